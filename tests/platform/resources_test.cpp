@@ -1,0 +1,110 @@
+// Resources by path, scene list and scene switching.
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "support/temp_dir.h"
+
+namespace grell {
+namespace {
+
+class Marker : public Component {
+    GRELL_COMPONENT(Marker)
+public:
+    void OnSceneLoaded(int index) override { loads.push_back(index); }
+    std::vector<int> loads;
+};
+GRELL_REGISTER(Marker, Component) {}
+
+class ContentTest : public ::testing::Test {
+protected:
+    ContentTest() {
+        dir.Write("scenes.json",
+                  R"(["scenes/Menu.scene.json", "scenes/Forest.scene.json", "scenes/Broken.scene.json"])");
+        dir.Write("scenes/Menu.scene.json", R"({"name": "Menu", "objects": [{"name": "MenuRoot"}]})");
+        dir.Write("scenes/Forest.scene.json",
+                  R"({"name": "Forest", "objects": [{"template": "Prefabs/Crate", "name": "Crate1"}]})");
+        dir.Write("scenes/Broken.scene.json", "{not json");
+        dir.Write("resources/Prefabs/Crate.template.json", R"({"name": "Crate", "children": [{"name": "Lid"}]})");
+        dir.Write("resources/charactersData.asset.json", R"({"characters": [1, 2]})");
+        dir.Write("resources/Texts/Welcome.txt", "Dobrodošli");
+        dir.Write(
+            "resources/media.json",
+            R"({"textures": {"Table/Forest": {"width": 512, "height": 256}}, "audio": {"Audio/Shot": {"length": 0.4}}})");
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(ContentTest, ResourcesAreCaseInsensitiveAndShared) {
+    Engine engine({dir.path()});
+    auto& resources = engine.resources();
+    auto a = resources.Load<DataAsset>("charactersData");
+    auto b = resources.Load<DataAsset>("CharactersData");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);  // one shared, mutable instance
+    a->data()["changed"] = true;
+    EXPECT_TRUE(resources.Load<DataAsset>("CHARACTERSDATA")->data()["changed"].get<bool>());
+
+    LogRecorder log;
+    EXPECT_EQ(resources.Load<DataAsset>("nothing/here"), nullptr);
+    EXPECT_EQ(resources.Load<Template>("charactersData"), nullptr);  // wrong kind is a miss too
+    EXPECT_TRUE(log.Records().empty());
+
+    EXPECT_EQ(resources.Load<TextAsset>("texts/welcome")->text(), "Dobrodošli");
+    auto texture = resources.Load<Texture>("table/forest");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 512);
+    EXPECT_EQ(texture->name(), "Forest");
+    EXPECT_FLOAT_EQ(resources.Load<AudioClip>("Audio/Shot")->length, 0.4f);
+    EXPECT_EQ(resources.LoadAll<Template>("prefabs").size(), 1u);
+}
+
+TEST_F(ContentTest, ScenesLoadByIndexAndTheLastRequestWins) {
+    Engine engine({dir.path()});
+    EXPECT_EQ(engine.sceneCount(), 3);
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    EXPECT_EQ(engine.activeSceneName(), "Menu");
+    GameObject* kept = engine.scene().CreateObject("Kept");
+    auto* marker = kept->AddComponent<Marker>();
+    engine.scene().KeepAcrossLoads(*kept);
+
+    engine.LoadScene(0);
+    engine.LoadScene(1);  // same frame: this one wins
+    EXPECT_EQ(engine.activeSceneIndex(), 0);
+    engine.Step();
+    EXPECT_EQ(engine.activeSceneIndex(), 1);
+    EXPECT_EQ(marker->loads, (std::vector<int>{1}));
+    EXPECT_EQ(engine.scene().Find("MenuRoot"), nullptr);
+    GameObject* crate = engine.scene().Find("Crate1");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_NE(crate->transform().Find("Lid"), nullptr);
+    EXPECT_EQ(engine.scene().Find("Kept"), kept);
+}
+
+TEST_F(ContentTest, AsyncLoadReportsProgressAndCanBeAwaited) {
+    Engine engine({dir.path()});
+    engine.LoadSceneNow(0);
+    auto op = engine.LoadSceneAsync(1);
+    EXPECT_FALSE(op->isDone);
+    engine.Step();
+    EXPECT_GT(op->progress, 0.0f);
+    EXPECT_FALSE(op->isDone);
+    engine.Step();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(engine.activeSceneName(), "Forest");
+}
+
+TEST_F(ContentTest, MissingOrBrokenScenesAreErrors) {
+    Engine engine({dir.path()});
+    engine.LoadSceneNow(0);
+    LogRecorder log;
+    EXPECT_FALSE(engine.LoadSceneNow(7));
+    EXPECT_FALSE(engine.LoadSceneNow(2));
+    EXPECT_EQ(engine.activeSceneName(), "Menu");
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
+}
+
+}  // namespace
+}  // namespace grell

@@ -1,0 +1,274 @@
+// Scene objects: lifecycle order, look-ups, handles and destroying.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+
+namespace grell {
+namespace {
+
+std::vector<std::string>& Journal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+// Writes "<object>.<hook>" for every hook it gets.
+class Probe : public Component {
+    GRELL_COMPONENT(Probe)
+public:
+    void Note(const char* hook) { Journal().push_back(name() + "." + hook); }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override {
+        Note("OnDisable");
+        if (deactivateParentOnDisable) transform().parent()->gameObject().SetActive(false);
+    }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnSceneLoaded(int index) override { Journal().push_back(name() + ".OnSceneLoaded" + std::to_string(index)); }
+    bool deactivateParentOnDisable = false;
+    int speed = 0;
+    Ref<GameObject> partner;
+};
+
+GRELL_REGISTER(Probe, Component) {
+    b.Field("speed", &Probe::speed);
+    b.Field("partner", &Probe::partner);
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { Journal().clear(); }
+    Engine engine;
+    Scene& scene = engine.scene();
+};
+
+Json ProbeObject(const std::string& name, bool active = true, Json children = Json::array()) {
+    return Json{{"name", name},
+                {"active", active},
+                {"components", Json::array({Json{{"class", "Probe"}}})},
+                {"children", std::move(children)}};
+}
+
+TEST_F(SceneTest, LifecycleOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(Engine&)> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"scene load: every creation step, then every enable, then scene-loaded; Start before Update",
+         [](Engine& e) {
+             e.LoadSceneFromData(Json{{"objects", Json::array({ProbeObject("A"), ProbeObject("B")})}}, 3);
+             e.Step();
+         },
+         {"A.Awake", "B.Awake", "A.OnEnable", "B.OnEnable", "A.OnSceneLoaded3", "B.OnSceneLoaded3", "A.Start",
+          "B.Start", "A.Update", "B.Update"}},
+        {"inactive object: nothing until it is activated",
+         [](Engine& e) {
+             e.LoadSceneFromData(Json{{"objects", Json::array({ProbeObject("A", false)})}}, 0);
+             e.Step();
+             e.scene().objects().front()->SetActive(true);
+             e.Step();
+         },
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update"}},
+        {"template copy: creation and enable inside the call, Start before the next Update",
+         [](Engine& e) {
+             Template t(ProbeObject("T", true, Json::array({ProbeObject("C")})));
+             e.scene().Instantiate(t);
+             Journal().push_back("returned");
+             e.Step();
+         },
+         {"T(Clone).Awake", "C.Awake", "T(Clone).OnEnable", "C.OnEnable", "returned", "T(Clone).Start", "C.Start",
+          "T(Clone).Update", "C.Update"}},
+        {"destroy is deferred to the end of the frame; disable runs before destroy",
+         [](Engine& e) {
+             GameObject* a = e.scene().CreateObject("A");
+             a->AddComponent<Probe>();
+             e.Step();
+             e.scene().Destroy(a);
+             Journal().push_back("after Destroy");
+             e.Step();
+             e.Step();
+         },
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "after Destroy", "A.Update", "A.OnDisable", "A.OnDestroy"}},
+        {"deactivating from inside a disable step is safe",
+         [](Engine& e) {
+             GameObject* a = e.scene().CreateObject("A");
+             GameObject* b = e.scene().CreateObject("B", &a->transform());
+             a->AddComponent<Probe>();
+             b->AddComponent<Probe>()->deactivateParentOnDisable = true;
+             b->SetActive(false);
+             e.Step();
+             a->SetActive(true);
+             b->GetComponent<Probe>()->deactivateParentOnDisable = false;
+             b->SetActive(true);
+             a->SetActive(false);
+         },
+         {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "B.OnDisable", "A.OnDisable", "A.OnEnable", "B.OnEnable",
+          "A.OnDisable", "B.OnDisable"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal().clear();
+        Engine e;
+        c.act(e);
+        EXPECT_EQ(Journal(), c.expected);
+    }
+}
+
+TEST_F(SceneTest, DisabledComponentGetsNoUpdateButStillTakesCalls) {
+    GameObject* a = scene.CreateObject("A");
+    auto* probe = a->AddComponent<Probe>();
+    probe->SetEnabled(false);
+    engine.Step();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.OnDisable"}));
+    EXPECT_FALSE(probe->Call("NoSuchMethod"));
+    probe->SetEnabled(true);
+    engine.Step();
+    EXPECT_EQ(Journal().back(), "A.Update");
+}
+
+TEST_F(SceneTest, LookUps) {
+    engine.LoadSceneFromData(Json{
+        {"objects",
+         Json::array({ProbeObject("Twin"), ProbeObject("Twin"),
+                      ProbeObject("Root", true,
+                                  Json::array({ProbeObject("Hidden", false, Json::array({ProbeObject("Deep")}))}))})}});
+    auto roots = scene.RootObjects();
+    ASSERT_EQ(roots.size(), 3u);
+    roots[0]->SetTag("Player");
+    roots[1]->SetTag("Player");
+
+    // Scene-wide finds: active objects only, in creation order.
+    EXPECT_EQ(scene.Find("Twin"), roots[0]);
+    EXPECT_EQ(scene.FindWithTag("Player"), roots[0]);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{roots[0], roots[1]}));
+    EXPECT_EQ(scene.Find("Hidden"), nullptr);
+    EXPECT_EQ(scene.Find("Deep"), nullptr);
+    EXPECT_EQ(scene.FindObjectsOfType<Probe>().size(), 3u);
+    roots[0]->SetActive(false);
+    EXPECT_EQ(scene.Find("Twin"), roots[1]);
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), roots[1]->GetComponent<Probe>());
+
+    // Relative finds see inactive children, by name, path and index.
+    Transform& root = roots[2]->transform();
+    ASSERT_NE(root.Find("Hidden"), nullptr);
+    ASSERT_NE(root.Find("Hidden/Deep"), nullptr);
+    EXPECT_EQ(root.Find("Deep"), nullptr);
+    EXPECT_EQ(root.Find("Hidden/Nope"), nullptr);
+    EXPECT_EQ(root.GetChild(0), root.Find("Hidden"));
+    EXPECT_EQ(root.GetChild(1), nullptr);
+    EXPECT_EQ(root.GetChild(-1), nullptr);
+
+    EXPECT_EQ(roots[2]->GetComponentsInChildren<Probe>().size(), 1u);
+    EXPECT_EQ(roots[2]->GetComponentsInChildren<Probe>(true).size(), 3u);
+    EXPECT_EQ(roots[2]->GetComponent("Probe"), roots[2]->GetComponent<Probe>());
+}
+
+TEST_F(SceneTest, HandlesReadAsNoneOnceDestroyed) {
+    GameObject* a = scene.CreateObject("A");
+    GameObject* child = scene.CreateObject("Child", &a->transform());
+    Ref<GameObject> ref(a);
+    Ref<Probe> probe(child->AddComponent<Probe>());
+    Ref<Transform> childTransform(&child->transform());
+    scene.Destroy(a);
+    EXPECT_TRUE(ref);
+    engine.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(probe);
+    EXPECT_FALSE(childTransform);
+    // A new object in the same slot does not revive old handles.
+    GameObject* b = scene.CreateObject("B");
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Ref<GameObject>(b).Get(), b);
+}
+
+TEST_F(SceneTest, ComponentDestroyLeavesTheObject) {
+    GameObject* a = scene.CreateObject("A");
+    Ref<Probe> probe(a->AddComponent<Probe>());
+    scene.Destroy(probe.Get());
+    engine.Step();
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(a->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(scene.Find("A"), a);
+}
+
+TEST_F(SceneTest, FieldsAndReferencesLoadFromSceneData) {
+    Json partnered = ProbeObject("A");
+    partnered["components"][0]["fields"] = Json{{"speed", 7}, {"partner", Json{{"ref", "B/Inner"}}}};
+    engine.LoadSceneFromData(
+        Json{{"objects",
+              Json::array({partnered, Json{{"name", "B"}, {"children", Json::array({Json{{"name", "Inner"}}})}}})}});
+    auto* probe = scene.Find("A")->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->speed, 7);
+    EXPECT_EQ(probe->partner.Get(), scene.Find("B/Inner"));
+}
+
+TEST_F(SceneTest, BadSceneDataIsReportedAndSkipped) {
+    LogRecorder log;
+    Json bad = ProbeObject("A");
+    bad["components"].push_back(Json{{"class", "NoSuchClass"}});
+    bad["components"][0]["fields"] = Json{{"speed", "fast"}, {"nope", 1}};
+    engine.LoadSceneFromData(Json{{"objects", Json::array({bad})}});
+    EXPECT_NE(scene.Find("A")->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(log.Contains("unknown component class 'NoSuchClass'", LogType::Error));
+    EXPECT_TRUE(log.Contains("A.Probe.speed", LogType::Error));
+    EXPECT_TRUE(log.Contains("A.Probe.nope", LogType::Error));
+}
+
+TEST_F(SceneTest, CopyOfALiveObjectKeepsFieldsAndRemapsInnerReferences) {
+    GameObject* a = scene.CreateObject("A");
+    GameObject* inner = scene.CreateObject("Inner", &a->transform());
+    GameObject* outside = scene.CreateObject("Outside");
+    auto* probe = a->AddComponent<Probe>();
+    probe->speed = 4;
+    probe->partner = inner;
+    auto* innerProbe = inner->AddComponent<Probe>();
+    innerProbe->partner = outside;
+
+    GameObject* copy = scene.Instantiate(*a, Vector3{1, 2, 3}, Quat::Identity());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "A(Clone)");
+    EXPECT_EQ(copy->transform().position(), (Vector3{1, 2, 3}));
+    auto* copied = copy->GetComponent<Probe>();
+    EXPECT_EQ(copied->speed, 4);
+    EXPECT_EQ(copied->partner.Get(), &copy->transform().Find("Inner")->gameObject());
+    EXPECT_NE(copied->partner.Get(), inner);
+    EXPECT_EQ(copy->transform().Find("Inner")->gameObject().GetComponent<Probe>()->partner.Get(), outside);
+}
+
+TEST_F(SceneTest, KeptObjectsSurviveASceneSwitch) {
+    engine.LoadSceneFromData(Json{{"objects", Json::array({ProbeObject("Kept"), ProbeObject("Gone")})}}, 0);
+    scene.KeepAcrossLoads(*scene.Find("Kept"));
+    Journal().clear();
+    engine.LoadSceneFromData(Json{{"objects", Json::array({ProbeObject("New")})}}, 1);
+    EXPECT_NE(scene.Find("Kept"), nullptr);
+    EXPECT_EQ(scene.Find("Gone"), nullptr);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Gone.OnDisable", "Gone.OnDestroy", "New.Awake", "New.OnEnable",
+                                                   "Kept.OnSceneLoaded1", "New.OnSceneLoaded1"}));
+}
+
+TEST_F(SceneTest, TransformPoseUnderAParent) {
+    GameObject* parent = scene.CreateObject("P");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetRotation(Quat::Euler({0, 90, 0}));
+    GameObject* child = scene.CreateObject("C");
+    child->transform().SetPosition({10, 0, 5});
+    child->transform().SetParent(&parent->transform(), true);
+    EXPECT_NEAR(child->transform().position().z, 5.0f, 1e-4f);
+    EXPECT_NEAR(child->transform().localPosition().x, -5.0f, 1e-4f);
+    // Turning 90 degrees about Y points forward along +X.
+    EXPECT_NEAR(parent->transform().forward().x, 1.0f, 1e-5f);
+    child->transform().SetParent(nullptr, false);
+    EXPECT_NEAR(child->transform().position().x, -5.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace grell
