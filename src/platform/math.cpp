@@ -230,8 +230,7 @@ Vector3 EulerAngles(const Quaternion& q) {
         y = std::atan2(-right.z, right.x);
         z = 0.0f;
     }
-    return Vector3{WrapDegrees(x * Math::Rad2Deg), WrapDegrees(y * Math::Rad2Deg),
-                   WrapDegrees(z * Math::Rad2Deg)};
+    return Vector3{WrapDegrees(x * Math::Rad2Deg), WrapDegrees(y * Math::Rad2Deg), WrapDegrees(z * Math::Rad2Deg)};
 }
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {

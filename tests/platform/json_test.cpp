@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/json.h"
+
+namespace grell {
+namespace {
+
+TEST(JsonTest, ParseErrorsAreValuesNotThrows) {
+    for (const char* text : {"{\"a\":", "", "nul", "[1,]", "{'a':1}", "{\"a\":1} trailing", "\"\xff\xfe\""}) {
+        const Result<Json> parsed = ParseJson(text);
+        EXPECT_FALSE(parsed.ok()) << text;
+        EXPECT_FALSE(parsed.error().empty()) << text;
+        EXPECT_EQ(parsed.value_or(Json(7)), Json(7));
+    }
+    // Hostile nesting is refused instead of being walked recursively later.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(ParseJson(deep).ok());
+    const std::string fine = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+    EXPECT_TRUE(ParseJson(fine).ok());
+}
+
+TEST(JsonTest, KeyOrderIsKeptThroughParseAndWrite) {
+    const std::string text = R"({"posX":12.5,"posY":1.25,"posZ":-3,"rotX":0,"type":17,"a":{"z":1,"b":2}})";
+    const Result<Json> parsed = ParseJson(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(WriteJson(parsed.value()), text);
+
+    Json built = Json::object();
+    built["zeta"] = 1;
+    built["alpha"] = "x";
+    EXPECT_EQ(WriteJson(built), R"({"zeta":1,"alpha":"x"})");
+    EXPECT_EQ(WriteJson(built, 2), "{\n  \"zeta\": 1,\n  \"alpha\": \"x\"\n}");
+
+    // Invalid UTF-8 put in by code is written with replacement characters, not thrown.
+    Json bad = Json::object();
+    bad["name"] = std::string("a\xff");
+    EXPECT_EQ(WriteJson(bad), "{\"name\":\"a\xEF\xBF\xBD\"}");
+}
+
+TEST(JsonTest, GettersTellNullFromMissingAndNeverThrowOnTypes) {
+    const Json doc = ParseJson(R"({"n":null,"i":5,"big":3000000000,"f":1.5,"s":"7","b":true,"neg":-2})").value();
+
+    ASSERT_NE(Find(doc, "n"), nullptr);
+    EXPECT_TRUE(Find(doc, "n")->is_null());
+    EXPECT_EQ(Find(doc, "missing"), nullptr);
+    EXPECT_EQ(Find(Json::array({1, 2}), "i"), nullptr);
+    EXPECT_EQ(Find(Json("text"), "i"), nullptr);
+
+    EXPECT_EQ(GetInt(doc, "i"), 5);
+    EXPECT_EQ(GetInt(doc, "neg"), -2);
+    EXPECT_EQ(GetInt(doc, "n"), std::nullopt);
+    EXPECT_EQ(GetInt(doc, "missing"), std::nullopt);
+    EXPECT_EQ(GetInt(doc, "f"), std::nullopt);    // not an integer
+    EXPECT_EQ(GetInt(doc, "s"), std::nullopt);    // a string of digits is still a string
+    EXPECT_EQ(GetInt(doc, "big"), std::nullopt);  // beyond int
+    EXPECT_EQ(GetInt64(doc, "big"), 3000000000LL);
+    EXPECT_EQ(GetFloat(doc, "f"), 1.5f);
+    EXPECT_EQ(GetFloat(doc, "i"), 5.0f);
+    EXPECT_EQ(GetFloat(doc, "s"), std::nullopt);
+    EXPECT_EQ(GetFloat(ParseJson(R"({"x":1e300})").value(), "x"), std::nullopt);
+    EXPECT_EQ(GetDouble(ParseJson(R"({"x":1e300})").value(), "x"), 1e300);
+    EXPECT_EQ(GetString(doc, "s"), "7");
+    EXPECT_EQ(GetString(doc, "i"), std::nullopt);
+    EXPECT_EQ(GetBool(doc, "b"), true);
+    EXPECT_EQ(GetBool(doc, "i"), std::nullopt);
+    EXPECT_EQ(GetBool(Json::array(), "b"), std::nullopt);
+}
+
+TEST(JsonTest, ResultAndStatus) {
+    Result<std::string> good(std::string("value"));
+    EXPECT_TRUE(good);
+    EXPECT_EQ(good.value(), "value");
+    EXPECT_EQ(good.error(), "");
+    Result<std::string> bad = Error{"no such key"};
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "no such key");
+    EXPECT_EQ(bad.value_or("fallback"), "fallback");
+
+    EXPECT_TRUE(Status{});
+    const Status failed = Error{"disk full"};
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "disk full");
+}
+
+}  // namespace
+}  // namespace grell
