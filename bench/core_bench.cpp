@@ -1,0 +1,95 @@
+// Costs of the scene core on hot paths: the per-frame step, calls by name, copies of templates,
+// routines and delayed calls.
+#include <benchmark/benchmark.h>
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+namespace grell {
+namespace {
+
+class Spinner : public Component {
+    GRELL_COMPONENT(Spinner)
+public:
+    void Update() override { angle += 1.0f; }
+    void Hit(int damage, float force) { angle += static_cast<float>(damage) * force; }
+    void Ping() { ++pings; }
+    Routine Wait() {
+        while (true) co_await NextFrame{};
+    }
+    float angle = 0;
+    int pings = 0;
+};
+GRELL_REGISTER(Spinner, Component) {
+    b.Method("Hit", &Spinner::Hit);
+    b.Method("Ping", &Spinner::Ping);
+}
+
+// Goal: at most 30 ns per component per frame.
+void BM_FrameDispatch(benchmark::State& state) {
+    Engine engine;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) engine.scene().CreateObject("S")->AddComponent<Spinner>();
+    engine.Step();
+    for (auto _ : state) engine.Step(0.02f);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Goal: at most 100 ns.
+void BM_CallByNameTwoArgs(benchmark::State& state) {
+    Engine engine;
+    auto* spinner = engine.scene().CreateObject("S")->AddComponent<Spinner>();
+    const Args args{Value(3), Value(0.5f)};
+    for (auto _ : state) benchmark::DoNotOptimize(spinner->Call("Hit", args));
+}
+BENCHMARK(BM_CallByNameTwoArgs);
+
+Json TwentyObjectTemplate() {
+    Json root{{"name", "Crate"}, {"components", Json::array({Json{{"class", "Spinner"}}})}};
+    Json children = Json::array();
+    for (int i = 0; i < 19; ++i)
+        children.push_back(Json{{"name", "Part" + std::to_string(i)}, {"position", Json::array({i, 0, 0})}});
+    root["children"] = children;
+    return root;
+}
+
+// Goal: at most 30 us for the pair.
+void BM_InstantiateAndDestroy20(benchmark::State& state) {
+    Engine engine;
+    Template crate(TwentyObjectTemplate());
+    for (auto _ : state) {
+        GameObject* copy = engine.scene().Instantiate(crate, Vec3::Zero, Quat::Identity());
+        engine.scene().DestroyImmediate(copy);
+    }
+}
+BENCHMARK(BM_InstantiateAndDestroy20)->Unit(benchmark::kMicrosecond);
+
+// Goal: at most 100 ns per waiting routine resumed.
+void BM_Resume10kRoutines(benchmark::State& state) {
+    Engine engine;
+    auto* spinner = engine.scene().CreateObject("S")->AddComponent<Spinner>();
+    for (int i = 0; i < 10000; ++i) spinner->StartRoutine(spinner->Wait());
+    for (auto _ : state) {
+        engine.clock().BeginFrame(0.02f);
+        engine.scheduler().Resume(Scheduler::Phase::Frame);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10000);
+}
+BENCHMARK(BM_Resume10kRoutines)->Unit(benchmark::kMicrosecond);
+
+// Due delayed calls: 1000 repeating calls, all due each frame.
+void BM_DueDelayedCalls(benchmark::State& state) {
+    Engine engine;
+    auto* spinner = engine.scene().CreateObject("S")->AddComponent<Spinner>();
+    for (int i = 0; i < 1000; ++i) spinner->InvokeRepeating("Ping", 0.0f, 0.02f);
+    for (auto _ : state) {
+        engine.clock().BeginFrame(0.02f);
+        engine.scheduler().RunDueInvokes();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+}
+BENCHMARK(BM_DueDelayedCalls)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace grell
