@@ -60,20 +60,38 @@ Result<std::string> Base64Decode(std::string_view text) {
     if (!text.empty() && text.back() == '=') fill = text[text.size() - 2] == '=' ? 2 : 1;
     const std::size_t dataLength = text.size() - fill;
 
-    std::string bytes;
-    bytes.reserve(text.size() / 4 * 3);
+    auto badCharacter = [&](std::size_t from) -> Error {
+        std::size_t i = from;
+        while (kDecodeTable[static_cast<unsigned char>(text[i])] != kNotInAlphabet) ++i;
+        return Error{fmt::format("not Base64 text: {} at position {}", DescribeCharacter(text[i]), i)};
+    };
+    std::string bytes(dataLength * 6 / 8, '\0');
+    std::size_t out = 0;
+    std::size_t i = 0;
+    // Whole groups of four characters, three bytes each.
+    for (; i + 4 <= dataLength; i += 4) {
+        const std::int8_t a = kDecodeTable[static_cast<unsigned char>(text[i])];
+        const std::int8_t b = kDecodeTable[static_cast<unsigned char>(text[i + 1])];
+        const std::int8_t c = kDecodeTable[static_cast<unsigned char>(text[i + 2])];
+        const std::int8_t d = kDecodeTable[static_cast<unsigned char>(text[i + 3])];
+        if ((a | b | c | d) < 0) return badCharacter(i);
+        const std::uint32_t group = static_cast<std::uint32_t>(a) << 18 | static_cast<std::uint32_t>(b) << 12 |
+                                    static_cast<std::uint32_t>(c) << 6 | static_cast<std::uint32_t>(d);
+        bytes[out++] = static_cast<char>(group >> 16 & 0xFF);
+        bytes[out++] = static_cast<char>(group >> 8 & 0xFF);
+        bytes[out++] = static_cast<char>(group & 0xFF);
+    }
+    // The last group before the end fill: two or three characters.
     std::uint32_t group = 0;
     int bits = 0;
-    for (std::size_t i = 0; i < dataLength; ++i) {
+    for (; i < dataLength; ++i) {
         const std::int8_t sextet = kDecodeTable[static_cast<unsigned char>(text[i])];
-        if (sextet == kNotInAlphabet) {
-            return Error{fmt::format("not Base64 text: {} at position {}", DescribeCharacter(text[i]), i)};
-        }
+        if (sextet == kNotInAlphabet) return badCharacter(i);
         group = group << 6 | static_cast<std::uint32_t>(sextet);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            bytes += static_cast<char>(group >> bits & 0xFF);
+            bytes[out++] = static_cast<char>(group >> bits & 0xFF);
         }
     }
     return bytes;

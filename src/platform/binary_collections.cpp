@@ -61,35 +61,39 @@ std::int32_t HashSizeFor(std::size_t count) {
     return static_cast<std::int32_t>(size);
 }
 
-ClassPtr NewObject(std::string className, std::string library, bool valueType, std::vector<Member> members) {
-    auto object = std::make_shared<ClassObject>();
-    object->className = std::move(className);
-    object->library = std::move(library);
-    object->valueType = valueType;
-    object->members = std::move(members);
-    return object;
+const MemberType& Int32Member() {
+    static const MemberType type = MemberType::Primitive(PrimitiveType::Int32);
+    return type;
+}
+
+// The one int member of an enumeration struct, if `value` is one.
+const Primitive* EnumBits(const Value& value) {
+    const auto* object = std::get_if<ClassPtr>(&value);
+    if (!object || !*object || (*object)->values.size() != 1) return nullptr;
+    return std::get_if<Primitive>(&(*object)->values[0]);
 }
 
 Result<const ClassObject*> ClassOf(const Value& value, const std::string& expected) {
     const auto* object = std::get_if<ClassPtr>(&value);
     if (!object || !*object) return Error{fmt::format("expected a '{}' but found no object", expected)};
-    if ((*object)->className != expected && NormalizeClassName((*object)->className) != NormalizeClassName(expected)) {
-        return Error{fmt::format("expected a '{}' but found a '{}'", expected, (*object)->className)};
+    const std::string& found = (*object)->className();
+    if (found != expected && NormalizeClassName(found) != NormalizeClassName(expected)) {
+        return Error{fmt::format("expected a '{}' but found a '{}'", expected, found)};
     }
     return object->get();
 }
 
-// A key's identity for finding repeats.
+// A key's identity for finding repeats: its kind and bits, or its text.
 std::string KeyIdentity(const Value& key) {
+    auto bits = [](char kind, std::uint64_t value) {
+        std::string identity(9, kind);
+        for (int i = 0; i < 8; ++i) identity[1 + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+        return identity;
+    };
     if (const auto* primitive = std::get_if<Primitive>(&key))
-        return fmt::format("p{}:{}", static_cast<int>(primitive->type()), primitive->bits());
+        return bits(static_cast<char>(primitive->type()), primitive->bits());
     if (const auto* text = std::get_if<std::string>(&key)) return "s" + *text;
-    if (const auto* object = std::get_if<ClassPtr>(&key)) {
-        if (*object && (*object)->members.size() == 1) {
-            if (const auto* primitive = std::get_if<Primitive>(&(*object)->members[0].value))
-                return fmt::format("e{}", primitive->bits());
-        }
-    }
+    if (const Primitive* primitive = EnumBits(key)) return bits('e', primitive->bits());
     return {};
 }
 
@@ -98,12 +102,8 @@ std::string DescribeKey(const Value& key) {
         if (auto number = primitive->AsInt32()) return std::to_string(*number);
     }
     if (const auto* text = std::get_if<std::string>(&key)) return '"' + *text + '"';
-    if (const auto* object = std::get_if<ClassPtr>(&key)) {
-        if (*object && (*object)->members.size() == 1) {
-            if (const auto* primitive = std::get_if<Primitive>(&(*object)->members[0].value)) {
-                if (auto number = primitive->AsInt32()) return std::to_string(*number);
-            }
-        }
+    if (const Primitive* primitive = EnumBits(key)) {
+        if (auto number = primitive->AsInt32()) return std::to_string(*number);
     }
     return "?";
 }
@@ -150,9 +150,16 @@ TypeRef ListType(const TypeRef& element) {
     return ClassType(Generic("List`1", {&element}), {});
 }
 
+LayoutPtr EnumLayout(const TypeRef& enumType) {
+    return MakeLayout(enumType.name, enumType.library, {{"value__", Int32Member()}});
+}
+
+Value EnumValue(const LayoutPtr& enumLayout, std::int32_t value) {
+    return NewObject(enumLayout, {Primitive::Int32(value)}, true);
+}
+
 Value EnumValue(const TypeRef& enumType, std::int32_t value) {
-    return NewObject(enumType.name, enumType.library, true,
-                     {{"value__", MemberType::Primitive(PrimitiveType::Int32), Primitive::Int32(value)}});
+    return EnumValue(EnumLayout(enumType), value);
 }
 
 Result<std::int32_t> ReadEnumValue(const Value& value, const TypeRef& enumType) {
@@ -184,9 +191,9 @@ Result<const ClassObject*> ReadObject(const Value& value, const TypeRef& type) {
 }
 
 Result<const Value*> MemberValue(const ClassObject& object, std::string_view name) {
-    const Member* member = object.Find(name);
-    if (!member) return Error{fmt::format("class '{}' has no member '{}'", object.className, name)};
-    return &member->value;
+    const Value* value = object.Find(name);
+    if (!value) return Error{fmt::format("class '{}' has no member '{}'", object.className(), name)};
+    return value;
 }
 
 namespace {
@@ -196,7 +203,7 @@ Result<T> TypedMember(const ClassObject& object, std::string_view name, ReadFn r
     auto value = MemberValue(object, name);
     if (!value) return Error{value.error()};
     Result<T> typed = read(*value.value());
-    if (!typed) return Error{fmt::format("member '{}' of class '{}': {}", name, object.className, typed.error())};
+    if (!typed) return Error{fmt::format("member '{}' of class '{}': {}", name, object.className(), typed.error())};
     return typed;
 }
 
@@ -220,22 +227,23 @@ Result<std::int32_t> EnumMember(const ClassObject& object, std::string_view name
 
 ClassPtr MakeDictionary(const TypeRef& key, const TypeRef& value, Entries entries) {
     const std::string pairName = KeyValuePairName(key, value);
+    const LayoutPtr pairLayout =
+        MakeLayout(pairName, {}, {{"key", key.AsMemberType()}, {"value", value.AsMemberType()}});
     auto pairs = std::make_shared<ArrayObject>();
     pairs->elementType = MemberType::SystemClass(pairName);
     pairs->elements.reserve(entries.size());
-    for (auto& [k, v] : entries) {
-        pairs->elements.emplace_back(
-            NewObject(pairName, {}, true,
-                      {{"key", key.AsMemberType(), std::move(k)}, {"value", value.AsMemberType(), std::move(v)}}));
-    }
+    for (auto& [k, v] : entries)
+        pairs->elements.emplace_back(NewObject(pairLayout, {std::move(k), std::move(v)}, true));
+
     const std::string comparerName = DefaultComparerName(key);
     const auto count = static_cast<std::int32_t>(entries.size());
-    return NewObject(
-        DictionaryType(key, value).name, {}, false,
-        {{"Version", MemberType::Primitive(PrimitiveType::Int32), Primitive::Int32(count)},
-         {"Comparer", MemberType::SystemClass(comparerName), NewObject(comparerName, {}, false, {})},
-         {"HashSize", MemberType::Primitive(PrimitiveType::Int32), Primitive::Int32(HashSizeFor(entries.size()))},
-         {"KeyValuePairs", MemberType::SystemClass(pairName + "[]"), std::move(pairs)}});
+    const LayoutPtr layout = MakeLayout(DictionaryType(key, value).name, {},
+                                        {{"Version", Int32Member()},
+                                         {"Comparer", MemberType::SystemClass(comparerName)},
+                                         {"HashSize", Int32Member()},
+                                         {"KeyValuePairs", MemberType::SystemClass(pairName + "[]")}});
+    return NewObject(layout, {Primitive::Int32(count), NewObject(MakeLayout(comparerName, {}, {}), {}),
+                              Primitive::Int32(HashSizeFor(entries.size())), std::move(pairs)});
 }
 
 Result<Entries> ReadDictionary(const Value& dictionary, const TypeRef& key, const TypeRef& value) {
@@ -246,11 +254,11 @@ Result<Entries> ReadDictionary(const Value& dictionary, const TypeRef& key, cons
     if (!hashSize) return Error{hashSize.error()};
 
     Entries entries;
-    const Member* pairsMember = map.Find("KeyValuePairs");
-    const ArrayPtr* pairs = pairsMember ? std::get_if<ArrayPtr>(&pairsMember->value) : nullptr;
+    const Value* pairsValue = map.Find("KeyValuePairs");
+    const ArrayPtr* pairs = pairsValue ? std::get_if<ArrayPtr>(pairsValue) : nullptr;
     if (!pairs || !*pairs) {
         if (hashSize.value() == 0) return entries;  // a dictionary that never held an entry
-        return Error{fmt::format("the dictionary '{}' has no KeyValuePairs", map.className)};
+        return Error{fmt::format("the dictionary '{}' has no KeyValuePairs", map.className())};
     }
 
     const std::string pairName = KeyValuePairName(key, value);
@@ -271,30 +279,51 @@ Result<Entries> ReadDictionary(const Value& dictionary, const TypeRef& key, cons
     return entries;
 }
 
-ClassPtr MakeList(const TypeRef& element, std::vector<Value> items) {
-    auto array = std::make_shared<ArrayObject>();
+namespace {
+
+// A list type's name and how its items array is declared.
+struct ListShape {
+    std::string name;
+    MemberType elementType;
+    LayoutPtr layout;
+};
+
+ListShape ShapeOf(const TypeRef& element) {
+    ListShape shape{ListType(element).name, element.AsMemberType(), {}};
     MemberType itemsType;
     if (element.kind == TypeRef::Kind::Primitive) {
-        array->elementType = MemberType::Primitive(element.primitive);
         itemsType = MemberType::PrimitiveArray(element.primitive);
     } else if (element.kind == TypeRef::Kind::String) {
-        array->elementType = MemberType::String();
         itemsType = MemberType::StringArray();
     } else {
-        array->elementType = element.AsMemberType();
         itemsType = element.library.empty() ? MemberType::SystemClass(element.name + "[]")
                                             : MemberType::Class(element.name + "[]", element.library);
     }
-    const auto count = static_cast<std::int32_t>(items.size());
-    array->elements = std::move(items);
-    return NewObject(ListType(element).name, {}, false,
-                     {{"_items", itemsType, std::move(array)},
-                      {"_size", MemberType::Primitive(PrimitiveType::Int32), Primitive::Int32(count)},
-                      {"_version", MemberType::Primitive(PrimitiveType::Int32), Primitive::Int32(count)}});
+    shape.layout =
+        MakeLayout(shape.name, {}, {{"_items", itemsType}, {"_size", Int32Member()}, {"_version", Int32Member()}});
+    return shape;
 }
 
-Result<std::vector<Value>> ReadList(const Value& list, const TypeRef& element) {
-    auto object = ClassOf(list, ListType(element).name);
+const ListShape& Int32ListShape() {
+    static const ListShape shape = ShapeOf(Int32Type());
+    return shape;
+}
+
+const ListShape& StringListShape() {
+    static const ListShape shape = ShapeOf(StringType());
+    return shape;
+}
+
+ClassPtr NewList(const ListShape& shape, std::vector<Value> items) {
+    auto array = std::make_shared<ArrayObject>();
+    array->elementType = shape.elementType;
+    const auto count = static_cast<std::int32_t>(items.size());
+    array->elements = std::move(items);
+    return NewObject(shape.layout, {std::move(array), Primitive::Int32(count), Primitive::Int32(count)});
+}
+
+Result<std::vector<Value>> ReadListItems(const Value& list, const std::string& listName) {
+    auto object = ClassOf(list, listName);
     if (!object) return Error{object.error()};
     auto size = Int32Member(*object.value(), "_size");
     if (!size) return Error{size.error()};
@@ -313,15 +342,25 @@ Result<std::vector<Value>> ReadList(const Value& list, const TypeRef& element) {
     return std::vector<Value>((*array)->elements.begin(), (*array)->elements.begin() + count);
 }
 
+}  // namespace
+
+ClassPtr MakeList(const TypeRef& element, std::vector<Value> items) {
+    return NewList(ShapeOf(element), std::move(items));
+}
+
+Result<std::vector<Value>> ReadList(const Value& list, const TypeRef& element) {
+    return ReadListItems(list, ListType(element).name);
+}
+
 ClassPtr MakeInt32List(const std::vector<std::int32_t>& items) {
     std::vector<Value> values;
     values.reserve(items.size());
     for (std::int32_t item : items) values.emplace_back(Primitive::Int32(item));
-    return MakeList(Int32Type(), std::move(values));
+    return NewList(Int32ListShape(), std::move(values));
 }
 
 Result<std::vector<std::int32_t>> ReadInt32List(const Value& list) {
-    auto items = ReadList(list, Int32Type());
+    auto items = ReadListItems(list, Int32ListShape().name);
     if (!items) return Error{items.error()};
     std::vector<std::int32_t> numbers;
     numbers.reserve(items.value().size());
@@ -334,11 +373,11 @@ Result<std::vector<std::int32_t>> ReadInt32List(const Value& list) {
 }
 
 ClassPtr MakeStringList(const std::vector<std::string>& items) {
-    return MakeList(StringType(), std::vector<Value>(items.begin(), items.end()));
+    return NewList(StringListShape(), std::vector<Value>(items.begin(), items.end()));
 }
 
 Result<std::vector<std::string>> ReadStringList(const Value& list) {
-    auto items = ReadList(list, StringType());
+    auto items = ReadListItems(list, StringListShape().name);
     if (!items) return Error{items.error()};
     std::vector<std::string> texts;
     texts.reserve(items.value().size());

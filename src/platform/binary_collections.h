@@ -44,7 +44,10 @@ TypeRef ClassType(std::string name, std::string library);  // a reference class
 TypeRef DictionaryType(const TypeRef& key, const TypeRef& value);
 TypeRef ListType(const TypeRef& element);
 
-// Values of TypeRef kinds: a primitive, a text, an enumeration struct.
+// Values of TypeRef kinds: a primitive, a text, an enumeration struct. An enumeration's layout can
+// be made once and shared by all its values.
+LayoutPtr EnumLayout(const TypeRef& enumType);
+Value EnumValue(const LayoutPtr& enumLayout, std::int32_t value);
 Value EnumValue(const TypeRef& enumType, std::int32_t value);
 Result<std::int32_t> ReadEnumValue(const Value& value, const TypeRef& enumType);
 Result<std::int32_t> ReadInt32(const Value& value);

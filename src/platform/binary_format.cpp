@@ -175,9 +175,9 @@ private:
         std::int32_t id;
         std::variant<ClassPtr, ArrayPtr> object;
     };
-    struct Layout {
-        std::int32_t objectId;
-        const ClassObject* first;
+    struct WrittenLayout {
+        std::int32_t objectId;  // the object whose class record carries the member list
+        const ClassLayout* layout;
     };
 
     bool Fail(std::string message) {
@@ -207,12 +207,8 @@ private:
         return it->second;
     }
 
-    static bool SameLayout(const ClassObject& a, const ClassObject& b) {
-        if (a.members.size() != b.members.size()) return false;
-        for (std::size_t i = 0; i < a.members.size(); ++i) {
-            if (a.members[i].name != b.members[i].name || !(a.members[i].type == b.members[i].type)) return false;
-        }
-        return true;
+    static bool SameLayout(const ClassLayout& a, const ClassLayout& b) {
+        return &a == &b || (a.library == b.library && a.names == b.names && a.types == b.types);
     }
 
     void WriteTypeInfo(const MemberType& type) {
@@ -230,46 +226,58 @@ private:
 
     bool WriteClass(const ClassObject& object, std::int32_t id, std::size_t depth) {
         if (depth > kMaxWriteDepth) return Fail("value-type objects nested too deep to write");
+        if (!object.layout) return Fail(fmt::format("object {} has no class layout", id));
+        const ClassLayout& layout = *object.layout;
+        if (layout.names.size() != layout.types.size() || layout.names.size() != object.values.size()) {
+            return Fail(fmt::format("an object of class '{}' has {} values for {} members", layout.className,
+                                    object.values.size(), layout.names.size()));
+        }
         // Libraries go out before the first record that names them.
         std::int32_t libraryId = 0;
-        if (!object.library.empty()) libraryId = LibraryId(object.library);
-        for (const Member& member : object.members) {
-            if (member.type.kind == BinaryType::Class) LibraryId(member.type.library);
-            if ((member.type.kind == BinaryType::Primitive || member.type.kind == BinaryType::PrimitiveArray) &&
-                !IsSupportedPrimitive(member.type.primitive)) {
-                return Fail(fmt::format("member '{}' of class '{}' has the unsupported primitive type {}", member.name,
-                                        object.className, PrimitiveName(member.type.primitive)));
+        if (!layout.library.empty()) libraryId = LibraryId(layout.library);
+        for (std::size_t i = 0; i < layout.types.size(); ++i) {
+            const MemberType& type = layout.types[i];
+            if (type.kind == BinaryType::Class) LibraryId(type.library);
+            if ((type.kind == BinaryType::Primitive || type.kind == BinaryType::PrimitiveArray) &&
+                !IsSupportedPrimitive(type.primitive)) {
+                return Fail(fmt::format("member '{}' of class '{}' has the unsupported primitive type {}",
+                                        layout.names[i], layout.className, PrimitiveName(type.primitive)));
             }
         }
 
-        const std::string layoutKey = object.className + '\n' + object.library;
-        auto layout = layouts_.find(layoutKey);
-        if (layout != layouts_.end() && SameLayout(*layout->second.first, object)) {
+        // The first class record of a class keeps its member list; later objects of the class with
+        // the same members refer to it.
+        auto written = layouts_.find(std::string_view(layout.className));
+        if (written != layouts_.end() && SameLayout(*written->second.layout, layout)) {
             out_.Byte(kClassWithId);
             out_.Int32(id);
-            out_.Int32(layout->second.objectId);
+            out_.Int32(written->second.objectId);
         } else {
-            out_.Byte(object.library.empty() ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
+            out_.Byte(layout.library.empty() ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
             out_.Int32(id);
-            out_.Text(object.className);
-            out_.Int32(static_cast<std::int32_t>(object.members.size()));
-            for (const Member& member : object.members) out_.Text(member.name);
-            for (const Member& member : object.members) out_.Byte(static_cast<std::uint8_t>(member.type.kind));
-            for (const Member& member : object.members) WriteTypeInfo(member.type);
-            if (!object.library.empty()) out_.Int32(libraryId);
-            if (layout == layouts_.end()) layouts_.emplace(layoutKey, Layout{id, &object});
+            out_.Text(layout.className);
+            out_.Int32(static_cast<std::int32_t>(layout.names.size()));
+            for (const std::string& name : layout.names) out_.Text(name);
+            for (const MemberType& type : layout.types) out_.Byte(static_cast<std::uint8_t>(type.kind));
+            for (const MemberType& type : layout.types) WriteTypeInfo(type);
+            if (!layout.library.empty()) out_.Int32(libraryId);
+            if (written == layouts_.end()) {
+                layouts_.emplace(std::string_view(layout.className), WrittenLayout{id, &layout});
+                keepAlive_.push_back(object.layout);
+            }
         }
 
-        for (const Member& member : object.members) {
-            const Place place{member.name, object.className};
-            if (member.type.kind == BinaryType::Primitive) {
-                const auto* value = std::get_if<Primitive>(&member.value);
-                if (!value || value->type() != member.type.primitive) {
+        for (std::size_t i = 0; i < layout.types.size(); ++i) {
+            const MemberType& type = layout.types[i];
+            const Place place{layout.names[i], layout.className};
+            if (type.kind == BinaryType::Primitive) {
+                const auto* value = std::get_if<Primitive>(&object.values[i]);
+                if (!value || value->type() != type.primitive) {
                     return Fail(fmt::format("{} is declared {} but holds another kind of value", place.Describe(),
-                                            PrimitiveName(member.type.primitive)));
+                                            PrimitiveName(type.primitive)));
                 }
                 out_.Bits(value->bits(), PrimitiveWidth(value->type()));
-            } else if (!WriteSlot(member.type, member.value, place, depth)) {
+            } else if (!WriteSlot(type, object.values[i], place, depth)) {
                 return false;
             }
         }
@@ -396,18 +404,13 @@ private:
     std::int32_t nextId_ = 1;
     std::unordered_map<const void*, std::int32_t> ids_;
     std::unordered_map<std::string, std::int32_t> libraries_;
-    std::unordered_map<std::string, Layout> layouts_;
+    // Keyed by the class name of each class's first layout, kept alive for the view.
+    std::unordered_map<std::string_view, WrittenLayout> layouts_;
+    std::vector<LayoutPtr> keepAlive_;
     std::deque<Pending> queue_;
 };
 
 // --- reading ---------------------------------------------------------------------------------
-
-struct Layout {
-    std::string className;
-    std::string library;
-    std::vector<std::string> names;
-    std::vector<MemberType> types;
-};
 
 struct Reference {
     std::int32_t id;
@@ -416,7 +419,7 @@ struct Reference {
 using Slot = std::variant<Null, Primitive, Reference>;
 
 struct RawClass {
-    std::shared_ptr<const Layout> layout;
+    LayoutPtr layout;
     std::vector<Slot> values;
     bool inlined = false;
 };
@@ -612,7 +615,7 @@ private:
         return true;
     }
 
-    bool ReadLayout(std::uint8_t recordType, Layout& layout) {
+    bool ReadLayout(std::uint8_t recordType, ClassLayout& layout) {
         std::size_t count = 0;
         if (!ReadText(layout.className, "class name")) return false;
         if (!allowed_.Allows(layout.className)) {
@@ -682,14 +685,14 @@ private:
             }
             object.layout = it->second;
         } else {
-            auto layout = std::make_shared<Layout>();
+            auto layout = std::make_shared<ClassLayout>();
             if (!ReadLayout(recordType, *layout)) return false;
             object.layout = layout;
         }
         if (!ClaimId(id, at)) return false;
         if (recordType != kClassWithId) layouts_.emplace(id, object.layout);
 
-        const Layout& layout = *object.layout;
+        const ClassLayout& layout = *object.layout;
         if (!CountValues(layout.types.size())) return false;
         object.values.resize(layout.types.size());
         for (std::size_t i = 0; i < layout.types.size(); ++i) {
@@ -867,52 +870,75 @@ private:
             Fail(fmt::format("the root object {} is not a class object", rootId));
             return nullptr;
         }
-        Value root;
+        Resolved root;
         if (!ResolveObject(rootId, 0, root)) return nullptr;
-        return std::get<ClassPtr>(root);
+        return std::get<ClassPtr>(root.value);
     }
 
-    bool ResolveObject(std::int32_t id, std::size_t depth, Value& out) {
+    // A resolved value and the size of the tree below it as readers walk it: a shared object counts
+    // at every place it is reached, so a small stream cannot unfold into a huge graph.
+    struct Resolved {
+        Value value;
+        std::size_t values = 1;
+        std::size_t textBytes = 0;
+    };
+
+    bool Grow(Resolved& total, const Resolved& part) {
+        total.values += part.values;
+        total.textBytes += part.textBytes;
+        if (total.values > limits_.maxValues)
+            return Fail(fmt::format("the stream's objects unfold into more than {} values", limits_.maxValues));
+        if (total.textBytes > limits_.maxTextBytes)
+            return Fail(fmt::format("the stream's texts unfold into more than {} bytes", limits_.maxTextBytes));
+        return true;
+    }
+
+    bool ResolveObject(std::int32_t id, std::size_t depth, Resolved& out) {
         if (auto done = done_.find(id); done != done_.end()) {
             out = done->second;
-            return CountText(out);
+            return true;
         }
         auto it = objects_.find(id);
         if (it == objects_.end()) return Fail(fmt::format("a reference names object {}, which the stream lacks", id));
+        RawObject& raw = it->second;
+        // Texts are leaves: copied at every place, never kept twice.
+        if (const auto* text = std::get_if<std::string>(&raw)) {
+            out = Resolved{*text, 1, text->size()};
+            return Grow(out, Resolved{{}, 0, 0});
+        }
         if (depth > limits_.maxDepth) return Fail(fmt::format("objects are nested deeper than {}", limits_.maxDepth));
         if (!inProgress_.insert(id).second)
             return Fail(fmt::format("object {} contains itself through its members", id));
 
-        RawObject& raw = it->second;
-        if (auto* text = std::get_if<std::string>(&raw)) {
-            out = *text;
-            if (!CountText(out)) return false;
-        } else if (auto* rawClass = std::get_if<RawClass>(&raw)) {
+        out = Resolved{};
+        if (auto* rawClass = std::get_if<RawClass>(&raw)) {
             auto object = std::make_shared<ClassObject>();
-            const Layout& layout = *rawClass->layout;
-            object->className = layout.className;
-            object->library = layout.library;
+            const ClassLayout& layout = *rawClass->layout;
+            object->layout = rawClass->layout;
             object->valueType = rawClass->inlined;
-            object->members.resize(layout.names.size());
+            object->values.reserve(layout.names.size());
             for (std::size_t i = 0; i < layout.names.size(); ++i) {
-                Member& member = object->members[i];
-                member.name = layout.names[i];
-                member.type = layout.types[i];
+                Resolved part;
                 const Place place{layout.names[i], layout.className};
-                if (!ResolveSlot(rawClass->values[i], member.type, place, depth, member.value)) return false;
+                if (!ResolveSlot(rawClass->values[i], layout.types[i], place, depth, part) || !Grow(out, part)) {
+                    return false;
+                }
+                object->values.push_back(std::move(part.value));
             }
-            out = std::move(object);
+            out.value = std::move(object);
         } else if (auto* rawArray = std::get_if<RawArray>(&raw)) {
             auto array = std::make_shared<ArrayObject>();
             array->elementType = rawArray->elementType;
-            array->elements.resize(rawArray->elements.size());
+            array->elements.reserve(rawArray->elements.size());
             for (std::size_t i = 0; i < rawArray->elements.size(); ++i) {
-                if (!ResolveSlot(rawArray->elements[i], array->elementType, Place{{}, {}, id, i}, depth,
-                                 array->elements[i])) {
+                Resolved part;
+                if (!ResolveSlot(rawArray->elements[i], array->elementType, Place{{}, {}, id, i}, depth, part) ||
+                    !Grow(out, part)) {
                     return false;
                 }
+                array->elements.push_back(std::move(part.value));
             }
-            out = std::move(array);
+            out.value = std::move(array);
         } else {
             return Fail(fmt::format("object {} is incomplete", id));
         }
@@ -921,15 +947,16 @@ private:
         return true;
     }
 
-    bool ResolveSlot(const Slot& slot, const MemberType& declared, const Place& place, std::size_t depth, Value& out) {
+    bool ResolveSlot(const Slot& slot, const MemberType& declared, const Place& place, std::size_t depth,
+                     Resolved& out) {
         if (const auto* reference = std::get_if<Reference>(&slot)) {
             if (!ResolveObject(reference->id, depth + 1, out)) return false;
         } else if (const auto* primitive = std::get_if<Primitive>(&slot)) {
-            out = *primitive;
+            out = Resolved{*primitive};
         } else {
-            out = Null{};
+            out = Resolved{Null{}};
         }
-        return CheckKind(declared, out, place);
+        return CheckKind(declared, out.value, place);
     }
 
     bool CheckKind(const MemberType& declared, const Value& value, const Place& place) {
@@ -969,26 +996,16 @@ private:
         return Fail(place.Describe() + " holds a value of the wrong kind for its declared type");
     }
 
-    bool CountText(const Value& value) {
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            textBytes_ += text->size();
-            if (textBytes_ > limits_.maxTextBytes)
-                return Fail(fmt::format("the texts of the stream exceed {} bytes", limits_.maxTextBytes));
-        }
-        return true;
-    }
-
     std::string_view in_;
     std::size_t pos_ = 0;
     const ClassAllowList& allowed_;
     const ReadLimits& limits_;
     std::string error_;
     std::size_t valueCount_ = 0;
-    std::size_t textBytes_ = 0;
     std::unordered_map<std::int32_t, std::string> libraries_;
-    std::unordered_map<std::int32_t, std::shared_ptr<const Layout>> layouts_;
+    std::unordered_map<std::int32_t, LayoutPtr> layouts_;
     std::unordered_map<std::int32_t, RawObject> objects_;
-    std::unordered_map<std::int32_t, Value> done_;
+    std::unordered_map<std::int32_t, Resolved> done_;
     std::unordered_set<std::int32_t> inProgress_;
 };
 
@@ -1048,11 +1065,38 @@ std::size_t PrimitiveWidth(PrimitiveType type) {
     }
 }
 
-const Member* ClassObject::Find(std::string_view name) const {
-    for (const Member& member : members) {
-        if (member.name == name) return &member;
+std::size_t ClassLayout::IndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return i;
     }
-    return nullptr;
+    return npos;
+}
+
+LayoutPtr MakeLayout(std::string className, std::string library,
+                     std::vector<std::pair<std::string, MemberType>> members) {
+    auto layout = std::make_shared<ClassLayout>();
+    layout->className = std::move(className);
+    layout->library = std::move(library);
+    layout->names.reserve(members.size());
+    layout->types.reserve(members.size());
+    for (auto& [name, type] : members) {
+        layout->names.push_back(std::move(name));
+        layout->types.push_back(std::move(type));
+    }
+    return layout;
+}
+
+const Value* ClassObject::Find(std::string_view name) const {
+    const std::size_t index = layout ? layout->IndexOf(name) : ClassLayout::npos;
+    return index < values.size() ? &values[index] : nullptr;
+}
+
+ClassPtr NewObject(LayoutPtr layout, std::vector<Value> values, bool valueType) {
+    auto object = std::make_shared<ClassObject>();
+    object->layout = std::move(layout);
+    object->valueType = valueType;
+    object->values = std::move(values);
+    return object;
 }
 
 Result<std::string> WriteStream(const ClassPtr& root) {

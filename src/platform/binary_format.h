@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -130,22 +131,36 @@ struct Null {
 // are shared by pointer: the writer writes one object once and refers to it by id afterwards.
 using Value = std::variant<Null, Primitive, std::string, ClassPtr, ArrayPtr>;
 
-struct Member {
-    std::string name;
-    MemberType type;
-    Value value;
-};
-
-struct ClassObject {
+// A class as a class record declares it: its name, library and members. Every object of one class
+// record shares one layout, so objects stay small and the writer knows them for one class at once.
+struct ClassLayout {
     std::string className;  // full name, generic arguments fully qualified
     std::string library;    // empty: the core library (a system class)
+    std::vector<std::string> names;
+    std::vector<MemberType> types;  // one per name
+
+    // Position of the first member of that name; npos when there is none.
+    std::size_t IndexOf(std::string_view name) const;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};
+using LayoutPtr = std::shared_ptr<const ClassLayout>;
+
+LayoutPtr MakeLayout(std::string className, std::string library,
+                     std::vector<std::pair<std::string, MemberType>> members);
+
+struct ClassObject {
+    LayoutPtr layout;
     // A struct or an enumeration: written inside its slot with a negative id, never by reference.
     bool valueType = false;
-    std::vector<Member> members;  // in declaration order
+    std::vector<Value> values;  // one per member of the layout, in its order
 
-    // The first member of that name, or nullptr.
-    const Member* Find(std::string_view name) const;
+    const std::string& className() const { return layout->className; }
+    const std::string& library() const { return layout->library; }
+    // The value of the first member of that name, or nullptr.
+    const Value* Find(std::string_view name) const;
 };
+
+ClassPtr NewObject(LayoutPtr layout, std::vector<Value> values, bool valueType = false);
 
 struct ArrayObject {
     // The elements' declared type: Primitive (written as a primitive array), String, Object, or a
@@ -177,12 +192,15 @@ private:
     std::unordered_set<std::string> names_;
 };
 
+// Bounds of what one stream may hold. Values and text bytes are counted as the read graph unfolds:
+// an object or text reached from several places counts at each of them, so walking or copying the
+// graph (as the record mappings do) stays within these bounds too.
 struct ReadLimits {
     std::size_t maxDepth = 64;             // objects inside objects, by nesting or by reference
     std::size_t maxMembers = 1024;         // members of one class
     std::size_t maxArrayLength = 1 << 20;  // elements of one array
-    std::size_t maxValues = 1 << 21;       // members and elements of the whole stream
-    std::size_t maxTextBytes = 1 << 24;    // bytes of all texts of the read graph, shared ones counted
+    std::size_t maxValues = 1 << 21;       // members and elements, in the stream and unfolded
+    std::size_t maxTextBytes = 1 << 24;    // bytes of all texts, unfolded
 };
 
 // Reads a whole stream (header to end record, nothing after it) into the value model and returns

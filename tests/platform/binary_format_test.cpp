@@ -88,6 +88,28 @@ std::string HandWrittenIntDictionary() {
     // clang-format on
 }
 
+// An object of a class of its own, its members listed with their values.
+struct Field {
+    std::string name;
+    MemberType type;
+    Value value;
+};
+struct Spec {
+    std::string className;
+    std::string library;
+    bool valueType;
+    std::vector<Field> fields;
+};
+ClassPtr Object(Spec spec) {
+    std::vector<std::pair<std::string, MemberType>> members;
+    std::vector<Value> values;
+    for (Field& field : spec.fields) {
+        members.emplace_back(field.name, field.type);
+        values.push_back(std::move(field.value));
+    }
+    return NewObject(MakeLayout(spec.className, spec.library, std::move(members)), std::move(values), spec.valueType);
+}
+
 ClassAllowList IntDictionaryClasses() {
     ClassAllowList allowed;
     AllowDictionary(allowed, Int32Type(), Int32Type());
@@ -161,14 +183,14 @@ TEST(BinaryFormatTest, ReadsTheFormsOtherWritersUse) {
     auto root = ReadStream(stream, allowed);
     ASSERT_TRUE(root) << root.error();
     const ClassObject& pair = *root.value();
-    EXPECT_EQ(pair.library, "Game");
-    EXPECT_EQ(ReadString(pair.Find("a")->value).value(), "shared");
-    EXPECT_EQ(ReadString(pair.Find("b")->value).value(), "shared");
-    const auto& inner = std::get<ClassPtr>(pair.Find("inner")->value);
-    EXPECT_EQ(inner->className, "Pair");
-    EXPECT_EQ(ReadString(inner->Find("a")->value).value(), "x");
-    EXPECT_TRUE(std::holds_alternative<Null>(inner->Find("inner")->value));
-    const auto& names = std::get<ArrayPtr>(pair.Find("names")->value);
+    EXPECT_EQ(pair.library(), "Game");
+    EXPECT_EQ(ReadString(*pair.Find("a")).value(), "shared");
+    EXPECT_EQ(ReadString(*pair.Find("b")).value(), "shared");
+    const auto& inner = std::get<ClassPtr>(*pair.Find("inner"));
+    EXPECT_EQ(inner->className(), "Pair");
+    EXPECT_EQ(ReadString(*inner->Find("a")).value(), "x");
+    EXPECT_TRUE(std::holds_alternative<Null>(*inner->Find("inner")));
+    const auto& names = std::get<ArrayPtr>(*pair.Find("names"));
     ASSERT_EQ(names->elements.size(), 300u);
     EXPECT_EQ(ReadString(names->elements[0]).value(), "first");
     EXPECT_TRUE(std::holds_alternative<Null>(names->elements[1]));
@@ -177,33 +199,32 @@ TEST(BinaryFormatTest, ReadsTheFormsOtherWritersUse) {
 }
 
 TEST(BinaryFormatTest, GraphsOfEveryKindRoundTrip) {
-    auto shared = std::make_shared<ClassObject>(ClassObject{"Leaf", "Game", false, {}});
-    auto point = std::make_shared<ClassObject>(
-        ClassObject{"Point",
-                    "Game",
-                    true,
-                    {{"x", MemberType::Primitive(PrimitiveType::Single), Primitive::Single(1.5f)},
-                     {"y", MemberType::Primitive(PrimitiveType::Double), Primitive::Double(-2.25)}}});
+    auto shared = Object(Spec{"Leaf", "Game", false, {}});
+    auto point = Object(Spec{"Point",
+                             "Game",
+                             true,
+                             {{"x", MemberType::Primitive(PrimitiveType::Single), Primitive::Single(1.5f)},
+                              {"y", MemberType::Primitive(PrimitiveType::Double), Primitive::Double(-2.25)}}});
     auto texts = std::make_shared<ArrayObject>(ArrayObject{MemberType::String(), {}});
     texts->elements = {std::string("a"), Null{}, Null{}, std::string("b")};
     texts->elements.insert(texts->elements.end(), 300, Null{});
     auto objects = std::make_shared<ArrayObject>(ArrayObject{MemberType::Object(), {}});
     objects->elements = {Primitive::Int64(-9), std::string("c"), shared, Null{}};
-    auto root = std::make_shared<ClassObject>(ClassObject{
-        "Root",
-        "Game",
-        false,
-        {{"flag", MemberType::Primitive(PrimitiveType::Boolean), Primitive::Boolean(true)},
-         {"byte", MemberType::Primitive(PrimitiveType::Byte), Primitive::FromBits(PrimitiveType::Byte, 200)},
-         {"short", MemberType::Primitive(PrimitiveType::Int16), Primitive::FromBits(PrimitiveType::Int16, 0x8001)},
-         {"when", MemberType::Primitive(PrimitiveType::DateTime),
-          Primitive::FromBits(PrimitiveType::DateTime, 0x48D5F2E6F0C58000ull)},
-         {"point", MemberType::Class("Point", "Game"), point},
-         {"texts", MemberType::StringArray(), texts},
-         {"objects", MemberType::ObjectArray(), objects},
-         {"again", MemberType::Class("Leaf", "Game"), shared},
-         {"numbers", MemberType::SystemClass("System.Collections.Generic.List`1[[System.Int32]]"),
-          MakeInt32List({4, -1, 2147483647})}}});
+    auto root = Object(
+        Spec{"Root",
+             "Game",
+             false,
+             {{"flag", MemberType::Primitive(PrimitiveType::Boolean), Primitive::Boolean(true)},
+              {"byte", MemberType::Primitive(PrimitiveType::Byte), Primitive::FromBits(PrimitiveType::Byte, 200)},
+              {"short", MemberType::Primitive(PrimitiveType::Int16), Primitive::FromBits(PrimitiveType::Int16, 0x8001)},
+              {"when", MemberType::Primitive(PrimitiveType::DateTime),
+               Primitive::FromBits(PrimitiveType::DateTime, 0x48D5F2E6F0C58000ull)},
+              {"point", MemberType::Class("Point", "Game"), point},
+              {"texts", MemberType::StringArray(), texts},
+              {"objects", MemberType::ObjectArray(), objects},
+              {"again", MemberType::Class("Leaf", "Game"), shared},
+              {"numbers", MemberType::SystemClass("System.Collections.Generic.List`1[[System.Int32]]"),
+               MakeInt32List({4, -1, 2147483647})}}});
 
     auto bytes = WriteStream(root);
     ASSERT_TRUE(bytes) << bytes.error();
@@ -213,26 +234,26 @@ TEST(BinaryFormatTest, GraphsOfEveryKindRoundTrip) {
     auto read = ReadStream(bytes.value(), allowed);
     ASSERT_TRUE(read) << read.error();
     const ClassObject& r = *read.value();
-    ASSERT_EQ(r.members.size(), root->members.size());
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(r.members[i].value, root->members[i].value) << r.members[i].name;
-    const auto& p = std::get<ClassPtr>(r.Find("point")->value);
+    ASSERT_EQ(r.values.size(), root->values.size());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(r.values[i], root->values[i]) << r.layout->names[i];
+    const auto& p = std::get<ClassPtr>(*r.Find("point"));
     EXPECT_TRUE(p->valueType);
-    EXPECT_EQ(p->members[0].value, point->members[0].value);
-    EXPECT_EQ(p->members[1].value, point->members[1].value);
-    EXPECT_EQ(std::get<ArrayPtr>(r.Find("texts")->value)->elements, texts->elements);
-    const auto& o = std::get<ArrayPtr>(r.Find("objects")->value)->elements;
+    EXPECT_EQ(p->values[0], point->values[0]);
+    EXPECT_EQ(p->values[1], point->values[1]);
+    EXPECT_EQ(std::get<ArrayPtr>(*r.Find("texts"))->elements, texts->elements);
+    const auto& o = std::get<ArrayPtr>(*r.Find("objects"))->elements;
     ASSERT_EQ(o.size(), 4u);
     EXPECT_EQ(o[0], objects->elements[0]);
     EXPECT_EQ(o[1], objects->elements[1]);
     // One object reached twice is one object after reading.
-    EXPECT_EQ(std::get<ClassPtr>(o[2]), std::get<ClassPtr>(r.Find("again")->value));
+    EXPECT_EQ(std::get<ClassPtr>(o[2]), std::get<ClassPtr>(*r.Find("again")));
     EXPECT_FALSE(std::get<ClassPtr>(o[2])->valueType);
-    EXPECT_EQ(ReadInt32List(r.Find("numbers")->value).value(), (std::vector<std::int32_t>{4, -1, 2147483647}));
+    EXPECT_EQ(ReadInt32List(*r.Find("numbers")).value(), (std::vector<std::int32_t>{4, -1, 2147483647}));
 }
 
 TEST(BinaryFormatTest, RefusesAnInconsistentGraph) {
-    auto root = std::make_shared<ClassObject>(ClassObject{
-        "Root", "Game", false, {{"count", MemberType::Primitive(PrimitiveType::Int32), std::string("five")}}});
+    auto root = Object(
+        Spec{"Root", "Game", false, {{"count", MemberType::Primitive(PrimitiveType::Int32), std::string("five")}}});
     auto bytes = WriteStream(root);
     ASSERT_FALSE(bytes);
     EXPECT_NE(bytes.error().find("member 'count' of class 'Root' is declared Int32"), std::string::npos)
@@ -333,6 +354,40 @@ TEST(BinaryFormatTest, RefusesNestingBeyondTheLimit) {
         ASSERT_FALSE(read);
         EXPECT_NE(read.error().find("nested deeper than 64"), std::string::npos) << read.error();
     }
+}
+
+TEST(BinaryFormatTest, RefusesSharedObjectsThatUnfoldBeyondTheLimits) {
+    // A root whose one member is an array of many references to one large array or one long text:
+    // small as a stream, huge for anything that walks or copies it.
+    auto shared = [](int references, const std::string& target) {
+        Bytes bytes;
+        // clang-format off
+        bytes.Header().Library(2, "Game")
+            .Byte(0x05).Int(1).Short("Item").Int(1).Short("o").Byte(2).Int(2)
+            .Byte(0x09).Int(3)
+            .Raw(target)
+            .Byte(0x10).Int(3).Int(references);
+        // clang-format on
+        for (int i = 0; i < references; ++i) bytes.Byte(0x09).Int(4);
+        return bytes.End().str();
+    };
+    Bytes numbers;
+    numbers.Byte(0x0F).Int(4).Int(2000).Byte(8);
+    for (int i = 0; i < 2000; ++i) numbers.Int(i);
+    Bytes text;
+    text.Byte(0x06).Int(4).Byte(0x80).Byte(0x80).Byte(0x08).Raw(std::string(131072, 'x'));  // 2^17 bytes
+
+    const std::pair<std::string, std::string_view> cases[] = {
+        {shared(2000, numbers.str()), "the stream's objects unfold into more than 2097152 values"},
+        {shared(200, text.str()), "the stream's texts unfold into more than 16777216 bytes"},
+    };
+    for (const auto& [stream, error] : cases) {
+        auto read = ReadStream(stream, ItemClasses());
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), error);
+    }
+    // The same shapes within the limits read.
+    EXPECT_TRUE(ReadStream(shared(20, numbers.str()), ItemClasses()));
 }
 
 TEST(BinaryFormatTest, ComparesClassNamesWithoutTheLibrariesOfGenericArguments) {
