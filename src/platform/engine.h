@@ -81,8 +81,10 @@ public:
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
+    // A second AddService of one type keeps the first instance (its phase callbacks are live).
     template <class T, class... A>
     T& AddService(A&&... args) {
+        if (T* existing = Service<T>()) return *existing;
         auto holder = std::make_shared<T>(std::forward<A>(args)...);
         T& ref = *holder;
         services_[std::type_index(typeid(T))] = holder;
