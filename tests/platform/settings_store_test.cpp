@@ -271,7 +271,8 @@ TEST(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
                     _exit(3);
                 if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
             }
-            _exit(0);
+            // Done before the parent has read its count: wait to be killed like every round.
+            while (true) pause();
         }
         close(fds[1]);
         std::set<int> reported;
