@@ -199,7 +199,8 @@ void Resources::Add(std::string_view path, std::shared_ptr<Resource> resource) {
     if (!resource) return;
     resource->path_ = std::string(path);
     const std::string key = Key(path);
-    const std::type_info& type = typeid(*resource);
+    const Resource* raw = resource.get();
+    const std::type_info& type = typeid(*raw);
     cache_[key + "#" + type.name()] = resource;
     if (dynamic_cast<Texture*>(resource.get())) cache_[key + "#" + typeid(Texture).name()] = resource;
     cache_[key + "#" + typeid(Resource).name()] = resource;
