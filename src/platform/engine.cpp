@@ -92,8 +92,11 @@ void Engine::OnPhase(Phase phase, std::function<void()> callback) {
 }
 
 void Engine::RunPhase(Phase phase) {
-    for (auto& callback : phaseCallbacks_[static_cast<int>(phase)]) {
+    // By index: a service made inside a callback may add callbacks to this very phase.
+    auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
+    for (std::size_t i = 0; i < callbacks.size(); ++i) {
         try {
+            auto callback = callbacks[i];
             callback();
         } catch (const std::exception& e) {
             Log::Exception(fmt::format("{} (in an engine service)", e.what()));
