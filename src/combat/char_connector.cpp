@@ -1,0 +1,11 @@
+#include "combat/char_connector.h"
+
+#include "toolkit/camera_audio.h"
+
+namespace grell {
+
+GRELL_REGISTER(CharConnector, Component) {
+    b.Field("cameraAudio", &CharConnector::cameraAudio);
+}
+
+}  // namespace grell

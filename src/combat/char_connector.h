@@ -1,0 +1,22 @@
+#pragma once
+// The hub of every character. Only what the toolkit's audio reads of it is here so far; the full
+// class comes with combat.
+#include "data/data_container.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/registry.h"
+
+namespace grell {
+
+class CameraAudio;
+
+class CharConnector : public Component {
+    GRELL_COMPONENT(CharConnector)
+public:
+    // The character's selected gun; always set while the avatar exists.
+    GunPtr gunSelected;
+    // The sound hub on the character's camera, which its controllers report movement to.
+    Ref<CameraAudio> cameraAudio;
+};
+
+}  // namespace grell
