@@ -1,11 +1,15 @@
-// The game's executable. `grell play` runs the game headless for a number of frames.
-#include <CLI/CLI.hpp>
+// The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
+// writes the content assets made from the built-in catalogue and this game's choices.
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "app/game_info.h"
+#include "data/content_assets.h"
+#include "data/content_generator.h"
+#include "data/helpers.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -21,7 +25,8 @@ struct PlayOptions {
 
 int Play(const PlayOptions& options) {
     using namespace grell;
-    const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     auto store = SqliteSettingsStore::Open(dataDir / "settings.db");
     if (!store) {
         Log::Error(fmt::format("Cannot open the settings store: {}", store.error()));
@@ -29,10 +34,15 @@ int Play(const PlayOptions& options) {
     }
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
+    if (Status content = Helpers::CheckDataCont(); !content) {
+        Log::Error(content.error());
+        return 1;
+    }
     if (engine.sceneCount() == 0 || !engine.LoadSceneNow(0)) {
         Log::Error(fmt::format("No menu scene in {}", options.contentDir));
         return 1;
     }
+    RestoreProgressAtStartUp();
     engine.StepFrames(options.frames);
     engine.Quit();
     std::printf("%s\n", fmt::format("grell: {} frames, {:.2f} s of game time, scene {} '{}', {} objects",
@@ -48,7 +58,8 @@ int main(int argc, char** argv) {
     CLI::App app{"grell: hunt dinosaurs, animals and monsters, alone or against players and bots"};
     app.set_version_flag("--version", std::string(grell::GameTitle()) + " " + std::string(grell::GameVersion()));
     std::string logLevel = "warning";
-    app.add_option("--log-level", logLevel, "log, warning, error or none")->check(CLI::IsMember({"log", "warning", "error", "none"}));
+    app.add_option("--log-level", logLevel, "log, warning, error or none")
+        ->check(CLI::IsMember({"log", "warning", "error", "none"}));
     app.require_subcommand(1);
 
     PlayOptions play;
@@ -58,8 +69,19 @@ int main(int argc, char** argv) {
     playCommand->add_option("--content", play.contentDir, "The content folder");
     playCommand->add_option("--seed", play.seed, "Seed of the random generator");
 
+    std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
+    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
+    contentCommand->add_option("--out", contentOut, "The resource folder to write into");
+
     CLI11_PARSE(app, argc, argv);
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
+    if (contentCommand->parsed()) {
+        if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        return 0;
+    }
     return 0;
 }
