@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "toolkit/pool.h"
+#include "toolkit/pool_particle.h"
 
 namespace grell {
 namespace {
@@ -227,6 +228,56 @@ TEST_F(PoolTest, ManagerReturnsAllInstancesAndReportsUnknownNames) {
 
     PoolManager::DestroyAllPools();
     EXPECT_TRUE(PoolManager::Pools().empty());
+}
+
+TEST_F(PoolTest, PooledEffectsPlayForTheirLongestSystemThenGoBack) {
+    auto effect = [&](const std::string& path, Json components, Json children) {
+        auto t = std::make_shared<Template>(Json{{"name", path}, {"components", components}, {"children", children}});
+        engine.resources().Add(path, t);
+        return t;
+    };
+    auto system = [](float duration, float delay) {
+        return Json{
+            {"class", "ParticleSystem"},
+            {"fields", {{"duration", duration}, {"startDelay", delay}, {"loop", false}, {"playOnAwake", false}}}};
+    };
+    const Json particle = Json{{"class", "Pool_Particle"}};
+    auto blood = effect("Blood", Json::array({particle}),
+                        Json::array({Json{{"name", "A"}, {"components", Json::array({system(1.0f, 0.5f)})}},
+                                     Json{{"name", "B"}, {"components", Json::array({system(2.0f, 0)})}}}));
+    auto smoke =
+        effect("Smoke", Json::array({Json{{"class", "Pool_Particle"}, {"fields", {{"customTimer", 3}}}}, system(1, 0)}),
+               Json::array());
+    auto sparks = effect(
+        "Sparks", Json::array({particle, Json{{"class", "LegacyParticleEmitter"}, {"fields", {{"maxLifetime", 1}}}}}),
+        Json::array());
+    Pool* pool = ScenePool("Particles", Json::array({{{"prefab", "Blood"}, {"preLoad", 1}},
+                                                     {{"prefab", "Smoke"}, {"preLoad", 1}},
+                                                     {{"prefab", "Sparks"}, {"preLoad", 1}}}));
+    GameObject* b = pool->Spawn(blood, {}, Quat::Identity());
+    GameObject* s = pool->Spawn(smoke, {}, Quat::Identity());
+    GameObject* k = pool->Spawn(sparks, {}, Quat::Identity());
+    ASSERT_TRUE(b && s && k);
+
+    struct Check {
+        float at;
+        bool blood, smoke, sparks;
+    };
+    float now = 0;
+    for (const Check& c :
+         {Check{1.1f, true, true, true}, Check{1.4f, true, true, false}, Check{2.2f, true, true, false},
+          Check{2.4f, false, true, false}, Check{2.9f, false, true, false}, Check{3.1f, false, false, false}}) {
+        while (now < c.at) {
+            engine.Step(0.02f);
+            now += 0.02f;
+        }
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(b->activeSelf(), c.blood);
+        EXPECT_EQ(s->activeSelf(), c.smoke);
+        EXPECT_EQ(k->activeSelf(), c.sparks);
+    }
+    EXPECT_EQ(pool->Count(), 0);
+    EXPECT_NEAR(b->GetComponent<Pool_Particle>()->customTimer, 2.25f, 1e-6f);
 }
 
 }  // namespace
