@@ -8,7 +8,7 @@
 #include "data/catalogue_records.h"
 #include "data/gun.h"
 #include "data/map.h"
-#include "toolkit/gui_animation_helper.h"
+#include "data/gui_animation_helper.h"
 
 namespace grell {
 

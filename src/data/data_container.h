@@ -17,7 +17,7 @@
 #include "data/map.h"
 #include "platform/json.h"
 #include "platform/result.h"
-#include "toolkit/gui_animation_helper.h"
+#include "data/gui_animation_helper.h"
 
 namespace grell {
 

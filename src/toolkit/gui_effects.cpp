@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "data/helpers.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/text.h"
@@ -28,9 +29,12 @@ void GUIEffects::SetRecordLookup(RecordLookup lookup) {
     Lookup() = std::move(lookup);
 }
 
+// The records come from the content asset unless a look-up was installed (tests).
 Result<GUIAnimationHelper> GUIEffects::FindRecord(int id) {
-    if (!Lookup()) return Error{"no content asset is loaded"};
-    return Lookup()(id);
+    if (Lookup()) return Lookup()(id);
+    auto asset = Helpers::DataCont();
+    if (!asset) return Error{"no content asset is loaded"};
+    return FindGuiAnimation(asset->guiAnimations, id);
 }
 
 void GUIEffects::Awake() {

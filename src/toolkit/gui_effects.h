@@ -13,7 +13,7 @@
 #include "platform/result.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
-#include "toolkit/gui_animation_helper.h"
+#include "data/gui_animation_helper.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {
@@ -24,8 +24,8 @@ public:
     enum class AnimationType { Vertical = 0, Horizontal = 1 };
 
     // Where effects find their records: the record with this id, or why there is none (no
-    // content asset, no such record). The game sets the content asset's list; unset, every
-    // look-up fails and effects stay idle.
+    // content asset, no such record). By default the content asset's list; tests may install
+    // their own look-up (an empty function puts the default back).
     using RecordLookup = std::function<Result<GUIAnimationHelper>(int id)>;
     static void SetRecordLookup(RecordLookup lookup);
     static Result<GUIAnimationHelper> FindRecord(int id);

@@ -1,4 +1,4 @@
-#include "toolkit/gui_animation_helper.h"
+#include "data/gui_animation_helper.h"
 
 #include <algorithm>
 #include <utility>
