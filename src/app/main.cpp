@@ -7,11 +7,13 @@
 #include <filesystem>
 
 #include "app/game_info.h"
+#include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/content_generator.h"
 #include "data/helpers.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/platform_services.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -32,8 +34,10 @@ int Play(const PlayOptions& options) {
         Log::Error(fmt::format("Cannot open the settings store: {}", store.error()));
         return 1;
     }
+    Constants::LoadDeployment(dataDir);
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
+    InstallPlatformServices(engine);
     if (Status content = Helpers::CheckDataCont(); !content) {
         Log::Error(content.error());
         return 1;
