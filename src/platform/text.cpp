@@ -42,7 +42,7 @@ std::string Layout(const Decimal& d, int scientificFrom) {
     const int count = static_cast<int>(d.digits.size());
     if (e < -4 || e >= scientificFrom) {
         out += d.digits[0];
-        if (count > 1) out += "." + d.digits.substr(1);
+        if (count > 1) out.append(".").append(d.digits, 1);
         out += e < 0 ? "E-" : "E+";
         const int magnitude = std::abs(e);
         if (magnitude < 10) out += '0';
@@ -157,9 +157,8 @@ std::string RoundFixedText(const std::string& exact, int decimals) {
         }
     }
     const std::size_t integerPart = digits.size() - static_cast<std::size_t>(decimals);
-    std::string out = digits.substr(0, integerPart);
-    if (out.empty()) out = "0";
-    if (decimals > 0) out += "." + digits.substr(integerPart);
+    std::string out = integerPart == 0 ? std::string(1, '0') : digits.substr(0, integerPart);
+    if (decimals > 0) out.append(".").append(digits, integerPart);
     return out;
 }
 
