@@ -29,21 +29,6 @@ RewardedVideo::RewardedVideo(Engine& engine) : engine_(engine) {
     SetBackend(std::make_unique<NoRewardedVideo>());
 }
 
-RewardedVideo& RewardedVideo::Of(Engine& engine) {
-    if (auto* video = engine.Service<RewardedVideo>()) return *video;
-    return engine.AddService<RewardedVideo>(engine);
-}
-
-RewardedVideo& RewardedVideo::Current() {
-    return Of(Engine::Current());
-}
-
-void RewardedVideo::SetBackend(std::unique_ptr<RewardedVideoBackend> backend) {
-    if (!backend) backend = std::make_unique<NoRewardedVideo>();
-    backend_ = std::move(backend);
-    Log::Info(backend_->Describe());
-}
-
 void RewardedVideo::Show(std::string_view placement) {
     backend_->Show(placement, *this);
 }

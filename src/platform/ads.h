@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine_service.h"
 #include "platform/event.h"
 #include "platform/value.h"
 
@@ -55,23 +56,11 @@ private:
     std::vector<std::string> shown_;
 };
 
-class RewardedVideo {
+class RewardedVideo : public EngineService<RewardedVideo>, public BackendSlot<RewardedVideoBackend, NoRewardedVideo> {
 public:
     static constexpr std::string_view kDefaultPlacement = "rewardedVideo";
 
     explicit RewardedVideo(Engine& engine);
-    static RewardedVideo& Of(Engine& engine);
-    static RewardedVideo& Current();
-
-    template <class B, class... A>
-    B& UseBackend(A&&... args) {
-        auto backend = std::make_unique<B>(std::forward<A>(args)...);
-        B& ref = *backend;
-        SetBackend(std::move(backend));
-        return ref;
-    }
-    void SetBackend(std::unique_ptr<RewardedVideoBackend> backend);
-    RewardedVideoBackend& backend() const { return *backend_; }
 
     bool IsReady(std::string_view placement = kDefaultPlacement) const { return backend_->IsReady(placement); }
     void Show(std::string_view placement = kDefaultPlacement);
@@ -93,7 +82,6 @@ private:
     void CallGame(std::string_view method, const Args& args);
 
     Engine& engine_;
-    std::unique_ptr<RewardedVideoBackend> backend_;
     Event<bool> finished_;
     Event<const std::string&> closed_, loaded_, cached_;
     Event<const std::string&, const std::string&, bool> failed_;

@@ -42,21 +42,6 @@ Analytics::Analytics(Engine&) {
     SetBackend(std::make_unique<NoAnalytics>());
 }
 
-Analytics& Analytics::Of(Engine& engine) {
-    if (auto* analytics = engine.Service<Analytics>()) return *analytics;
-    return engine.AddService<Analytics>(engine);
-}
-
-Analytics& Analytics::Current() {
-    return Of(Engine::Current());
-}
-
-void Analytics::SetBackend(std::unique_ptr<AnalyticsBackend> backend) {
-    if (!backend) backend = std::make_unique<NoAnalytics>();
-    backend_ = std::move(backend);
-    Log::Info(backend_->Describe());
-}
-
 void Analytics::Design(std::string_view name) {
     if (name.empty()) {
         Log::Error("An analytics design event without a name was dropped");

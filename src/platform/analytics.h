@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine_service.h"
 namespace grell {
 
 class Engine;
@@ -64,30 +65,15 @@ private:
     std::deque<ResourceEvent> resource_;
 };
 
-class Analytics {
+class Analytics : public EngineService<Analytics>, public BackendSlot<AnalyticsBackend, NoAnalytics> {
 public:
     explicit Analytics(Engine& engine);
-    static Analytics& Of(Engine& engine);
-    static Analytics& Current();
-
-    template <class B, class... A>
-    B& UseBackend(A&&... args) {
-        auto backend = std::make_unique<B>(std::forward<A>(args)...);
-        B& ref = *backend;
-        SetBackend(std::move(backend));
-        return ref;
-    }
-    void SetBackend(std::unique_ptr<AnalyticsBackend> backend);
-    AnalyticsBackend& backend() const { return *backend_; }
 
     // An event without a name, or with a number that is not finite, is dropped with a logged error.
     void Design(std::string_view name);
     void Design(std::string_view name, float value);
     void Resource(ResourceFlow flow, std::string_view currency, float amount, std::string_view itemType,
                   std::string_view itemId);
-
-private:
-    std::unique_ptr<AnalyticsBackend> backend_;
 };
 
 }  // namespace grell

@@ -49,21 +49,6 @@ AudioService::AudioService(Engine& engine) : engine_(engine) {
     SetBackend(std::make_unique<RecordingAudio>());
 }
 
-AudioService& AudioService::Of(Engine& engine) {
-    if (auto* audio = engine.Service<AudioService>()) return *audio;
-    return engine.AddService<AudioService>(engine);
-}
-
-AudioService& AudioService::Current() {
-    return Of(Engine::Current());
-}
-
-void AudioService::SetBackend(std::unique_ptr<AudioBackend> backend) {
-    if (!backend) backend = std::make_unique<RecordingAudio>();
-    backend_ = std::move(backend);
-    Log::Info(backend_->Describe());
-}
-
 double AudioService::now() const {
     return engine_.clock().unscaledTimeAsDouble();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/engine_service.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/registry.h"
@@ -76,21 +77,10 @@ private:
     std::deque<AudioStop> stops_;
 };
 
-class AudioService {
+class AudioService : public EngineService<AudioService>, public BackendSlot<AudioBackend, RecordingAudio> {
 public:
     explicit AudioService(Engine& engine);
-    static AudioService& Of(Engine& engine);
-    static AudioService& Current();
 
-    template <class B, class... A>
-    B& UseBackend(A&&... args) {
-        auto backend = std::make_unique<B>(std::forward<A>(args)...);
-        B& ref = *backend;
-        SetBackend(std::move(backend));
-        return ref;
-    }
-    void SetBackend(std::unique_ptr<AudioBackend> backend);
-    AudioBackend& backend() const { return *backend_; }
     // The recording backend when that is the one in use.
     RecordingAudio* recorder() const { return dynamic_cast<RecordingAudio*>(backend_.get()); }
 
@@ -110,7 +100,6 @@ public:
 
 private:
     Engine& engine_;
-    std::unique_ptr<AudioBackend> backend_;
     float masterVolume_ = 1;
     std::vector<Ref<AudioListener>> listeners_;
 };

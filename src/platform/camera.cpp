@@ -206,15 +206,6 @@ CameraService::CameraService(Engine& engine) : engine_(engine) {
     engine.OnPhase(Phase::EndOfFrame, [this] { Render(); });
 }
 
-CameraService& CameraService::Of(Engine& engine) {
-    if (auto* cameras = engine.Service<CameraService>()) return *cameras;
-    return engine.AddService<CameraService>(engine);
-}
-
-CameraService& CameraService::Current() {
-    return Of(Engine::Current());
-}
-
 void CameraService::Add(Camera& camera) {
     Remove(camera);
     cameras_.emplace_back(&camera);

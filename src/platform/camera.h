@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/engine_service.h"
 #include "platform/math.h"
 #include "platform/rect.h"
 #include "platform/ref.h"
@@ -118,11 +119,9 @@ private:
     std::unique_ptr<ShaderMaterial> material_;
 };
 
-class CameraService {
+class CameraService : public EngineService<CameraService> {
 public:
     explicit CameraService(Engine& engine);
-    static CameraService& Of(Engine& engine);
-    static CameraService& Current();
 
     Camera* main() const;
     std::vector<Camera*> cameras() const;  // enabled, in depth order (ties in enabling order)

@@ -26,15 +26,6 @@ std::string_view RuntimePlatformName(RuntimePlatform platform) {
 
 Display::Display(Engine&) {}
 
-Display& Display::Of(Engine& engine) {
-    if (auto* display = engine.Service<Display>()) return *display;
-    return engine.AddService<Display>(engine);
-}
-
-Display& Display::Current() {
-    return Of(Engine::Current());
-}
-
 void Display::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
         Log::Error(fmt::format("Screen size {} x {} refused: both sides must be at least one pixel", width, height));
@@ -77,21 +68,6 @@ void HeadlessDevice::SetGyroSupported(bool supported) {
 
 Device::Device(Engine& engine) : engine_(engine) {
     SetBackend(std::make_unique<HeadlessDevice>());
-}
-
-Device& Device::Of(Engine& engine) {
-    if (auto* device = engine.Service<Device>()) return *device;
-    return engine.AddService<Device>(engine);
-}
-
-Device& Device::Current() {
-    return Of(Engine::Current());
-}
-
-void Device::SetBackend(std::unique_ptr<DeviceBackend> backend) {
-    if (!backend) backend = std::make_unique<HeadlessDevice>();
-    backend_ = std::move(backend);
-    Log::Info(backend_->Describe());
 }
 
 bool Device::isMobilePlatform() const {

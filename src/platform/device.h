@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine_service.h"
 #include "platform/event.h"
 #include "platform/math.h"
 
@@ -26,11 +27,9 @@ std::string_view RuntimePlatformName(RuntimePlatform platform);
 enum class InternetReachability { NotReachable, MobileData, LocalNetwork };
 
 // The screen. Sizes are pixels; the default is 1280 x 720.
-class Display {
+class Display : public EngineService<Display> {
 public:
     explicit Display(Engine& engine);
-    static Display& Of(Engine& engine);
-    static Display& Current();
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -109,22 +108,9 @@ private:
     std::vector<std::string> openedUrls_;
 };
 
-class Device {
+class Device : public EngineService<Device>, public BackendSlot<DeviceBackend, HeadlessDevice> {
 public:
     explicit Device(Engine& engine);
-    static Device& Of(Engine& engine);
-    static Device& Current();
-
-    // Replaces the backend (a windowed front end's, or a test's), logging what it is.
-    template <class B, class... A>
-    B& UseBackend(A&&... args) {
-        auto backend = std::make_unique<B>(std::forward<A>(args)...);
-        B& ref = *backend;
-        SetBackend(std::move(backend));
-        return ref;
-    }
-    void SetBackend(std::unique_ptr<DeviceBackend> backend);
-    DeviceBackend& backend() const { return *backend_; }
 
     RuntimePlatform platform() const { return backend_->platform(); }
     bool isMobilePlatform() const;
@@ -155,7 +141,6 @@ public:
 
 private:
     Engine& engine_;
-    std::unique_ptr<DeviceBackend> backend_;
     std::string uniqueId_;
     bool paused_ = false;
     Event<bool> applicationPaused_;

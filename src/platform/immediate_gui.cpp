@@ -298,15 +298,6 @@ ImmediateGui::ImmediateGui(Engine& engine)
 
 ImmediateGui::~ImmediateGui() = default;
 
-ImmediateGui& ImmediateGui::Of(Engine& engine) {
-    if (auto* gui = engine.Service<ImmediateGui>()) return *gui;
-    return engine.AddService<ImmediateGui>(engine);
-}
-
-ImmediateGui& ImmediateGui::Current() {
-    return Of(Engine::Current());
-}
-
 const GuiStyle& ImmediateGui::Style(std::string_view name) {
     if (auto it = styles_.find(name); it != styles_.end()) return it->second;
     if (std::find(warnedStyles_.begin(), warnedStyles_.end(), name) == warnedStyles_.end()) {

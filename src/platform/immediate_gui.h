@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine_service.h"
 #include "platform/json.h"
 #include "platform/math.h"
 #include "platform/rect.h"
@@ -151,12 +152,10 @@ private:
     std::vector<Group> groups_;
 };
 
-class ImmediateGui {
+class ImmediateGui : public EngineService<ImmediateGui> {
 public:
     explicit ImmediateGui(Engine& engine);
     ~ImmediateGui();
-    static ImmediateGui& Of(Engine& engine);
-    static ImmediateGui& Current();
 
     // --- drawing (inside OnGUI) ----------------------------------------------------
     void Label(Rect rect, std::string_view text, std::string_view style = "label");

@@ -94,15 +94,6 @@ InputService::InputService(Engine& engine) : engine_(engine) {
     Log::Info("Input: headless; keys, buttons, axes, the mouse and touches come only from what is fed in");
 }
 
-InputService& InputService::Of(Engine& engine) {
-    if (auto* input = engine.Service<InputService>()) return *input;
-    return engine.AddService<InputService>(engine);
-}
-
-InputService& InputService::Current() {
-    return Of(Engine::Current());
-}
-
 float InputService::Axis(std::string_view name) const {
     if (auto it = axes_.find(name); it != axes_.end()) return it->second;
     auto held = [this](std::string_view a, std::string_view b) { return IsKeyHeld(a) || IsKeyHeld(b); };

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine_service.h"
 #include "platform/event.h"
 #include "platform/json.h"
 #include "platform/math.h"
@@ -77,11 +78,9 @@ private:
     std::vector<Step> steps_;
 };
 
-class InputService {
+class InputService : public EngineService<InputService> {
 public:
     explicit InputService(Engine& engine);
-    static InputService& Of(Engine& engine);
-    static InputService& Current();
 
     // --- reading -------------------------------------------------------------------
     // A fed value of the axis when there is one; otherwise the built-in axes: "Horizontal"

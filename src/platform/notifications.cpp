@@ -27,21 +27,6 @@ Notifications::Notifications(Engine&) {
     SetBackend(std::make_unique<NoNotifications>());
 }
 
-Notifications& Notifications::Of(Engine& engine) {
-    if (auto* notifications = engine.Service<Notifications>()) return *notifications;
-    return engine.AddService<Notifications>(engine);
-}
-
-Notifications& Notifications::Current() {
-    return Of(Engine::Current());
-}
-
-void Notifications::SetBackend(std::unique_ptr<NotificationBackend> backend) {
-    if (!backend) backend = std::make_unique<NoNotifications>();
-    backend_ = std::move(backend);
-    Log::Info(backend_->Describe());
-}
-
 bool Notifications::Schedule(const LocalNotification& n) {
     auto fits = [](double seconds) { return std::isfinite(seconds) && seconds >= 0; };
     if (!fits(n.delay) || !fits(n.repeatInterval)) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine_service.h"
 namespace grell {
 
 class Engine;
@@ -70,29 +71,14 @@ private:
     std::map<int, LocalNotification> pending_;
 };
 
-class Notifications {
+class Notifications : public EngineService<Notifications>, public BackendSlot<NotificationBackend, NoNotifications> {
 public:
     explicit Notifications(Engine& engine);
-    static Notifications& Of(Engine& engine);
-    static Notifications& Current();
-
-    template <class B, class... A>
-    B& UseBackend(A&&... args) {
-        auto backend = std::make_unique<B>(std::forward<A>(args)...);
-        B& ref = *backend;
-        SetBackend(std::move(backend));
-        return ref;
-    }
-    void SetBackend(std::unique_ptr<NotificationBackend> backend);
-    NotificationBackend& backend() const { return *backend_; }
 
     // A delay or repeat interval that is negative or not finite is refused with a logged error.
     bool Schedule(const LocalNotification& notification);
     void Cancel(int id) { backend_->Cancel(id); }
     void CancelAll() { backend_->CancelAll(); }
-
-private:
-    std::unique_ptr<NotificationBackend> backend_;
 };
 
 }  // namespace grell

@@ -95,15 +95,6 @@ RenderService::RenderService(Engine& engine) : engine_(engine) {
     Log::Info("Rendering: headless; cameras, materials and image effects keep their state, nothing is drawn");
 }
 
-RenderService& RenderService::Of(Engine& engine) {
-    if (auto* render = engine.Service<RenderService>()) return *render;
-    return engine.AddService<RenderService>(engine);
-}
-
-RenderService& RenderService::Current() {
-    return Of(Engine::Current());
-}
-
 std::shared_ptr<Shader> RenderService::FindShader(std::string_view name) {
     if (name.empty()) return nullptr;
     auto it = shaders_.find(name);

@@ -14,6 +14,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/component.h"
+#include "platform/engine_service.h"
 #include "platform/json.h"
 #include "platform/math.h"
 #include "platform/registry.h"
@@ -104,11 +105,9 @@ struct BlitRecord {
     int width = 0, height = 0;
 };
 
-class RenderService {
+class RenderService : public EngineService<RenderService> {
 public:
     explicit RenderService(Engine& engine);
-    static RenderService& Of(Engine& engine);
-    static RenderService& Current();
 
     // The scene's ambient light; dark grey by default.
     Color ambientLight() const { return ambientLight_; }
