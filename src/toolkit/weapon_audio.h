@@ -1,0 +1,49 @@
+#pragma once
+// The shot sounds of a character: on every character object, playing on the object's own audio
+// source at the effects volume of the local player's camera hub. The local player's shots follow
+// the gun in hand.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+
+namespace grell {
+
+class CameraAudio;
+
+class WeaponAudio : public Component {
+    GRELL_COMPONENT(WeaponAudio)
+public:
+    // The resource path of the weapon sound now on the source.
+    std::string lastWeaponSound;
+    bool canIshoot = false;
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    Ref<CameraAudio> camAudio;
+
+    // The length of "Audio/muzika/", which every weapon sound path starts with.
+    static constexpr std::size_t kFolderLength = 13;
+
+    void StartShooting();
+    void StopShooting();
+    // Switches to a weapon's sound and remembers it, when the switch is made.
+    void ChangeSound(const std::string& weaponSound);
+    // Switches the clip without remembering it (the empty-gun click).
+    void ChangeWeaponSound(const std::string& clipPlay);
+    void RefreshWeaponSound();
+    void ReturnFromOptions();
+
+    void Awake() override;
+
+private:
+    // False when nothing was switched: no hub, effects volume 0, or a clip that does not load.
+    bool SwitchClip(const std::string& clipPlay);
+    AudioSource* Source() const;
+    void UseHub(CameraAudio* hub);
+};
+
+}  // namespace grell

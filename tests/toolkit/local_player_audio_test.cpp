@@ -1,0 +1,167 @@
+// Shot sounds that follow the gun in hand, and the footstep zones of a map, for the local player.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "combat/char_connector.h"
+#include "data/constants.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "toolkit/camera_audio.h"
+#include "toolkit/footsteps.h"
+#include "toolkit/local_player.h"
+#include "toolkit/toolkit_scene.h"
+#include "toolkit/weapon_audio.h"
+
+namespace grell {
+namespace {
+
+using testing::Comp;
+using testing::Obj;
+
+Json Source(const std::string& name) {
+    return Obj(name, Json::array({Comp("AudioSource", {{"playOnAwake", false}})}));
+}
+
+// The local player's avatar: its own weapon source, the hub on its "Main Camera", and a bot.
+Json Avatar(const std::string& name) {
+    return Obj(
+        name, Json::array({Comp("AudioSource", {{"playOnAwake", false}}), Comp("CharConnector")}),
+        Json::array({Obj(
+            "Main Camera",
+            Json::array({Comp("CameraAudio", {{"effectSource", {{"ref", name + "/Main Camera/Effects"}}},
+                                              {"audioSourceWalking", {{"ref", name + "/Main Camera/Walking"}}},
+                                              {"backgroundAudioSource", {{"ref", name + "/Main Camera/Music"}}}})}),
+            Json::array({Source("Effects"), Source("Walking"), Source("Music")}))}));
+}
+
+std::shared_ptr<GunClass> Gun(const std::string& audio) {
+    auto gun = std::make_shared<GunClass>();
+    gun->PathToWeaponAudio = audio;
+    return gun;
+}
+
+class LocalPlayerAudioTest : public ::testing::Test {
+protected:
+    LocalPlayerAudioTest() {
+        Constants::Reset();
+        Constants::IS_SINGLE_PLAYER = true;
+        for (const char* path : {"Audio/muzika/AK47", "Audio/muzika/Sniper", "Audio/muzika/CoinCollect",
+                                 "Audio/muzika/Beton 1", "Audio/muzika/Metal 1", "Audio/muzika/Trava 1",
+                                 "Audio/muzika/Sneg 1", "Audio/muzika/Dovuzid_Main", "Audio/muzika/Button 1"}) {
+            auto clip = std::make_shared<AudioClip>();
+            clip->length = 0.1f;
+            engine.resources().Add(path, clip);
+        }
+        engine.LoadSceneFromData(Json{{"name", "Match"}, {"objects", Json::array({Avatar("Player"), Avatar("Bot")})}},
+                                 1);
+        player = engine.scene().Find("Player");
+        bot = engine.scene().Find("Bot");
+        hub = player->transform().Find("Main Camera")->gameObject().GetComponent<CameraAudio>();
+        LocalPlayer::SetAvatar(player);
+        LocalPlayer::SetMainCameraObject(&hub->gameObject());
+        hub->StartSound(false);
+        player->GetComponent<CharConnector>()->gunSelected = Gun("Audio/muzika/AK47");
+        weapon = player->AddComponent<WeaponAudio>();
+    }
+    ~LocalPlayerAudioTest() override {
+        LocalPlayer::SetAvatar(nullptr);
+        LocalPlayer::SetMainCameraObject(nullptr);
+        Constants::Reset();
+    }
+    RecordingAudio& Heard() { return *AudioService::Of(engine).recorder(); }
+    std::string LastShot() {
+        const auto& plays = Heard().plays();
+        for (auto it = plays.rbegin(); it != plays.rend(); ++it)
+            if (it->sourceId == player->GetComponent<AudioSource>()->Id()) return it->clip;
+        return "";
+    }
+
+    Engine engine;
+    GameObject* player = nullptr;
+    GameObject* bot = nullptr;
+    CameraAudio* hub = nullptr;
+    WeaponAudio* weapon = nullptr;
+};
+
+TEST_F(LocalPlayerAudioTest, ShotsFollowTheSelectedGun) {
+    EXPECT_TRUE(weapon->canIshoot);
+    weapon->StartShooting();
+    EXPECT_EQ(LastShot(), "Audio/muzika/AK47");
+    EXPECT_EQ(weapon->lastWeaponSound, "Audio/muzika/AK47");
+
+    player->GetComponent<CharConnector>()->gunSelected = Gun("Audio/muzika/Sniper");
+    weapon->StartShooting();
+    EXPECT_EQ(LastShot(), "Audio/muzika/Sniper");
+
+    // Another component played a pick-up on the same source: the next shot switches back first.
+    player->GetComponent<AudioSource>()->clip = engine.resources().Load<AudioClip>("Audio/muzika/CoinCollect");
+    weapon->StartShooting();
+    EXPECT_EQ(LastShot(), "Audio/muzika/Sniper");
+
+    weapon->ChangeSound("");
+    EXPECT_EQ(weapon->lastWeaponSound, "Audio/muzika/Sniper");
+    EXPECT_EQ(player->GetComponent<AudioSource>()->clip->name(), "Sniper");
+}
+
+TEST_F(LocalPlayerAudioTest, AGunTakenWhileEffectsAreSilentSoundsOnceTheyAreRaised) {
+    weapon->StartShooting();
+    hub->SetSoundEffects(0);
+    player->GetComponent<CharConnector>()->gunSelected = Gun("Audio/muzika/Sniper");
+    weapon->StartShooting();
+    EXPECT_EQ(LastShot(), "Audio/muzika/AK47");  // the source restarts, silent, with what it holds
+    EXPECT_FLOAT_EQ(Heard().plays().back().volume, 0);
+    EXPECT_EQ(weapon->lastWeaponSound, "Audio/muzika/AK47");
+
+    hub->SetSoundEffects(0.5f);
+    weapon->StartShooting();
+    EXPECT_EQ(LastShot(), "Audio/muzika/Sniper");
+}
+
+TEST_F(LocalPlayerAudioTest, ShortOrMissingSoundPathsKeepThePreviousClip) {
+    weapon->StartShooting();
+    LogRecorder log;
+    for (const std::string path : {"Audio/x", "", "Audio/muzika/Laser"}) {
+        SCOPED_TRACE(path);
+        weapon->ChangeWeaponSound(path);
+        EXPECT_EQ(player->GetComponent<AudioSource>()->clip->name(), "AK47");
+    }
+    EXPECT_TRUE(log.Contains("Audio clip not found! Audio/x", LogType::Log));
+    EXPECT_TRUE(log.Contains("Audio clip not found! Audio/muzika/Laser", LogType::Log));
+}
+
+TEST_F(LocalPlayerAudioTest, ZonesSwitchOnlyTheLocalPlayersFootsteps) {
+    auto zone = [&](const std::string& name, const char* cls) {
+        return engine.scene().CreateObject(name)->AddComponent(cls);
+    };
+    auto* space = static_cast<WalkingZone*>(zone("trava", "WalkingSoundSpace"));
+    auto* trigger = static_cast<WalkingZone*>(zone("sneg", "WalkingSoundTrigger"));
+    auto* track = static_cast<WalkingSoundTrack*>(zone("Track", "WalkingSoundTrack"));
+    track->walkingFloor = WalkingSurface::sneg;
+    track->walkingSpace = WalkingSurface::trava;
+    auto clip = [&] { return hub->audioSourceWalking->clip->name(); };
+
+    EXPECT_EQ(clip(), "Beton 1");
+    space->PlayerEntered(*bot);
+    EXPECT_EQ(clip(), "Beton 1");
+    space->PlayerEntered(*player);
+    EXPECT_EQ(clip(), "Trava 1");
+    space->PlayerLeft(*player);
+    EXPECT_EQ(clip(), "Metal 1");
+
+    trigger->PlayerEntered(*player);
+    EXPECT_EQ(clip(), "Sneg 1");
+    trigger->PlayerLeft(*player);
+    EXPECT_EQ(clip(), "Sneg 1");
+
+    track->PlayerLeft(*player);
+    EXPECT_EQ(clip(), "Trava 1");
+    track->PlayerStays(*player);
+    EXPECT_EQ(clip(), "Sneg 1");
+}
+
+}  // namespace
+}  // namespace grell
