@@ -5,8 +5,8 @@
 // "zemlja"), compared exactly.
 //
 // Only the local player's avatar switches surfaces, and only on the hub of the registered main
-// camera. The zones' trigger callbacks hand the other collider's object to PlayerEntered,
-// PlayerStays and PlayerLeft.
+// camera. A zone is told of the other collider's object through PlayerEntered, PlayerStays and
+// PlayerLeft; the trigger callbacks (enter, stay, exit) call them once colliders exist.
 #include <optional>
 #include <string>
 #include <string_view>
