@@ -1,6 +1,6 @@
+#include "data/helpers.h"
 #include "toolkit/camera_audio.h"
 #include "toolkit/footsteps.h"
-#include "toolkit/local_player.h"
 
 namespace grell {
 
@@ -9,12 +9,12 @@ GRELL_REGISTER(WalkingZone, Component) {
 }
 
 bool WalkingZone::IsThePlayer(const GameObject& other) {
-    if (thePlayer.IsNone()) thePlayer = LocalPlayer::Avatar();
+    if (thePlayer.IsNone()) thePlayer = Helpers::GetShooter();
     return thePlayer.Get() == &other;
 }
 
 void WalkingZone::SetSurface(std::string_view ground) {
-    GameObject* camera = LocalPlayer::MainCameraObject();
+    GameObject* camera = Helpers::GetMainCameraGO();
     if (!camera) return;
     if (auto* hub = camera->GetComponent<CameraAudio>()) hub->ChangeWalk(std::string(ground));
 }

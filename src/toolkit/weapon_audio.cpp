@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "combat/char_connector.h"
+#include "data/helpers.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "toolkit/camera_audio.h"
-#include "toolkit/local_player.h"
 
 namespace grell {
 
@@ -42,13 +42,13 @@ void WeaponAudio::UseHub(CameraAudio* hub) {
 }
 
 void WeaponAudio::Awake() {
-    if (GameObject* camera = LocalPlayer::MainCameraObject()) UseHub(camera->GetComponent<CameraAudio>());
+    if (GameObject* camera = Helpers::GetMainCameraGO()) UseHub(camera->GetComponent<CameraAudio>());
 }
 
 void WeaponAudio::StartShooting() {
     if (camAudio.IsNone()) {
         if (Transform* child = transform().Find("Main Camera")) UseHub(child->gameObject().GetComponent<CameraAudio>());
-        if (GameObject* camera = LocalPlayer::MainCameraObject()) UseHub(camera->GetComponent<CameraAudio>());
+        if (GameObject* camera = Helpers::GetMainCameraGO()) UseHub(camera->GetComponent<CameraAudio>());
     }
     AudioSource* source = Source();
     if (!source) return;
@@ -56,7 +56,7 @@ void WeaponAudio::StartShooting() {
                                              kForeignClips.end();
     if (!source->clip || foreign) ChangeSound(lastWeaponSound);
     if (!canIshoot) return;
-    if (GameObject* shooter = LocalPlayer::Avatar(); shooter == &gameObject()) {
+    if (GameObject* shooter = Helpers::GetShooter(); shooter == &gameObject()) {
         auto* connector = shooter->GetComponent<CharConnector>();
         if (connector && connector->gunSelected) {
             const std::string& path = connector->gunSelected->PathToWeaponAudio;

@@ -6,13 +6,13 @@
 
 #include "combat/char_connector.h"
 #include "data/constants.h"
+#include "data/helpers.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "toolkit/camera_audio.h"
 #include "toolkit/footsteps.h"
-#include "toolkit/local_player.h"
 #include "toolkit/toolkit_scene.h"
 #include "toolkit/weapon_audio.h"
 
@@ -61,15 +61,15 @@ protected:
         player = engine.scene().Find("Player");
         bot = engine.scene().Find("Bot");
         hub = player->transform().Find("Main Camera")->gameObject().GetComponent<CameraAudio>();
-        LocalPlayer::SetAvatar(player);
-        LocalPlayer::SetMainCameraObject(&hub->gameObject());
+        Helpers::SetShooter(player);
+        Helpers::SetMainCameraGO(&hub->gameObject());
         hub->StartSound(false);
         player->GetComponent<CharConnector>()->gunSelected = Gun("Audio/muzika/AK47");
         weapon = player->AddComponent<WeaponAudio>();
     }
     ~LocalPlayerAudioTest() override {
-        LocalPlayer::SetAvatar(nullptr);
-        LocalPlayer::SetMainCameraObject(nullptr);
+        Helpers::SetShooter(nullptr);
+        Helpers::SetMainCameraGO(nullptr);
         Constants::Reset();
     }
     RecordingAudio& Heard() { return *AudioService::Of(engine).recorder(); }
