@@ -1,6 +1,7 @@
+#include "toolkit/footsteps.h"
+
 #include "data/helpers.h"
 #include "toolkit/camera_audio.h"
-#include "toolkit/footsteps.h"
 
 namespace grell {
 
