@@ -2,7 +2,11 @@
 
 namespace grell {
 
-std::string_view GameTitle() { return "grell"; }
-std::string_view GameVersion() { return "0.1.0"; }
+std::string_view GameTitle() {
+    return "grell";
+}
+std::string_view GameVersion() {
+    return "0.1.0";
+}
 
 }  // namespace grell

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "data/catalogue_records.h"
+#include "data/gui_animation_helper.h"
 #include "data/gun.h"
 #include "data/map.h"
-#include "data/gui_animation_helper.h"
 
 namespace grell {
 

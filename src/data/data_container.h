@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "data/catalogue_records.h"
+#include "data/gui_animation_helper.h"
 #include "data/gun.h"
 #include "data/map.h"
 #include "platform/json.h"
 #include "platform/result.h"
-#include "data/gui_animation_helper.h"
 
 namespace grell {
 

@@ -104,8 +104,8 @@ private:
     }
 
     ListenerId Push(ObjectId owner, std::optional<MethodKey> method, Fn fn) {
-        auto e = std::make_shared<Entry>(Entry{++nextId_, owner, !owner.IsNone(), method.has_value(),
-                                               method.value_or(MethodKey{}), std::move(fn)});
+        auto e = std::make_shared<Entry>(
+            Entry{++nextId_, owner, !owner.IsNone(), method.has_value(), method.value_or(MethodKey{}), std::move(fn)});
         entries_.push_back(std::move(e));
         return nextId_;
     }

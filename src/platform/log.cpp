@@ -57,11 +57,16 @@ void Log::SetStderrLevel(LogType minimum, bool quiet) {
 }
 
 bool Log::SetStderrLevel(std::string_view name) {
-    if (name == "log") SetStderrLevel(LogType::Log);
-    else if (name == "warning") SetStderrLevel(LogType::Warning);
-    else if (name == "error") SetStderrLevel(LogType::Error);
-    else if (name == "none") SetStderrLevel(LogType::Error, true);
-    else return false;
+    if (name == "log")
+        SetStderrLevel(LogType::Log);
+    else if (name == "warning")
+        SetStderrLevel(LogType::Warning);
+    else if (name == "error")
+        SetStderrLevel(LogType::Error);
+    else if (name == "none")
+        SetStderrLevel(LogType::Error, true);
+    else
+        return false;
     return true;
 }
 
@@ -71,7 +76,9 @@ LogRecorder::LogRecorder() {
     });
 }
 
-LogRecorder::~LogRecorder() { Log::MessageLogged().Remove(listener_); }
+LogRecorder::~LogRecorder() {
+    Log::MessageLogged().Remove(listener_);
+}
 
 bool LogRecorder::Contains(std::string_view text, LogType type) const {
     for (const auto& r : records_)

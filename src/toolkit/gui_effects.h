@@ -7,13 +7,13 @@
 #include <functional>
 #include <optional>
 
+#include "data/gui_animation_helper.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/registry.h"
 #include "platform/result.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
-#include "data/gui_animation_helper.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {

@@ -1,10 +1,10 @@
 // The executable end to end: `grell play` starts headless, runs its frames and reports.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/temp_dir.h"
 
