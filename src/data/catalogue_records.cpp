@@ -39,264 +39,144 @@ Result<T> CreateRecord(std::string_view jsonString) {
     return record;
 }
 
-template <typename T>
-Json ListToJson(const std::vector<T>& items) {
-    Json list = Json::array();
-    for (const T& item : items) list.push_back(ToJson(item));
-    return list;
-}
+constexpr auto kGameTypesFields = [](auto& io, auto& g) {
+    io.Int("id", g.id);
+    io.Text("name", g.name);
+    io.Text("bundleID", g.bundleID);
+    io.Text("backgroundBack", g.backgroundBack);
+    io.Text("backgroundPathBack", g.backgroundPathBack);
+    io.Text("backgroundFront", g.backgroundFront);
+    io.Text("backgroundPathFront", g.backgroundPathFront);
+    io.Text("particlePrefabPath", g.particlePrefabPath);
+    io.Bool("useParticleInMain", g.useParticleInMain);
+    io.Bool("useAnimatedTexture", g.useAnimatedTexture);
+    io.Text("guiParticle", g.guiParticle);
+    io.Bool("useGuiParticle", g.useGuiParticle);
+    io.Int("mockupID", g.mockupID);
+};
 
-template <typename T>
-Status ReadElement(const Json& json, T& out) {
-    return FromJson(json, out);
-}
+constexpr auto kChestFields = [](auto& io, auto& c) {
+    io.Int("ID", c.ID);
+    io.Text("Name", c.Name);
+    io.Text("Path", c.Path);
+    io.Text("Picture", c.Picture);
+};
 
-}  // namespace
+constexpr auto kCollectableSuplementsFields = [](auto& io, auto& s) {
+    io.Int("id", s.id);
+    io.Text("name", s.name);
+    io.Float("chance", s.chance);
+    io.Bool("unLocked", s.unLocked);
+    io.Text("prefabPath", s.prefabPath);
+    io.Text("iconPathUnlocked", s.iconPathUnlocked);
+    io.Text("iconPathLocked", s.iconPathLocked);
+};
 
-Json ToJson(const GameTypes& g) {
-    return Json{{"id", g.id},
-                {"name", g.name},
-                {"bundleID", g.bundleID},
-                {"backgroundBack", g.backgroundBack},
-                {"backgroundPathBack", g.backgroundPathBack},
-                {"backgroundFront", g.backgroundFront},
-                {"backgroundPathFront", g.backgroundPathFront},
-                {"particlePrefabPath", g.particlePrefabPath},
-                {"useParticleInMain", g.useParticleInMain},
-                {"useAnimatedTexture", g.useAnimatedTexture},
-                {"guiParticle", g.guiParticle},
-                {"useGuiParticle", g.useGuiParticle},
-                {"mockupID", g.mockupID}};
-}
+constexpr auto kSupplementHelperFields = [](auto& io, auto& s) {
+    io.Int("id", s.id);
+    io.Bool("isActive", s.isActive);
+    io.Text("name", s.name);
+    io.Float("x", s.x);
+    io.Float("y", s.y);
+    io.Float("z", s.z);
+    io.Float("timer", s.timer);
+};
 
-Status FromJson(const Json& json, GameTypes& g) {
-    JsonFieldReader r(json, "GameTypes");
-    r.Int("id", g.id);
-    r.Text("name", g.name);
-    r.Text("bundleID", g.bundleID);
-    r.Text("backgroundBack", g.backgroundBack);
-    r.Text("backgroundPathBack", g.backgroundPathBack);
-    r.Text("backgroundFront", g.backgroundFront);
-    r.Text("backgroundPathFront", g.backgroundPathFront);
-    r.Text("particlePrefabPath", g.particlePrefabPath);
-    r.Bool("useParticleInMain", g.useParticleInMain);
-    r.Bool("useAnimatedTexture", g.useAnimatedTexture);
-    r.Text("guiParticle", g.guiParticle);
-    r.Bool("useGuiParticle", g.useGuiParticle);
-    r.Int("mockupID", g.mockupID);
-    return r.status();
-}
+constexpr auto kInventoryItemHelperFields = [](auto& io, auto& i) {
+    io.Text("ItemName", i.ItemName);
+    io.Text("Icon", i.Icon);
+    io.Int("WeaponIndex", i.WeaponIndex);
+};
 
-Json ToJson(const Chest& c) {
-    return Json{{"ID", c.ID}, {"Name", c.Name}, {"Path", c.Path}, {"Picture", c.Picture}};
-}
+constexpr auto kJsonWeaponFields = [](auto& io, auto& w) {
+    io.Int("id_weapon", w.id_weapon);
+    io.Int("gun_level", w.gun_level);
+    io.Int("experience", w.experience);
+    io.Bool("boost_active", w.boost_active);
+    io.Text("boost_end_time", w.boost_end_time);
+    io.Bool("unlocked", w.unlocked);
+};
 
-Status FromJson(const Json& json, Chest& c) {
-    JsonFieldReader r(json, "Chest");
-    r.Int("ID", c.ID);
-    r.Text("Name", c.Name);
-    r.Text("Path", c.Path);
-    r.Text("Picture", c.Picture);
-    return r.status();
-}
+constexpr auto kJsonGameFields = [](auto& io, auto& g) {
+    io.Int("id", g.id);
+    io.Int("version", g.version);
+    io.Int("coins", g.coins);
+    io.Int("id_game", g.id_game);
+};
 
-Json ToJson(const CollectableSuplements& s) {
-    return Json{{"id", s.id},
-                {"name", s.name},
-                {"chance", s.chance},
-                {"unLocked", s.unLocked},
-                {"prefabPath", s.prefabPath},
-                {"iconPathUnlocked", s.iconPathUnlocked},
-                {"iconPathLocked", s.iconPathLocked}};
-}
+// A "password" member of a reply is neither read nor written.
+constexpr auto kJsonUserFields = [](auto& io, auto& u) {
+    io.Int("id", u.id);
+    io.Text("email", u.email);
+    io.List("weapons", u.weapons);
+    io.List("games", u.games);
+};
 
-Status FromJson(const Json& json, CollectableSuplements& s) {
-    JsonFieldReader r(json, "CollectableSuplements");
-    r.Int("id", s.id);
-    r.Text("name", s.name);
-    r.Float("chance", s.chance);
-    r.Bool("unLocked", s.unLocked);
-    r.Text("prefabPath", s.prefabPath);
-    r.Text("iconPathUnlocked", s.iconPathUnlocked);
-    r.Text("iconPathLocked", s.iconPathLocked);
-    return r.status();
-}
+constexpr auto kJsonPlayerDataFields = [](auto& io, auto& d) { io.List("users", d.users); };
+constexpr auto kJsonPlayerWeaponsDataFields = [](auto& io, auto& d) { io.List("weapons", d.weapons); };
+constexpr auto kJsonPlayerGamesDataFields = [](auto& io, auto& d) { io.List("games", d.games); };
+constexpr auto kJsonPlayerTokenDataFields = [](auto& io, auto& d) { io.Text("token", d.token); };
 
-Json ToJson(const SupplementHelper& s) {
-    return Json{{"id", s.id}, {"isActive", s.isActive}, {"name", s.name}, {"x", s.x}, {"y", s.y},
-                {"z", s.z},   {"timer", s.timer}};
-}
+// Every member of JsonGun is text, in declaration order.
+constexpr auto kJsonGunFields = [](auto& io, auto& g) {
+    io.Text("gun_id", g.gun_id);
+    io.Text("name", g.name);
+    io.Text("name_static", g.name_static);
+    io.Text("unlocked", g.unlocked);
+    io.Text("type", g.type);
+    io.Text("bullets_max_default", g.bullets_max_default);
+    io.Text("bullets_now", g.bullets_now);
+    io.Text("pause", g.pause);
+    io.Text("description", g.description);
+    io.Text("path_to_prefab", g.path_to_prefab);
+    io.Text("path_to_icon", g.path_to_icon);
+    io.Text("path_to_achievement_icon", g.path_to_achievement_icon);
+    io.Text("path_to_achievement_icon_locked", g.path_to_achievement_icon_locked);
+    io.Text("damage", g.damage);
+    io.Text("path_to_weapon_audio", g.path_to_weapon_audio);
+    io.Text("is_available_in_this_game", g.is_available_in_this_game);
+    io.Text("gun_level", g.gun_level);
+    io.Text("experience", g.experience);
+    io.Text("boost_active", g.boost_active);
+    io.Text("boost_cost", g.boost_cost);
+    io.Text("boost_end_time", g.boost_end_time);
+};
 
-Status FromJson(const Json& json, SupplementHelper& s) {
-    JsonFieldReader r(json, "SupplementHelper");
-    r.Int("id", s.id);
-    r.Bool("isActive", s.isActive);
-    r.Text("name", s.name);
-    r.Float("x", s.x);
-    r.Float("y", s.y);
-    r.Float("z", s.z);
-    r.Float("timer", s.timer);
-    return r.status();
-}
-
-Json ToJson(const InventoryItemHelper& i) {
-    return Json{{"ItemName", i.ItemName}, {"Icon", i.Icon}, {"WeaponIndex", i.WeaponIndex}};
-}
-
-Status FromJson(const Json& json, InventoryItemHelper& i) {
-    JsonFieldReader r(json, "InventoryItemHelper");
-    r.Text("ItemName", i.ItemName);
-    r.Text("Icon", i.Icon);
-    r.Int("WeaponIndex", i.WeaponIndex);
-    return r.status();
-}
-
-Json ToJson(const JsonWeapon& w) {
-    return Json{{"id_weapon", w.id_weapon},       {"gun_level", w.gun_level},           {"experience", w.experience},
-                {"boost_active", w.boost_active}, {"boost_end_time", w.boost_end_time}, {"unlocked", w.unlocked}};
-}
-
-Status FromJson(const Json& json, JsonWeapon& w) {
-    JsonFieldReader r(json, "JsonWeapon");
-    r.Int("id_weapon", w.id_weapon);
-    r.Int("gun_level", w.gun_level);
-    r.Int("experience", w.experience);
-    r.Bool("boost_active", w.boost_active);
-    r.Text("boost_end_time", w.boost_end_time);
-    r.Bool("unlocked", w.unlocked);
-    return r.status();
-}
-
-Json ToJson(const JsonGame& g) {
-    return Json{{"id", g.id}, {"version", g.version}, {"coins", g.coins}, {"id_game", g.id_game}};
-}
-
-Status FromJson(const Json& json, JsonGame& g) {
-    JsonFieldReader r(json, "JsonGame");
-    r.Int("id", g.id);
-    r.Int("version", g.version);
-    r.Int("coins", g.coins);
-    r.Int("id_game", g.id_game);
-    return r.status();
-}
-
-Json ToJson(const JsonUser& u) {
-    return Json{{"id", u.id}, {"email", u.email}, {"weapons", ListToJson(u.weapons)}, {"games", ListToJson(u.games)}};
-}
-
-Status FromJson(const Json& json, JsonUser& u) {
-    // A "password" member of a reply is not read.
-    JsonFieldReader r(json, "JsonUser");
-    r.Int("id", u.id);
-    r.Text("email", u.email);
-    r.List("weapons", u.weapons, ReadElement<JsonWeapon>);
-    r.List("games", u.games, ReadElement<JsonGame>);
-    return r.status();
-}
-
-Json ToJson(const JsonPlayerData& d) {
-    return Json{{"users", ListToJson(d.users)}};
-}
-
-Status FromJson(const Json& json, JsonPlayerData& d) {
-    JsonFieldReader r(json, "JsonPlayerData");
-    r.List("users", d.users, ReadElement<JsonUser>);
-    return r.status();
-}
-
-Json ToJson(const JsonPlayerWeaponsData& d) {
-    return Json{{"weapons", ListToJson(d.weapons)}};
-}
-
-Status FromJson(const Json& json, JsonPlayerWeaponsData& d) {
-    JsonFieldReader r(json, "JsonPlayerWeaponsData");
-    r.List("weapons", d.weapons, ReadElement<JsonWeapon>);
-    return r.status();
-}
-
-Json ToJson(const JsonPlayerGamesData& d) {
-    return Json{{"games", ListToJson(d.games)}};
-}
-
-Status FromJson(const Json& json, JsonPlayerGamesData& d) {
-    JsonFieldReader r(json, "JsonPlayerGamesData");
-    r.List("games", d.games, ReadElement<JsonGame>);
-    return r.status();
-}
-
-Json ToJson(const JsonPlayerTokenData& d) {
-    return Json{{"token", d.token}};
-}
-
-Status FromJson(const Json& json, JsonPlayerTokenData& d) {
-    JsonFieldReader r(json, "JsonPlayerTokenData");
-    r.Text("token", d.token);
-    return r.status();
-}
-
-namespace {
-
-// The text members of JsonGun in declaration order.
-template <typename Gun, typename Visit>
-void ForEachGunMember(Gun& g, Visit visit) {
-    visit("gun_id", g.gun_id);
-    visit("name", g.name);
-    visit("name_static", g.name_static);
-    visit("unlocked", g.unlocked);
-    visit("type", g.type);
-    visit("bullets_max_default", g.bullets_max_default);
-    visit("bullets_now", g.bullets_now);
-    visit("pause", g.pause);
-    visit("description", g.description);
-    visit("path_to_prefab", g.path_to_prefab);
-    visit("path_to_icon", g.path_to_icon);
-    visit("path_to_achievement_icon", g.path_to_achievement_icon);
-    visit("path_to_achievement_icon_locked", g.path_to_achievement_icon_locked);
-    visit("damage", g.damage);
-    visit("path_to_weapon_audio", g.path_to_weapon_audio);
-    visit("is_available_in_this_game", g.is_available_in_this_game);
-    visit("gun_level", g.gun_level);
-    visit("experience", g.experience);
-    visit("boost_active", g.boost_active);
-    visit("boost_cost", g.boost_cost);
-    visit("boost_end_time", g.boost_end_time);
-}
+constexpr auto kJsonLevelFields = [](auto& io, auto& l) {
+    io.Int("id", l.id);
+    io.Int("id_weapon", l.id_weapon);
+    io.Int("level", l.level);
+    io.Int("cost", l.cost);
+    io.Int("damage", l.damage);
+    io.Int("bullets_in_clip", l.bullets_in_clip);
+    io.Int("bullets_max", l.bullets_max);
+};
 
 }  // namespace
 
-Json ToJson(const JsonGun& g) {
-    Json json = Json::object();
-    ForEachGunMember(g, [&json](const char* key, const std::string& value) { json[key] = value; });
-    return json;
-}
+#define GRELL_RECORD_JSON(Record)                                    \
+    Json ToJson(const Record& record) {                              \
+        return WriteFields(record, k##Record##Fields);               \
+    }                                                                \
+    Status FromJson(const Json& json, Record& record) {              \
+        return ReadFields(json, #Record, record, k##Record##Fields); \
+    }
 
-Status FromJson(const Json& json, JsonGun& g) {
-    JsonFieldReader r(json, "JsonGun");
-    ForEachGunMember(g, [&r](const char* key, std::string& value) { r.Text(key, value); });
-    return r.status();
-}
-
-Json ToJson(const JsonLevel& l) {
-    return Json{{"id", l.id},
-                {"id_weapon", l.id_weapon},
-                {"level", l.level},
-                {"cost", l.cost},
-                {"damage", l.damage},
-                {"bullets_in_clip", l.bullets_in_clip},
-                {"bullets_max", l.bullets_max}};
-}
-
-Status FromJson(const Json& json, JsonLevel& l) {
-    JsonFieldReader r(json, "JsonLevel");
-    r.Int("id", l.id);
-    r.Int("id_weapon", l.id_weapon);
-    r.Int("level", l.level);
-    r.Int("cost", l.cost);
-    r.Int("damage", l.damage);
-    r.Int("bullets_in_clip", l.bullets_in_clip);
-    r.Int("bullets_max", l.bullets_max);
-    return r.status();
-}
+GRELL_RECORD_JSON(GameTypes)
+GRELL_RECORD_JSON(Chest)
+GRELL_RECORD_JSON(CollectableSuplements)
+GRELL_RECORD_JSON(SupplementHelper)
+GRELL_RECORD_JSON(InventoryItemHelper)
+GRELL_RECORD_JSON(JsonWeapon)
+GRELL_RECORD_JSON(JsonGame)
+GRELL_RECORD_JSON(JsonUser)
+GRELL_RECORD_JSON(JsonPlayerData)
+GRELL_RECORD_JSON(JsonPlayerWeaponsData)
+GRELL_RECORD_JSON(JsonPlayerGamesData)
+GRELL_RECORD_JSON(JsonPlayerTokenData)
+GRELL_RECORD_JSON(JsonGun)
+GRELL_RECORD_JSON(JsonLevel)
+#undef GRELL_RECORD_JSON
 
 Result<JsonWeapon> JsonWeapon::CreateFromJSON(std::string_view jsonString) {
     return CreateRecord<JsonWeapon>(jsonString);

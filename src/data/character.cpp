@@ -355,68 +355,49 @@ Status ReadCharacterList(const Json& element, CharacterPtr& out) {
 
 }  // namespace
 
+// The members with plain JSON forms; the controller kinds (by name) and the weapons follow them.
+constexpr auto kCharacterDataFields = [](auto& io, auto& c) {
+    io.Int("astral", c.astral);
+    io.Int("dexterity", c.dexterity);
+    io.Int("vitality", c.vitality);
+    io.Int("strength", c.strength);
+    io.Int("astralPoints", c.astralPoints);
+    io.Int("vitalityPoints", c.vitalityPoints);
+    io.Int("baseAttack", c.baseAttack);
+    io.Int("baseArmorRating", c.baseArmorRating);
+    io.Int("armorRating", c.armorRating);
+    io.Int("attack", c.attack);
+    io.Int("id", c.id);
+    io.Bool("unlocked", c.unlocked);
+    io.Bool("available", c.available);
+    io.Bool("isGuard", c.isGuard);
+    io.Bool("isAnimator", c.isAnimator);
+    io.Bool("isCharacter", c.isCharacter);
+    io.Text("characterName", c.characterName);
+    io.Text("characterDescription", c.characterDescription);
+    io.Text("prefabPath", c.prefabPath);
+    io.Text("iconStateFind", c.iconStateFind);
+    io.Text("iconStateCatched", c.iconStateCatched);
+    io.Text("iconStateDetails", c.iconStateDetails);
+    io.Text("audioClipsPath", c.audioClipsPath);
+    io.Bool("hasTrophyOffsets", c.hasTrophyOffsets);
+    io.Float("cameraSize", c.cameraSize);
+    io.Text("offsetPosition", c.offsetPosition);
+};
+
 Json ToJson(const CharacterData& c) {
+    Json json = WriteFields(c, kCharacterDataFields);
+    json["myBehaviour"] = MyAiBehaviourName(c.myBehaviour);
+    json["mySurvivalBehaviour"] = MyAiBehaviourName(c.mySurvivalBehaviour);
     Json weapons = Json::array();
     for (const auto& gun : c.weapons) weapons.push_back(gun ? ToJson(*gun) : Json());
-    return Json{{"astral", c.astral},
-                {"dexterity", c.dexterity},
-                {"vitality", c.vitality},
-                {"strength", c.strength},
-                {"astralPoints", c.astralPoints},
-                {"vitalityPoints", c.vitalityPoints},
-                {"baseAttack", c.baseAttack},
-                {"baseArmorRating", c.baseArmorRating},
-                {"armorRating", c.armorRating},
-                {"attack", c.attack},
-                {"id", c.id},
-                {"unlocked", c.unlocked},
-                {"available", c.available},
-                {"isGuard", c.isGuard},
-                {"isAnimator", c.isAnimator},
-                {"isCharacter", c.isCharacter},
-                {"characterName", c.characterName},
-                {"characterDescription", c.characterDescription},
-                {"prefabPath", c.prefabPath},
-                {"iconStateFind", c.iconStateFind},
-                {"iconStateCatched", c.iconStateCatched},
-                {"iconStateDetails", c.iconStateDetails},
-                {"audioClipsPath", c.audioClipsPath},
-                {"hasTrophyOffsets", c.hasTrophyOffsets},
-                {"cameraSize", c.cameraSize},
-                {"offsetPosition", c.offsetPosition},
-                {"myBehaviour", MyAiBehaviourName(c.myBehaviour)},
-                {"mySurvivalBehaviour", MyAiBehaviourName(c.mySurvivalBehaviour)},
-                {"weapons", std::move(weapons)}};
+    json["weapons"] = std::move(weapons);
+    return json;
 }
 
 Status FromJson(const Json& json, CharacterData& c) {
     JsonFieldReader r(json, "CharacterData");
-    r.Int("astral", c.astral);
-    r.Int("dexterity", c.dexterity);
-    r.Int("vitality", c.vitality);
-    r.Int("strength", c.strength);
-    r.Int("astralPoints", c.astralPoints);
-    r.Int("vitalityPoints", c.vitalityPoints);
-    r.Int("baseAttack", c.baseAttack);
-    r.Int("baseArmorRating", c.baseArmorRating);
-    r.Int("armorRating", c.armorRating);
-    r.Int("attack", c.attack);
-    r.Int("id", c.id);
-    r.Bool("unlocked", c.unlocked);
-    r.Bool("available", c.available);
-    r.Bool("isGuard", c.isGuard);
-    r.Bool("isAnimator", c.isAnimator);
-    r.Bool("isCharacter", c.isCharacter);
-    r.Text("characterName", c.characterName);
-    r.Text("characterDescription", c.characterDescription);
-    r.Text("prefabPath", c.prefabPath);
-    r.Text("iconStateFind", c.iconStateFind);
-    r.Text("iconStateCatched", c.iconStateCatched);
-    r.Text("iconStateDetails", c.iconStateDetails);
-    r.Text("audioClipsPath", c.audioClipsPath);
-    r.Bool("hasTrophyOffsets", c.hasTrophyOffsets);
-    r.Float("cameraSize", c.cameraSize);
-    r.Text("offsetPosition", c.offsetPosition);
+    kCharacterDataFields(r, c);
     ReadBehaviour(json, "myBehaviour", c.myBehaviour, r);
     ReadBehaviour(json, "mySurvivalBehaviour", c.mySurvivalBehaviour, r);
     r.List("weapons", c.weapons, [](const Json& element, std::shared_ptr<GunClass>& gun) {

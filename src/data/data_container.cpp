@@ -334,7 +334,7 @@ Status FromJson(const Json& json, DataContainer& a) {
         if (Status s = FromJson(*gameType, read); !s) r.Note(s.error());
         a.gameType = std::move(read);
     }
-    r.List("allMapsEver", a.allMapsEver, [](const Json& e, Map& m) { return FromJson(e, m); });
+    r.List("allMapsEver", a.allMapsEver);
     if (const Json* forGame = Find(json, "allMapsForGame"); forGame && !forGame->is_null()) {
         if (Status s = FromJson(*forGame, a.allMapsForGame); !s) r.Note(s.error());
     }
@@ -349,11 +349,10 @@ Status FromJson(const Json& json, DataContainer& a) {
     r.IntList("tbulletsSteps", a.tbulletsSteps);
     r.IntList("tplayedMinutesSteps", a.tplayedMinutesSteps);
     r.IntList("txpSteps", a.txpSteps);
-    r.List("collectableSuplemetsList", a.collectableSuplemetsList,
-           [](const Json& e, CollectableSuplements& k) { return FromJson(e, k); });
+    r.List("collectableSuplemetsList", a.collectableSuplemetsList);
     r.Bool("useChest", a.useChest);
-    r.List("guiAnimations", a.guiAnimations, [](const Json& e, GUIAnimationHelper& g) { return FromJson(e, g); });
-    r.List("guiParticles", a.guiParticles, [](const Json& e, GUIAnimationHelper& g) { return FromJson(e, g); });
+    r.List("guiAnimations", a.guiAnimations);
+    r.List("guiParticles", a.guiParticles);
     r.Bool("BTN_RESTART_VISIBLE", a.BTN_RESTART_VISIBLE);
     r.Bool("AUTOMATIC_RESTART", a.AUTOMATIC_RESTART);
     r.Bool("useRadar", a.useRadar);

@@ -13,30 +13,26 @@ GUIAnimationHelper::GUIAnimationHelper(int id, std::string name, float time, boo
 GUIAnimationHelper::GUIAnimationHelper(int id, std::string name, std::string type)
     : id(id), name(std::move(name)), type(std::move(type)) {}
 
+namespace {
+
+constexpr auto kGUIAnimationHelperFields = [](auto& io, auto& record) {
+    io.Int("id", record.id);
+    io.Text("name", record.name);
+    io.Float("time", record.time);
+    io.Bool("hasTimer", record.hasTimer);
+    io.Text("type", record.type);
+    io.Enum("animations", record.animations);
+    io.Enum("guiParticles", record.guiParticles);
+};
+
+}  // namespace
+
 Json ToJson(const GUIAnimationHelper& record) {
-    return Json{{"id", record.id},
-                {"name", record.name},
-                {"time", record.time},
-                {"hasTimer", record.hasTimer},
-                {"type", record.type},
-                {"animations", static_cast<int>(record.animations)},
-                {"guiParticles", static_cast<int>(record.guiParticles)}};
+    return WriteFields(record, kGUIAnimationHelperFields);
 }
 
 Status FromJson(const Json& json, GUIAnimationHelper& out) {
-    JsonFieldReader read(json, "GUIAnimationHelper");
-    read.Int("id", out.id);
-    read.Text("name", out.name);
-    read.Float("time", out.time);
-    read.Bool("hasTimer", out.hasTimer);
-    read.Text("type", out.type);
-    int animations = static_cast<int>(out.animations);
-    int particles = static_cast<int>(out.guiParticles);
-    read.Int("animations", animations);
-    read.Int("guiParticles", particles);
-    out.animations = static_cast<GUIAnimationHelper::Animations>(animations);
-    out.guiParticles = static_cast<GUIAnimationHelper::GuiParticles>(particles);
-    return read.status();
+    return ReadFields(json, "GUIAnimationHelper", out, kGUIAnimationHelperFields);
 }
 
 Result<GUIAnimationHelper> FindGuiAnimation(const std::vector<GUIAnimationHelper>& records, int id) {

@@ -124,100 +124,66 @@ bool GunXP::AddExperience(int amount) {
 
 // --- JSON ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr auto kGunLevelFields = [](auto& io, auto& row) {
+    io.Int("id", row.id);
+    io.Int("level", row.level);
+    io.Int("cost", row.cost);
+    io.Int("damage", row.damage);
+    io.Int("bulletsInClip", row.bulletsInClip);
+    io.Int("bulletsMax", row.bulletsMax);
+};
+
+constexpr auto kGunClassFields = [](auto& io, auto& g) {
+    io.Int("ID", g.ID);
+    io.Text("Name", g.Name);
+    io.Text("NameStatic", g.NameStatic);
+    io.Text("PathToPrefab", g.PathToPrefab);
+    io.Int("Cost", g.Cost);
+    io.Int("BoostCost", g.BoostCost);
+    io.Text("boostEndTime", g.boostEndTime);
+    io.Bool("Unlocked", g.Unlocked);
+    io.Bool("isAvailableInThisGame", g.isAvailableInThisGame);
+    io.Text("PathToIcon", g.PathToIcon);
+    io.Text("PathToAchivementIcon", g.PathToAchivementIcon);
+    io.Text("PathToAchivementIconLocked", g.PathToAchivementIconLocked);
+    io.Int("RechargeNumber", g.RechargeNumber);
+    io.Int("Type", g.Type);
+    io.Text("Description", g.Description);
+    io.Int("GunLevel", g.GunLevel);
+    io.Int("BulletsInClip", g.BulletsInClip);
+    io.Int("BulletsMax", g.BulletsMax);
+    io.Int("BulletsNow", g.BulletsNow);
+    io.Int("BulletsMaxDefault", g.BulletsMaxDefault);
+    io.Float("Pause", g.Pause);
+    io.Int("Damage", g.Damage);
+    io.IntList("strengthMod", g.strengthMod);
+    io.Int("attackMod", g.attackMod);
+    io.Int("deffenceMod", g.deffenceMod);
+    io.Bool("twoHanded", g.twoHanded);
+    io.Bool("isShield", g.isShield);
+    io.Text("iconUpgradePath", g.iconUpgradePath);
+    io.Text("iconUpgradePathLocked", g.iconUpgradePathLocked);
+    io.Int("Experience", g.Experience);
+    io.Bool("BoostActive", g.BoostActive);
+    io.Text("PathToWeaponAudio", g.PathToWeaponAudio);
+    io.List("gunLevels", g.gunLevels);
+};
+
+}  // namespace
+
 Json ToJson(const GunLevel& row) {
-    return Json{{"id", row.id},
-                {"level", row.level},
-                {"cost", row.cost},
-                {"damage", row.damage},
-                {"bulletsInClip", row.bulletsInClip},
-                {"bulletsMax", row.bulletsMax}};
+    return WriteFields(row, kGunLevelFields);
 }
-
 Status FromJson(const Json& json, GunLevel& row) {
-    JsonFieldReader r(json, "GunLevel");
-    r.Int("id", row.id);
-    r.Int("level", row.level);
-    r.Int("cost", row.cost);
-    r.Int("damage", row.damage);
-    r.Int("bulletsInClip", row.bulletsInClip);
-    r.Int("bulletsMax", row.bulletsMax);
-    return r.status();
+    return ReadFields(json, "GunLevel", row, kGunLevelFields);
 }
-
 Json ToJson(const GunClass& g) {
-    Json rows = Json::array();
-    for (const GunLevel& row : g.gunLevels) rows.push_back(ToJson(row));
-    return Json{{"ID", g.ID},
-                {"Name", g.Name},
-                {"NameStatic", g.NameStatic},
-                {"PathToPrefab", g.PathToPrefab},
-                {"Cost", g.Cost},
-                {"BoostCost", g.BoostCost},
-                {"boostEndTime", g.boostEndTime},
-                {"Unlocked", g.Unlocked},
-                {"isAvailableInThisGame", g.isAvailableInThisGame},
-                {"PathToIcon", g.PathToIcon},
-                {"PathToAchivementIcon", g.PathToAchivementIcon},
-                {"PathToAchivementIconLocked", g.PathToAchivementIconLocked},
-                {"RechargeNumber", g.RechargeNumber},
-                {"Type", g.Type},
-                {"Description", g.Description},
-                {"GunLevel", g.GunLevel},
-                {"BulletsInClip", g.BulletsInClip},
-                {"BulletsMax", g.BulletsMax},
-                {"BulletsNow", g.BulletsNow},
-                {"BulletsMaxDefault", g.BulletsMaxDefault},
-                {"Pause", g.Pause},
-                {"Damage", g.Damage},
-                {"strengthMod", g.strengthMod},
-                {"attackMod", g.attackMod},
-                {"deffenceMod", g.deffenceMod},
-                {"twoHanded", g.twoHanded},
-                {"isShield", g.isShield},
-                {"iconUpgradePath", g.iconUpgradePath},
-                {"iconUpgradePathLocked", g.iconUpgradePathLocked},
-                {"Experience", g.Experience},
-                {"BoostActive", g.BoostActive},
-                {"PathToWeaponAudio", g.PathToWeaponAudio},
-                {"gunLevels", std::move(rows)}};
+    return WriteFields(g, kGunClassFields);
 }
-
 Status FromJson(const Json& json, GunClass& g) {
-    JsonFieldReader r(json, "GunClass");
-    r.Int("ID", g.ID);
-    r.Text("Name", g.Name);
-    r.Text("NameStatic", g.NameStatic);
-    r.Text("PathToPrefab", g.PathToPrefab);
-    r.Int("Cost", g.Cost);
-    r.Int("BoostCost", g.BoostCost);
-    r.Text("boostEndTime", g.boostEndTime);
-    r.Bool("Unlocked", g.Unlocked);
-    r.Bool("isAvailableInThisGame", g.isAvailableInThisGame);
-    r.Text("PathToIcon", g.PathToIcon);
-    r.Text("PathToAchivementIcon", g.PathToAchivementIcon);
-    r.Text("PathToAchivementIconLocked", g.PathToAchivementIconLocked);
-    r.Int("RechargeNumber", g.RechargeNumber);
-    r.Int("Type", g.Type);
-    r.Text("Description", g.Description);
-    r.Int("GunLevel", g.GunLevel);
-    r.Int("BulletsInClip", g.BulletsInClip);
-    r.Int("BulletsMax", g.BulletsMax);
-    r.Int("BulletsNow", g.BulletsNow);
-    r.Int("BulletsMaxDefault", g.BulletsMaxDefault);
-    r.Float("Pause", g.Pause);
-    r.Int("Damage", g.Damage);
-    r.IntList("strengthMod", g.strengthMod);
-    r.Int("attackMod", g.attackMod);
-    r.Int("deffenceMod", g.deffenceMod);
-    r.Bool("twoHanded", g.twoHanded);
-    r.Bool("isShield", g.isShield);
-    r.Text("iconUpgradePath", g.iconUpgradePath);
-    r.Text("iconUpgradePathLocked", g.iconUpgradePathLocked);
-    r.Int("Experience", g.Experience);
-    r.Bool("BoostActive", g.BoostActive);
-    r.Text("PathToWeaponAudio", g.PathToWeaponAudio);
-    r.List("gunLevels", g.gunLevels, [](const Json& element, GunLevel& row) { return FromJson(element, row); });
-    return r.status();
+    return ReadFields(json, "GunClass", g, kGunClassFields);
 }
 
 }  // namespace grell

@@ -63,50 +63,36 @@ void Maps::FindAndReplace(int editedMapID, const Map& newMapData) {
 
 // --- JSON ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr auto kMapFields = [](auto& io, auto& m) {
+    io.Int("id", m.id);
+    io.Int("price", m.price);
+    io.Bool("unlocked", m.unlocked);
+    io.Text("mapName", m.mapName);
+    io.Text("texturePath", m.texturePath);
+    io.Int("secretSpots", m.secretSpots);
+    io.Text("pathToIconPlayAchivment", m.pathToIconPlayAchivment);
+    io.Text("pathToIconPlayAchivmentLocked", m.pathToIconPlayAchivmentLocked);
+    io.Text("pathToIconRevealedAchivment", m.pathToIconRevealedAchivment);
+    io.Text("pathToIconRevealedAchivmentLocked", m.pathToIconRevealedAchivmentLocked);
+    io.Text("pathToIconSecretAchivment", m.pathToIconSecretAchivment);
+    io.Text("pathToIconSecretAchivmentLocked", m.pathToIconSecretAchivmentLocked);
+    io.Text("pathToIconWinAchivment", m.pathToIconWinAchivment);
+    io.Text("pathToIconWinAchivmentLocked", m.pathToIconWinAchivmentLocked);
+    io.Enum("size", m.size);
+    io.Enum("environment", m.environment);
+    io.Text("audioPath", m.audioPath);
+};
+
+}  // namespace
+
 Json ToJson(const Map& m) {
-    return Json{{"id", m.id},
-                {"price", m.price},
-                {"unlocked", m.unlocked},
-                {"mapName", m.mapName},
-                {"texturePath", m.texturePath},
-                {"secretSpots", m.secretSpots},
-                {"pathToIconPlayAchivment", m.pathToIconPlayAchivment},
-                {"pathToIconPlayAchivmentLocked", m.pathToIconPlayAchivmentLocked},
-                {"pathToIconRevealedAchivment", m.pathToIconRevealedAchivment},
-                {"pathToIconRevealedAchivmentLocked", m.pathToIconRevealedAchivmentLocked},
-                {"pathToIconSecretAchivment", m.pathToIconSecretAchivment},
-                {"pathToIconSecretAchivmentLocked", m.pathToIconSecretAchivmentLocked},
-                {"pathToIconWinAchivment", m.pathToIconWinAchivment},
-                {"pathToIconWinAchivmentLocked", m.pathToIconWinAchivmentLocked},
-                {"size", static_cast<int>(m.size)},
-                {"environment", static_cast<int>(m.environment)},
-                {"audioPath", m.audioPath}};
+    return WriteFields(m, kMapFields);
 }
 
 Status FromJson(const Json& json, Map& m) {
-    JsonFieldReader r(json, "Map");
-    r.Int("id", m.id);
-    r.Int("price", m.price);
-    r.Bool("unlocked", m.unlocked);
-    r.Text("mapName", m.mapName);
-    r.Text("texturePath", m.texturePath);
-    r.Int("secretSpots", m.secretSpots);
-    r.Text("pathToIconPlayAchivment", m.pathToIconPlayAchivment);
-    r.Text("pathToIconPlayAchivmentLocked", m.pathToIconPlayAchivmentLocked);
-    r.Text("pathToIconRevealedAchivment", m.pathToIconRevealedAchivment);
-    r.Text("pathToIconRevealedAchivmentLocked", m.pathToIconRevealedAchivmentLocked);
-    r.Text("pathToIconSecretAchivment", m.pathToIconSecretAchivment);
-    r.Text("pathToIconSecretAchivmentLocked", m.pathToIconSecretAchivmentLocked);
-    r.Text("pathToIconWinAchivment", m.pathToIconWinAchivment);
-    r.Text("pathToIconWinAchivmentLocked", m.pathToIconWinAchivmentLocked);
-    int size = static_cast<int>(m.size);
-    r.Int("size", size);
-    m.size = static_cast<mapSize>(size);
-    int environment = static_cast<int>(m.environment);
-    r.Int("environment", environment);
-    m.environment = static_cast<mapEnvironment>(environment);
-    r.Text("audioPath", m.audioPath);
-    return r.status();
+    return ReadFields(json, "Map", m, kMapFields);
 }
 
 Json ToJson(const Maps& maps) {
@@ -120,7 +106,7 @@ Status FromJson(const Json& json, Maps& maps) {
     int id = maps.ID();
     r.Int("id", id);
     maps.SetID(id);
-    r.List("mapsForGame", maps.mapsForGame, [](const Json& element, Map& map) { return FromJson(element, map); });
+    r.List("mapsForGame", maps.mapsForGame);
     return r.status();
 }
 
