@@ -1,0 +1,26 @@
+#pragma once
+// Runs the built executable with arguments and collects what it printed (both streams).
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace grell::testing {
+
+struct GrellRun {
+    int status;  // the exit code; -1 when the process did not exit normally
+    std::string output;
+};
+
+inline GrellRun RunGrell(const std::string& arguments) {
+    std::string command = std::string(GRELL_EXE) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 256> buffer{};
+    while (pipe && fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+    int status = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+}  // namespace grell::testing
