@@ -95,8 +95,8 @@ bool AudioSource::CanPlay(std::string_view what) const {
     return false;
 }
 
-AudioSource::Voice AudioSource::Start(const std::shared_ptr<AudioClip>& c, float volumeScale, bool oneShot,
-                                      bool looping) {
+AudioSource::Voice AudioSource::StartVoice(const std::shared_ptr<AudioClip>& c, float volumeScale, bool oneShot,
+                                           bool looping) {
     AudioService& audio = AudioService::Of(engine());
     Voice voice{c, audio.now(), std::numeric_limits<double>::infinity()};
     if (!looping && pitch != 0) voice.end = voice.start + static_cast<double>(c->length) / std::fabs(pitch);
@@ -120,7 +120,7 @@ void AudioSource::Play() {
     if (!clip || !CanPlay("Play")) return;
     Prune();
     if (main_) RecordStop(*main_);
-    main_ = Start(clip, 1, false, loop);
+    main_ = StartVoice(clip, 1, false, loop);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
@@ -130,7 +130,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     }
     if (!CanPlay("PlayOneShot")) return;
     Prune();
-    oneShots_.push_back(Start(oneShot, volumeScale, true, false));
+    oneShots_.push_back(StartVoice(oneShot, volumeScale, true, false));
 }
 
 void AudioSource::Stop() {

@@ -136,7 +136,7 @@ private:
         double end = 0;
     };
     bool CanPlay(std::string_view what) const;
-    Voice Start(const std::shared_ptr<AudioClip>& c, float volumeScale, bool oneShot, bool looping);
+    Voice StartVoice(const std::shared_ptr<AudioClip>& c, float volumeScale, bool oneShot, bool looping);
     void Prune() const;
     void RecordStop(const Voice& voice);
 
