@@ -259,7 +259,14 @@ void Scene::RunDestroys() {
 }
 
 void Scene::DestroyComponentNow(Component& c) {
-    if (c.destroying_) return;
+    // A component of an object being destroyed goes with its object.
+    if (c.destroying_ || c.gameObject().destroyed_) return;
+    ++destroyDepth_;
+    DestroyComponent(c);
+    --destroyDepth_;
+}
+
+void Scene::DestroyComponent(Component& c) {
     Ref<Component> ref(&c);
     DisableIfEnabled(c);
     if (!ref) return;
@@ -280,6 +287,12 @@ void Scene::DestroyComponentNow(Component& c) {
 
 void Scene::DestroyObjectNow(GameObject& object) {
     if (object.destroyed_) return;
+    ++destroyDepth_;
+    DestroyTree(object);
+    --destroyDepth_;
+}
+
+void Scene::DestroyTree(GameObject& object) {
     std::vector<GameObject*> tree;
     CollectTree(object, tree);
     for (GameObject* o : tree) o->destroyed_ = true;
@@ -310,7 +323,8 @@ void Scene::DestroyObjectNow(GameObject& object) {
 }
 
 void Scene::Sweep() {
-    if (!sweepNeeded_) return;
+    // A destroy step may destroy other objects at once; the memory goes when the outermost is done.
+    if (!sweepNeeded_ || destroyDepth_ > 0) return;
     sweepNeeded_ = false;
     // Components are torn down before their objects, children before parents do not matter:
     // every link between them is plain and no destructor follows one.

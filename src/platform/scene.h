@@ -91,7 +91,9 @@ private:
     void RemoveFromHooks(Component& c);
     void RunList(HookList& list, void (Component::*hook)(), const char* hookName);
     void DestroyObjectNow(GameObject& object);
+    void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& component);
+    void DestroyComponent(Component& component);
     void Sweep();
     template <class T>
     void Call(Component& c, T&& fn, const char* hookName);
@@ -106,6 +108,7 @@ private:
     };
     std::vector<PendingDestroy> pendingDestroys_;
     bool sweepNeeded_ = false;
+    int destroyDepth_ = 0;
 };
 
 template <class T>

@@ -29,11 +29,15 @@ public:
         Note("OnDisable");
         if (deactivateParentOnDisable) transform().parent()->gameObject().SetActive(false);
     }
-    void OnDestroy() override { Note("OnDestroy"); }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (GameObject* other = destroyWithMe.Get()) gameObject().scene().DestroyImmediate(other);
+    }
     void OnSceneLoaded(int index) override { Journal().push_back(name() + ".OnSceneLoaded" + std::to_string(index)); }
     bool deactivateParentOnDisable = false;
     int speed = 0;
     Ref<GameObject> partner;
+    Ref<GameObject> destroyWithMe;
 };
 
 GRELL_REGISTER(Probe, Component) {
@@ -187,6 +191,22 @@ TEST_F(SceneTest, HandlesReadAsNoneOnceDestroyed) {
     GameObject* b = scene.CreateObject("B");
     EXPECT_FALSE(ref);
     EXPECT_EQ(Ref<GameObject>(b).Get(), b);
+}
+
+TEST_F(SceneTest, ADestroyStepMayDestroyOtherObjectsAtOnce) {
+    // A's destroy step destroys B at once while A's own tree is still being taken down.
+    GameObject* a = scene.CreateObject("A");
+    scene.CreateObject("AChild", &a->transform())->AddComponent<Probe>();
+    GameObject* b = scene.CreateObject("B");
+    b->AddComponent<Probe>();
+    a->AddComponent<Probe>()->destroyWithMe = b;
+    Ref<GameObject> refB(b);
+    Journal().clear();
+    scene.DestroyImmediate(a);
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(scene.objects().size(), 0u);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"A.OnDisable", "AChild.OnDisable", "A.OnDestroy", "B.OnDisable",
+                                                   "B.OnDestroy", "AChild.OnDestroy"}));
 }
 
 TEST_F(SceneTest, ComponentDestroyLeavesTheObject) {
