@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -65,6 +66,11 @@ struct StoreKind {
     const char* name;
     std::function<std::unique_ptr<SettingsStore>(const fs::path& dir)> make;
 };
+
+// Test output names the store instead of dumping its bytes.
+void PrintTo(const StoreKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 class SettingsStoreTest : public ::testing::TestWithParam<StoreKind> {
 protected:
