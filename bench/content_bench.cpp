@@ -11,8 +11,8 @@
 #include "data/content_assets.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
-#include "platform/engine.h"
-#include "platform/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

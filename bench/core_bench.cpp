@@ -2,8 +2,8 @@
 // routines and delayed calls.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace grell {
 namespace {

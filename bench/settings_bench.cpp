@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings_store.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

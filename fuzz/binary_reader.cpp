@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/base64.h"
-#include "platform/binary_collections.h"
-#include "platform/binary_format.h"
+#include "platform/base/base64.h"
+#include "platform/storage/binary_collections.h"
+#include "platform/storage/binary_format.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "data/content_assets.h"
 #include "data/content_generator.h"
 #include "data/helpers.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/platform_services.h"
-#include "platform/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/services/platform_services.h"
+#include "platform/storage/settings_store.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // The hub of every character. Only what the toolkit's audio reads of it is here so far; the full
 // class comes with combat.
 #include "data/data_container.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
 
 namespace grell {
 

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/base64.h"
-#include "platform/binary_collections.h"
-#include "platform/binary_format.h"
-#include "platform/log.h"
+#include "platform/base/base64.h"
+#include "platform/storage/binary_collections.h"
+#include "platform/storage/binary_format.h"
+#include "platform/base/log.h"
 
 namespace grell {
 namespace {

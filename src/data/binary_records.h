@@ -12,8 +12,8 @@
 #include "data/achievement_record.h"
 #include "data/catalogue_records.h"
 #include "data/daily_quest_record.h"
-#include "platform/ordered_map.h"
-#include "platform/result.h"
+#include "platform/base/ordered_map.h"
+#include "platform/base/result.h"
 
 namespace grell {
 

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "data/json_fields.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 
 namespace grell {
 

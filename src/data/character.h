@@ -11,8 +11,8 @@
 
 #include "data/catalogue_records.h"
 #include "data/gun.h"
-#include "platform/json.h"
-#include "platform/result.h"
+#include "platform/base/json.h"
+#include "platform/base/result.h"
 
 namespace grell {
 

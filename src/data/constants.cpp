@@ -6,8 +6,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/json.h"
-#include "platform/log.h"
+#include "platform/base/json.h"
+#include "platform/base/log.h"
 
 namespace grell {
 

@@ -2,9 +2,9 @@
 
 #include "data/gun_definition.h"
 #include "data/helpers.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/resources.h"
 
 namespace grell {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "data/character.h"
 #include "data/data_container.h"
-#include "platform/json.h"
-#include "platform/result.h"
+#include "platform/base/json.h"
+#include "platform/base/result.h"
 
 namespace grell {
 

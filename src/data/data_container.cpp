@@ -5,11 +5,11 @@
 #include "data/builtin_catalogue.h"
 #include "data/constants.h"
 #include "data/json_fields.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/transform.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/random.h"
+#include "platform/core/resources.h"
+#include "platform/core/transform.h"
 
 namespace grell {
 namespace {

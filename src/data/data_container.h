@@ -16,8 +16,8 @@
 #include "data/gui_animation_helper.h"
 #include "data/gun.h"
 #include "data/map.h"
-#include "platform/json.h"
-#include "platform/result.h"
+#include "platform/base/json.h"
+#include "platform/base/result.h"
 
 namespace grell {
 

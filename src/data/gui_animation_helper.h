@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
-#include "platform/result.h"
+#include "platform/base/json.h"
+#include "platform/base/result.h"
 
 namespace grell {
 

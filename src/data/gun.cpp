@@ -1,7 +1,7 @@
 #include "data/gun.h"
 
 #include "data/json_fields.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace grell {
 

@@ -6,8 +6,8 @@
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/helpers.h"
-#include "platform/random.h"
-#include "platform/settings_store.h"
+#include "platform/base/random.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

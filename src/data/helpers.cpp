@@ -5,13 +5,13 @@
 
 #include "data/constants.h"
 #include "data/content_assets.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/settings_store.h"
+#include "platform/services/camera.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/core/resources.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 

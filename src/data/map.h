@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json.h"
-#include "platform/result.h"
+#include "platform/base/json.h"
+#include "platform/base/result.h"
 
 namespace grell {
 

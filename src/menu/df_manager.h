@@ -1,9 +1,9 @@
 #pragma once
 // The main menu's manager, one per menu scene, found by type. Only what the toolkit reaches of it is
 // here so far; the full class comes with the menus.
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
 
 namespace grell {
 

@@ -4,10 +4,10 @@
 
 #include "data/constants.h"
 #include "data/helpers.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/random.h"
-#include "platform/settings_store.h"
+#include "platform/services/camera.h"
+#include "platform/core/engine.h"
+#include "platform/base/random.h"
+#include "platform/storage/settings_store.h"
 #include "toolkit/footsteps.h"
 
 namespace grell {

@@ -11,13 +11,13 @@
 #include <deque>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/ui_graphics.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui_graphics.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace grell {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
 
 namespace grell {
 

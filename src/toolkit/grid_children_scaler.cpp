@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/text.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/base/text.h"
 
 namespace grell {
 

@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "data/gui_animation_helper.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/result.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/base/result.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {

@@ -1,9 +1,9 @@
 #include "toolkit/menu_audio.h"
 
 #include "data/constants.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/settings_store.h"
+#include "platform/services/analytics.h"
+#include "platform/core/engine.h"
+#include "platform/storage/settings_store.h"
 #include "toolkit/camera_audio.h"
 
 namespace grell {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/ui_widgets.h"
+#include "platform/services/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace grell {
 

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
+#include "platform/base/text.h"
 
 namespace grell {
 namespace {

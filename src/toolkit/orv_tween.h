@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/routine.h"
-#include "platform/ui_graphics.h"
+#include "platform/core/component.h"
+#include "platform/base/event.h"
+#include "platform/base/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui_graphics.h"
 
 namespace grell {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/base/event.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
+#include "platform/base/text.h"
 
 namespace grell {
 

@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/field_codec.h"
-#include "platform/game_object.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/field_codec.h"
+#include "platform/core/game_object.h"
+#include "platform/base/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/routine.h"
 
 namespace grell {
 

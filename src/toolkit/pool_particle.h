@@ -3,11 +3,11 @@
 // plays its particle systems, and after `customTimer` seconds it clears them and goes back.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/particles.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/services/particles.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 namespace grell {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/device.h"
-#include "platform/engine.h"
+#include "platform/services/device.h"
+#include "platform/core/engine.h"
 
 namespace grell {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/services/render.h"
+#include "platform/core/resources.h"
+#include "platform/ui/ui.h"
 
 namespace grell {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "menu/df_manager.h"
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/settings_store.h"
+#include "platform/core/clock.h"
+#include "platform/core/engine.h"
+#include "platform/storage/settings_store.h"
 #include "toolkit/menu_audio.h"
 
 namespace grell {

@@ -4,14 +4,14 @@
 // round at the ends (the arrow buttons of the map and weapon lists).
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/ui_layout.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/base/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_layout.h"
 
 namespace grell {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/game_object.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
 #include "toolkit/orv_tween_queue.h"
 
 namespace grell {

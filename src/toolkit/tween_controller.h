@@ -3,10 +3,10 @@
 // (QueType), for panels whose parts animate in stages.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/routine.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {

@@ -1,8 +1,8 @@
 #include "toolkit/volume_sliders.h"
 
 #include "match/game_manager.h"
-#include "platform/engine.h"
-#include "platform/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/storage/settings_store.h"
 #include "toolkit/camera_audio.h"
 
 namespace grell {

@@ -4,10 +4,10 @@
 // volume; from then on they show the local player's hub and their moves set (and store) its volume.
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace grell {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "data/binary_records.h"
-#include "platform/base64.h"
-#include "platform/binary_collections.h"
-#include "platform/binary_format.h"
+#include "platform/base/base64.h"
+#include "platform/storage/binary_collections.h"
+#include "platform/storage/binary_format.h"
 
 namespace grell {
 namespace {

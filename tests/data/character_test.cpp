@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/character.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace grell {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/constants.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "support/temp_dir.h"
 
 namespace grell {

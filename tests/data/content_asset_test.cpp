@@ -10,10 +10,10 @@
 #include "data/content_generator.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/resources.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

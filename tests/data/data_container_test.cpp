@@ -9,7 +9,7 @@
 
 #include "data/builtin_catalogue.h"
 #include "data/content_fixture.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace grell {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "data/character.h"
 #include "data/content_fixture.h"
-#include "platform/resources.h"
-#include "platform/settings_store.h"
+#include "platform/core/resources.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/gun.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace grell {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "data/content_fixture.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "platform/base/log.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/base64.h"
+#include "platform/base/base64.h"
 
 namespace grell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/date_time.h"
+#include "platform/base/date_time.h"
 
 namespace grell {
 namespace {

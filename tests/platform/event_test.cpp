@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/event.h"
+#include "platform/base/event.h"
 
 namespace grell {
 namespace {

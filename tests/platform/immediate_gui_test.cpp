@@ -1,12 +1,12 @@
 // The immediate-mode GUI: what a pass records, and presses and typing seen by the next pass.
 #include <gtest/gtest.h>
 
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/immediate_gui.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/services/device.h"
+#include "platform/core/engine.h"
+#include "platform/ui/immediate_gui.h"
+#include "platform/services/input.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
 
 namespace grell {
 namespace {

@@ -1,12 +1,12 @@
 // Input fed by tests and scripts, and the pointer handed to the retained interface.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/platform_services.h"
-#include "platform/ui_system.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/services/input.h"
+#include "platform/base/log.h"
+#include "platform/services/platform_services.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace grell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/json.h"
+#include "platform/base/json.h"
 
 namespace grell {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace grell {
 namespace {

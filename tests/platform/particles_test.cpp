@@ -1,9 +1,9 @@
 // Particle systems follow the game clock: delay, duration, particle lifetime, stop and clear.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/particles.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/services/particles.h"
 
 namespace grell {
 namespace {

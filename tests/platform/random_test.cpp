@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace grell {
 namespace {

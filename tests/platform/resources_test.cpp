@@ -1,9 +1,9 @@
 // Resources by path, scene list and scene switching.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
 #include "support/temp_dir.h"
 
 namespace grell {

@@ -18,9 +18,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/settings_store.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

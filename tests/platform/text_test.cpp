@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/random.h"
-#include "platform/text.h"
+#include "platform/base/random.h"
+#include "platform/base/text.h"
 
 namespace grell {
 namespace {

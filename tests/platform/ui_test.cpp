@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/rich_text.h"
-#include "platform/ui.h"
-#include "platform/ui_layout.h"
-#include "platform/ui_system.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_widgets.h"
 #include "support/ui_driver.h"
 
 namespace grell {

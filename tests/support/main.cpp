@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

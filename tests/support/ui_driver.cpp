@@ -1,7 +1,7 @@
 #include "support/ui_driver.h"
 
-#include "platform/game_object.h"
-#include "platform/scene.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 
 namespace grell::testing {
 

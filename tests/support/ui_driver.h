@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/ui.h"
-#include "platform/ui_graphics.h"
-#include "platform/ui_system.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/engine.h"
+#include "platform/base/math.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_graphics.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace grell::testing {
 

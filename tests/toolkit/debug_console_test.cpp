@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/rich_text.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/ui/rich_text.h"
 #include "toolkit/debug_console.h"
 
 namespace grell {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "menu/df_manager.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "platform/services/audio.h"
+#include "platform/services/device.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/storage/settings_store.h"
 #include "toolkit/grid_children_scaler.h"
 #include "toolkit/menu_audio.h"
 #include "toolkit/scene_widgets.h"

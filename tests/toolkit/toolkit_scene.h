@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/json.h"
+#include "platform/core/engine.h"
+#include "platform/base/json.h"
 
 namespace grell::testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui.h"
-#include "platform/ui_graphics.h"
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_graphics.h"
 #include "toolkit/gui_effects.h"
 #include "toolkit/orv_tween.h"
 #include "toolkit/tween_test_support.h"

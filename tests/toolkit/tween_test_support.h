@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/json.h"
+#include "platform/core/engine.h"
+#include "platform/base/event.h"
+#include "platform/base/json.h"
 
 namespace grell::testing {
 

@@ -1,0 +1,107 @@
+#include "platform/core/component.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
+
+#include <fmt/format.h>
+
+namespace grell {
+
+const std::string& Component::ClassName() const {
+    return GetClass().name();
+}
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+Engine& Component::engine() const {
+    return gameObject_->engine();
+}
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_->CompareTag(tag);
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    gameObject_->scene().OnEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
+}
+
+bool Component::Call(std::string_view method, const Args& args) {
+    const MethodInfo* m = GetClass().FindMethod(method, args);
+    if (!m) return false;
+    static const Args kNone;
+    Routine routine = m->invoke(*this, m->params.empty() ? kNone : args);
+    if (m->returnsRoutine) StartRoutine(std::move(routine));
+    return true;
+}
+
+void Component::Invoke(std::string_view method, float delay) {
+    engine().scheduler().Invoke(*this, method, delay);
+}
+void Component::InvokeRepeating(std::string_view method, float delay, float rate) {
+    engine().scheduler().Invoke(*this, method, delay, rate);
+}
+void Component::CancelInvoke(std::string_view method) {
+    engine().scheduler().CancelInvoke(*this, method);
+}
+void Component::CancelInvoke() {
+    engine().scheduler().CancelInvokes(*this);
+}
+bool Component::IsInvoking(std::string_view method) const {
+    return engine().scheduler().IsInvoking(*this, method);
+}
+bool Component::IsInvoking() const {
+    return engine().scheduler().IsInvoking(*this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return engine().scheduler().Start(*this, std::move(routine));
+}
+
+RoutineHandle Component::StartRoutine(std::string_view method, const Args& args) {
+    const MethodInfo* m = GetClass().FindMethod(method, args);
+    if (!m || !m->returnsRoutine) {
+        Log::Error(fmt::format("No routine '{}' on {} ('{}')", method, ClassName(), name()));
+        return {};
+    }
+    if (!gameObject_->activeInHierarchy()) {
+        Log::Error(fmt::format("Routine '{}' not started: object '{}' is inactive", method, name()));
+        return {};
+    }
+    static const Args kNone;
+    Routine routine = m->invoke(*this, m->params.empty() ? kNone : args);
+    return engine().scheduler().Start(*this, std::move(routine), std::string(method), true);
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    engine().scheduler().Stop(handle);
+}
+void Component::StopRoutine(std::string_view method) {
+    engine().scheduler().StopByName(*this, method);
+}
+void Component::StopAllRoutines() {
+    engine().scheduler().StopAllOf(*this);
+}
+
+namespace routine_detail {
+RoutineHandle StartNested(Routine::promise_type& parent, Routine nested) {
+    if (!parent.state) return {};
+    auto* owner = dynamic_cast<Component*>(Object::Resolve(parent.state->owner));
+    if (!owner) return {};
+    return owner->engine().scheduler().Start(*owner, std::move(nested));
+}
+}  // namespace routine_detail
+
+}  // namespace grell

@@ -1,0 +1,96 @@
+#pragma once
+// The base of every behaviour attached to a scene object. The engine calls the hooks below; a
+// class that declares a hook gets it called (the class registry notes which hooks a class has, so
+// the frame loop visits only components that do work in that step).
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/object.h"
+#include "platform/core/value.h"
+
+namespace grell {
+
+class ClassInfo;
+class Collider;
+struct Collision;
+class Engine;
+class GameObject;
+class Routine;
+class RoutineHandle;
+class Transform;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    static const ClassInfo& StaticClass();
+    virtual const ClassInfo& GetClass() const = 0;
+    const std::string& ClassName() const;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Calls by name through the class registry. False when no method fits.
+    bool Call(std::string_view method, const Args& args = {});
+
+    // Delayed calls by method name, on scaled time.
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float delay, float rate);
+    void CancelInvoke(std::string_view method);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view method) const;
+    bool IsInvoking() const;
+
+    // Timed routines. The first segment runs inside the start call.
+    RoutineHandle StartRoutine(Routine routine);
+    RoutineHandle StartRoutine(std::string_view method, const Args& args = {});
+    void StopRoutine(const RoutineHandle& handle);
+    void StopRoutine(std::string_view method);
+    void StopAllRoutines();
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnGUI() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnSceneLoaded(int /*sceneIndex*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    // Lifecycle state kept by the scene.
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroying_ = false;
+    int hookSlots_[4] = {-1, -1, -1, -1};  // positions in the scene's per-step lists
+};
+
+}  // namespace grell

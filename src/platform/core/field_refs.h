@@ -1,0 +1,58 @@
+#pragma once
+// Loading and saving handle fields (see field_codec.h).
+#include "platform/core/field_codec.h"
+#include "platform/core/game_object.h"
+
+namespace grell {
+
+template <class T>
+bool FieldCodec<Ref<T>>::Load(const Json& j, Ref<T>& out, LoadContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    auto pick = [](GameObject* object) -> T* {
+        if (!object) return nullptr;
+        if constexpr (std::is_same_v<T, GameObject>) {
+            return object;
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            return &object->transform();
+        } else {
+            return object->GetComponent<T>();
+        }
+    };
+    if (j.is_object() && j.contains("object")) {  // a live object outside a cloned tree
+        out = pick(codec_detail::ObjectFromSavedId(j["object"]));
+        return true;
+    }
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) return false;
+    std::string path = j["ref"].get<std::string>();
+    Ref<T>* target = &out;
+    LoadContext* context = &ctx;
+    ctx.fixups.push_back([target, context, path, pick] {
+        GameObject* object = context->ResolvePath(path);
+        T* found = pick(object);
+        if (!found) context->Error(path, object ? "the object has no such component" : "no object at this path");
+        *target = found;
+    });
+    return true;
+}
+
+template <class T>
+Json FieldCodec<Ref<T>>::Save(const Ref<T>& v, SaveContext& ctx) {
+    T* target = v.Get();
+    if (!target) return nullptr;
+    const GameObject* object = nullptr;
+    if constexpr (std::is_same_v<T, GameObject>) {
+        object = target;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        object = &target->gameObject();
+    } else {
+        auto* component = dynamic_cast<const Component*>(target);
+        if (!component) return nullptr;
+        object = &component->gameObject();
+    }
+    return codec_detail::SaveObjectRef(object, ctx);
+}
+
+}  // namespace grell

@@ -1,0 +1,103 @@
+#include "platform/core/game_object.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/core/engine.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+
+namespace grell {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+Engine& GameObject::engine() const {
+    return scene_->engine();
+}
+
+void GameObject::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
+
+bool GameObject::keepAcrossLoads() const {
+    const Transform* t = &transform_;
+    while (t->parent()) t = t->parent();
+    return t->gameObject().keepAcrossLoads_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    scene_->OnActiveChanged(*this);
+}
+
+Component* GameObject::AddComponent(std::string_view className) {
+    const ClassInfo* info = Registry::Instance().Find(className);
+    if (!info) {
+        Log::Error(fmt::format("Cannot add component '{}' to '{}': no such class", className, name_));
+        return nullptr;
+    }
+    return AddComponent(*info);
+}
+
+Component* GameObject::AddComponent(const ClassInfo& info) {
+    auto component = info.Create();
+    if (!component) {
+        Log::Error(fmt::format("Cannot add component '{}' to '{}': the class cannot be made", info.name(), name_));
+        return nullptr;
+    }
+    return scene_->AttachComponent(*this, std::move(component), true);
+}
+
+Component* GameObject::GetComponent(std::string_view className) const {
+    const ClassInfo* info = Registry::Instance().Find(className);
+    if (!info) return nullptr;
+    for (const auto& c : components_)
+        if (!c->destroying_ && c->GetClass().IsA(*info)) return c.get();
+    return nullptr;
+}
+
+void GameObject::SendMessage(std::string_view method, const Args& args, SendOptions options) {
+    bool received = false;
+    if (activeInHierarchy_) {
+        // Index loop: a receiver may add components.
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->destroying_) continue;
+            received |= c->Call(method, args);
+        }
+    }
+    if (!received && options == SendOptions::RequireReceiver) {
+        Log::Error(fmt::format("Message '{}' has no receiver on '{}'", method, name_));
+    }
+}
+
+void GameObject::BroadcastMessage(std::string_view method, const Args& args, SendOptions options) {
+    std::vector<Ref<GameObject>> targets;
+    std::vector<const Transform*> stack{&transform_};
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        targets.emplace_back(&t->gameObject());
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+    bool received = false;
+    for (const auto& ref : targets) {
+        GameObject* object = ref.Get();
+        if (!object || !object->activeInHierarchy_) continue;
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component* c = object->components_[i].get();
+            if (c->destroying_) continue;
+            received |= c->Call(method, args);
+        }
+    }
+    if (!received && options == SendOptions::RequireReceiver) {
+        Log::Error(fmt::format("Message '{}' has no receiver on '{}'", method, name_));
+    }
+}
+
+}  // namespace grell

@@ -1,0 +1,164 @@
+#pragma once
+// A scene object: a name, one tag, a layer, an active flag, a transform and its components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/core/transform.h"
+#include "platform/core/value.h"
+
+namespace grell {
+
+class Scene;
+
+enum class SendOptions { RequireReceiver, DontRequireReceiver };
+
+class GameObject final : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    // Layers are 0 to 31; other values are clamped.
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    // Kept when the scene is switched (applies to the object's whole tree; set on a root).
+    bool keepAcrossLoads() const;
+    bool destroyed() const { return destroyed_; }
+
+    // Components.
+    template <class T>
+    T* AddComponent();
+    // By registered class name; none (and an error) for an unknown or abstract class.
+    Component* AddComponent(std::string_view className);
+    Component* AddComponent(const ClassInfo& info);
+    template <class T>
+    T* GetComponent() const;
+    Component* GetComponent(std::string_view className) const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    // This object and its descendants, depth first in child order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Messages by method name to every component of this object (only when active).
+    void SendMessage(std::string_view method, const Args& args = {},
+                     SendOptions options = SendOptions::RequireReceiver);
+    void SendMessage(std::string_view method, const Value& arg, SendOptions options = SendOptions::RequireReceiver) {
+        SendMessage(method, Args{arg}, options);
+    }
+    void SendMessage(std::string_view method, SendOptions options) { SendMessage(method, Args{}, options); }
+    // The same, to this object and every active descendant.
+    void BroadcastMessage(std::string_view method, const Args& args = {},
+                          SendOptions options = SendOptions::RequireReceiver);
+    void BroadcastMessage(std::string_view method, const Value& arg,
+                          SendOptions options = SendOptions::RequireReceiver) {
+        BroadcastMessage(method, Args{arg}, options);
+    }
+    void BroadcastMessage(std::string_view method, SendOptions options) { BroadcastMessage(method, Args{}, options); }
+
+private:
+    friend class Scene;
+    friend class Transform;
+
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool keepAcrossLoads_ = false;
+    bool destroyed_ = false;
+    bool destroyPending_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* GameObject::AddComponent() {
+    return static_cast<T*>(AddComponent(T::StaticClass()));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (c->destroying_) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+        if (c->destroying_) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_) {
+        if (c->destroying_) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (Transform* child : transform_.children()) {
+        child->gameObject().CollectInChildren(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive, false);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent()) {
+        if (T* found = t->gameObject().GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace grell

@@ -1,0 +1,220 @@
+#include "platform/core/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "platform/base/log.h"
+
+namespace grell {
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string Resource::name() const {
+    auto slash = path_.find_last_of('/');
+    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+std::string Resources::Key(std::string_view path) {
+    std::string key = Lower(path);
+    std::replace(key.begin(), key.end(), '\\', '/');
+    while (!key.empty() && key.front() == '/') key.erase(key.begin());
+    return key;
+}
+
+void Resources::SetRoot(const std::filesystem::path& root) {
+    root_ = root;
+    index_.clear();
+    cache_.clear();
+    records_.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) return;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file()) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string relative = std::filesystem::relative(file, root).generic_string();
+        struct Suffix {
+            std::string_view text;
+            Kind kind;
+        };
+        static constexpr Suffix kSuffixes[] = {{".template.json", Kind::Template},
+                                               {".asset.json", Kind::Data},
+                                               {".json", Kind::Text},
+                                               {".txt", Kind::Text},
+                                               {".xml", Kind::Text},
+                                               {".bytes", Kind::Text}};
+        if (relative == "media.json" || EndsWith(relative, "/media.json")) {
+            auto text = ReadFile(file);
+            Json media = text ? Json::parse(*text, nullptr, false) : Json();
+            if (!media.is_object()) {
+                Log::Error(fmt::format("Resource list {} is unreadable", relative));
+                continue;
+            }
+            const std::pair<const char*, Kind> sections[] = {{"textures", Kind::Texture},
+                                                             {"sprites", Kind::Sprite},
+                                                             {"materials", Kind::Material},
+                                                             {"audio", Kind::Audio}};
+            for (const auto& [section, kind] : sections) {
+                if (!media.contains(section) || !media[section].is_object()) continue;
+                for (const auto& [path, meta] : media[section].items())
+                    index_.emplace(Key(path), Entry{{}, path, kind, meta});
+            }
+            continue;
+        }
+        for (const auto& suffix : kSuffixes) {
+            if (!EndsWith(relative, suffix.text)) continue;
+            std::string path = relative.substr(0, relative.size() - suffix.text.size());
+            index_.emplace(Key(path), Entry{file, path, suffix.kind, {}});
+            break;
+        }
+    }
+}
+
+bool Resources::KindFits(Kind kind, const std::type_info& type) {
+    switch (kind) {
+        case Kind::Template: return type == typeid(Template) || type == typeid(Resource);
+        case Kind::Data: return type == typeid(DataAsset) || type == typeid(Resource);
+        case Kind::Text: return type == typeid(TextAsset) || type == typeid(Resource);
+        case Kind::Texture: return type == typeid(Texture) || type == typeid(Resource);
+        case Kind::Sprite: return type == typeid(Sprite) || type == typeid(Texture) || type == typeid(Resource);
+        case Kind::Material: return type == typeid(Material) || type == typeid(Resource);
+        case Kind::Audio: return type == typeid(AudioClip) || type == typeid(Resource);
+    }
+    return false;
+}
+
+std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
+    std::shared_ptr<Resource> made;
+    switch (entry.kind) {
+        case Kind::Template:
+        case Kind::Data: {
+            auto text = ReadFile(entry.file);
+            Json data = text ? Json::parse(*text, nullptr, false) : Json();
+            if (data.is_discarded() || !text) {
+                Log::Error(fmt::format("Resource {} is unreadable", entry.spelledPath));
+                return nullptr;
+            }
+            if (entry.kind == Kind::Template) {
+                made = std::make_shared<Template>(std::move(data));
+            } else {
+                auto asset = std::make_shared<DataAsset>();
+                asset->data_ = std::move(data);
+                made = asset;
+            }
+            break;
+        }
+        case Kind::Text: {
+            auto text = ReadFile(entry.file);
+            if (!text) return nullptr;
+            auto asset = std::make_shared<TextAsset>();
+            asset->text_ = std::move(*text);
+            made = asset;
+            break;
+        }
+        case Kind::Texture:
+        case Kind::Sprite: {
+            auto texture = entry.kind == Kind::Sprite ? std::make_shared<Sprite>() : std::make_shared<Texture>();
+            texture->width = entry.meta.value("width", 0);
+            texture->height = entry.meta.value("height", 0);
+            made = texture;
+            break;
+        }
+        case Kind::Material: {
+            auto material = std::make_shared<Material>();
+            material->shader = entry.meta.value("shader", std::string());
+            made = material;
+            break;
+        }
+        case Kind::Audio: {
+            auto clip = std::make_shared<AudioClip>();
+            clip->length = entry.meta.value("length", 0.0f);
+            made = clip;
+            break;
+        }
+    }
+    made->path_ = entry.spelledPath;
+    return made;
+}
+
+std::shared_ptr<Resource> Resources::LoadKind(const std::type_info& type, std::string_view path) {
+    const std::string key = Key(path);
+    const std::string cacheKey = key + "#" + type.name();
+    if (auto it = cache_.find(cacheKey); it != cache_.end()) return it->second;
+    auto [first, last] = index_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        if (!KindFits(it->second.kind, type)) continue;
+        // One instance per file, whichever kind it is asked for as.
+        const std::string fileKey = key + "#file" + std::to_string(static_cast<int>(it->second.kind));
+        std::shared_ptr<Resource> made;
+        if (auto c = cache_.find(fileKey); c != cache_.end())
+            made = c->second;
+        else
+            made = Make(it->second);
+        if (!made) return nullptr;
+        cache_[fileKey] = made;
+        cache_[cacheKey] = made;
+        return made;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Resources::PathsUnder(const std::type_info& type, std::string_view folder) const {
+    std::string prefix = Key(folder);
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    std::vector<std::string> out;
+    for (const auto& [key, entry] : index_)
+        if (key.starts_with(prefix) && KindFits(entry.kind, type)) out.push_back(entry.spelledPath);
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return Key(a) < Key(b); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void Resources::Add(std::string_view path, std::shared_ptr<Resource> resource) {
+    if (!resource) return;
+    resource->path_ = std::string(path);
+    const std::string key = Key(path);
+    const Resource* raw = resource.get();
+    const std::type_info& type = typeid(*raw);
+    cache_[key + "#" + type.name()] = resource;
+    if (dynamic_cast<Texture*>(resource.get())) cache_[key + "#" + typeid(Texture).name()] = resource;
+    cache_[key + "#" + typeid(Resource).name()] = resource;
+}
+
+void Resources::Unload(std::string_view path) {
+    const std::string key = Key(path);
+    std::erase_if(cache_, [&](const auto& kv) { return kv.first.rfind(key + "#", 0) == 0; });
+    std::erase_if(records_, [&](const auto& kv) { return kv.first.rfind(key + "#", 0) == 0; });
+}
+
+void Resources::UnloadAll() {
+    cache_.clear();
+    records_.clear();
+}
+
+}  // namespace grell

@@ -1,0 +1,155 @@
+#pragma once
+// Resources by path under content/resources/, looked up without regard to case (the game spells
+// some names two ways). One shared, mutable instance per path; a miss gives none and logs
+// nothing. Kinds by file name:
+//   <path>.template.json  object template         <path>.asset.json  data asset (JSON)
+//   <path>.txt / .json / .xml / .bytes  text asset
+//   media.json            stand-ins for textures, sprites, materials and audio clips:
+//                         {"textures": {"Icons/Gun1": {"width": 64, "height": 64}},
+//                          "sprites": {...}, "materials": {"Skins/Red": {}},
+//                          "audio": {"Audio/Shot": {"length": 0.4}}}
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/field_codec.h"
+
+namespace grell {
+
+class Resource {
+public:
+    virtual ~Resource() = default;
+    // The path it was loaded by, as the content spells it (no extension).
+    const std::string& path() const { return path_; }
+    // The last element of the path.
+    std::string name() const;
+
+private:
+    friend class Resources;
+    std::string path_;
+};
+
+class Template final : public Resource {
+public:
+    Template() = default;
+    explicit Template(Json data) : data_(std::move(data)) {}
+    const Json& data() const { return data_; }
+    Json& data() { return data_; }
+
+private:
+    Json data_;
+};
+
+class DataAsset final : public Resource {
+public:
+    const Json& data() const { return data_; }
+    Json& data() { return data_; }
+
+private:
+    friend class Resources;
+    Json data_;
+};
+
+class TextAsset final : public Resource {
+public:
+    const std::string& text() const { return text_; }
+
+private:
+    friend class Resources;
+    std::string text_;
+};
+
+class Texture : public Resource {
+public:
+    int width = 0;
+    int height = 0;
+};
+class Sprite final : public Texture {};
+class Material final : public Resource {
+public:
+    std::string shader;
+};
+class AudioClip final : public Resource {
+public:
+    float length = 0.0f;
+};
+
+class Resources {
+public:
+    Resources() = default;
+    // Indexes the files under `root` (content/resources). Safe to call again.
+    void SetRoot(const std::filesystem::path& root);
+    const std::filesystem::path& root() const { return root_; }
+
+    template <class T>
+    std::shared_ptr<T> Load(std::string_view path) {
+        return std::dynamic_pointer_cast<T>(LoadKind(typeid(T), path));
+    }
+    // Every resource of one kind directly or deeper under `folder`, ordered by path.
+    template <class T>
+    std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
+        std::vector<std::shared_ptr<T>> out;
+        for (const auto& path : PathsUnder(typeid(T), folder))
+            if (auto r = Load<T>(path)) out.push_back(std::move(r));
+        return out;
+    }
+
+    // Data assets made into game records once per path and then shared: `make` turns the
+    // asset's JSON into the record (none on failure).
+    template <class T>
+    std::shared_ptr<T> LoadRecord(std::string_view path, const std::function<std::shared_ptr<T>(const Json&)>& make) {
+        const std::string key = Key(path) + "#" + typeid(T).name();
+        if (auto it = records_.find(key); it != records_.end()) return std::static_pointer_cast<T>(it->second);
+        auto asset = Load<DataAsset>(path);
+        if (!asset) return nullptr;
+        auto record = make(asset->data());
+        if (record) records_[key] = record;
+        return record;
+    }
+
+    // Adds a resource made in code (tests, generated content).
+    void Add(std::string_view path, std::shared_ptr<Resource> resource);
+    void Unload(std::string_view path);
+    void UnloadAll();
+
+private:
+    enum class Kind { Template, Data, Text, Texture, Sprite, Material, Audio };
+    struct Entry {
+        std::filesystem::path file;  // empty for media stand-ins
+        std::string spelledPath;
+        Kind kind;
+        Json meta;
+    };
+
+    static std::string Key(std::string_view path);
+    std::shared_ptr<Resource> LoadKind(const std::type_info& type, std::string_view path);
+    std::vector<std::string> PathsUnder(const std::type_info& type, std::string_view folder) const;
+    std::shared_ptr<Resource> Make(const Entry& entry) const;
+    static bool KindFits(Kind kind, const std::type_info& type);
+
+    std::filesystem::path root_;
+    std::multimap<std::string, Entry> index_;                 // key: lower-case path without extension
+    std::map<std::string, std::shared_ptr<Resource>> cache_;  // key: lower-case path + kind
+    std::map<std::string, std::shared_ptr<void>> records_;
+};
+
+// Resource fields in scene data are written as their path.
+template <class T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Resource, T>>> {
+    static bool Load(const Json& j, std::shared_ptr<T>& out, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        if (!j.is_string() || !ctx.resources) return false;
+        out = ctx.resources->Load<T>(j.get<std::string>());
+        return true;
+    }
+    static Json Save(const std::shared_ptr<T>& v, SaveContext&) { return v ? Json(v->path()) : Json(nullptr); }
+};
+
+}  // namespace grell

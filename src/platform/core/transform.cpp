@@ -1,0 +1,179 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+
+namespace grell {
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& world) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+Vector3 Transform::eulerAngles() const {
+    return Quat::EulerAngles(rotation());
+}
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(Quat::Euler(degrees));
+}
+Vector3 Transform::localEulerAngles() const {
+    return Quat::EulerAngles(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    localRotation_ = Quat::Euler(degrees);
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Vector3 Transform::forward() const {
+    return rotation() * Vec3::Forward;
+}
+Vector3 Transform::right() const {
+    return rotation() * Vec3::Right;
+}
+Vector3 Transform::up() const {
+    return rotation() * Vec3::Up;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vector3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
+    auto safeDiv = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
+    return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
+            safeDiv(unrotated.z, localScale_.z)};
+}
+
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+    return rotation() * local;
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
+    return glm::inverse(rotation()) * world;
+}
+
+void Transform::Translate(const Vector3& delta, bool worldSpace) {
+    SetPosition(position() + (worldSpace ? delta : TransformDirection(delta)));
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
+    Quaternion q = Quat::Euler(eulerDegrees);
+    if (worldSpace)
+        SetRotation(q * rotation());
+    else
+        localRotation_ = glm::normalize(localRotation_ * q);
+}
+
+void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
+    Vector3 direction = worldTarget - position();
+    if (glm::dot(direction, direction) < 1e-12f) return;
+    SetRotation(Quat::LookRotation(direction, worldUp));
+}
+
+void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
+    LookAt(target.position(), worldUp);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+    if (parent == parent_) return;
+    // A transform cannot go under itself or one of its descendants.
+    for (Transform* t = parent; t; t = t->parent_)
+        if (t == this) return;
+    Vector3 worldPosition = position();
+    Quaternion worldRotation = rotation();
+    Vector3 worldScale = lossyScale();
+    DetachFromParent();
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPose) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+        Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3{1, 1, 1};
+        auto safeDiv = [](float v, float s) { return s == 0.0f ? v : v / s; };
+        localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                       safeDiv(worldScale.z, parentScale.z)};
+    }
+    gameObject_->scene().OnActiveChanged(*gameObject_);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& siblings = parent_->children_;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Transform* next = nullptr;
+        for (const Transform* child : current->children_) {
+            if (child->gameObject_->name() == part && !child->gameObject_->destroyed()) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+}  // namespace grell

@@ -1,0 +1,83 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the object tree.
+#include <string_view>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/base/object.h"
+
+namespace grell {
+
+class GameObject;
+
+class Transform final : public Object {
+public:
+    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+
+    GameObject& gameObject() const { return *gameObject_; }
+
+    // World pose.
+    Vector3 position() const;
+    void SetPosition(const Vector3& world);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& world);
+    Vector3 eulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    Vector3 lossyScale() const;
+
+    // Pose relative to the parent.
+    const Vector3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& local) { localPosition_ = local; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& local) { localRotation_ = local; }
+    Vector3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& scale) { localScale_ = scale; }
+
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+
+    void Translate(const Vector3& delta, bool worldSpace = false);
+    void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vec3::Up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Vec3::Up);
+
+    // Tree.
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    // Keeps the world pose when `keepWorldPose` is true, else keeps the local values.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    // None when out of range.
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& ancestor) const;
+    // A descendant by name ("a") or by path ("a/b/c"), relative to this transform; inactive
+    // descendants are found too; none on a miss.
+    Transform* Find(std::string_view path) const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void DetachFromParent();
+
+    GameObject* gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+};
+
+}  // namespace grell

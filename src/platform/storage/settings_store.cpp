@@ -1,0 +1,364 @@
+#include "platform/storage/settings_store.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "platform/base/log.h"
+
+namespace grell {
+
+// ---------------------------------------------------------------------------------------------
+// SQLite store
+
+namespace {
+
+// The `type` column.
+enum StoredType { kInt = 0, kFloat = 1, kString = 2 };
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " value"
+    ") WITHOUT ROWID";
+
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// What went wrong while opening: `damaged` says the file itself is bad and may be moved aside.
+struct OpenFailure {
+    std::string reason;
+    bool damaged = false;
+};
+
+std::string DbMessage(sqlite3* db, int code) {
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+}
+
+// Runs a statement without parameters; the first column of the first row goes to `firstValue`.
+int Exec(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    bool first = true;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (first && firstValue) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            *firstValue = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        first = false;
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void BindKey(sqlite3_stmt* statement, std::string_view key) {
+    // SQLITE_STATIC: every statement is reset and its bindings cleared before the key goes away.
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+// Resets a kept statement when the reading or writing function leaves.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
+    ~ResetOnExit() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, std::string_view suffix) {
+    std::filesystem::path out = file;
+    out += suffix;
+    return out;
+}
+
+// Renames a damaged file (and the journal files beside it) to the first free "<file>.corrupt-<n>".
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path target;
+    for (int n = 1;; ++n) {
+        target = WithSuffix(file, ".corrupt-" + std::to_string(n));
+        if (!std::filesystem::exists(target, ec) && !std::filesystem::exists(WithSuffix(target, "-wal"), ec)) break;
+    }
+    std::filesystem::rename(file, target, ec);
+    if (ec) return Error{fmt::format("could not rename {} to {}: {}", file.string(), target.string(), ec.message())};
+    // A log left from the damaged file must not be replayed into the new one.
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path from = WithSuffix(file, journal);
+        if (!std::filesystem::exists(from, ec)) continue;
+        std::filesystem::rename(from, WithSuffix(target, journal), ec);
+        if (ec) return Error{fmt::format("could not rename {}: {}", from.string(), ec.message())};
+    }
+    return target;
+}
+
+}  // namespace
+
+struct SettingsStatements {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+
+    ~SettingsStatements() {
+        for (sqlite3_stmt* statement : {select, upsert, remove, removeAll}) sqlite3_finalize(statement);
+    }
+
+    int Prepare(sqlite3* db) {
+        int rc = sqlite3_prepare_v3(db, "SELECT type, value FROM settings WHERE key = ?1", -1,
+                                    SQLITE_PREPARE_PERSISTENT, &select, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                                    SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &remove,
+                                    nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db, "DELETE FROM settings", -1, SQLITE_PREPARE_PERSISTENT, &removeAll, nullptr);
+        return rc;
+    }
+};
+
+namespace {
+
+struct Opened {
+    sqlite3* db = nullptr;
+    std::unique_ptr<SettingsStatements> statements;
+};
+
+}  // namespace
+
+// Opens the file, checks it and sets it up. On failure nothing stays open.
+namespace {
+
+std::variant<Opened, OpenFailure> OpenDatabase(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto fail = [&](const std::string& step) -> OpenFailure {
+        OpenFailure failure{step + ": " + DbMessage(db, rc), IsDamage(rc)};
+        sqlite3_close_v2(db);
+        return failure;
+    };
+    if (rc != SQLITE_OK) return fail("open");
+    sqlite3_extended_result_codes(db, 1);
+    // Another game process holding the file waits a little instead of failing at once.
+    sqlite3_busy_timeout(db, 2000);
+
+    std::string check;
+    if ((rc = Exec(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail("quick check");
+    if (check != "ok") {
+        sqlite3_close_v2(db);
+        return OpenFailure{"quick check: " + check, true};
+    }
+    // A settings table of another shape belongs to something else: leave the file as it is.
+    std::string tables;
+    if ((rc = Exec(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", &tables)) !=
+        SQLITE_OK)
+        return fail("schema");
+    if (tables != "0" && (rc = Exec(db, "SELECT key, type, value FROM settings LIMIT 0")) != SQLITE_OK) {
+        OpenFailure failure{"settings table of another shape: " + DbMessage(db, rc), true};
+        sqlite3_close_v2(db);
+        return failure;
+    }
+    std::string journal;
+    if ((rc = Exec(db, "PRAGMA journal_mode=WAL", &journal)) != SQLITE_OK) return fail("journal mode");
+    if (journal != "wal") {
+        sqlite3_close_v2(db);
+        return OpenFailure{"journal mode: the file stays in " + journal + " mode", false};
+    }
+    if ((rc = Exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail("synchronous");
+    if ((rc = Exec(db, kSchema)) != SQLITE_OK) return fail("schema");
+
+    auto statements = std::make_unique<SettingsStatements>();
+    if ((rc = statements->Prepare(db)) != SQLITE_OK) {
+        OpenFailure failure{"statements: " + DbMessage(db, rc), IsDamage(rc)};
+        statements.reset();
+        sqlite3_close_v2(db);
+        return failure;
+    }
+    return Opened{db, std::move(statements)};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::Open(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return Error{fmt::format("Cannot create the folder of settings file {}: {}", file.string(), ec.message())};
+
+    auto opened = OpenDatabase(file);
+    if (auto* failure = std::get_if<OpenFailure>(&opened)) {
+        if (!failure->damaged)
+            return Error{fmt::format("Cannot open settings file {}: {}", file.string(), failure->reason)};
+        const Result<std::filesystem::path> moved = MoveAside(file);
+        if (!moved) {
+            const std::string message =
+                fmt::format("Settings file {} is damaged ({}) and {}", file.string(), failure->reason, moved.error());
+            Log::Error(message);
+            return Error{message};
+        }
+        Log::Error(fmt::format("Settings file {} is damaged ({}); moved it to {} and started with empty settings",
+                               file.string(), failure->reason, moved.value().string()));
+        opened = OpenDatabase(file);
+        if (auto* again = std::get_if<OpenFailure>(&opened))
+            return Error{fmt::format("Cannot open settings file {}: {}", file.string(), again->reason)};
+    }
+    Opened& ready = std::get<Opened>(opened);
+    return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(file, ready.db, std::move(ready.statements)));
+}
+
+SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, sqlite3* db,
+                                         std::unique_ptr<SettingsStatements> statements)
+    : file_(std::move(file)), db_(db), statements_(std::move(statements)) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() {
+    statements_.reset();
+    sqlite3_close_v2(db_);
+}
+
+bool SqliteSettingsStore::SelectRow(std::string_view key) const {
+    BindKey(statements_->select, key);
+    const int rc = sqlite3_step(statements_->select);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE)
+        Log::Error(fmt::format("Cannot read setting \"{}\" from {}: {}", key, file_.string(), sqlite3_errmsg(db_)));
+    return false;
+}
+
+namespace {
+
+// The stored value of a row whose type column matched, or nothing (logged) when the value itself
+// does not have that type: a damaged row reads as the caller's default.
+void LogBadValue(std::string_view key, const std::filesystem::path& file) {
+    Log::Error(
+        fmt::format("Setting \"{}\" in {} holds a value of the wrong kind; using the default", key, file.string()));
+}
+
+}  // namespace
+
+int SqliteSettingsStore::GetInt(std::string_view key, int defaultValue) const {
+    sqlite3_stmt* s = statements_->select;
+    ResetOnExit reset(s);
+    if (!SelectRow(key) || sqlite3_column_int(s, 0) != kInt) return defaultValue;
+    const sqlite3_int64 value = sqlite3_column_int64(s, 1);
+    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
+        LogBadValue(key, file_);
+        return defaultValue;
+    }
+    return static_cast<int>(value);
+}
+
+float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) const {
+    sqlite3_stmt* s = statements_->select;
+    ResetOnExit reset(s);
+    if (!SelectRow(key) || sqlite3_column_int(s, 0) != kFloat) return defaultValue;
+    const double value = sqlite3_column_double(s, 1);
+    if (sqlite3_column_type(s, 1) != SQLITE_FLOAT || std::abs(value) > std::numeric_limits<float>::max()) {
+        LogBadValue(key, file_);
+        return defaultValue;
+    }
+    return static_cast<float>(value);
+}
+
+std::string SqliteSettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    sqlite3_stmt* s = statements_->select;
+    ResetOnExit reset(s);
+    if (!SelectRow(key) || sqlite3_column_int(s, 0) != kString) return std::string(defaultValue);
+    if (sqlite3_column_type(s, 1) != SQLITE_TEXT) {
+        LogBadValue(key, file_);
+        return std::string(defaultValue);
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+}
+
+bool SqliteSettingsStore::HasKey(std::string_view key) const {
+    ResetOnExit reset(statements_->select);
+    return SelectRow(key);
+}
+
+Status SqliteSettingsStore::Run(sqlite3_stmt* statement, std::string_view what, std::string_view key) {
+    ResetOnExit reset(statement);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return {};
+    const std::string message =
+        fmt::format("Cannot {} setting \"{}\" in {}: {}", what, key, file_.string(), sqlite3_errmsg(db_));
+    Log::Error(message);
+    return Error{message};
+}
+
+Status SqliteSettingsStore::Write(std::string_view key, int type,
+                                  const std::variant<int, float, std::string_view>& value) {
+    sqlite3_stmt* s = statements_->upsert;
+    BindKey(s, key);
+    sqlite3_bind_int(s, 2, type);
+    if (const int* i = std::get_if<int>(&value)) sqlite3_bind_int(s, 3, *i);
+    if (const float* f = std::get_if<float>(&value)) sqlite3_bind_double(s, 3, *f);
+    if (const std::string_view* t = std::get_if<std::string_view>(&value))
+        sqlite3_bind_text(s, 3, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+    return Run(s, "store", key);
+}
+
+Status SqliteSettingsStore::SetInt(std::string_view key, int value) {
+    return Write(key, kInt, value);
+}
+
+Status SqliteSettingsStore::SetFloat(std::string_view key, float value) {
+    return Write(key, kFloat, value);
+}
+
+Status SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
+    return Write(key, kString, value);
+}
+
+Status SqliteSettingsStore::DeleteKey(std::string_view key) {
+    BindKey(statements_->remove, key);
+    return Run(statements_->remove, "delete", key);
+}
+
+Status SqliteSettingsStore::DeleteAll() {
+    return Run(statements_->removeAll, "delete", "*");
+}
+
+Status SqliteSettingsStore::Save() {
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc == SQLITE_OK) return {};
+    const std::string message =
+        fmt::format("Cannot checkpoint settings file {}: {}", file_.string(), sqlite3_errmsg(db_));
+    Log::Error(message);
+    return Error{message};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::filesystem::path DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid for XDG_DATA_HOME and are ignored.
+    if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "grell";
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd* entry = getpwuid(getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (home && home[0]) return std::filesystem::path(home) / ".local" / "share" / "grell";
+    return std::filesystem::path("grell");
+}
+
+}  // namespace grell
