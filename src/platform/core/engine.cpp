@@ -128,6 +128,8 @@ void Engine::Step(float dt) {
     scene_->RunUpdate();
     scheduler_.Resume(Scheduler::Phase::Frame);
     scheduler_.RunDueInvokes();
+    RunPhase(Phase::Navigation);
+    RunPhase(Phase::Animation);
     scene_->RunLateUpdate();
     RunPhase(Phase::GuiBegin);
     scene_->RunGui();

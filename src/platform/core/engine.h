@@ -8,11 +8,13 @@
 //      followed by Phase::Physics and the routines waiting for the next fixed step
 //   4. first-frame steps, then per-frame steps
 //   5. due routines, then due delayed calls
-//   6. late steps
-//   7. the GUI pass (Phase::GuiBegin, every OnGUI, Phase::GuiEnd)
-//   8. routines waiting for the end of the frame (Phase::EndOfFrame services too)
-//   9. deferred destroys
-//  10. a pending scene switch
+//   6. navigation agents (Phase::Navigation), then animation with its clip events
+//      (Phase::Animation)
+//   7. late steps
+//   8. the GUI pass (Phase::GuiBegin, every OnGUI, Phase::GuiEnd)
+//   9. routines waiting for the end of the frame (Phase::EndOfFrame services too)
+//  10. deferred destroys
+//  11. a pending scene switch
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,7 +37,7 @@ struct EngineOptions {
     std::uint64_t seed = 1;            // the random generator's seed
 };
 
-enum class Phase { Input, Network, Physics, GuiBegin, GuiEnd, EndOfFrame, COUNT };
+enum class Phase { Input, Network, Physics, Navigation, Animation, GuiBegin, GuiEnd, EndOfFrame, COUNT };
 
 class Engine {
 public:
