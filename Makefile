@@ -2,7 +2,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench clean fuzz
+.PHONY: deps configure build test run bench clean fuzz check
 
 deps:
 	@bash scripts/install-deps
@@ -26,3 +26,6 @@ bench: deps
 
 clean:
 	@rm -rf build
+
+check:
+	@bash scripts/check

@@ -11,8 +11,8 @@
 #include "data/content_assets.h"
 #include "data/content_generator.h"
 #include "data/helpers.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 

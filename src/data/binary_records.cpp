@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "platform/base/base64.h"
+#include "platform/base/log.h"
 #include "platform/storage/binary_collections.h"
 #include "platform/storage/binary_format.h"
-#include "platform/base/log.h"
 
 namespace grell {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "data/gun_definition.h"
 #include "data/helpers.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/resources.h"
 
 namespace grell {

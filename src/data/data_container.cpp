@@ -5,9 +5,9 @@
 #include "data/builtin_catalogue.h"
 #include "data/constants.h"
 #include "data/json_fields.h"
+#include "platform/base/random.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/random.h"
 #include "platform/core/resources.h"
 #include "platform/core/transform.h"
 

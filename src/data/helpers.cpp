@@ -5,12 +5,12 @@
 
 #include "data/constants.h"
 #include "data/content_assets.h"
-#include "platform/services/camera.h"
-#include "platform/core/engine.h"
-#include "platform/core/game_object.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/core/resources.h"
+#include "platform/services/camera.h"
 #include "platform/storage/settings_store.h"
 
 namespace grell {

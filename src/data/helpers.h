@@ -9,8 +9,8 @@
 #include "data/binary_records.h"
 #include "data/data_container.h"
 #include "platform/base/date_time.h"
-#include "platform/core/ref.h"
 #include "platform/base/result.h"
+#include "platform/core/ref.h"
 
 namespace grell {
 

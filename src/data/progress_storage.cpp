@@ -6,11 +6,11 @@
 
 #include "data/data_container.h"
 #include "data/gun_definition.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
-#include "platform/storage/settings_store.h"
 #include "platform/core/transform.h"
+#include "platform/storage/settings_store.h"
 
 namespace grell {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The manager of a match, one per match scene, found by type. Only what the toolkit's audio reaches
 // of it is here so far; the full class comes with the match flow.
-#include "platform/core/component.h"
 #include "platform/base/event.h"
+#include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 

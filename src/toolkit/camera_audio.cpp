@@ -4,9 +4,9 @@
 
 #include "data/constants.h"
 #include "data/helpers.h"
-#include "platform/services/camera.h"
-#include "platform/core/engine.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/services/camera.h"
 #include "platform/storage/settings_store.h"
 #include "toolkit/footsteps.h"
 

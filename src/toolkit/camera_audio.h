@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/audio.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"
+#include "platform/services/audio.h"
 
 namespace grell {
 

@@ -1,8 +1,8 @@
 #include "toolkit/debug_console.h"
 
 #include "platform/core/engine.h"
-#include "platform/ui/rich_text.h"
 #include "platform/core/transform.h"
+#include "platform/ui/rich_text.h"
 
 namespace grell {
 

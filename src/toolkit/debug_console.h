@@ -11,9 +11,9 @@
 #include <deque>
 #include <string>
 
+#include "platform/base/log.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/ui/ui_graphics.h"

@@ -2,8 +2,8 @@
 // Keeps a scroll list's content as large as its active children (the lobby's player lists and the
 // menu grids), and, for a grid, sizes the cells to the list. It sits on the content object; its
 // parent has the scroll list, which it keeps switched off for the first 1.5 s.
-#include "platform/core/component.h"
 #include "platform/base/math.h"
+#include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "data/helpers.h"
-#include "platform/core/game_object.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/core/game_object.h"
 
 namespace grell {
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "data/gui_animation_helper.h"
+#include "platform/base/result.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
-#include "platform/base/result.h"
 #include "platform/core/routine.h"
 #include "platform/ui/ui.h"
 #include "toolkit/orv_tween.h"

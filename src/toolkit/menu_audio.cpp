@@ -1,8 +1,8 @@
 #include "toolkit/menu_audio.h"
 
 #include "data/constants.h"
-#include "platform/services/analytics.h"
 #include "platform/core/engine.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/settings_store.h"
 #include "toolkit/camera_audio.h"
 

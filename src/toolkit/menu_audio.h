@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"
+#include "platform/services/audio.h"
 #include "platform/ui/ui_widgets.h"
 
 namespace grell {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/component.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
+#include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"

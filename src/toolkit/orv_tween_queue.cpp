@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/game_object.h"
 #include "platform/base/log.h"
+#include "platform/core/game_object.h"
 
 namespace grell {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/core/component.h"
 #include "platform/base/event.h"
+#include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"

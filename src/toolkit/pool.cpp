@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
-#include "platform/core/registry.h"
 #include "platform/base/text.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace grell {
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/game_object.h"
-#include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"

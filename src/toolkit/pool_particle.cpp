@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "toolkit/pool.h"
 
 namespace grell {

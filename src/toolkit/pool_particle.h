@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/services/particles.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/services/particles.h"
 
 namespace grell {
 

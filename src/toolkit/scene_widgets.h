@@ -7,8 +7,8 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
-#include "platform/services/render.h"
 #include "platform/core/resources.h"
+#include "platform/services/render.h"
 #include "platform/ui/ui.h"
 
 namespace grell {

@@ -4,9 +4,9 @@
 // round at the ends (the arrow buttons of the map and weapon lists).
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"

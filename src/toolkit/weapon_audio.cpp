@@ -6,8 +6,8 @@
 
 #include "combat/char_connector.h"
 #include "data/helpers.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "toolkit/camera_audio.h"
 
 namespace grell {

@@ -10,8 +10,8 @@
 #include "data/content_generator.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
 

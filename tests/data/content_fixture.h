@@ -10,8 +10,8 @@
 #include "data/data_container.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
-#include "platform/core/engine.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
 
 namespace grell::testing {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "data/helpers.h"
-#include "platform/core/engine.h"
-#include "platform/core/game_object.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
 

@@ -1,10 +1,10 @@
 // Audio sources on the headless recorder: what plays when, at what volume, and for how long.
 #include <gtest/gtest.h>
 
-#include "platform/services/audio.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
+#include "platform/services/audio.h"
 
 namespace grell {
 namespace {

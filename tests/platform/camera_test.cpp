@@ -1,11 +1,11 @@
 // Cameras: screen and world points, the main camera, and image effects on the headless renderer.
 #include <gtest/gtest.h>
 
-#include "platform/services/camera.h"
-#include "platform/services/device.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
+#include "platform/services/camera.h"
+#include "platform/services/device.h"
 
 namespace grell {
 namespace {

@@ -1,14 +1,14 @@
 // Device and service stand-ins: what they claim, what they record, and the device identifier.
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/services/ads.h"
 #include "platform/services/analytics.h"
 #include "platform/services/device.h"
-#include "platform/core/engine.h"
-#include "platform/base/log.h"
 #include "platform/services/notifications.h"
 #include "platform/services/platform_services.h"
-#include "platform/core/registry.h"
 #include "platform/storage/settings_store.h"
 
 namespace grell {

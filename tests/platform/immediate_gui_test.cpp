@@ -1,12 +1,12 @@
 // The immediate-mode GUI: what a pass records, and presses and typing seen by the next pass.
 #include <gtest/gtest.h>
 
-#include "platform/services/device.h"
-#include "platform/core/engine.h"
-#include "platform/ui/immediate_gui.h"
-#include "platform/services/input.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/services/device.h"
+#include "platform/services/input.h"
+#include "platform/ui/immediate_gui.h"
 
 namespace grell {
 namespace {

@@ -1,9 +1,9 @@
 // Input fed by tests and scripts, and the pointer handed to the retained interface.
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/services/input.h"
-#include "platform/base/log.h"
 #include "platform/services/platform_services.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_widgets.h"

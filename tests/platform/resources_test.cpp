@@ -1,8 +1,8 @@
 // Resources by path, scene list and scene switching.
 #include <gtest/gtest.h>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "support/temp_dir.h"
 

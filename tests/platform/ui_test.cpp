@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/ui.h"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/base/math.h"
+#include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_system.h"

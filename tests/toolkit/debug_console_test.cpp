@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/ui/rich_text.h"
 #include "toolkit/debug_console.h"
 

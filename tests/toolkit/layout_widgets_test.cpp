@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "menu/df_manager.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/services/audio.h"
 #include "platform/services/device.h"
-#include "platform/core/engine.h"
-#include "platform/base/log.h"
 #include "platform/storage/settings_store.h"
 #include "toolkit/grid_children_scaler.h"
 #include "toolkit/menu_audio.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "toolkit/orv_tween.h"
 #include "toolkit/tween_test_support.h"
 

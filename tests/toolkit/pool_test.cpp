@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "toolkit/pool.h"
 #include "toolkit/pool_particle.h"

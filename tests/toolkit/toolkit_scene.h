@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/engine.h"
 #include "platform/base/json.h"
+#include "platform/core/engine.h"
 
 namespace grell::testing {
 

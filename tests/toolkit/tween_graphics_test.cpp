@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "toolkit/gui_effects.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/core/engine.h"
 #include "toolkit/orv_tween.h"
 #include "toolkit/orv_tween_queue.h"
 #include "toolkit/tween_controller.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/base/event.h"
 #include "platform/base/json.h"
+#include "platform/core/engine.h"
 
 namespace grell::testing {
 

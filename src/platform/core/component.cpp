@@ -1,8 +1,8 @@
 #include "platform/core/component.h"
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 #include "platform/core/registry.h"
 
 #include <fmt/format.h>

@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 
 namespace grell {
 

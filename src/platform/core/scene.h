@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/game_object.h"
-#include "platform/base/math.h"
 
 namespace grell {
 

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/log.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 
 namespace grell {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 #include "platform/core/registry.h"
 
 namespace grell {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/engine_service.h"
 #include "platform/base/event.h"
+#include "platform/core/engine_service.h"
 #include "platform/core/value.h"
 
 namespace grell {

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 
 namespace grell {
 

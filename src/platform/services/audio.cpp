@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/log.h"
+#include "platform/base/text.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 #include "platform/core/registry.h"
-#include "platform/base/text.h"
 
 namespace grell {
 

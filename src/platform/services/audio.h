@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/engine_service.h"
-#include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"

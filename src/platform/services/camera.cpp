@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/services/device.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
+#include "platform/services/device.h"
 
 namespace grell {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/component.h"
-#include "platform/core/engine_service.h"
 #include "platform/base/math.h"
 #include "platform/base/rect.h"
+#include "platform/core/component.h"
+#include "platform/core/engine_service.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/services/render.h"

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
-#include "platform/storage/settings_store.h"
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
 
 namespace grell {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/engine_service.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
+#include "platform/core/engine_service.h"
 
 namespace grell {
 

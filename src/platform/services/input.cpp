@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/engine.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/core/engine.h"
 
 namespace grell {
 

@@ -19,11 +19,11 @@
 #include <variant>
 #include <vector>
 
-#include "platform/core/engine_service.h"
 #include "platform/base/event.h"
 #include "platform/base/json.h"
 #include "platform/base/math.h"
 #include "platform/base/result.h"
+#include "platform/core/engine_service.h"
 
 namespace grell {
 

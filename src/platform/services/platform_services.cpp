@@ -1,16 +1,16 @@
 #include "platform/services/platform_services.h"
 
+#include "platform/core/engine.h"
 #include "platform/services/ads.h"
 #include "platform/services/analytics.h"
 #include "platform/services/audio.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
-#include "platform/core/engine.h"
-#include "platform/ui/immediate_gui.h"
 #include "platform/services/input.h"
 #include "platform/services/notifications.h"
 #include "platform/services/particles.h"
 #include "platform/services/render.h"
+#include "platform/ui/immediate_gui.h"
 #include "platform/ui/ui_system.h"
 
 namespace grell {

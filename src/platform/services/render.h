@@ -13,10 +13,10 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "platform/core/component.h"
-#include "platform/core/engine_service.h"
 #include "platform/base/json.h"
 #include "platform/base/math.h"
+#include "platform/core/component.h"
+#include "platform/core/engine_service.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/storage/binary_format.h"
 #include "platform/base/result.h"
+#include "platform/storage/binary_format.h"
 
 namespace grell::nrbf {
 

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "platform/services/device.h"
-#include "platform/core/engine.h"
-#include "platform/services/input.h"
 #include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/resources.h"
+#include "platform/services/device.h"
+#include "platform/services/input.h"
 
 namespace grell {
 namespace {

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/engine_service.h"
 #include "platform/base/json.h"
 #include "platform/base/math.h"
 #include "platform/base/rect.h"
+#include "platform/core/engine_service.h"
 
 namespace grell {
 

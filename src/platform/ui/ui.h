@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/field_codec.h"
-#include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/base/event.h"
-#include "platform/core/field_codec.h"
 #include "platform/base/math.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/ref.h"
 #include "platform/core/value.h"
 

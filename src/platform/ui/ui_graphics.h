@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/base/math.h"
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"
 #include "platform/ui/rich_text.h"

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/base/log.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
