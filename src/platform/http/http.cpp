@@ -1,0 +1,109 @@
+#include "platform/http/http.h"
+
+#include <cmath>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/http/url.h"
+
+namespace grell {
+
+Http::Http(Engine& engine) {
+    SetBackend(nullptr);
+    engine.OnPhase(Phase::Network, [this] { DeliverReplies(); });
+}
+
+Http::~Http() {
+    // The backend goes first: its worker stops and answers what is left as cancelled, into an
+    // inbox nobody reads any more.
+    backend_.reset();
+}
+
+std::shared_ptr<HttpRequest> Http::Get(std::string_view url, HttpOptions options) {
+    auto request = std::make_shared<HttpRequest>();
+    request->logName = options.logName.empty() ? UrlLogName(url) : std::move(options.logName);
+    const std::uint64_t id = nextId_++;
+    inFlight_[id] = request;
+
+    float seconds = options.timeoutSeconds > 0 ? options.timeoutSeconds : timeoutSeconds_;
+    if (!std::isfinite(seconds)) seconds = timeoutSeconds_;
+    HttpCall call;
+    call.id = id;
+    call.url = std::string(url);
+    call.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(seconds * 1000.0f)));
+    call.maxBodyBytes = kMaxBodyBytes;
+
+    std::weak_ptr<Inbox> inbox = inbox_;
+    auto complete = [inbox](HttpReply reply) {
+        auto box = inbox.lock();
+        if (!box) return;
+        {
+            std::lock_guard lock(box->mutex);
+            box->replies.push_back(std::move(reply));
+        }
+        box->arrived.notify_all();
+    };
+    if (!ParseHttpUrl(call.url)) {
+        // Refused here, answered like every other request: in the next network phase.
+        complete(HttpReply{id, 0, {}, HttpFailure::BadAddress, "not an http:// or https:// address"});
+        return request;
+    }
+    backend().Start(std::move(call), std::move(complete));
+    return request;
+}
+
+void Http::SetTimeoutSeconds(float seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+        Log::Error(fmt::format("HTTP time-out of {} s refused: it must be above 0", seconds));
+        return;
+    }
+    timeoutSeconds_ = seconds;
+}
+
+std::size_t Http::WaitForReplies(std::size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(inbox_->mutex);
+    inbox_->arrived.wait_for(lock, limit, [&] { return inbox_->replies.size() >= count; });
+    return inbox_->replies.size();
+}
+
+void Http::DeliverReplies() {
+    std::deque<HttpReply> replies;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        replies.swap(inbox_->replies);
+    }
+    for (HttpReply& reply : replies) {
+        auto found = inFlight_.find(reply.id);
+        if (found == inFlight_.end()) continue;
+        std::shared_ptr<HttpRequest> request = found->second.lock();
+        inFlight_.erase(found);
+        if (request) Finish(*request, std::move(reply));
+    }
+}
+
+void Http::Finish(HttpRequest& request, HttpReply reply) {
+    request.status = reply.status;
+    request.failure = reply.failure;
+    if (reply.failure == HttpFailure::None && (reply.status < 200 || reply.status > 299)) {
+        request.failure = HttpFailure::Status;
+        reply.error = fmt::format("HTTP status {}", reply.status);
+    }
+    if (request.failure == HttpFailure::None) {
+        request.body = std::move(reply.body);
+    } else {
+        request.error = reply.error.empty() ? std::string("the request failed") : std::move(reply.error);
+        Log::Warning(fmt::format("HTTP GET {} failed: {}", request.logName, request.error));
+    }
+    request.progress = 1.0f;
+    request.isDone = true;
+}
+
+bool HttpsSupported() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_SSL) != 0;
+}
+
+}  // namespace grell
