@@ -168,5 +168,29 @@ TEST_F(HttpTest, AReplyToARequestNobodyHoldsIsDropped) {
     EXPECT_EQ(http.inFlight(), 0u);
 }
 
+TEST(HttpRecordingTest, ARecordedCallIsAnsweredByTheTestInTheNextNetworkPhase) {
+    Engine engine;
+    Http& http = Http::Of(engine);
+    auto& recorder = http.UseBackend<RecordingHttpBackend>();
+    auto* waiter = engine.scene().CreateObject("W")->AddComponent<HttpWaiter>();
+    auto time = http.Get("http://ws.example.org:11148/Service/UserService/GetTimeAndDate");
+    auto login = http.Get("http://ws.example.org:11148/Service/UserService/Login?ht=x");
+    waiter->StartRoutine(waiter->Await(time));
+    EXPECT_EQ(recorder.urls().size(), 2u);
+    EXPECT_EQ(recorder.urls()[1], "http://ws.example.org:11148/Service/UserService/Login?ht=x");
+
+    ASSERT_TRUE(recorder.Reply(200, "<string>1/2/2024 3:04:05 PM</string>"));
+    EXPECT_FALSE(time->isDone);  // not before the frame
+    engine.Step();
+    EXPECT_TRUE(time->ok());
+    EXPECT_EQ(waiter->log, (std::vector<std::string>{"<string>1/2/2024 3:04:05 PM</string> @1"}));
+
+    ASSERT_TRUE(recorder.Fail(HttpFailure::Connection, "refused"));
+    EXPECT_FALSE(recorder.Fail(HttpFailure::Connection, "nothing left"));
+    engine.Step();
+    EXPECT_EQ(login->failure, HttpFailure::Connection);
+    EXPECT_EQ(login->error, "refused");
+}
+
 }  // namespace
 }  // namespace grell

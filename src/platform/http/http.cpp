@@ -101,6 +101,33 @@ void Http::Finish(HttpRequest& request, HttpReply reply) {
     request.isDone = true;
 }
 
+RecordingHttpBackend::~RecordingHttpBackend() {
+    while (Fail(HttpFailure::Cancelled, "the HTTP client shut down")) {
+    }
+}
+
+void RecordingHttpBackend::Start(HttpCall call, Complete complete) {
+    urls_.push_back(call.url);
+    pending_.push_back(Pending{std::move(call), std::move(complete)});
+}
+
+bool RecordingHttpBackend::Reply(int status, std::string body) {
+    return Answer(HttpReply{0, status, std::move(body), HttpFailure::None, {}});
+}
+
+bool RecordingHttpBackend::Fail(HttpFailure failure, std::string error) {
+    return Answer(HttpReply{0, 0, {}, failure, std::move(error)});
+}
+
+bool RecordingHttpBackend::Answer(HttpReply reply) {
+    if (pending_.empty()) return false;
+    Pending call = std::move(pending_.front());
+    pending_.pop_front();
+    reply.id = call.call.id;
+    call.complete(std::move(reply));
+    return true;
+}
+
 bool HttpsSupported() {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     return info && (info->features & CURL_VERSION_SSL) != 0;

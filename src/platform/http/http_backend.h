@@ -3,9 +3,11 @@
 // data only, so worker threads never touch an object of the engine.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace grell {
 
@@ -60,6 +62,32 @@ public:
 private:
     struct Worker;
     std::unique_ptr<Worker> worker_;
+};
+
+// A backend that sends nothing: it keeps every call until the test answers it (tests of the game's
+// requests that need no server). Calls left unanswered are answered as cancelled when it goes.
+class RecordingHttpBackend final : public HttpBackend {
+public:
+    ~RecordingHttpBackend() override;
+
+    std::string Describe() const override { return "HTTP: recording stand-in, nothing is sent"; }
+    void Start(HttpCall call, Complete complete) override;
+
+    // The addresses asked for, in order, answered or not.
+    const std::vector<std::string>& urls() const { return urls_; }
+    std::size_t pending() const { return pending_.size(); }
+    // Answers the oldest call still pending; false when none is.
+    bool Reply(int status, std::string body);
+    bool Fail(HttpFailure failure, std::string error);
+
+private:
+    bool Answer(HttpReply reply);
+    struct Pending {
+        HttpCall call;
+        Complete complete;
+    };
+    std::vector<std::string> urls_;
+    std::deque<Pending> pending_;
 };
 
 }  // namespace grell
