@@ -17,8 +17,10 @@
 //   struct Constants { static constexpr EngineLocalField<Flags, bool, &Flags::IS_SINGLE_PLAYER> IS_SINGLE_PLAYER{}; };
 //   Constants::IS_SINGLE_PLAYER = true;  if (Constants::IS_SINGLE_PLAYER) ...
 //
-// It reads and assigns like the value; member calls go through `->` (Constants::GAME_NAME->size())
-// and Get() gives the value itself. Main thread only, like the engine in use.
+// It reads and assigns like the value; a container or text also answers size, empty, front, back,
+// clear, push_back, indexing and range-for; other member calls go through `->`
+// (Constants::GAME_NAME->find('x')), and Get() gives the value itself (for templates that deduce
+// from the value, as `Constants::GAME_NAME.Get() + "x"`). Main thread only, like the engine in use.
 #include <cstddef>
 #include <utility>
 
@@ -69,12 +71,31 @@ struct EngineLocalField {
     T& operator--() const { return --Get(); }
     T operator--(int) const { return Get()--; }
 
+    // For a container or text value: indexing, range-for and the common members.
     template <class I>
-    decltype(auto) operator[](I&& index) const {
-        return Get()[std::forward<I>(index)];
+    decltype(auto) operator[](I&& index) const requires requires(T& t, I&& i) {
+        t[std::forward<I>(i)];
     }
-    auto begin() const { return Get().begin(); }
-    auto end() const { return Get().end(); }
+    { return Get()[std::forward<I>(index)]; }
+    auto begin() const requires requires(T& t) { t.begin(); }
+    { return Get().begin(); }
+    auto end() const requires requires(T& t) { t.end(); }
+    { return Get().end(); }
+    auto size() const requires requires(T& t) { t.size(); }
+    { return Get().size(); }
+    bool empty() const requires requires(T& t) { t.empty(); }
+    { return Get().empty(); }
+    decltype(auto) front() const requires requires(T& t) { t.front(); }
+    { return Get().front(); }
+    decltype(auto) back() const requires requires(T& t) { t.back(); }
+    { return Get().back(); }
+    void clear() const requires requires(T& t) { t.clear(); }
+    { Get().clear(); }
+    template <class U>
+    void push_back(U&& value) const requires requires(T& t, U&& u) {
+        t.push_back(std::forward<U>(u));
+    }
+    { Get().push_back(std::forward<U>(value)); }
 
     template <class U>
     friend bool operator==(const EngineLocalField&, const U& other) {
