@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/game_object.h"
@@ -192,12 +193,13 @@ void Engine::RunPhase(Phase phase) {
     // By index: a service made inside a callback may add callbacks to this very phase.
     auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
     for (std::size_t i = 0; i < callbacks.size(); ++i) {
-        try {
-            auto callback = callbacks[i];
-            callback();
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in an engine service)", e.what()));
-        }
+        Guarded(
+            "an engine service",
+            [&] {
+                auto callback = callbacks[i];
+                callback();
+            },
+            "engine");
     }
 }
 

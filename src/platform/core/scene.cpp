@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -27,13 +28,7 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
 
 template <class T>
 void Scene::Call(Component& c, T&& fn, const char* hookName) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(fmt::format("{} (in {}.{} on '{}')", e.what(), c.ClassName(), hookName, c.name()));
-    } catch (...) {
-        Log::Exception(fmt::format("unknown error (in {}.{} on '{}')", c.ClassName(), hookName, c.name()));
-    }
+    Guarded([&] { return fmt::format("{}.{} on '{}'", c.ClassName(), hookName, c.name()); }, fn, "scene");
 }
 
 Scene::Scene(Engine& engine) : engine_(engine) {}
