@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/game_object.h"
@@ -192,12 +193,13 @@ void Engine::RunPhase(Phase phase) {
     // By index: a service made inside a callback may add callbacks to this very phase.
     auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
     for (std::size_t i = 0; i < callbacks.size(); ++i) {
-        try {
-            auto callback = callbacks[i];
-            callback();
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in an engine service)", e.what()));
-        }
+        Guarded(
+            "an engine service",
+            [&] {
+                auto callback = callbacks[i];
+                callback();
+            },
+            "engine");
     }
 }
 
@@ -316,18 +318,18 @@ void Engine::SetSettings(SettingsStore* store) {
     settings_ = store ? store : ownSettings_.get();
 }
 
-GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
+GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation, Transform* parent,
+                        const PrepareCopy& prepare) {
     Scene& scene = parent ? parent->gameObject().scene() : Engine::Current().scene();
     Engine::Scope scope(scene.engine());
-    return scene.Instantiate(source, position, rotation, parent);
+    return scene.Instantiate(source, position, rotation, parent, prepare);
 }
 
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
+                        Transform* parent, const PrepareCopy& prepare) {
     Scene& scene = parent ? parent->gameObject().scene() : original.scene();
     Engine::Scope scope(scene.engine());
-    return scene.Instantiate(original, position, rotation, parent);
+    return scene.Instantiate(original, position, rotation, parent, prepare);
 }
 
 void Destroy(Object* target, float delay) {

@@ -212,9 +212,9 @@ private:
 // Short forms. Instantiate and Destroy act on the scene of the object they are given (the parent's,
 // else the original's; a template goes to the engine in use); the finds search the engine in use.
 GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent = nullptr);
+                        Transform* parent = nullptr, const PrepareCopy& prepare = {});
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent = nullptr);
+                        Transform* parent = nullptr, const PrepareCopy& prepare = {});
 void Destroy(Object* target, float delay = 0.0f);
 template <class T>
 T* FindObjectOfType() {
