@@ -92,7 +92,7 @@ void Scheduler::RunDueInvokes() {
             invokes_.insert(InvokeEntry{entry.due + entry.rate, nextOrder_++, entry.target, entry.method, entry.rate});
         }
         try {
-            if (!target->Call(entry.method)) {
+            if (target->Call(entry.method) != CallResult::Ran) {
                 Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
                                        target->ClassName(), target->name()));
             }
