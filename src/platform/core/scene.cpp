@@ -616,4 +616,27 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, co
     return FinishCopy(BuildTree(data, parent, "copy of " + original.name(), true), nullptr, nullptr, prepare);
 }
 
+int Scene::CallOnAll(std::string_view method, const Args& args) {
+    // Collected first: a receiver may create or destroy objects.
+    std::vector<Ref<Component>> receivers;
+    for (const auto& object : objects_) {
+        if (object->destroyed_ || !object->activeInHierarchy()) continue;
+        for (const auto& c : object->components())
+            if (!c->destroying_ && c->GetClass().HasMethod(method)) receivers.emplace_back(c.get());
+    }
+    int ran = 0;
+    for (const auto& ref : receivers) {
+        Component* c = ref.Get();
+        if (!c || c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
+        CallResult result = c->Call(method, args);
+        if (result == CallResult::Ran) {
+            ++ran;
+        } else if (result == CallResult::ArgumentsDoNotFit) {
+            Log::Error(fmt::format("Call '{}' to {} on '{}': the method takes other arguments", method, c->ClassName(),
+                                   c->name()));
+        }
+    }
+    return ran;
+}
+
 }  // namespace grell

@@ -91,7 +91,7 @@ void Scheduler::RunDueInvokes() {
         }
         Guarded([&] { return fmt::format("delayed call '{}'", entry.method); },
                 [&] {
-                    if (!target->Call(entry.method)) {
+                    if (target->Call(entry.method) != CallResult::Ran) {
                         Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
                                                target->ClassName(), target->name()));
                     }
