@@ -39,6 +39,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 bool Component::Call(std::string_view method, const Args& args) {
+    Scene::DispatchScope dispatch(gameObject_->scene());  // the method may destroy this at once
     const MethodInfo* m = GetClass().FindMethod(method, args);
     if (!m) return false;
     static const Args kNone;
