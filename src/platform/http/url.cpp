@@ -57,8 +57,8 @@ std::optional<UrlParts> ParseHttpUrl(std::string_view url) {
     if (*scheme != "http" && *scheme != "https") return std::nullopt;
     parts.scheme = *scheme;
     parts.host = *host;
-    parts.path = Part(handle.get(), CURLUPART_PATH).value_or("/");
-    if (parts.path.empty()) parts.path = "/";
+    std::optional<std::string> path = Part(handle.get(), CURLUPART_PATH);
+    parts.path = path && !path->empty() ? std::move(*path) : std::string(1, '/');
     return parts;
 }
 
