@@ -168,6 +168,18 @@ TEST_F(HttpTest, AReplyToARequestNobodyHoldsIsDropped) {
     EXPECT_EQ(http.inFlight(), 0u);
 }
 
+TEST_F(HttpTest, AnEngineGoesAtOnceWithRequestsInFlight) {
+    server.Answer("/never", {200, "never", "text/plain", true});
+    std::shared_ptr<HttpRequest> request;
+    {
+        Engine other;
+        request = Http::Of(other).Get(server.Url("/never"));
+        ASSERT_TRUE(server.WaitForRequests(1));
+    }  // no wait for the held reply, no late write into the request
+    EXPECT_FALSE(request->isDone);
+    server.Release();
+}
+
 TEST(HttpRecordingTest, ARecordedCallIsAnsweredByTheTestInTheNextNetworkPhase) {
     Engine engine;
     Http& http = Http::Of(engine);

@@ -11,14 +11,14 @@
 
 namespace grell {
 
-Http::Http(Engine& engine) {
+Http::Http(Engine& engine) : mainThread_(engine.mainThreadQueue()) {
+    shared_->service = this;
     SetBackend(nullptr);
-    engine.OnPhase(Phase::Network, [this] { DeliverReplies(); });
 }
 
 Http::~Http() {
-    // The backend goes first: its worker stops and answers what is left as cancelled, into an
-    // inbox nobody reads any more.
+    shared_->service = nullptr;
+    // The worker stops and answers what is left as cancelled; those answers find no service.
     backend_.reset();
 }
 
@@ -36,15 +36,32 @@ std::shared_ptr<HttpRequest> Http::Get(std::string_view url, HttpOptions options
     call.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(seconds * 1000.0f)));
     call.maxBodyBytes = kMaxBodyBytes;
 
-    std::weak_ptr<Inbox> inbox = inbox_;
-    auto complete = [inbox](HttpReply reply) {
-        auto box = inbox.lock();
-        if (!box) return;
+    // Runs on a worker thread: only plain data and the two shared holders cross.
+    std::weak_ptr<MainThreadQueue> queue = mainThread_;
+    std::weak_ptr<Shared> shared = shared_;
+    auto complete = [queue, shared](HttpReply reply) {
+        auto mainThread = queue.lock();
+        auto state = shared.lock();
+        if (!mainThread || !state) return;
+        // Counted before it is posted, so the task never counts down what was not counted yet.
         {
-            std::lock_guard lock(box->mutex);
-            box->replies.push_back(std::move(reply));
+            std::lock_guard lock(state->mutex);
+            ++state->waiting;
         }
-        box->arrived.notify_all();
+        const bool posted = mainThread->Post([shared, reply = std::move(reply)]() mutable {
+            auto state = shared.lock();
+            if (!state) return;
+            {
+                std::lock_guard lock(state->mutex);
+                --state->waiting;
+            }
+            if (state->service) state->service->Deliver(std::move(reply));
+        });
+        {
+            std::lock_guard lock(state->mutex);
+            if (!posted) --state->waiting;
+        }
+        state->arrived.notify_all();
     };
     if (!ParseHttpUrl(call.url)) {
         // Refused here, answered like every other request: in the next network phase.
@@ -64,24 +81,17 @@ void Http::SetTimeoutSeconds(float seconds) {
 }
 
 std::size_t Http::WaitForReplies(std::size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(inbox_->mutex);
-    inbox_->arrived.wait_for(lock, limit, [&] { return inbox_->replies.size() >= count; });
-    return inbox_->replies.size();
+    std::unique_lock lock(shared_->mutex);
+    shared_->arrived.wait_for(lock, limit, [&] { return shared_->waiting >= count; });
+    return shared_->waiting;
 }
 
-void Http::DeliverReplies() {
-    std::deque<HttpReply> replies;
-    {
-        std::lock_guard lock(inbox_->mutex);
-        replies.swap(inbox_->replies);
-    }
-    for (HttpReply& reply : replies) {
-        auto found = inFlight_.find(reply.id);
-        if (found == inFlight_.end()) continue;
-        std::shared_ptr<HttpRequest> request = found->second.lock();
-        inFlight_.erase(found);
-        if (request) Finish(*request, std::move(reply));
-    }
+void Http::Deliver(HttpReply reply) {
+    auto found = inFlight_.find(reply.id);
+    if (found == inFlight_.end()) return;
+    std::shared_ptr<HttpRequest> request = found->second.lock();
+    inFlight_.erase(found);
+    if (request) Finish(*request, std::move(reply));
 }
 
 void Http::Finish(HttpRequest& request, HttpReply reply) {

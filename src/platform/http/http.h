@@ -9,10 +9,10 @@
 //
 // `Http` is one service per engine. A request is handed to the backend as plain data (an id, the
 // address, the time-out); the backend's worker threads never see a request object or a handle,
-// they hand back a plain reply, and the service copies replies into their requests at one fixed
-// point of the frame: the network phase, at the start of the frame (engine.h). So a request's
-// flags never change in the middle of a frame, and every routine waiting for a request that
-// finished resumes in that same frame's routine pass.
+// they post a plain reply to the engine's main-thread queue, and it is copied into its request at
+// one fixed point of the frame: the start of the network phase (engine.h). So a request's flags
+// never change in the middle of a frame, and every routine waiting for a request that finished
+// resumes in that same frame's routine pass.
 //
 // Every request has a time-out (15 s unless set), so no routine waits for ever. HTTPS addresses
 // work with the system's certificate store. The log never gets a full address (a query may carry
@@ -21,7 +21,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -77,21 +76,22 @@ public:
     // returns how many wait. For tools and tests that step frames until a request is done.
     std::size_t WaitForReplies(std::size_t count, std::chrono::milliseconds limit);
 
-    // Copies the replies that came into their requests (the network phase does this).
-    void DeliverReplies();
-
 private:
-    // Replies handed over by backends, shared with their completion callbacks so that a late
-    // reply never touches a destroyed service.
-    struct Inbox {
+    // What completion callbacks share with the service: they post each reply to the engine's
+    // main-thread queue with a weak hold on this, so a late reply never touches a destroyed
+    // service. `service` is set and cleared on the main thread, where the posted tasks run.
+    struct Shared {
+        Http* service = nullptr;
         std::mutex mutex;
         std::condition_variable arrived;
-        std::deque<HttpReply> replies;
+        std::size_t waiting = 0;  // posted, not yet run
     };
 
+    void Deliver(HttpReply reply);
     void Finish(HttpRequest& request, HttpReply reply);
 
-    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+    std::shared_ptr<MainThreadQueue> mainThread_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::unordered_map<std::uint64_t, std::weak_ptr<HttpRequest>> inFlight_;
     std::uint64_t nextId_ = 1;
     float timeoutSeconds_ = kDefaultTimeoutSeconds;
