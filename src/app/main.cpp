@@ -1,10 +1,12 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
-// writes the content assets made from the built-in catalogue and this game's choices.
+// writes the content assets made from the built-in catalogue and this game's choices; `grell
+// classes` prints the index of component classes (docs/classes.md).
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/game_info.h"
 #include "data/constants.h"
@@ -12,7 +14,9 @@
 #include "data/content_generator.h"
 #include "data/helpers.h"
 #include "platform/base/log.h"
+#include "platform/core/class_index.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 
@@ -56,6 +60,22 @@ int Play(const PlayOptions& options) {
     return 0;
 }
 
+int Classes(const std::string& writeTo) {
+    const std::string index = grell::ClassIndex(grell::Registry::Instance());
+    if (writeTo.empty()) {
+        std::fwrite(index.data(), 1, index.size(), stdout);
+        return 0;
+    }
+    std::ofstream out(writeTo, std::ios::binary | std::ios::trunc);
+    out << index;
+    out.close();
+    if (!out) {
+        grell::Log::Error(fmt::format("Cannot write the class index to {}", writeTo));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,9 +97,14 @@ int main(int argc, char** argv) {
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
 
+    std::string classesOut;
+    CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
+    classesCommand->add_option("--write", classesOut, "Write it to this file instead (docs/classes.md)");
+
     CLI11_PARSE(app, argc, argv);
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
+    if (classesCommand->parsed()) return Classes(classesOut);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
             grell::Log::Error(written.error());
