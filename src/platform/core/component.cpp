@@ -51,6 +51,7 @@ CallResult Component::CallStrict(std::string_view method, const Args& args, cons
 }
 
 CallResult Component::Run(const MethodInfo& m, const Args& args, const MessageInfo* info) {
+    Scene::DispatchScope dispatch(gameObject_->scene());  // the method may destroy this at once
     // A method without parameters also answers calls that carry arguments (the look-up's last
     // choice); any other must be given arguments that fit.
     static const Args kNone;

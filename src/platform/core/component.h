@@ -109,6 +109,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    friend class Scheduler;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;

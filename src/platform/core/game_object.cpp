@@ -76,6 +76,7 @@ Component* GameObject::GetComponent(std::string_view className) const {
 }
 
 void GameObject::SendMessage(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
     bool received = false;
     if (activeInHierarchy_) {
         // Index loop: a receiver may add components.
@@ -91,6 +92,7 @@ void GameObject::SendMessage(std::string_view method, const Args& args, SendOpti
 }
 
 void GameObject::BroadcastMessage(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);
     std::vector<Ref<GameObject>> targets;
     std::vector<const Transform*> stack{&transform_};
     while (!stack.empty()) {
@@ -115,6 +117,7 @@ void GameObject::BroadcastMessage(std::string_view method, const Args& args, Sen
 }
 
 void GameObject::SendMessageUpwards(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
     std::vector<Ref<GameObject>> targets;
     for (const Transform* t = &transform_; t; t = t->parent()) targets.emplace_back(&t->gameObject());
     bool received = false;

@@ -105,6 +105,7 @@ private:
     bool keepAcrossLoads_ = false;
     bool destroyed_ = false;
     bool destroyPending_ = false;
+    std::size_t sceneSlot_ = 0;  // position in the scene's object list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
