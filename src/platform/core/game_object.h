@@ -78,6 +78,16 @@ public:
         BroadcastMessage(method, Args{arg}, options);
     }
     void BroadcastMessage(std::string_view method, SendOptions options) { BroadcastMessage(method, Args{}, options); }
+    // The same, to this object and then each of its parents up to the root.
+    void SendMessageUpwards(std::string_view method, const Args& args = {},
+                            SendOptions options = SendOptions::RequireReceiver);
+    void SendMessageUpwards(std::string_view method, const Value& arg,
+                            SendOptions options = SendOptions::RequireReceiver) {
+        SendMessageUpwards(method, Args{arg}, options);
+    }
+    void SendMessageUpwards(std::string_view method, SendOptions options) {
+        SendMessageUpwards(method, Args{}, options);
+    }
 
 private:
     friend class Scene;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -30,13 +31,7 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
 
 template <class T>
 void Scene::Call(Component& c, T&& fn, const char* hookName) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(fmt::format("{} (in {}.{} on '{}')", e.what(), c.ClassName(), hookName, c.name()));
-    } catch (...) {
-        Log::Exception(fmt::format("unknown error (in {}.{} on '{}')", c.ClassName(), hookName, c.name()));
-    }
+    Guarded([&] { return fmt::format("{}.{} on '{}'", c.ClassName(), hookName, c.name()); }, fn, "scene");
 }
 
 Scene::Scene(Engine& engine) : engine_(engine) {}
@@ -703,6 +698,29 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, co
     SaveContext save{&original};
     Json data = SaveTree(original, save);
     return FinishCopy(BuildTree(data, parent, "copy of " + original.name(), true), nullptr, nullptr, prepare);
+}
+
+int Scene::CallOnAll(std::string_view method, const Args& args) {
+    // Collected first: a receiver may create or destroy objects.
+    std::vector<Ref<Component>> receivers;
+    for (const auto& object : objects()) {
+        if (object->destroyed_ || !object->activeInHierarchy()) continue;
+        for (const auto& c : object->components())
+            if (!c->destroying_ && c->GetClass().HasMethod(method)) receivers.emplace_back(c.get());
+    }
+    int ran = 0;
+    for (const auto& ref : receivers) {
+        Component* c = ref.Get();
+        if (!c || c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
+        CallResult result = c->Call(method, args);
+        if (result == CallResult::Ran) {
+            ++ran;
+        } else if (result == CallResult::ArgumentsDoNotFit) {
+            Log::Error(fmt::format("Call '{}' to {} on '{}': the method takes other arguments", method, c->ClassName(),
+                                   c->name()));
+        }
+    }
+    return ran;
 }
 
 }  // namespace grell

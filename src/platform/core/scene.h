@@ -119,6 +119,11 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType() const;
     std::vector<GameObject*> RootObjects() const;
+    // Calls `method` by name on every component that has it, on objects active in the hierarchy,
+    // in creation order of the objects and then component order (disabled components included, as
+    // for messages). Silent where the method is missing; logs a method that takes other arguments.
+    // Returns how many calls ran.
+    int CallOnAll(std::string_view method, const Args& args = {});
     ObjectList objects() const { return {objects_, objects_.size() - freedSlots_}; }
 
     // Builds objects from scene data (a list of object trees); returns the roots. `where` names

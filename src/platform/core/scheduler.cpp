@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -30,15 +31,12 @@ Component* ResolveComponent(ObjectId id) {
     return dynamic_cast<Component*>(Object::Resolve(id));
 }
 
+std::string_view NameOf(const RoutineState& state) {
+    return state.name.empty() ? std::string_view("<unnamed>") : std::string_view(state.name);
+}
+
 void LogRoutineException(const RoutineState& state, std::exception_ptr error) {
-    std::string what = "unknown error";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    Log::Exception(fmt::format("{} (in routine '{}')", what, state.name.empty() ? "<unnamed>" : state.name));
+    LogThrown(error, fmt::format("routine '{}'", NameOf(state)), "scheduler");
 }
 
 }  // namespace
@@ -126,16 +124,14 @@ void Scheduler::RunDueInvokes() {
         if (Component* target = ResolveComponent(entry.target)) {
             if (entry.rate > 0) AddInvoke(key.first + entry.rate, entry.target, entry.method, entry.rate);
             Scene::DispatchScope dispatch(target->gameObject().scene());
-            try {
-                if (!target->Call(entry.method)) {
-                    Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
-                                           target->ClassName(), target->name()));
-                }
-            } catch (const std::exception& e) {
-                Log::Exception(fmt::format("{} (in delayed call '{}')", e.what(), entry.method));
-            } catch (...) {
-                Log::Exception(fmt::format("unknown error (in delayed call '{}')", entry.method));
-            }
+            Guarded([&] { return fmt::format("delayed call '{}'", entry.method); },
+                    [&] {
+                        if (target->Call(entry.method) != CallResult::Ran) {
+                            Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
+                                                   target->ClassName(), target->name()));
+                        }
+                    },
+                    "scheduler");
         }
         it = invokes_.upper_bound(key);
     }
@@ -235,11 +231,8 @@ void Scheduler::Resume(Phase phase) {
     for (std::size_t i = 0; i < count; ++i) {
         if (routines_[i].state->finished) continue;
         bool ready = false;
-        try {
-            ready = Ready(routines_[i], phase);
-        } catch (const std::exception& e) {
-            Log::Exception(
-                fmt::format("{} (in the wait condition of routine '{}')", e.what(), routines_[i].state->name));
+        if (!Guarded([&] { return fmt::format("the wait condition of routine '{}'", NameOf(*routines_[i].state)); },
+                     [&] { ready = Ready(routines_[i], phase); }, "scheduler")) {
             Kill(*routines_[i].state);
             continue;
         }
