@@ -153,15 +153,7 @@ std::vector<Engine*> Engine::LiveEngines() {
 
 void Engine::RunMainThreadTasks() {
     Scope scope(*this);
-    for (auto& task : mainThread_->TakeAll()) {
-        try {
-            task();
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in a task posted to the main thread)", e.what()));
-        } catch (...) {
-            Log::Exception("an exception of unknown type (in a task posted to the main thread)");
-        }
-    }
+    for (auto& task : mainThread_->TakeAll()) Guarded("a task posted to the main thread", task, "engine");
 }
 
 bool Engine::ReadSceneList() {
