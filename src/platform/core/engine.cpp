@@ -184,6 +184,7 @@ void Engine::OnPhase(Phase phase, std::function<void()> callback) {
 void Engine::RunPhase(Phase phase) {
     // By index: a service made inside a callback may add callbacks to this very phase.
     auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
+    Scene::DispatchScope dispatch(*scene_);
     for (std::size_t i = 0; i < callbacks.size(); ++i) {
         Guarded(
             "an engine service",
@@ -202,9 +203,11 @@ void Engine::RunFixedSteps() {
     while (fixedAccumulator_ + kTolerance >= Clock::kFixedDeltaTime) {
         fixedAccumulator_ -= Clock::kFixedDeltaTime;
         scene_->RunPendingStarts();
+        clock_.SetInFixedStep(true);  // Time::deltaTime reads the fixed step in here
         scene_->RunFixedUpdate();
         RunPhase(Phase::Physics);
         scheduler_.Resume(Scheduler::Phase::FixedStep);
+        clock_.SetInFixedStep(false);
     }
 }
 
@@ -274,6 +277,11 @@ bool Engine::LoadSceneNow(int index) {
     if (!data || !data->is_object()) {
         Log::Error(fmt::format("Scene {} ({}) is unreadable", index, scenePaths_[static_cast<std::size_t>(index)]));
         return false;
+    }
+    // Asked for by game code while the engine runs it: the switch waits for the end of the frame.
+    if (scene_->dispatching()) {
+        LoadScene(index);
+        return true;
     }
     LoadSceneFromData(*data, index);
     return true;
