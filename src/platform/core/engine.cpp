@@ -90,11 +90,11 @@ void MainThreadQueue::Close() {
 
 // --- the engines alive ---------------------------------------------------------------
 
-Engine::Scope::Scope(Engine& engine) : previous_(TheEngines().scoped) {
+EngineScope::EngineScope(Engine& engine) : previous_(TheEngines().scoped) {
     TheEngines().scoped = &engine;
 }
 
-Engine::Scope::~Scope() {
+EngineScope::~EngineScope() {
     // The engine in use before may have gone inside the scope.
     TheEngines().scoped = IsLive(previous_) ? previous_ : nullptr;
 }
