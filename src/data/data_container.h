@@ -164,9 +164,11 @@ public:
     // Writes the player's owned guns under "GunData" and 0 under "CheckedGunIds".
     void SaveGunDataToPlayerPrefs() const;
     // Rebuilds the player's owned guns from "GunData" and the catalogue; nothing without the key.
-    void LoadGunData();
+    // False when the store gave no gun (no key, an unreadable document, no gun of this game): the
+    // owned guns and the stored text are then left as they are.
+    bool LoadGunData();
     // The same, merging the web account's weapon records when the store holds "PlayerID".
-    void LoadGunData(const JsonPlayerWeaponsData& playerWeaponsData);
+    bool LoadGunData(const JsonPlayerWeaponsData& playerWeaponsData);
     // The stored guns as bare records; none without a readable "guns" member.
     std::optional<std::vector<GunPtr>> GetGunsListFromPlayerPreffs() const;
     // The one-time rewrite of the stored gun ids.
@@ -180,7 +182,8 @@ public:
 
 private:
     const Map* MapOfScene(int sceneNumber) const;
-    void LoadGunDataMerging(const JsonPlayerWeaponsData* playerWeaponsData);
+    bool LoadGunDataMerging(const JsonPlayerWeaponsData* playerWeaponsData);
+    bool HasUsableGunData() const;
 };
 
 // The asset's stored form: the content fields by name (the run-time tables are not stored and are
