@@ -27,6 +27,9 @@ void SetControllers(Characters& asset) {
         if (creature->characterName == "Trex") controller = MyAiBehaviour::Rex;
         creature->myBehaviour = controller.value_or(MyAiBehaviour::AnimationController);
         creature->mySurvivalBehaviour = creature->myBehaviour;
+        for (const CreatureBite& bite : kCreatureBites) {
+            if (bite.name == creature->characterName) creature->SetBaseAttack(bite.baseAttack);
+        }
     }
 }
 
