@@ -105,7 +105,8 @@ GRELL_REGISTER(Killer, Component) {
 }
 
 // What GRELL_REGISTER checks. A registration with a base that is not the direct one, or for a
-// class without its own GRELL_COMPONENT, fails to compile with these same traits.
+// class without its own GRELL_COMPONENT, fails to compile with these same traits: CTest compiles
+// such registrations from registry_refusals.cpp.in and expects the registry's messages.
 using registry_detail::RegisteredBaseOf;
 static_assert(std::is_same_v<RegisteredBaseOf<Trace>, Component>);
 static_assert(std::is_same_v<RegisteredBaseOf<Heir>, Trace>);
