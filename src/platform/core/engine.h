@@ -118,7 +118,8 @@ public:
     // Switches at the end of the current frame; of several requests in one frame the last wins.
     void LoadScene(int index);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
-    // Switches at once (start-up and tests). False when the scene is missing or unreadable.
+    // Switches at once (start-up and tests); asked for while the engine runs game code (a hook,
+    // routine or callback), at the end of the frame. False when the scene is missing or unreadable.
     bool LoadSceneNow(int index);
     // Builds a scene from data at once, as if it were the scene with this index.
     void LoadSceneFromData(const Json& sceneData, int index = -1);
