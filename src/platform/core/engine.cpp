@@ -296,17 +296,20 @@ void Engine::LoadSceneFromData(const Json& sceneData, int index) {
     const Json& objects = sceneData.contains("objects") ? sceneData["objects"] : kNoObjects;
     scene_->Build(objects, "scene " + activeSceneName_);
     scene_->Broadcast(kHookSceneLoaded, [index](Component& c) { c.OnSceneLoaded(index); });
+    (void)settings_->Checkpoint();  // a moment where a pause goes unseen; a failure is logged
 }
 
 void Engine::Pause(bool paused) {
     Scope scope(*this);
     scene_->Broadcast(kHookPause, [paused](Component& c) { c.OnApplicationPause(paused); });
+    if (paused) (void)settings_->Checkpoint();
 }
 
 void Engine::Quit() {
     quitRequested_ = true;
     Scope scope(*this);
     scene_->Broadcast(kHookQuit, [](Component& c) { c.OnApplicationQuit(); });
+    (void)settings_->Checkpoint();
 }
 
 void Engine::SetSettings(SettingsStore* store) {
