@@ -269,6 +269,7 @@ public:
     }
 
     std::atomic<int> pages{SqliteSettingsStore::kDefaultBackgroundCheckpointPages};
+    int askedAt = 0;  // log pages at the last ask (the game's thread only)
 
 private:
     void Run() {
@@ -301,8 +302,19 @@ private:
                 return failure;
             }
         }
-        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        // Busy: another checkpoint is running, which does the same work.
+        int logPages = 0;
+        int folded = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded);
+        // A passive pass never waits for the writer, so the log starts over only once the game
+        // pauses its writes. Should it write without a pause until the log holds many times the
+        // threshold, the log is folded back whole and started over, waiting for the writer (who
+        // then waits a few milliseconds once): the bound on the log.
+        if (rc == SQLITE_OK && logPages - folded >= 8 * pages.load()) {
+            sqlite3_busy_timeout(db_, 2000);
+            rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            sqlite3_busy_timeout(db_, 0);
+        }
+        // Busy: another checkpoint is running, or the writer held on; the next pass does the work.
         if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return {};
         return sqlite3_errmsg(db_);
     }
@@ -337,8 +349,15 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 }
 
 int SqliteSettingsStore::OnCommit(void* self, sqlite3*, const char*, int pages) {
-    auto* store = static_cast<SqliteSettingsStore*>(self);
-    if (pages >= store->checkpointer_->pages.load(std::memory_order_relaxed)) store->checkpointer_->Ask();
+    // Once per threshold of new pages: a pass folds back all the log holds when it starts, and asking
+    // on every commit would keep the thread busy beside a game that writes without a pause.
+    SettingsCheckpointer& checkpointer = *static_cast<SqliteSettingsStore*>(self)->checkpointer_;
+    const int threshold = checkpointer.pages.load(std::memory_order_relaxed);
+    if (pages < checkpointer.askedAt) checkpointer.askedAt = 0;  // the log started over
+    if (pages - checkpointer.askedAt >= threshold) {
+        checkpointer.askedAt = pages;
+        checkpointer.Ask();
+    }
     return SQLITE_OK;
 }
 
