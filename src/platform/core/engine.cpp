@@ -90,11 +90,11 @@ void MainThreadQueue::Close() {
 
 // --- the engines alive ---------------------------------------------------------------
 
-Engine::Scope::Scope(Engine& engine) : previous_(TheEngines().scoped) {
+EngineScope::EngineScope(Engine& engine) : previous_(TheEngines().scoped) {
     TheEngines().scoped = &engine;
 }
 
-Engine::Scope::~Scope() {
+EngineScope::~EngineScope() {
     // The engine in use before may have gone inside the scope.
     TheEngines().scoped = IsLive(previous_) ? previous_ : nullptr;
 }
@@ -153,9 +153,7 @@ std::vector<Engine*> Engine::LiveEngines() {
 
 void Engine::RunMainThreadTasks() {
     Scope scope(*this);
-    for (auto& task : mainThread_->TakeAll()) {
-        Guarded("a task posted to the main thread", task, "engine");
-    }
+    for (auto& task : mainThread_->TakeAll()) Guarded("a task posted to the main thread", task, "engine");
 }
 
 bool Engine::ReadSceneList() {

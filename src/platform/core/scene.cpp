@@ -695,6 +695,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, co
 }
 
 int Scene::CallOnAll(std::string_view method, const Args& args) {
+    DispatchScope dispatch(*this);
     // Collected first: a receiver may create or destroy objects.
     std::vector<Ref<Component>> receivers;
     for (const auto& object : objects()) {
