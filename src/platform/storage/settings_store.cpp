@@ -223,7 +223,8 @@ Result<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::Open(const std
             return Error{
                 fmt::format("Settings file {} is damaged ({}) and {}", file.string(), failure->reason, moved.error())};
         Log::Error(fmt::format("Settings file {} is damaged ({}); moved it to {} and started with empty settings",
-                               file.string(), failure->reason, moved.value().string()));
+                               file.string(), failure->reason, moved.value().string()),
+                   "store");
         opened = OpenDatabase(file);
         if (auto* again = std::get_if<OpenFailure>(&opened))
             return Error{fmt::format("Cannot open settings file {}: {}", file.string(), again->reason)};
@@ -390,7 +391,8 @@ bool SqliteSettingsStore::SelectRow(std::string_view key) const {
     const int rc = sqlite3_step(statements_->select);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE)
-        Log::Error(fmt::format("Cannot read setting \"{}\" from {}: {}", key, file_.string(), sqlite3_errmsg(db_)));
+        Log::Error(fmt::format("Cannot read setting \"{}\" from {}: {}", key, file_.string(), sqlite3_errmsg(db_)),
+                   "store");
     return false;
 }
 
@@ -400,7 +402,8 @@ namespace {
 // does not have that type: a damaged row reads as the caller's default.
 void LogBadValue(std::string_view key, const std::filesystem::path& file) {
     Log::Error(
-        fmt::format("Setting \"{}\" in {} holds a value of the wrong kind; using the default", key, file.string()));
+        fmt::format("Setting \"{}\" in {} holds a value of the wrong kind; using the default", key, file.string()),
+        "store");
 }
 
 }  // namespace
@@ -453,7 +456,7 @@ Status SqliteSettingsStore::Run(sqlite3_stmt* statement, std::string_view what, 
     if (rc == SQLITE_DONE) return {};
     const std::string message =
         fmt::format("Cannot {} setting \"{}\" in {}: {}", what, key, file_.string(), sqlite3_errmsg(db_));
-    Log::Error(message);
+    Log::Error(message, "store");
     return Error{message};
 }
 
