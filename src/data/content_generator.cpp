@@ -78,6 +78,12 @@ void MakeContentAsset(DataContainer& asset) {
     asset.useThermal = true;
     asset.useNightVision = true;
     asset.useMasterNotifications = true;
+
+    asset.btnLblColor = Color::White;
+    asset.lblTitleColor = Color::White;
+    asset.lblPlayColor = Color::Yellow;
+    asset.clrAchivementActive = Color::Green;
+    asset.clrAchivementInactive = Color::Gray;
 }
 
 void MakeCharactersAsset(const DataContainer& content, Characters& asset) {

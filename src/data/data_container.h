@@ -17,6 +17,7 @@
 #include "data/gun.h"
 #include "data/map.h"
 #include "platform/base/json.h"
+#include "platform/base/math.h"
 #include "platform/base/result.h"
 
 namespace grell {
@@ -107,6 +108,14 @@ public:
     bool useFacebook = false;
     OurGameCompany selectedCompany = OurGameCompany::None;
 
+    // --- menu colours (red, green, blue, alpha; stored as four numbers) -------------------------
+    // Kept as the content holds them; no operation reads them.
+    Color btnLblColor{0, 0, 0, 0};
+    Color lblTitleColor{0, 0, 0, 0};
+    Color lblPlayColor{0, 0, 0, 0};
+    Color clrAchivementActive{0, 0, 0, 0};
+    Color clrAchivementInactive{0, 0, 0, 0};
+
     // --- look-ups: the first match in list order, or none ------------------------------------------
     // The game variant's back background; none without a variant or without the picture.
     std::shared_ptr<Texture> GetMeBackground() const;
@@ -155,6 +164,10 @@ public:
     void CallGameplayInAllScenes();
     void EraseFacebookCall() { CallGameplayInAllScenes(); }
     void StopLooping();
+    // A networked match shows no radar: the local player's radar marker (the component of class
+    // kRadarMarkerClass) is switched off. Nothing without a local player or without the marker.
+    void SetStartMultiplayer();
+    static constexpr std::string_view kRadarMarkerClass = "RadarMarker";
 
     // --- the built-in catalogue ------------------------------------------------------------------
     // Appends the catalogue to this asset (a second run appends a second copy of every record).
