@@ -153,6 +153,7 @@ std::vector<Engine*> Engine::LiveEngines() {
 
 void Engine::RunMainThreadTasks() {
     Scope scope(*this);
+    Scene::DispatchScope dispatch(*scene_);
     for (auto& task : mainThread_->TakeAll()) {
         try {
             task();
