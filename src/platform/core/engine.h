@@ -36,6 +36,7 @@
 
 #include "platform/base/random.h"
 #include "platform/core/clock.h"
+#include "platform/core/engine_scope.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
@@ -88,16 +89,8 @@ public:
 
     // Makes `engine` the engine in use until the end of the scope, then puts back the one before
     // (test code that works on one engine of several):  Engine::Scope s(client);
-    class Scope {
-    public:
-        explicit Scope(Engine& engine);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        Engine* previous_;
-    };
+    // Every scene dispatch of game code (hooks, messages, routines) holds one for its engine.
+    using Scope = EngineScope;
 
     Clock& clock() { return clock_; }
     Scene& scene() { return *scene_; }
