@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,7 @@ TEST_F(LifecycleTest, IndexesKeepFirstMatchAndCreationOrder) {
     EXPECT_EQ(partnerOf("ToTwin"), scene.Find("Twin"));
     EXPECT_EQ(partnerOf("ToTwin")->transform().GetChild(0)->gameObject().tag(), "first");
 
+    static_assert(std::forward_iterator<Scene::ObjectList::iterator>);
     // Scene-wide look-ups and the object list keep creation order across freed slots and their
     // compaction.
     Engine fresh;
