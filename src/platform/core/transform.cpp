@@ -13,6 +13,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++poseChanges_;
 }
 
 Quaternion Transform::rotation() const {
@@ -21,6 +22,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    ++poseChanges_;
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -34,6 +36,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = Quat::Euler(degrees);
+    ++poseChanges_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -79,7 +82,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(glm::normalize(localRotation_ * q));
 }
 
 void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
@@ -103,6 +106,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    ++poseChanges_;
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
@@ -115,6 +119,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Vector3 worldScale = lossyScale();
     DetachFromParent();
     parent_ = parent;
+    ++poseChanges_;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorldPose) {
         SetPosition(worldPosition);
