@@ -179,7 +179,8 @@ struct Physics::Impl {
         std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
         for (auto p = triggerPairs.begin(); p != triggerPairs.end();) {
             if (p->first.first == order || p->first.second == order) {
-                exits.push_back(p->second);
+                // A pair whose enter has not been told yet leaves without a word.
+                if (p->second.announced) exits.emplace_back(p->second.a, p->second.b);
                 p = triggerPairs.erase(p);
             } else {
                 ++p;
@@ -428,6 +429,10 @@ struct Physics::Impl {
     // --- events -------------------------------------------------------------------------
 
     enum class TriggerEvent { Enter, Stay, Exit };
+    struct TriggerPair {
+        Ref<Collider> a, b;  // a made first
+        bool announced = false;
+    };
 
     static std::vector<Ref<Component>> Receivers(Collider& c) {
         std::vector<Ref<Component>> out;
@@ -479,7 +484,7 @@ struct Physics::Impl {
                 return 0;
             }
         };
-        std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> now;
+        std::map<PairKey, TriggerPair> now;
         for (auto& [order, record] : colliders) {
             if (!record->trigger || !record->inWorld) continue;
             Found found;
@@ -491,7 +496,7 @@ struct Physics::Impl {
                 if (now.count(key)) continue;
                 ColliderRecord* first = record->order < other->order ? record.get() : other;
                 ColliderRecord* second = first == record.get() ? other : record.get();
-                now.emplace(key, std::make_pair(Ref<Collider>(first->collider), Ref<Collider>(second->collider)));
+                now.emplace(key, TriggerPair{first->collider, second->collider, false});
             }
         }
         struct Pending {
@@ -504,13 +509,16 @@ struct Physics::Impl {
         auto cur = now.begin();
         while (old != triggerPairs.end() || cur != now.end()) {
             if (cur == now.end() || (old != triggerPairs.end() && old->first < cur->first)) {
-                events.push_back({TriggerEvent::Exit, old->first, old->second.first, old->second.second});
+                if (old->second.announced)
+                    events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b});
                 ++old;
             } else if (old == triggerPairs.end() || cur->first < old->first) {
-                events.push_back({TriggerEvent::Enter, cur->first, cur->second.first, cur->second.second});
+                events.push_back({TriggerEvent::Enter, cur->first, cur->second.a, cur->second.b});
                 ++cur;
             } else {
-                events.push_back({TriggerEvent::Stay, cur->first, cur->second.first, cur->second.second});
+                // Still together; one never told of its enter hears it now.
+                events.push_back({old->second.announced ? TriggerEvent::Stay : TriggerEvent::Enter, cur->first,
+                                  cur->second.a, cur->second.b});
                 ++old;
                 ++cur;
             }
@@ -520,7 +528,11 @@ struct Physics::Impl {
                          [](const Pending& x, const Pending& y) { return x.key < y.key; });
         for (const Pending& e : events) {
             // A side that left play meanwhile has had its exit already.
-            if (e.kind != TriggerEvent::Exit && !triggerPairs.count(e.key)) continue;
+            if (e.kind != TriggerEvent::Exit) {
+                auto it = triggerPairs.find(e.key);
+                if (it == triggerPairs.end()) continue;
+                it->second.announced = true;
+            }
             SendTrigger(e.kind, e.a, e.b);
         }
     }
@@ -628,7 +640,7 @@ struct Physics::Impl {
     std::unordered_map<const Collider*, ColliderRecord*> byCollider;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
     std::vector<Rigidbody*> bodyOrder;
-    std::map<PairKey, std::pair<Ref<Collider>, Ref<Collider>>> triggerPairs;
+    std::map<PairKey, TriggerPair> triggerPairs;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t syncedVersion = ~0ull;

@@ -133,12 +133,16 @@ void FixedJoint::Rebuild() {
     Rigidbody* other = connectedBody.Get();
     btRigidBody* b = other ? static_cast<btRigidBody*>(physics.bulletBody(*other)) : nullptr;
     if (other && !b) return;
-    // Frames that keep the present relative pose.
-    btTransform worldA = a->getWorldTransform();
+    // Frames that keep the present relative pose of the objects (a body moved by code this frame
+    // has not been told yet).
+    auto poseOf = [](const Component& c) {
+        return btTransform(ToBt(c.transform().rotation()), ToBt(c.transform().position()));
+    };
+    btTransform worldA = poseOf(*own);
     btTransform frameInA = btTransform::getIdentity();
     btTypedConstraint* constraint = nullptr;
     if (b) {
-        btTransform frameInB = b->getWorldTransform().inverse() * worldA;
+        btTransform frameInB = poseOf(*other).inverse() * worldA;
         constraint = new btFixedConstraint(*a, *b, frameInA, frameInB);
     } else {
         constraint = new btFixedConstraint(*a, btTypedConstraint::getFixedBody(), frameInA, worldA);
