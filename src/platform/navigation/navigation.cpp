@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/scene_geometry.h"
 
 namespace grell {
 namespace {
@@ -35,7 +36,10 @@ float NavMeshPath::Length() const {
     return length;
 }
 
-Navigation::Navigation(Engine& engine) : engine_(engine), filter_(std::make_unique<dtQueryFilter>()) {
+Navigation::Navigation(Engine& engine)
+    : engine_(engine),
+      filter_(std::make_unique<dtQueryFilter>()),
+      geometry_([](Scene& scene) { return SceneNavMeshInput(scene); }) {
     engine.OnPhase(Phase::Navigation, [this] { Step(engine_.clock().deltaTime()); });
 }
 
