@@ -1,5 +1,6 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
-// writes the content assets made from the built-in catalogue and this game's choices.
+// writes the content assets made from the built-in catalogue and this game's choices; `grell
+// classes` prints the index of component classes (docs/classes.md).
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "app/game_info.h"
@@ -16,7 +18,9 @@
 #include "data/content_generator.h"
 #include "data/helpers.h"
 #include "platform/base/log.h"
+#include "platform/core/class_index.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 #include "world/nav_mesh_bake.h"
@@ -58,6 +62,22 @@ int Play(const PlayOptions& options) {
                                     engine.clock().frameCount(), engine.clock().time(), engine.activeSceneIndex(),
                                     engine.activeSceneName(), engine.scene().objects().size())
                             .c_str());
+    return 0;
+}
+
+int Classes(const std::string& writeTo) {
+    const std::string index = grell::ClassIndex(grell::Registry::Instance());
+    if (writeTo.empty()) {
+        std::fwrite(index.data(), 1, index.size(), stdout);
+        return 0;
+    }
+    std::ofstream out(writeTo, std::ios::binary | std::ios::trunc);
+    out << index;
+    out.close();
+    if (!out) {
+        grell::Log::Error(fmt::format("Cannot write the class index to {}", writeTo));
+        return 1;
+    }
     return 0;
 }
 
@@ -126,6 +146,10 @@ int main(int argc, char** argv) {
     std::string sceneSource = GRELL_CONTENT_DIR;
     contentCommand->add_option("--scenes", sceneSource, "The content folder whose match scenes get navigation meshes");
 
+    std::string classesOut;
+    CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
+    classesCommand->add_option("--write", classesOut, "Write it to this file instead (docs/classes.md)");
+
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
         const std::string message = unknownCommand.empty() ? std::string("A subcommand is required")
@@ -135,6 +159,7 @@ int main(int argc, char** argv) {
     }
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
+    if (classesCommand->parsed()) return Classes(classesOut);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
             grell::Log::Error(written.error());
