@@ -62,6 +62,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The mesh is being replaced: the agent is in no crowd until placed again.
+    void LeaveCrowd() { crowdIndex_ = -1; }
     // The navigation step (Navigation::Step calls these around the crowd's update).
     void BeforeCrowd(Navigation& navigation);
     void AfterCrowd(Navigation& navigation, float dt);

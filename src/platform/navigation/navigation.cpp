@@ -49,6 +49,9 @@ Navigation::~Navigation() {
 }
 
 void Navigation::SetNavMesh(NavMeshPtr mesh) {
+    // The agents' places in the old crowd go with it.
+    for (const Ref<NavMeshAgent>& agent : agents_)
+        if (NavMeshAgent* a = agent.Get()) a->LeaveCrowd();
     dtFreeCrowd(crowd_);
     dtFreeNavMeshQuery(query_);
     crowd_ = nullptr;

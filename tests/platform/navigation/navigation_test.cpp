@@ -263,6 +263,22 @@ TEST_F(AgentTest, StopAndResumeAreExplicit) {
     EXPECT_EQ(Vec3::Magnitude(agent->velocity()), 0);
 }
 
+TEST_F(AgentTest, AnAgentOutlivesItsMeshAndIsPlacedOnTheNextOne) {
+    agent->SetDestination({20, 0, 5});
+    engine.StepFrames(10, kFrame);
+    navigation.SetNavMesh(nullptr);
+    EXPECT_FALSE(agent->isOnNavMesh());
+    EXPECT_EQ(Vec3::Magnitude(agent->velocity()), 0);
+    EXPECT_EQ(agent->remainingDistance(), 0);
+    EXPECT_FALSE(agent->pathPending());
+    engine.StepFrames(5, kFrame);
+    navigation.SetNavMesh(Field());
+    engine.Step(kFrame);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    const int frames = StepUntil([&] { return Flat(body->transform().position(), {20, 0, 5}) < 0.2f; });
+    EXPECT_LT(frames, 1200);
+}
+
 TEST_F(AgentTest, TwoAgentsWalkingAtEachOtherKeepApart) {
     body->transform().SetPosition({3, 0, 10});
     agent->Warp({3, 0, 10});
