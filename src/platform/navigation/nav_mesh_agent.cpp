@@ -264,8 +264,17 @@ void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
     if (crowdIndex_ < 0) {
         if (triedPlacing_ == navigation.meshGeneration() || !navigation.crowd()) return;
         if (!Place(navigation, transform().position() - Vector3(0, baseOffset, 0))) return;
-        if (hasDestination_ && !stopped_ && !arrived_) Request(navigation);
         wrote_ = false;
+        if (hasDestination_) {
+            // The destination's polygon belongs to the mesh it was set on.
+            targetPolygon_ = navigation.NearestPolygon(destination_, areaMask, &destination_);
+            if (!targetPolygon_) {
+                hasDestination_ = false;
+                status_ = NavMeshPathStatus::PathInvalid;
+            } else if (!stopped_ && !arrived_) {
+                Request(navigation);
+            }
+        }
     }
     // Someone moved the object: the agent goes with it.
     if (wrote_ && Vec3::Distance(transform().position(), lastWritten_) > 1e-3f) {
