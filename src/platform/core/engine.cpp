@@ -215,14 +215,14 @@ void Engine::SetSettings(SettingsStore* store) {
     if (CurrentSlot() == this) Prefs::Use(settings_);
 }
 
-GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
-    return Engine::Current().scene().Instantiate(source, position, rotation, parent);
+GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation, Transform* parent,
+                        const PrepareCopy& prepare) {
+    return Engine::Current().scene().Instantiate(source, position, rotation, parent, prepare);
 }
 
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
-    return Engine::Current().scene().Instantiate(original, position, rotation, parent);
+                        Transform* parent, const PrepareCopy& prepare) {
+    return Engine::Current().scene().Instantiate(original, position, rotation, parent, prepare);
 }
 
 void Destroy(Object* target, float delay) {

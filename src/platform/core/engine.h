@@ -132,9 +132,9 @@ private:
 
 // Short forms on the engine in use.
 GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent = nullptr);
+                        Transform* parent = nullptr, const PrepareCopy& prepare = {});
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent = nullptr);
+                        Transform* parent = nullptr, const PrepareCopy& prepare = {});
 void Destroy(Object* target, float delay = 0.0f);
 template <class T>
 T* FindObjectOfType() {

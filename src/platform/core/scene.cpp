@@ -577,46 +577,48 @@ Json SaveTree(const GameObject& object, SaveContext& ctx) {
 
 }  // namespace
 
-GameObject* Scene::Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
-    GameObject* root = BuildTree(source.data(), parent, "template " + source.path(), true);
+GameObject* Scene::FinishCopy(GameObject* root, const Vector3* position, const Quaternion* rotation,
+                              const PrepareCopy& prepare) {
     if (!root) return nullptr;
     root->name_ += "(Clone)";
-    root->transform_.SetPosition(position);
-    root->transform_.SetRotation(rotation);
+    if (position) root->transform_.SetPosition(*position);
+    if (rotation) root->transform_.SetRotation(*rotation);
+    Ref<GameObject> ref(root);
+    if (prepare) {
+        try {
+            prepare(*root);
+        } catch (const std::exception& e) {
+            Log::Exception(fmt::format("{} (in the preparation of '{}')", e.what(), root->name_));
+        } catch (...) {
+            Log::Exception(fmt::format("unknown error (in the preparation of '{}')", root->name_));
+        }
+        if (!ref || root->destroyed_) return nullptr;
+    }
     RunCreation({root});
-    return root;
+    return ref.Get();
 }
 
-GameObject* Scene::Instantiate(const Template& source, Transform* parent) {
-    GameObject* root = BuildTree(source.data(), parent, "template " + source.path(), true);
-    if (!root) return nullptr;
-    root->name_ += "(Clone)";
-    RunCreation({root});
-    return root;
+GameObject* Scene::Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent, const PrepareCopy& prepare) {
+    return FinishCopy(BuildTree(source.data(), parent, "template " + source.path(), true), &position, &rotation,
+                      prepare);
+}
+
+GameObject* Scene::Instantiate(const Template& source, Transform* parent, const PrepareCopy& prepare) {
+    return FinishCopy(BuildTree(source.data(), parent, "template " + source.path(), true), nullptr, nullptr, prepare);
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
+                               Transform* parent, const PrepareCopy& prepare) {
     SaveContext save{&original};
     Json data = SaveTree(original, save);
-    GameObject* root = BuildTree(data, parent, "copy of " + original.name(), true);
-    if (!root) return nullptr;
-    root->name_ += "(Clone)";
-    root->transform_.SetPosition(position);
-    root->transform_.SetRotation(rotation);
-    RunCreation({root});
-    return root;
+    return FinishCopy(BuildTree(data, parent, "copy of " + original.name(), true), &position, &rotation, prepare);
 }
 
-GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, const PrepareCopy& prepare) {
     SaveContext save{&original};
     Json data = SaveTree(original, save);
-    GameObject* root = BuildTree(data, parent, "copy of " + original.name(), true);
-    if (!root) return nullptr;
-    root->name_ += "(Clone)";
-    RunCreation({root});
-    return root;
+    return FinishCopy(BuildTree(data, parent, "copy of " + original.name(), true), nullptr, nullptr, prepare);
 }
 
 }  // namespace grell

@@ -1,6 +1,7 @@
 #pragma once
 // Every object in play: the loaded scene's objects and those kept across scene loads. Owns the
 // objects, runs their lifecycle and answers scene-wide look-ups.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace grell {
 class Engine;
 class Template;
 
+// Runs on the root of a new copy after its tree is built and its references are resolved, before
+// any creation step (`Awake`, `OnEnable`): a caller binds what those steps must already see.
+using PrepareCopy = std::function<void(GameObject&)>;
+
 class Scene {
 public:
     explicit Scene(Engine& engine);
@@ -27,14 +32,16 @@ public:
     // A new empty object, active, at the origin (under `parent` when given).
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
 
-    // Copies of a template or of a live object, named "<name>(Clone)"; creation and enable steps
-    // run inside the call, the first-frame step before the copy's next per-frame step.
+    // Copies of a template or of a live object, named "<name>(Clone)"; `prepare` (when given) runs
+    // on the copy's root between building and the creation steps, which then run inside the call;
+    // the first-frame step comes before the copy's next per-frame step. None when the copy could
+    // not be built or `prepare` destroyed it.
     GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                            Transform* parent = nullptr);
-    GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
+                            Transform* parent = nullptr, const PrepareCopy& prepare = {});
+    GameObject* Instantiate(const Template& source, Transform* parent = nullptr, const PrepareCopy& prepare = {});
     GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                            Transform* parent = nullptr);
-    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+                            Transform* parent = nullptr, const PrepareCopy& prepare = {});
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, const PrepareCopy& prepare = {});
 
     // Destroying is deferred to the end of the frame (or `delay` seconds of game time later).
     void Destroy(Object* target, float delay = 0.0f);
@@ -84,6 +91,8 @@ private:
     GameObject* BuildObject(const Json& node, Transform* parent, LoadContext& ctx);
     GameObject* BuildTree(const Json& node, Transform* parent, std::string_view where, bool singleRoot);
     void RunCreation(const std::vector<GameObject*>& roots);
+    GameObject* FinishCopy(GameObject* root, const Vector3* position, const Quaternion* rotation,
+                           const PrepareCopy& prepare);
     void Awaken(Component& c);
     void EnableIfReady(Component& c);
     void DisableIfEnabled(Component& c);
