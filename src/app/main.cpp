@@ -1,10 +1,14 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
-// writes the content assets made from the built-in catalogue and this game's choices.
+// writes the content assets made from the built-in catalogue and this game's choices; `grell master`
+// runs the master server of hosted games.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/game_info.h"
 #include "data/constants.h"
@@ -13,6 +17,8 @@
 #include "data/helpers.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/net/master_server.h"
+#include "platform/net/network.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 
@@ -38,6 +44,8 @@ int Play(const PlayOptions& options) {
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
     InstallPlatformServices(engine);
+    Network::Of(engine).SetMasterServer(Constants::MASTER_SERVER_HOST,
+                                        static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT));
     if (Status content = Helpers::CheckDataCont(); !content) {
         Log::Error(content.error());
         return 1;
@@ -53,6 +61,28 @@ int Play(const PlayOptions& options) {
                                     engine.clock().frameCount(), engine.clock().time(), engine.activeSceneIndex(),
                                     engine.activeSceneName(), engine.scene().objects().size())
                             .c_str());
+    return 0;
+}
+
+std::atomic<bool> masterStop{false};
+
+extern "C" void StopMaster(int) {
+    masterStop = true;
+}
+
+// The master server of hosted games, until interrupted.
+int RunMaster(int port, const std::string& bind) {
+    using namespace grell;
+    net::MasterServer master(std::make_unique<net::EnetTransport>());
+    if (Status started = master.Start(bind, static_cast<std::uint16_t>(port)); !started) {
+        Log::Error(fmt::format("The master server could not start: {}", started.error()));
+        return 1;
+    }
+    std::signal(SIGINT, StopMaster);
+    std::signal(SIGTERM, StopMaster);
+    std::printf("%s\n", fmt::format("grell master: listening on port {}", master.port()).c_str());
+    std::fflush(stdout);
+    master.Run(masterStop);
     return 0;
 }
 
@@ -77,9 +107,17 @@ int main(int argc, char** argv) {
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
 
+    int masterPort = grell::net::kDefaultMasterServerPort;
+    std::string masterBind;
+    CLI::App* masterCommand = app.add_subcommand("master", "Run the master server of hosted games");
+    masterCommand->add_option("--port", masterPort, "UDP port to listen on (0: any free port)")
+        ->check(CLI::Range(0, 65535));
+    masterCommand->add_option("--bind", masterBind, "IP address to listen on (default: every interface)");
+
     CLI11_PARSE(app, argc, argv);
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
+    if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
             grell::Log::Error(written.error());

@@ -10,7 +10,7 @@ void LoopNetwork::Sever(LoopTransport& endpoint) {
     for (PeerId peer : peers) {
         auto it = endpoint.links_.find(peer);
         if (it == endpoint.links_.end()) continue;
-        Link link = it->second;
+        LoopTransport::Link link = it->second;
         endpoint.Drop(peer, DisconnectCause::Lost, false);
         endpoint.Deliver({TransportEvent::Kind::Disconnected, peer, DisconnectCause::Lost, {}});
         if (link.remote) {
@@ -18,6 +18,10 @@ void LoopNetwork::Sever(LoopTransport& endpoint) {
             link.remote->Deliver({TransportEvent::Kind::Disconnected, link.remotePeer, DisconnectCause::Lost, {}});
         }
     }
+}
+
+void LoopNetwork::SeverListener(std::uint16_t port) {
+    if (auto it = listeners_.find(port); it != listeners_.end()) Sever(*it->second);
 }
 
 LoopTransport::LoopTransport(std::shared_ptr<LoopNetwork> network) : network_(std::move(network)) {}
@@ -66,8 +70,8 @@ Result<PeerId> LoopTransport::Connect(std::string_view, std::uint16_t port) {
 bool LoopTransport::Send(PeerId peer, std::span<const std::uint8_t> bytes) {
     auto it = links_.find(peer);
     if (it == links_.end() || !it->second.remote) return false;
-    it->second.remote->Deliver(
-        {TransportEvent::Kind::Received, it->second.remotePeer, DisconnectCause::Closed, Bytes(bytes.begin(), bytes.end())});
+    it->second.remote->Deliver({TransportEvent::Kind::Received, it->second.remotePeer, DisconnectCause::Closed,
+                                Bytes(bytes.begin(), bytes.end())});
     return true;
 }
 

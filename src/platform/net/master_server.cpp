@@ -36,7 +36,7 @@ std::size_t MasterServer::Poll() {
     return events.size();
 }
 
-void MasterServer::Run(const volatile bool& stop, int waitMs) {
+void MasterServer::Run(const std::atomic<bool>& stop, int waitMs) {
     while (!stop) {
         if (Poll() == 0) transport_->Wait(waitMs);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The master server: hosting machines register their games, clients ask for the games of a game
 // type. In memory only; an entry lives as long as its host's link. `grell master` runs one.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,7 +26,7 @@ public:
     // Handles everything that has arrived; returns the number of events handled.
     std::size_t Poll();
     // Runs until `stop` becomes true, waiting up to `waitMs` between polls.
-    void Run(const volatile bool& stop, int waitMs = 100);
+    void Run(const std::atomic<bool>& stop, int waitMs = 100);
 
     std::uint16_t port() const { return transport_->port(); }
     std::size_t EntryCount() const { return entries_.size(); }

@@ -84,6 +84,8 @@ class LoopNetwork {
 public:
     // Cuts every link of an endpoint as if the network had failed: both sides see Lost.
     void Sever(LoopTransport& endpoint);
+    // The same for the endpoint listening on `port`.
+    void SeverListener(std::uint16_t port);
 
 private:
     friend class LoopTransport;
@@ -105,13 +107,14 @@ public:
     std::string PeerAddress(PeerId) const override { return "loop"; }
     std::uint16_t port() const override { return port_; }
 
-private:
     friend class LoopNetwork;
     struct Link {
         LoopTransport* remote = nullptr;
         PeerId remotePeer = 0;
         bool open = false;  // accepted by the listener
     };
+
+private:
     void Deliver(TransportEvent event) { inbox_.push_back(std::move(event)); }
     void Drop(PeerId peer, DisconnectCause cause, bool tellRemote);
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include <fmt/format.h>
+
+#include "platform/base/log.h"
+
 namespace grell::net {
 namespace {
 
@@ -391,10 +395,12 @@ std::string_view WireFaultName(WireFault fault) {
 
 MessageKind KindOf(const Message& message) {
     static constexpr MessageKind kKinds[] = {
-        MessageKind::Hello,           MessageKind::Welcome,    MessageKind::Reject,
-        MessageKind::Instantiate,     MessageKind::Destroy,    MessageKind::Rpc,
-        MessageKind::State,           MessageKind::Register,   MessageKind::Registered,
-        MessageKind::RegistrationFailed, MessageKind::Update,  MessageKind::Unregister,
+        MessageKind::Hello,           MessageKind::Welcome,
+        MessageKind::Reject,          MessageKind::Instantiate,
+        MessageKind::Destroy,         MessageKind::Rpc,
+        MessageKind::State,           MessageKind::Register,
+        MessageKind::Registered,      MessageKind::RegistrationFailed,
+        MessageKind::Update,          MessageKind::Unregister,
         MessageKind::RequestHostList, MessageKind::HostList,
     };
     return kKinds[message.index()];
@@ -490,7 +496,7 @@ void StateStream::Serialize(Quaternion& value) {
     constexpr float kRange = 0.70710678f;  // no dropped-out component exceeds 1/sqrt(2)
     constexpr float kScale = 32767.0f / kRange;
     if (writing_) {
-        Quaternion q = Normalize(value);
+        Quaternion q = Quat::Normalize(value);
         float c[4] = {q.x, q.y, q.z, q.w};
         std::uint8_t largest = 0;
         for (std::uint8_t i = 1; i < 4; ++i)
@@ -526,7 +532,22 @@ void StateStream::Serialize(Quaternion& value) {
         sum += c[i] * c[i];
     }
     c[packed[0]] = std::sqrt(std::max(0.0f, 1.0f - sum));
-    value = Normalize(Quaternion(c[3], c[0], c[1], c[2]));
+    value = Quat::Normalize(Quaternion(c[3], c[0], c[1], c[2]));
+}
+
+// --- slices of a long text ---------------------------------------------------------------------
+
+std::optional<std::string> SliceBuffer::Add(std::string_view slice, int part) {
+    if (text_.size() + slice.size() > cap_) {
+        text_.clear();
+        Log::Error(fmt::format("A sliced text grew over {} bytes and was dropped", cap_));
+        return std::nullopt;
+    }
+    text_.append(slice);
+    if (part != 0) return std::nullopt;
+    std::string whole;
+    whole.swap(text_);
+    return whole;
 }
 
 }  // namespace grell::net

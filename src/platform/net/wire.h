@@ -130,9 +130,8 @@ struct HostListMessage {
 };
 
 using Message = std::variant<HelloMessage, WelcomeMessage, RejectMessage, InstantiateMessage, DestroyMessage,
-                             RpcMessage, StateMessage, RegisterMessage, RegisteredMessage,
-                             RegistrationFailedMessage, UpdateMessage, UnregisterMessage, RequestHostListMessage,
-                             HostListMessage>;
+                             RpcMessage, StateMessage, RegisterMessage, RegisteredMessage, RegistrationFailedMessage,
+                             UpdateMessage, UnregisterMessage, RequestHostListMessage, HostListMessage>;
 
 // What is wrong with a refused message; receivers log the name of the fault.
 enum class WireFault : std::uint8_t {
@@ -196,6 +195,23 @@ private:
     std::span<const std::uint8_t> in_;
     std::size_t read_ = 0;
     Bytes out_;
+};
+
+// The receiving end of a long text sent in numbered slices n, n-1, ..., 2 and last 0 (the join
+// snapshot): slices are appended until slice 0 completes the text, which empties the buffer; the
+// buffer is also emptied when the text turns out unreadable (Clear) and when it would outgrow its
+// cap, so that a second text never joins the first and a peer cannot grow it without bound.
+class SliceBuffer {
+public:
+    explicit SliceBuffer(std::size_t cap = kMaxMessageSize) : cap_(cap) {}
+    // The whole text when `part` is 0; none while slices are still coming or after an overflow.
+    std::optional<std::string> Add(std::string_view slice, int part);
+    void Clear() { text_.clear(); }
+    std::size_t size() const { return text_.size(); }
+
+private:
+    std::size_t cap_;
+    std::string text_;
 };
 
 }  // namespace grell::net
