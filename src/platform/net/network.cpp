@@ -19,13 +19,11 @@ using net::SendMode;
 
 namespace {
 
-using ViewIdValue = decltype(NetworkViewId::id);
-
 std::uint32_t ViewValue(NetworkViewId id) {
-    return static_cast<std::uint32_t>(id.id);
+    return id.id;
 }
 NetworkViewId MakeViewId(std::uint32_t value) {
-    return NetworkViewId{static_cast<ViewIdValue>(value)};
+    return NetworkViewId{value};
 }
 
 // A resource path a peer may name: relative, no parent steps, printable.
@@ -46,22 +44,17 @@ bool IsSafeResourcePath(std::string_view path) {
     return true;
 }
 
-bool KindsFit(const std::vector<ValueKind>& params, const Args& args) {
-    if (params.size() != args.size()) return false;
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        const ValueKind have = args[i].Kind();
-        if (have == params[i]) continue;
-        if (params[i] == ValueKind::Float && have == ValueKind::Int) continue;
-        return false;
-    }
-    return true;
+// The remote handler of `method` for exactly these arguments (whole numbers may widen to floats),
+// or none; methods not marked remote cannot be reached from another machine.
+const MethodInfo* StrictMethod(const ClassInfo& info, std::string_view method, const Args& args) {
+    const MethodInfo* m = info.FindMethodStrict(method, args);
+    return m && m->remote ? m : nullptr;
 }
 
-// The handler of `method` for exactly these arguments (whole numbers may widen to floats), or none.
-const MethodInfo* StrictMethod(const ClassInfo& info, std::string_view method, const Args& args) {
-    const MethodInfo* m = info.FindMethod(method, args);
-    if (!m || !KindsFit(m->params, args)) return nullptr;
-    return m;
+bool HasRemoteNamed(const ClassInfo& info, std::string_view method) {
+    for (const MethodInfo* m : info.AllMethods())
+        if (m->remote && m->name == method) return true;
+    return false;
 }
 
 struct RuleTable {
@@ -173,15 +166,24 @@ std::string_view ConnectErrorName(int error) {
 // The remote-call names both ends must share: a digest of the registered classes and their
 // methods, compared at connect.
 std::uint64_t Network::MethodTableDigest() {
-    std::vector<std::string> names;
-    for (const ClassInfo* info : Registry::Instance().All()) names.push_back(info->name());
-    std::sort(names.begin(), names.end());
-    std::uint64_t hash = 1469598103934665603ull;
-    for (const std::string& name : names) {
-        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-        hash = (hash ^ 0xff) * 1099511628211ull;
-    }
-    return hash;
+    static const std::uint64_t digest = [] {
+        std::uint64_t hash = 1469598103934665603ull;
+        auto mix = [&hash](std::string_view text) {
+            for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+            hash = (hash ^ 0xff) * 1099511628211ull;
+        };
+        // Classes come sorted by name; methods in registration order.
+        for (const ClassInfo* info : Registry::Instance().All()) {
+            mix(info->name());
+            for (const MethodInfo& m : info->OwnMethods()) {
+                if (!m.remote) continue;
+                mix(m.name);
+                for (ValueKind kind : m.params) mix(ValueKindName(kind));
+            }
+        }
+        return hash;
+    }();
+    return digest;
 }
 
 // --- sender rules -------------------------------------------------------------------------------
@@ -375,7 +377,9 @@ void Network::Drop(int fromPlayer, std::string_view what) const {
 }
 
 std::string Network::MethodName(const net::RpcMessage& message) const {
-    return message.method;
+    if (message.methodId == 0) return message.method;
+    auto name = Registry::Instance().MethodName(static_cast<std::uint16_t>(message.methodId - 1));
+    return name ? std::string(*name) : std::string();
 }
 
 void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, const Args& args) {
@@ -391,6 +395,9 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
     net::RpcMessage message;
     message.view = ViewValue(viewId);
     message.method = std::string(method);
+    // Both ends share the method table (the greeting checks it), so a known name travels as its id.
+    if (auto id = Registry::Instance().MethodId(method); id && *id < 0xffff)
+        message.methodId = static_cast<std::uint16_t>(*id + 1);
     message.mode = mode;
     message.sender = player_;
     message.args = args;
@@ -608,8 +615,7 @@ void Network::DispatchLocal(NetworkView& view, const std::string& method, const 
         const MethodInfo* m = StrictMethod(c->GetClass(), method, args);
         if (!m) continue;
         try {
-            Routine routine = m->invoke(*c, args);
-            if (m->returnsRoutine) c->StartRoutine(std::move(routine));
+            c->Run(*m, args, &info);
         } catch (const std::exception& e) {
             Log::Exception(fmt::format("{} (in remote call {})", e.what(), method));
         }

@@ -11,8 +11,10 @@
 //   net.Connect("192.0.2.7", 25002);                         // client
 //   view->RPC("UpdateMyTeamEverywhere", net::SendMode::All, {2});
 //
-// Scene components hear of the connection by method name (NetworkEvents below), like any call by
-// name; handlers of remote calls can read the true sender from Network::currentMessage().
+// Only methods registered as remote (`b.Method(...).Remote()`) can be called from another machine,
+// with the strict look-up (exact kinds, or whole numbers widened). Handlers learn the true sender
+// from a trailing MessageInfo parameter or from Network::currentMessage(). Scene components hear of
+// the connection by method name (NetworkEvents below), like any call by name.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,13 +39,6 @@
 namespace grell {
 
 class NetworkView;
-
-// What a remote call's handler may ask about the call it is running.
-struct MessageInfo {
-    NetworkPlayer sender;
-    double timestamp = 0;  // the receiver's unscaled time when it was dispatched
-    NetworkViewId view;
-};
 
 enum class NetworkRole : std::uint8_t { None, Host, Client };
 

@@ -42,10 +42,10 @@ public:
     void OnSceneLoaded(int index) override { Note(*this, fmt::format("scene {}", index)); }
 };
 GRELL_REGISTER(Recorder, Component) {
-    b.Method("Note", &Recorder::Said);
-    b.Method("Team", &Recorder::Team);
-    b.Method("Claim", &Recorder::Claim);
-    b.Method("Stop", &Recorder::Stop);
+    b.Method("Note", &Recorder::Said).Remote();
+    b.Method("Team", &Recorder::Team).Remote();
+    b.Method("Claim", &Recorder::Claim).Remote();
+    b.Method("Stop", &Recorder::Stop).Remote();
     b.Method(std::string(NetworkEvents::kConnectedToHost), &Recorder::Connected);
     b.Method(std::string(NetworkEvents::kConnectFailed), &Recorder::Failed);
     b.Method(std::string(NetworkEvents::kDisconnectedFromHost), &Recorder::Disconnected);

@@ -87,12 +87,12 @@ TEST_F(NetworkTest, BacklogIsReplayedToLateJoinersInOrderAndPrunedForALeaver) {
     GameObject* avatar = NetOf(*host).Instantiate("Net/Avatar", {1, 0, 0}, Quat::Identity(), 1);
     ASSERT_NE(avatar, nullptr);
     const NetworkViewId hostAvatar = avatar->GetComponent<NetworkView>()->viewID();
-    EXPECT_EQ(hostAvatar.id, static_cast<int>(Network::kInstantiatedViewBase + 1));
+    EXPECT_EQ(hostAvatar.id, Network::kInstantiatedViewBase + 1);
     ViewOn(*host, hostAvatar)->RPC("Note", SendMode::AllBuffered, {std::string("a")});
     Pump();
     GameObject* mine = NetOf(c1).Instantiate("Net/Avatar", {2, 0, 0}, Quat::Identity(), 1);
     const NetworkViewId c1Avatar = mine->GetComponent<NetworkView>()->viewID();
-    EXPECT_EQ(c1Avatar.id, static_cast<int>(2 * Network::kInstantiatedViewBase + 1));
+    EXPECT_EQ(c1Avatar.id, 2 * Network::kInstantiatedViewBase + 1);
     ViewOn(c1, c1Avatar)->RPC("Note", SendMode::AllBuffered, {std::string("b")});
     ViewOn(c1, kCore)->RPC("Note", SendMode::OthersBuffered, {std::string("c")});
     Pump();
