@@ -588,7 +588,7 @@ bool Network::HasHandler(const GameObject& object, std::string_view method, cons
     *nameKnown = false;
     for (const auto& c : object.components()) {
         const ClassInfo& info = c->GetClass();
-        if (!info.HasMethod(method)) continue;
+        if (!HasRemoteNamed(info, method)) continue;
         *nameKnown = true;
         if (StrictMethod(info, method, args)) any = true;
     }

@@ -211,6 +211,8 @@ TEST_F(NetworkTest, MalformedAndMismatchedInputIsDroppedAndLoggedByKind) {
         {rpc(1, "Note", {Value(5)}), "(arguments do not fit the handler)"},
         {rpc(1, "Note", {}), "(arguments do not fit the handler)"},
         {rpc(1, "Nope", {}), "(unknown method)"},
+        // A method callable by name locally, but not marked remote.
+        {rpc(1, std::string(NetworkEvents::kConnectedToHost), {}), "(unknown method)"},
         {{6, 1, 0}, "(truncated message)"},
         {{200}, "(unknown message kind)"},
         {oversized, "(message too large)"},
