@@ -112,7 +112,10 @@ void EnetTransport::Disconnect(PeerId peer) {
 void EnetTransport::Poll(std::vector<TransportEvent>& out) {
     if (!state_->host) return;
     ENetEvent event;
-    while (enet_host_service(state_->host, &event, 0) > 0) {
+    // One service call sends what is queued and takes in every datagram waiting; the events it
+    // queued are then read without sending, so acknowledgements leave with the replies at Flush.
+    int got = enet_host_service(state_->host, &event, 0);
+    for (; got > 0; got = enet_host_check_events(state_->host, &event)) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 PeerId id = EnetState::IdOf(event.peer);

@@ -52,8 +52,9 @@ const MethodInfo* StrictMethod(const ClassInfo& info, std::string_view method, c
 }
 
 bool HasRemoteNamed(const ClassInfo& info, std::string_view method) {
-    for (const MethodInfo* m : info.AllMethods())
-        if (m->remote && m->name == method) return true;
+    for (const ClassInfo* c = &info; c; c = c->base())
+        for (const MethodInfo& m : c->OwnMethods())
+            if (m.remote && m.name == method) return true;
     return false;
 }
 
@@ -595,10 +596,10 @@ bool Network::HasHandler(const GameObject& object, std::string_view method, cons
     return any;
 }
 
-void Network::DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender) {
+void Network::DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender, bool checked) {
     GameObject& object = view.gameObject();
     bool nameKnown = false;
-    if (!HasHandler(object, method, args, &nameKnown)) {
+    if (!checked && !HasHandler(object, method, args, &nameKnown)) {
         Drop(sender, nameKnown ? "arguments do not fit the handler" : "unknown method");
         return;
     }
@@ -673,7 +674,7 @@ void Network::HostRelayRpc(int fromPlayer, net::RpcMessage& message) {
         if (net::IsBuffered(message.mode)) AddBacklog(false, fromPlayer, message.view, encoded.bytes);
         SendToClients(encoded.bytes, fromPlayer);
     }
-    DispatchLocal(*view, message.method, message.args, fromPlayer);
+    DispatchLocal(*view, message.method, message.args, fromPlayer, true);
 }
 
 void Network::HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& hello) {

@@ -248,7 +248,8 @@ private:
     void DestroyLocal(NetworkView& view, std::vector<std::uint32_t>* views);
     void ForgetBacklogOf(const std::vector<std::uint32_t>& views);
     bool HasHandler(const GameObject& object, std::string_view method, const Args& args, bool* nameKnown) const;
-    void DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender);
+    void DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender,
+                       bool checked = false);
     void StreamStates();
     void ApplyState(NetworkView& view, const net::Bytes& state);
     void SendToHost(const net::Bytes& bytes);

@@ -154,6 +154,16 @@ TEST_F(NetworkTest, InstantiateThenCallThenDestroyKeepTheirOrder) {
     EXPECT_FALSE(log.Contains("dropped"));
 }
 
+TEST_F(NetworkTest, DisabledComponentsStillReceiveCalls) {
+    Host();
+    Engine& c1 = Join("C1");
+    Journal().clear();
+    ViewOn(*host, kCore)->gameObject().GetComponent("Recorder")->SetEnabled(false);
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Server, {std::string("quiet")});
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note quiet from 1"));
+}
+
 TEST_F(NetworkTest, SenderChecksDropForgedCallsAtTheHost) {
     RemoteRules::Declare(
         {{"Stop", SenderCheck::HostOnly}, {"Claim", SenderCheck::PlayerArgument, 0}, {"Team", SenderCheck::OwnsView}});
