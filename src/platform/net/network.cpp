@@ -384,6 +384,7 @@ std::string Network::MethodName(const net::RpcMessage& message) const {
 }
 
 void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, const Args& args) {
+    Engine::Scope scope(engine_);  // handlers and new objects answer for this machine
     if (!isConnected()) {
         Log::Warning(fmt::format("Network: remote call {} not sent: no connection", method));
         return;
@@ -490,6 +491,7 @@ GameObject* Network::MakeInstance(net::InstantiateMessage& message, const std::f
 
 GameObject* Network::Instantiate(std::string_view templatePath, const Vector3& position, const Quaternion& rotation,
                                  int group) {
+    Engine::Scope scope(engine_);
     if (!isConnected()) {
         Log::Warning(fmt::format("Network: {} not instantiated: no connection", templatePath));
         return nullptr;
@@ -539,6 +541,7 @@ void Network::ForgetBacklogOf(const std::vector<std::uint32_t>& views) {
 }
 
 void Network::Destroy(NetworkViewId viewId) {
+    Engine::Scope scope(engine_);  // handlers and new objects answer for this machine
     if (!isConnected()) {
         Log::Warning(fmt::format("Network: view {} not destroyed: no connection", ViewValue(viewId)));
         return;
@@ -965,6 +968,7 @@ void Network::StreamStates() {
 // --- the frame ----------------------------------------------------------------------------------
 
 void Network::Poll() {
+    Engine::Scope scope(engine_);  // handlers and new objects answer for this machine
     std::vector<net::TransportEvent> events;
     if (transport_) {
         transport_->Poll(events);
