@@ -47,6 +47,7 @@ int Play(const PlayOptions& options) {
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
     InstallPlatformServices(engine);
+    Network::Of(engine).SetBuildTag(std::string(GameVersion()));
     Network::Of(engine).SetMasterServer(Constants::MASTER_SERVER_HOST,
                                         static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT));
     if (Status content = Helpers::CheckDataCont(); !content) {
