@@ -90,9 +90,14 @@ void MasterServer::Handle(PeerId peer, const Message& message) {
     }
     if (const auto* request = std::get_if<RequestHostListMessage>(&message)) {
         HostListMessage list;
+        std::size_t size = 5;
         for (const auto& [host, entry] : entries_) {
             if (entry.gameType != request->gameType) continue;
-            if (list.entries.size() >= kMaxListed) break;
+            // The reply stays under the message limit: an entry's fixed part and its texts.
+            std::size_t entrySize = 28 + entry.gameType.size() + entry.gameName.size() + entry.comment.size();
+            for (const std::string& address : entry.addresses) entrySize += 4 + address.size();
+            if (list.entries.size() >= kMaxListed || size + entrySize > kMaxMessageSize) break;
+            size += entrySize;
             list.entries.push_back(entry);
         }
         Reply(peer, list);

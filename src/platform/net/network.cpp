@@ -953,8 +953,10 @@ void Network::StreamStates() {
                 fmt::format("Network: state of view {} is over {} bytes", ViewValue(view->id_), net::kMaxStateBytes));
             continue;
         }
-        if (stream.bytes() == view->lastSent_) continue;
+        // An unchanged state goes again now and then, so that a joiner learns where things stand.
+        if (stream.bytes() == view->lastSent_ && now - view->lastSentAt_ < kStateRefresh) continue;
         view->lastSent_ = stream.bytes();
+        view->lastSentAt_ = now;
         net::Encoded encoded = net::Encode(net::StateMessage{ViewValue(view->id_), stream.bytes()});
         if (!encoded.ok()) continue;
         if (role_ == NetworkRole::Host) {

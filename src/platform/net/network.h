@@ -135,6 +135,8 @@ public:
     // Views made by network instantiation have ids (owner + 1) * 2^20 + a counter; scene views
     // have fixed ids below that, the same on every machine.
     static constexpr std::uint32_t kInstantiatedViewBase = 1u << 20;
+    // Seconds after which the movement stream sends an unchanged state again.
+    static constexpr double kStateRefresh = 1.0;
 
     explicit Network(Engine& engine);
     ~Network();
@@ -330,6 +332,7 @@ private:
     int owner_ = 0;
     bool registered_ = false;
     net::Bytes lastSent_;
+    double lastSentAt_ = -1e9;
 };
 
 }  // namespace grell

@@ -339,8 +339,13 @@ TEST_F(NetworkTest, MovementStreamCarriesTheOwnersPose) {
         EXPECT_EQ(t.position(), (Vector3{3, 1, -2}));
         EXPECT_LT(Quat::Angle(t.rotation(), Quat::Euler(0, 90, 0)), 0.05f);
     }
-    // A non-owner's state is never taken: the host drops a client's state for the host's view.
     EXPECT_FALSE(log.Contains("dropped"));
+    // A joiner after the avatar stopped gets its pose from the stream's refresh.
+    Engine& late = Join("C3");
+    ASSERT_NE(ViewOn(late, id), nullptr);
+    EXPECT_EQ(ViewOn(late, id)->transform().position(), (Vector3{0, 0, 0}));
+    Pump(60);
+    EXPECT_EQ(ViewOn(late, id)->transform().position(), (Vector3{3, 1, -2}));
 }
 
 TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
