@@ -73,7 +73,7 @@ struct Machines {
     }
     Network& Net(std::size_t i) { return Network::Of(*engines[i]); }
     void Start(std::size_t clients) {
-        Net(0).StartServer(static_cast<int>(clients), 0, false);
+        Net(0).StartHosting(static_cast<int>(clients), 0, false);
         for (std::size_t i = 1; i <= clients; ++i) Net(i).Connect("127.0.0.1", Net(0).serverPort());
         for (int spin = 0; spin < 100000; ++spin) {
             bool all = true;
@@ -110,7 +110,7 @@ void BM_RawEnetRoundTrip(benchmark::State& state) {
     }
     while (enet_host_service(client, &event, 0) > 0) {
     }
-    const net::RpcMessage sample{1, 1, "", SendMode::Server, 1, {Value(std::string(kPayload, 'p'))}};
+    const net::RpcMessage sample{1, 1, "", SendMode::Host, 1, {Value(std::string(kPayload, 'p'))}};
     const net::Bytes bytes = net::Encode(sample).bytes;
     for (auto _ : state) {
         enet_peer_send(toServer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -148,7 +148,7 @@ void BM_RpcRoundTrip(benchmark::State& state) {
     const Args args{Value(std::string(kPayload, 'p'))};
     for (auto _ : state) {
         const int before = pongs;
-        m.Net(1).Rpc(NetworkViewId{1}, "Ping", SendMode::Server, args);
+        m.Net(1).Rpc(NetworkViewId{1}, "Ping", SendMode::Host, args);
         m.Net(1).Flush();
         while (pongs == before) {
             m.Net(0).Poll();

@@ -147,14 +147,14 @@ void LogNatStandIn() {
 
 std::string_view ConnectErrorName(ConnectError error) {
     switch (error) {
-        case ConnectError::None: return "NoError";
+        case ConnectError::None: return "None";
         case ConnectError::ConnectionFailed: return "ConnectionFailed";
-        case ConnectError::ServerFull: return "TooManyConnectedPlayers";
-        case ConnectError::IncompatibleVersion: return "IncompatibleVersions";
+        case ConnectError::ServerFull: return "ServerFull";
+        case ConnectError::VersionMismatch: return "VersionMismatch";
         case ConnectError::ServerNotReady: return "ServerNotReady";
         case ConnectError::AlreadyConnected: return "AlreadyConnected";
-        case ConnectError::BadAddress: return "InvalidAddress";
-        case ConnectError::NatPunchthroughFailed: return "NATPunchthroughFailed";
+        case ConnectError::BadAddress: return "BadAddress";
+        case ConnectError::NatPunchthroughFailed: return "NatPunchthroughFailed";
     }
     return "UnknownError";
 }
@@ -270,7 +270,7 @@ bool Network::UseNat() {
     return !isPublic;
 }
 
-Status Network::StartServer(int connections, std::uint16_t port, bool useNat) {
+Status Network::StartHosting(int connections, std::uint16_t port, bool useNat) {
     if (role_ != NetworkRole::None) return Error{"the network is already in use"};
     if (connections < 0) return Error{"a negative connection count"};
     LogNatStandIn();
@@ -340,7 +340,7 @@ void Network::EndSession() {
 void Network::Disconnect() {
     const NetworkRole role = role_;
     const bool wasConnected = role == NetworkRole::Client && clientState_ == ClientState::Connected;
-    if (role == NetworkRole::Host) UnregisterHost();
+    if (role == NetworkRole::Host) UnregisterGame();
     EndSession();
     if (wasConnected) {
         disconnectedFromHost.Raise(DisconnectCause::Closed);
@@ -409,14 +409,14 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
         return;
     }
     const bool runsHere = mode == SendMode::All || mode == SendMode::AllBuffered ||
-                          (mode == SendMode::Server && role_ == NetworkRole::Host);
+                          (mode == SendMode::Host && role_ == NetworkRole::Host);
     if (role_ == NetworkRole::Client) {
         // The sender's own copy runs first, inside the send.
         if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
         SendToHost(encoded.bytes);
         return;
     }
-    if (mode != SendMode::Server) {
+    if (mode != SendMode::Host) {
         if (net::IsBuffered(mode)) AddBacklog(false, 0, message.view, encoded.bytes);
         if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
         // The handler may have destroyed the view or ended the session.
@@ -566,7 +566,7 @@ void Network::Destroy(NetworkViewId viewId) {
     }
 }
 
-void Network::RemoveRPCs(NetworkPlayer player) {
+void Network::RemoveBufferedCalls(NetworkPlayer player) {
     if (role_ != NetworkRole::Host) return;
     std::erase_if(backlog_, [player](const BacklogEntry& e) { return !e.instantiate && e.sender == player.index; });
 }
@@ -671,7 +671,7 @@ void Network::HostRelayRpc(int fromPlayer, net::RpcMessage& message) {
         Drop(fromPlayer, "sender not allowed for this message");
         return;
     }
-    if (message.mode != SendMode::Server) {
+    if (message.mode != SendMode::Host) {
         net::Encoded encoded = net::Encode(message);
         if (!encoded.ok()) return;
         if (net::IsBuffered(message.mode)) AddBacklog(false, fromPlayer, message.view, encoded.bytes);
@@ -718,7 +718,7 @@ void Network::HostPeerLeft(net::PeerId peer) {
     peers_.erase(it);
     if (!left.welcomed) return;
     const NetworkPlayer player{left.player};
-    RemoveRPCs(player);
+    RemoveBufferedCalls(player);
     DestroyPlayerObjects(player);
     MasterUpdate();
     playerLeft.Raise(player);
@@ -810,7 +810,7 @@ void Network::ClientReceive(net::Message& message) {
             ConnectError error = ConnectError::ConnectionFailed;
             switch (reject->reason) {
                 case net::RejectReason::Full: error = ConnectError::ServerFull; break;
-                case net::RejectReason::Version: error = ConnectError::IncompatibleVersion; break;
+                case net::RejectReason::Version: error = ConnectError::VersionMismatch; break;
                 case net::RejectReason::NotReady: error = ConnectError::ServerNotReady; break;
             }
             EndSession();
@@ -1037,11 +1037,10 @@ void Network::SendMaster(const net::Message& message) {
     }
 }
 
-void Network::RegisterHost(std::string_view gameType, std::string_view gameName, std::string_view comment) {
+void Network::RegisterGame(std::string_view gameType, std::string_view gameName, std::string_view comment) {
     if (role_ != NetworkRole::Host) {
         Log::Warning("Network: a game is registered only while hosting");
-        Broadcast(NetworkEvents::kMasterServerNotice,
-                  {static_cast<int>(MasterServerNotice::RegistrationFailedNoServer)});
+        Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(MasterServerNotice::RefusedNoServer)});
         return;
     }
     net::HostEntry entry;
@@ -1057,7 +1056,7 @@ void Network::RegisterHost(std::string_view gameType, std::string_view gameName,
     SendMaster(net::RegisterMessage{entry});
 }
 
-void Network::UnregisterHost() {
+void Network::UnregisterGame() {
     if (!registration_) return;
     registration_.reset();
     registered_ = false;
@@ -1100,18 +1099,16 @@ void Network::HandleMaster(net::TransportEvent& event) {
     }
     if (std::holds_alternative<net::RegisteredMessage>(*decoded.message)) {
         registered_ = true;
-        Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(MasterServerNotice::RegistrationSucceeded)});
+        Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(MasterServerNotice::Registered)});
     } else if (auto* failed = std::get_if<net::RegistrationFailedMessage>(&*decoded.message)) {
         registration_.reset();
-        MasterServerNotice notice = MasterServerNotice::RegistrationFailedNoServer;
-        if (failed->reason == net::RegistrationFailure::GameNameMissing)
-            notice = MasterServerNotice::RegistrationFailedGameName;
-        if (failed->reason == net::RegistrationFailure::GameTypeMissing)
-            notice = MasterServerNotice::RegistrationFailedGameType;
+        MasterServerNotice notice = MasterServerNotice::RefusedNoServer;
+        if (failed->reason == net::RegistrationFailure::GameNameMissing) notice = MasterServerNotice::RefusedNoGameName;
+        if (failed->reason == net::RegistrationFailure::GameTypeMissing) notice = MasterServerNotice::RefusedNoGameType;
         Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(notice)});
     } else if (auto* list = std::get_if<net::HostListMessage>(&*decoded.message)) {
         hostList_ = std::move(list->entries);
-        Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(MasterServerNotice::HostListReceived)});
+        Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(MasterServerNotice::HostListArrived)});
     } else {
         Log::Warning("Network: master-server reply dropped (not a master-server reply)");
     }

@@ -7,7 +7,7 @@
 // poll point of the frame (Phase::Network), in arrival order; dispatch is held while a scene loads.
 //
 //   Network& net = Network::Of(engine);
-//   net.StartServer(5, 25002, Network::UseNat());           // host
+//   net.StartHosting(5, 25002, Network::UseNat());           // host
 //   net.Connect("192.0.2.7", 25002);                         // client
 //   view->RPC("UpdateMyTeamEverywhere", net::SendMode::All, {2});
 //
@@ -47,7 +47,7 @@ enum class ConnectError : std::int32_t {
     None = 0,
     ConnectionFailed = 1,  // no answer, refused, or the link dropped while joining
     ServerFull = 2,
-    IncompatibleVersion = 3,
+    VersionMismatch = 3,
     ServerNotReady = 4,
     AlreadyConnected = 5,
     BadAddress = 6,
@@ -60,11 +60,11 @@ enum class DisconnectCause : std::int32_t { Closed = 0, Lost = 1 };
 
 // What OnMasterServerNotice receives.
 enum class MasterServerNotice : std::int32_t {
-    RegistrationSucceeded = 0,
-    RegistrationFailedGameName = 1,
-    RegistrationFailedGameType = 2,
-    RegistrationFailedNoServer = 3,
-    HostListReceived = 4,
+    Registered = 0,
+    RefusedNoGameName = 1,
+    RefusedNoGameType = 2,
+    RefusedNoServer = 3,
+    HostListArrived = 4,
 };
 
 // The methods scene components declare (in their class registration) to hear of the network.
@@ -145,7 +145,7 @@ public:
 
     // --- roles ---
     NetworkRole role() const { return role_; }
-    bool isServer() const { return role_ == NetworkRole::Host; }
+    bool isHost() const { return role_ == NetworkRole::Host; }
     bool isClient() const { return role_ == NetworkRole::Client; }
     // Hosting, or a client the host has welcomed.
     bool isConnected() const;
@@ -158,7 +158,7 @@ public:
     // The address hosting listens on (empty: every interface; tests use 127.0.0.1).
     void SetBindAddress(std::string address) { bindAddress_ = std::move(address); }
     void SetBuildTag(std::string tag) { buildTag_ = std::move(tag); }
-    Status StartServer(int connections, std::uint16_t port, bool useNat);
+    Status StartHosting(int connections, std::uint16_t port, bool useNat);
     std::uint16_t serverPort() const;
     // While false, joiners are refused as "not ready".
     void SetAcceptingConnections(bool accepting) { accepting_ = accepting; }
@@ -179,7 +179,7 @@ public:
     // Destroys the object of a view on every machine and forgets its buffered messages.
     void Destroy(NetworkViewId view);
     // Host: forget the buffered calls P sent; destroy every object P instantiated.
-    void RemoveRPCs(NetworkPlayer player);
+    void RemoveBufferedCalls(NetworkPlayer player);
     void DestroyPlayerObjects(NetworkPlayer player);
     // The call being dispatched, or none outside a remote call's handler.
     const MessageInfo* currentMessage() const { return current_; }
@@ -203,10 +203,10 @@ public:
     const std::string& masterServerHost() const { return masterHost_; }
     std::uint16_t masterServerPort() const { return masterPort_; }
     // Host only: registers the hosted game; the master replies with a notice.
-    void RegisterHost(std::string_view gameType, std::string_view gameName, std::string_view comment);
-    void UnregisterHost();
+    void RegisterGame(std::string_view gameType, std::string_view gameName, std::string_view comment);
+    void UnregisterGame();
     void RequestHostList(std::string_view gameType);
-    const std::vector<net::HostEntry>& PollHostList() const { return hostList_; }
+    const std::vector<net::HostEntry>& hostList() const { return hostList_; }
     void ClearHostList() { hostList_.clear(); }
 
     // The frame's network work (the engine calls these; tests and tools may too).

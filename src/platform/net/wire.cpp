@@ -358,7 +358,7 @@ bool IsBuffered(SendMode mode) {
 
 std::string_view SendModeName(SendMode mode) {
     switch (mode) {
-        case SendMode::Server: return "server";
+        case SendMode::Host: return "host";
         case SendMode::Others: return "others";
         case SendMode::All: return "all";
         case SendMode::OthersBuffered: return "others buffered";

@@ -52,7 +52,7 @@ enum class MessageKind : std::uint8_t {
 
 // Who runs a remote call: the hosting machine only; every machine but the sender; every machine;
 // and the buffered forms, which the hosting machine keeps for later joiners.
-enum class SendMode : std::uint8_t { Server = 0, Others = 1, All = 2, OthersBuffered = 3, AllBuffered = 4 };
+enum class SendMode : std::uint8_t { Host = 0, Others = 1, All = 2, OthersBuffered = 3, AllBuffered = 4 };
 bool IsBuffered(SendMode mode);
 std::string_view SendModeName(SendMode mode);
 

@@ -146,7 +146,7 @@ Engine& NetMachines::Make(const std::string& name, bool enet) {
 
 Engine& NetMachines::Host(int connections, bool enet) {
     host = &Make("H", enet);
-    EXPECT_TRUE(NetOf(*host).StartServer(connections, 0, false));
+    EXPECT_TRUE(NetOf(*host).StartHosting(connections, 0, false));
     return *host;
 }
 

@@ -55,8 +55,8 @@ TEST_F(NetworkTest, SendModesRunWhereTheyShouldWithTheTrueSender) {
         std::size_t backlog;
     };
     const std::vector<Case> cases = {
-        {SendMode::Server, true, {"Note m from 0"}, {}, {}, true, 0},
-        {SendMode::Server, false, {"Note m from 1"}, {}, {}, false, 0},
+        {SendMode::Host, true, {"Note m from 0"}, {}, {}, true, 0},
+        {SendMode::Host, false, {"Note m from 1"}, {}, {}, false, 0},
         {SendMode::Others, true, {}, {"Note m from 0"}, {"Note m from 0"}, false, 0},
         {SendMode::Others, false, {"Note m from 1"}, {}, {"Note m from 1"}, false, 0},
         {SendMode::All, true, {"Note m from 0"}, {"Note m from 0"}, {"Note m from 0"}, true, 0},
@@ -159,7 +159,7 @@ TEST_F(NetworkTest, DisabledComponentsStillReceiveCalls) {
     Engine& c1 = Join("C1");
     Journal().clear();
     ViewOn(*host, kCore)->gameObject().GetComponent("Recorder")->SetEnabled(false);
-    ViewOn(c1, kCore)->RPC("Note", SendMode::Server, {std::string("quiet")});
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("quiet")});
     Pump();
     EXPECT_THAT(LinesOf("H"), ElementsAre("Note quiet from 1"));
 }
@@ -242,7 +242,7 @@ TEST_F(NetworkTest, MalformedAndMismatchedInputIsDroppedAndLoggedByKind) {
     }
     EXPECT_THAT(Journal(), IsEmpty());
     // The host is still in business.
-    ViewOn(c1, kCore)->RPC("Note", SendMode::Server, {std::string("still")});
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("still")});
     Pump();
     EXPECT_THAT(LinesOf("H"), ElementsAre("Note still from 1"));
 
@@ -262,7 +262,7 @@ TEST_F(NetworkTest, JoinersAreRefusedWithAReason) {
     Engine& c2 = Make("C2");
     NetOf(c2).Connect("loop", NetOf(*host).serverPort());
     Pump();
-    EXPECT_THAT(LinesOf("C2"), ElementsAre("failed TooManyConnectedPlayers"));
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("failed ServerFull"));
     EXPECT_FALSE(NetOf(c2).isConnected());
     EXPECT_EQ(NetOf(*host).connectionCount(), 1);
 
@@ -309,14 +309,14 @@ TEST_F(NetworkTest, DispatchWaitsForASceneLoad) {
     Engine& c1 = Join("C1");
     Journal().clear();
     host->LoadSceneAsync(0);
-    ViewOn(c1, kCore)->RPC("Note", SendMode::Server, {std::string("early")});
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("early")});
     Pump(4);
     // The call waits for the new scene and its scene-loaded steps, and reaches the new object.
     EXPECT_THAT(LinesOf("H"), ElementsAre("scene 0", "Note early from 1"));
     // Held by hand as well.
     Journal().clear();
     NetOf(*host).SetDispatchHeld(true);
-    ViewOn(c1, kCore)->RPC("Note", SendMode::Server, {std::string("later")});
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("later")});
     Pump();
     EXPECT_THAT(LinesOf("H"), IsEmpty());
     NetOf(*host).SetDispatchHeld(false);
@@ -359,7 +359,7 @@ TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
     };
     Host(4);
     NetOf(*host).SetMasterServer("loop", master.port());
-    NetOf(*host).RegisterHost("Kelvo153", "Ana's room", "Kelvo15coorporate");
+    NetOf(*host).RegisterGame("Kelvo153", "Ana's room", "Kelvo15coorporate");
     Engine& seeker = Make("S");
     NetOf(seeker).SetMasterServer("loop", master.port());
     pumpAll(4);
@@ -368,11 +368,11 @@ TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
     NetOf(seeker).RequestHostList("Kelvo15DM3");
     pumpAll(4);
     // The second request (another game type) answered with an empty list.
-    EXPECT_THAT(NetOf(seeker).PollHostList(), IsEmpty());
+    EXPECT_THAT(NetOf(seeker).hostList(), IsEmpty());
     NetOf(seeker).RequestHostList("Kelvo153");
     pumpAll(4);
-    ASSERT_EQ(NetOf(seeker).PollHostList().size(), 1u);
-    net::HostEntry entry = NetOf(seeker).PollHostList()[0];
+    ASSERT_EQ(NetOf(seeker).hostList().size(), 1u);
+    net::HostEntry entry = NetOf(seeker).hostList()[0];
     EXPECT_EQ(entry.gameName, "Ana's room");
     EXPECT_EQ(entry.comment, "Kelvo15coorporate");
     EXPECT_EQ(entry.connectedPlayers, 0);
@@ -385,7 +385,7 @@ TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
     pumpAll(4);
     NetOf(seeker).RequestHostList("Kelvo153");
     pumpAll(4);
-    EXPECT_EQ(NetOf(seeker).PollHostList().at(0).connectedPlayers, 1);
+    EXPECT_EQ(NetOf(seeker).hostList().at(0).connectedPlayers, 1);
 
     // Bad requests are dropped and logged; the master goes on.
     net::LoopTransport rogue(loop);
@@ -405,7 +405,7 @@ TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
     NetOf(seeker).ClearHostList();
     NetOf(seeker).RequestHostList("Kelvo153");
     pumpAll(4);
-    EXPECT_THAT(NetOf(seeker).PollHostList(), IsEmpty());
+    EXPECT_THAT(NetOf(seeker).hostList(), IsEmpty());
 }
 
 TEST_F(NetworkTest, RemoteCallsOverEnetOnLoopback) {
