@@ -1,6 +1,7 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
-// writes the content assets made from the built-in catalogue and this game's choices; `grell master`
-// runs the master server of hosted games.
+// writes the content assets made from the built-in catalogue and this game's choices; `grell
+// classes` prints the index of component classes (docs/classes.md); `grell master` runs the master
+// server of hosted games.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -19,7 +21,9 @@
 #include "data/content_generator.h"
 #include "data/helpers.h"
 #include "platform/base/log.h"
+#include "platform/core/class_index.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/net/master_server.h"
 #include "platform/net/network.h"
 #include "platform/services/platform_services.h"
@@ -65,6 +69,22 @@ int Play(const PlayOptions& options) {
                                     engine.clock().frameCount(), engine.clock().time(), engine.activeSceneIndex(),
                                     engine.activeSceneName(), engine.scene().objects().size())
                             .c_str());
+    return 0;
+}
+
+int Classes(const std::string& writeTo) {
+    const std::string index = grell::ClassIndex(grell::Registry::Instance());
+    if (writeTo.empty()) {
+        std::fwrite(index.data(), 1, index.size(), stdout);
+        return 0;
+    }
+    std::ofstream out(writeTo, std::ios::binary | std::ios::trunc);
+    out << index;
+    out.close();
+    if (!out) {
+        grell::Log::Error(fmt::format("Cannot write the class index to {}", writeTo));
+        return 1;
+    }
     return 0;
 }
 
@@ -153,6 +173,9 @@ int main(int argc, char** argv) {
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
 
+    std::string classesOut;
+    CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
+    classesCommand->add_option("--write", classesOut, "Write it to this file instead (docs/classes.md)");
     int masterPort = grell::net::kDefaultMasterServerPort;
     std::string masterBind;
     CLI::App* masterCommand = app.add_subcommand("master", "Run the master server of hosted games");
@@ -169,6 +192,7 @@ int main(int argc, char** argv) {
     }
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
+    if (classesCommand->parsed()) return Classes(classesOut);
     if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
