@@ -11,15 +11,13 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 
 namespace grell {
 namespace {
 
-std::vector<std::string>& Journal() {
-    static std::vector<std::string> journal;
-    return journal;
-}
+using testing::Journal;
 
 // Writes "<object>.<hook>" and runs what a case puts in its slots.
 class Mortal : public Component {
