@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/game_info.h"
+#include "character/character_templates.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/content_generator.h"
@@ -28,6 +29,7 @@
 #include "platform/net/network.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
+#include "world/nav_mesh_bake.h"
 
 namespace {
 
@@ -172,6 +174,8 @@ int main(int argc, char** argv) {
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
+    std::string sceneSource = GRELL_CONTENT_DIR;
+    contentCommand->add_option("--scenes", sceneSource, "The content folder whose match scenes get navigation meshes");
 
     std::string classesOut;
     CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
@@ -196,6 +200,14 @@ int main(int argc, char** argv) {
     if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteCharacterContent(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteSceneNavMeshes(sceneSource, contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

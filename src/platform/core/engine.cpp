@@ -148,6 +148,7 @@ std::vector<Engine*> Engine::LiveEngines() {
 
 void Engine::RunMainThreadTasks() {
     Scope scope(*this);
+    Scene::DispatchScope dispatch(*scene_);
     for (auto& task : mainThread_->TakeAll()) Guarded("a task posted to the main thread", task, "engine");
 }
 

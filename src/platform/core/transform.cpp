@@ -17,6 +17,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++poseChanges_;
 }
 
 Quaternion Transform::rotation() const {
@@ -25,6 +26,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    ++poseChanges_;
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -38,6 +40,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = Quat::Euler(degrees);
+    ++poseChanges_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -83,7 +86,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(glm::normalize(localRotation_ * q));
 }
 
 void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
@@ -107,6 +110,7 @@ void Transform::DetachFromParent() {
     parent_->children_[siblingSlot_] = nullptr;
     ++parent_->emptyChildSlots_;
     parent_ = nullptr;
+    ++poseChanges_;
 }
 
 void Transform::AddChild(Transform& child) {
@@ -143,6 +147,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Vector3 worldScale = lossyScale();
     DetachFromParent();
     if (parent) parent->AddChild(*this);
+    ++poseChanges_;
     if (keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the object tree.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +28,22 @@ public:
 
     // Pose relative to the parent.
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& local) { localPosition_ = local; }
+    void SetLocalPosition(const Vector3& local) {
+        localPosition_ = local;
+        ++poseChanges_;
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& local) { localRotation_ = local; }
+    void SetLocalRotation(const Quaternion& local) {
+        localRotation_ = local;
+        ++poseChanges_;
+    }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& scale) { localScale_ = scale; }
+    void SetLocalScale(const Vector3& scale) {
+        localScale_ = scale;
+        ++poseChanges_;
+    }
 
     Vector3 forward() const;
     Vector3 right() const;
@@ -72,6 +82,10 @@ public:
     // descendants are found too; none on a miss.
     Transform* Find(std::string_view path) const;
 
+    // Counts every change of any transform's pose or parent, in every engine: services that mirror
+    // world poses (physics) compare it to know whether anything moved since they last looked.
+    static std::uint64_t poseChanges() { return poseChanges_; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -89,6 +103,7 @@ private:
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
+    static inline std::uint64_t poseChanges_ = 0;
 };
 
 }  // namespace grell

@@ -304,13 +304,13 @@ private:
             }
         }
         int logPages = 0;
-        int folded = 0;
-        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &folded);
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
         // A passive pass never waits for the writer, so the log starts over only once the game
-        // pauses its writes. Should it write without a pause until the log holds many times the
-        // threshold, the log is folded back whole and started over, waiting for the writer (who
-        // then waits a few milliseconds once): the bound on the log.
-        if (rc == SQLITE_OK && logPages - folded >= 8 * pages.load()) {
+        // pauses its writes for a whole pass. Should it write on until the log is four times the
+        // threshold long, the rest (what came in during the pass) is folded back with the writer
+        // held off, and the log starts over: the writer waits once, a few milliseconds, and the
+        // log stays bounded.
+        if (rc == SQLITE_OK && logPages >= 4 * pages.load()) {
             sqlite3_busy_timeout(db_, 2000);
             rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             sqlite3_busy_timeout(db_, 0);

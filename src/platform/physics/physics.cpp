@@ -1,0 +1,971 @@
+#include "platform/physics/physics.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "platform/base/log.h"
+#include "platform/core/clock.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/physics/bullet_shapes.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/services/camera.h"
+
+namespace grell {
+
+// --- hits and collisions ----------------------------------------------------------
+
+GameObject* RaycastHit::gameObject() const {
+    Collider* c = collider.Get();
+    return c ? &c->gameObject() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    Collider* c = collider.Get();
+    return c ? &c->transform() : nullptr;
+}
+Rigidbody* RaycastHit::rigidbody() const {
+    Collider* c = collider.Get();
+    return c ? c->attachedRigidbody() : nullptr;
+}
+GameObject* Collision::gameObject() const {
+    Collider* c = collider.Get();
+    return c ? &c->gameObject() : nullptr;
+}
+Transform* Collision::transform() const {
+    Collider* c = collider.Get();
+    return c ? &c->transform() : nullptr;
+}
+
+// --- the world --------------------------------------------------------------------
+
+namespace {
+
+constexpr int kGroupCollider = 1;
+constexpr int kGroupBody = 2;
+constexpr int kKindCollider = 1;
+constexpr int kKindBody = 2;
+// Bullet cannot take an endless ray.
+constexpr float kLongestRay = 1.0e6f;
+// How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
+constexpr float kOverlapDepth = 1.0e-4f;
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
+    return a < b ? PairKey{a, b} : PairKey{b, a};
+}
+
+template <class Fn>
+void Guarded(Component& c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Exception(fmt::format("{} (in {}.{} on '{}')", e.what(), c.ClassName(), hook, c.name()));
+    } catch (...) {
+        Log::Exception(fmt::format("unknown error (in {}.{} on '{}')", c.ClassName(), hook, c.name()));
+    }
+}
+
+}  // namespace
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    std::uint64_t order = 0;
+    btCollisionObject object;
+    BulletShape shape;
+    ShapeSpec spec;
+    Vector3 scale{1, 1, 1};
+    bool built = false;
+    bool inWorld = false;
+    bool trigger = false;
+    bool ownedByBody = false;
+    std::uint64_t poseStamp = ~0ull;
+
+    int layer() const { return collider->gameObject().layer(); }
+};
+
+struct BodyRecord {
+    Rigidbody* body = nullptr;
+    std::unique_ptr<btRigidBody> rigid;
+    BulletShape shape;
+    std::unique_ptr<btCompoundShape> compound;
+    Ref<Collider> shapeSource;
+    ShapeSpec spec;
+    Vector3 scale{1, 1, 1};
+    bool hasSource = false;
+    Vector3 writtenPosition{0, 0, 0};
+    Quaternion writtenRotation{1, 0, 0, 0};
+    bool kinematic = false;
+    float mass = 1;
+    bool dirty = true;
+
+    int layer() const { return body->gameObject().layer(); }
+};
+
+struct Physics::Impl {
+    explicit Impl(Physics& owner) : owner(owner) {
+        dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
+        broadphase = std::make_unique<btDbvtBroadphase>();
+        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        world =
+            std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
+        world->setGravity(btVector3(0, -9.81f, 0));
+        world->setForceUpdateAllAabbs(false);
+        filter.impl = this;
+        world->getPairCache()->setOverlapFilterCallback(&filter);
+        for (auto& row : layerMasks) row = ~0u;
+    }
+    ~Impl() {
+        for (auto& [order, record] : colliders)
+            if (record->inWorld) world->removeCollisionObject(&record->object);
+        for (auto& [body, record] : bodies)
+            if (record->rigid) world->removeRigidBody(record->rigid.get());
+        world.reset();
+    }
+
+    struct LayerFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+                !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+                return false;
+            return impl->LayersMeet(static_cast<const btCollisionObject*>(a->m_clientObject),
+                                    static_cast<const btCollisionObject*>(b->m_clientObject));
+        }
+    };
+
+    static int LayerOf(const btCollisionObject* object) {
+        if (object->getUserIndex() == kKindCollider)
+            return static_cast<const ColliderRecord*>(object->getUserPointer())->layer();
+        return static_cast<const BodyRecord*>(object->getUserPointer())->layer();
+    }
+    bool LayersMeet(const btCollisionObject* a, const btCollisionObject* b) const {
+        int la = LayerOf(a), lb = LayerOf(b);
+        return (layerMasks[la] >> lb) & 1u;
+    }
+
+    // --- colliders --------------------------------------------------------------------
+
+    void Add(Collider& c) {
+        if (byCollider.count(&c)) return;
+        auto record = std::make_unique<ColliderRecord>();
+        record->collider = &c;
+        record->order = c.creationOrder();
+        record->object.setUserPointer(record.get());
+        record->object.setUserIndex(kKindCollider);
+        ColliderRecord* raw = record.get();
+        byCollider[&c] = raw;
+        colliders[record->order] = std::move(record);
+        Refresh(*raw, true);
+        ++version;
+    }
+
+    void Remove(Collider& c) {
+        auto it = byCollider.find(&c);
+        if (it == byCollider.end()) return;
+        ColliderRecord* record = it->second;
+        if (record->inWorld) world->removeCollisionObject(&record->object);
+        byCollider.erase(it);
+        std::uint64_t order = record->order;
+        colliders.erase(order);
+        ++version;
+        // Exits at once, while the collider still exists.
+        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
+        for (auto p = triggerPairs.begin(); p != triggerPairs.end();) {
+            if (p->first.first == order || p->first.second == order) {
+                // A pair whose enter has not been told yet leaves without a word.
+                if (p->second.announced) exits.emplace_back(p->second.a, p->second.b);
+                p = triggerPairs.erase(p);
+            } else {
+                ++p;
+            }
+        }
+        std::vector<std::pair<PairKey, CollisionPair>> collisionExits;
+        for (auto p = collisionPairs.begin(); p != collisionPairs.end();) {
+            if (p->first.first == order || p->first.second == order) {
+                collisionExits.emplace_back(p->first, p->second);
+                p = collisionPairs.erase(p);
+            } else {
+                ++p;
+            }
+        }
+        for (auto& [a, b] : exits) SendTrigger(TriggerEvent::Exit, a, b);
+        for (auto& [key, pair] : collisionExits) SendCollision(false, pair);
+    }
+
+    // Builds the shape when its description or the scale changed, and sets the world pose.
+    void Refresh(ColliderRecord& r, bool force) {
+        Collider& c = *r.collider;
+        Transform& t = c.transform();
+        ShapeSpec spec = c.shape();
+        Vector3 scale = t.lossyScale();
+        bool trigger = c.isTrigger;
+        bool owned = HasBody(c.gameObject());
+        bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
+        bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
+        if (rebuild) {
+            if (r.inWorld) {
+                world->removeCollisionObject(&r.object);
+                r.inWorld = false;
+            }
+            r.spec = spec;
+            r.scale = scale;
+            r.shape = MakeBulletShape(spec, scale);
+            r.built = true;
+            if (r.shape.shape) r.object.setCollisionShape(r.shape.shape.get());
+        }
+        Vector3 position = t.position();
+        Quaternion rotation = t.rotation();
+        btTransform pose(ToBt(rotation), ToBt(position + rotation * (r.shape.offset)));
+        r.object.setWorldTransform(pose);
+        r.poseStamp = Transform::poseChanges();
+        if (refilter) {
+            if (r.inWorld) {
+                world->removeCollisionObject(&r.object);
+                r.inWorld = false;
+            }
+            r.trigger = trigger;
+            r.ownedByBody = owned;
+            if (r.shape.shape) {
+                int flags = btCollisionObject::CF_STATIC_OBJECT;
+                if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+                r.object.setCollisionFlags(flags);
+                int mask = (trigger || owned) ? 0 : kGroupBody;
+                world->addCollisionObject(&r.object, kGroupCollider, mask);
+                r.object.setActivationState(ISLAND_SLEEPING);
+                r.inWorld = true;
+            }
+        } else if (r.inWorld) {
+            world->updateSingleAabb(&r.object);
+        }
+    }
+
+    void Sync() {
+        for (auto& [order, record] : colliders) Refresh(*record, false);
+        syncedPoses = Transform::poseChanges();
+        syncedVersion = version;
+    }
+    void SyncIfMoved() {
+        if (syncedPoses != Transform::poseChanges() || syncedVersion != version) Sync();
+    }
+
+    bool HasBody(const GameObject& object) const {
+        for (auto& [body, record] : bodies)
+            if (&body->gameObject() == &object) return true;
+        return false;
+    }
+
+    // --- bodies -------------------------------------------------------------------------
+
+    Collider* ShapeSourceOf(Rigidbody& body) {
+        for (Collider* c : body.gameObject().GetComponents<Collider>())
+            if (c->isActiveAndEnabled() && !c->isTrigger) return c;
+        return nullptr;
+    }
+
+    void AddBody(Rigidbody& body) {
+        if (bodies.count(&body)) return;
+        auto record = std::make_unique<BodyRecord>();
+        record->body = &body;
+        BodyRecord* raw = record.get();
+        bodies[&body] = std::move(record);
+        bodyOrder.push_back(&body);
+        RebuildBody(*raw);
+        ++version;
+    }
+
+    void RemoveBody(Rigidbody& body) {
+        auto it = bodies.find(&body);
+        if (it == bodies.end()) return;
+        BodyRecord& r = *it->second;
+        ReleaseJointsOf(body);
+        if (r.rigid) {
+            body.StoreVelocities(FromBt(r.rigid->getLinearVelocity()), FromBt(r.rigid->getAngularVelocity()));
+            world->removeRigidBody(r.rigid.get());
+        }
+        bodies.erase(it);
+        std::erase(bodyOrder, &body);
+        ++version;
+    }
+
+    void RebuildBody(BodyRecord& r) {
+        Rigidbody& body = *r.body;
+        Vector3 linear = body.storedVelocity(), angular = body.storedAngularVelocity();
+        if (r.rigid) {
+            linear = FromBt(r.rigid->getLinearVelocity());
+            angular = FromBt(r.rigid->getAngularVelocity());
+            ReleaseJointsOf(body);
+            world->removeRigidBody(r.rigid.get());
+            r.rigid.reset();
+        }
+        Collider* source = ShapeSourceOf(body);
+        r.shapeSource = source;
+        r.hasSource = source != nullptr;
+        r.scale = body.transform().lossyScale();
+        r.compound = std::make_unique<btCompoundShape>();
+        if (source) {
+            r.spec = source->shape();
+            ShapeSpec solid = r.spec;
+            if (solid.kind == ShapeKind::Mesh) solid = MeshBounds(solid);
+            r.shape = MakeBulletShape(solid, r.scale);
+            if (r.shape.shape)
+                r.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(r.shape.offset)),
+                                          r.shape.shape.get());
+        }
+        r.kinematic = body.isKinematic;
+        r.mass = std::max(body.mass, 1.0e-7f);
+        btScalar mass = r.kinematic ? 0 : r.mass;
+        btVector3 inertia(0, 0, 0);
+        if (!r.kinematic && r.compound->getNumChildShapes() > 0) r.compound->calculateLocalInertia(mass, inertia);
+        if (inertia.isZero()) inertia = btVector3(1, 1, 1) * (mass * 0.1f);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, r.compound.get(), inertia);
+        info.m_friction = 0.5f;
+        info.m_restitution = 0.0f;
+        r.rigid = std::make_unique<btRigidBody>(info);
+        r.rigid->setUserPointer(&r);
+        r.rigid->setUserIndex(kKindBody);
+        Transform& t = body.transform();
+        r.writtenPosition = t.position();
+        r.writtenRotation = t.rotation();
+        r.rigid->setWorldTransform(btTransform(ToBt(r.writtenRotation), ToBt(r.writtenPosition)));
+        if (r.kinematic) {
+            r.rigid->setCollisionFlags(r.rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        } else {
+            r.rigid->setLinearVelocity(ToBt(linear));
+            r.rigid->setAngularVelocity(ToBt(angular));
+        }
+        r.rigid->setActivationState(DISABLE_DEACTIVATION);
+        r.rigid->setDamping(0, 0);
+        r.rigid->setAngularFactor(body.freezeRotation ? 0.0f : 1.0f);
+        world->addRigidBody(r.rigid.get(), kGroupBody, kGroupCollider | kGroupBody);
+        r.rigid->setGravity(body.useGravity && !r.kinematic ? world->getGravity() : btVector3(0, 0, 0));
+        r.dirty = false;
+        // The object's own colliders stop meeting other bodies: the body meets them instead.
+        for (auto& [order, record] : colliders)
+            if (&record->collider->gameObject() == &body.gameObject()) Refresh(*record, false);
+        RebuildJointsOf(body);
+    }
+
+    BodyRecord* RecordOf(const Rigidbody& body) {
+        auto it = bodies.find(const_cast<Rigidbody*>(&body));
+        return it == bodies.end() ? nullptr : it->second.get();
+    }
+
+    void BeforeStep() {
+        const float dt = Clock::kFixedDeltaTime;
+        for (Rigidbody* body : bodyOrder) {
+            BodyRecord& r = *bodies[body];
+            Collider* source = ShapeSourceOf(*body);
+            bool sourceChanged = source != r.shapeSource.Get() || (source && !(source->shape() == r.spec)) ||
+                                 body->transform().lossyScale() != r.scale;
+            if (r.dirty || sourceChanged || body->isKinematic != r.kinematic ||
+                (!r.kinematic && std::max(body->mass, 1.0e-7f) != r.mass))
+                RebuildBody(r);
+            Transform& t = body->transform();
+            Vector3 position = t.position();
+            Quaternion rotation = t.rotation();
+            btTransform pose(ToBt(rotation), ToBt(position));
+            if (r.kinematic) {
+                r.rigid->setWorldTransform(pose);
+                r.rigid->setInterpolationWorldTransform(pose);
+            } else {
+                if (position != r.writtenPosition || rotation != r.writtenRotation) {
+                    // Moved by code since the last step: the body goes there.
+                    r.rigid->setWorldTransform(pose);
+                    r.rigid->setInterpolationWorldTransform(pose);
+                }
+                btVector3 v = r.rigid->getLinearVelocity();
+                Vector3 change;
+                body->TakePendingChange(change);
+                v += ToBt(change);
+                v *= std::clamp(1.0f - body->drag * dt, 0.0f, 1.0f);
+                r.rigid->setLinearVelocity(v);
+                btVector3 w = r.rigid->getAngularVelocity();
+                w *= std::clamp(1.0f - body->angularDrag * dt, 0.0f, 1.0f);
+                if (body->freezeRotation) w.setZero();
+                r.rigid->setAngularVelocity(w);
+                r.rigid->setAngularFactor(body->freezeRotation ? 0.0f : 1.0f);
+                r.rigid->setGravity(body->useGravity ? world->getGravity() : btVector3(0, 0, 0));
+            }
+        }
+    }
+
+    void AfterStep() {
+        for (Rigidbody* body : bodyOrder) {
+            BodyRecord& r = *bodies[body];
+            if (r.kinematic) continue;
+            const btTransform& pose = r.rigid->getWorldTransform();
+            Transform& t = body->transform();
+            t.SetPosition(FromBt(pose.getOrigin()));
+            if (!body->freezeRotation) t.SetRotation(FromBt(pose.getRotation()));
+            r.writtenPosition = t.position();
+            r.writtenRotation = t.rotation();
+        }
+    }
+
+    // --- joints -------------------------------------------------------------------------
+
+    std::vector<FixedJoint*> joints;
+
+    void ReleaseJointsOf(Rigidbody& body) {
+        for (FixedJoint* joint : joints) {
+            auto* self = joint->gameObject().GetComponent<Rigidbody>();
+            if (self == &body || joint->connectedBody.Get() == &body) joint->Release();
+        }
+    }
+    void RebuildJointsOf(Rigidbody& body) {
+        for (FixedJoint* joint : joints) {
+            auto* self = joint->gameObject().GetComponent<Rigidbody>();
+            if (self == &body || joint->connectedBody.Get() == &body) joint->Rebuild();
+        }
+    }
+
+    // --- events -------------------------------------------------------------------------
+
+    enum class TriggerEvent { Enter, Stay, Exit };
+    struct TriggerPair {
+        Ref<Collider> a, b;  // a made first
+        bool announced = false;
+    };
+
+    static std::vector<Ref<Component>> Receivers(Collider& c) {
+        std::vector<Ref<Component>> out;
+        for (const auto& comp : c.gameObject().components()) out.emplace_back(comp.get());
+        if (Rigidbody* body = c.attachedRigidbody(); body && &body->gameObject() != &c.gameObject())
+            for (const auto& comp : body->gameObject().components()) out.emplace_back(comp.get());
+        return out;
+    }
+
+    static void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
+        for (const Ref<Component>& ref : Receivers(self)) {
+            Component* comp = ref.Get();
+            Collider* o = other.Get();
+            if (!comp || !o) return;
+            switch (kind) {
+                case TriggerEvent::Enter: Guarded(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*o); }); break;
+                case TriggerEvent::Stay: Guarded(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*o); }); break;
+                case TriggerEvent::Exit: Guarded(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*o); }); break;
+            }
+        }
+    }
+
+    void SendTrigger(TriggerEvent kind, const Ref<Collider>& a, const Ref<Collider>& b) {
+        if (Collider* ca = a.Get(); ca && b) SendTriggerTo(kind, *ca, b);
+        if (Collider* cb = b.Get(); cb && a) SendTriggerTo(kind, *cb, a);
+    }
+
+    void TriggerPass() {
+        struct Found : btCollisionWorld::ContactResultCallback {
+            Impl* impl;
+            ColliderRecord* self;
+            std::vector<ColliderRecord*> hits;
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
+                auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                auto* other = static_cast<ColliderRecord*>(object->getUserPointer());
+                if (other == self || &other->collider->gameObject() == &self->collider->gameObject()) return false;
+                // A pair of triggers is found from the older one only.
+                if (other->trigger && other->order < self->order) return false;
+                return impl->LayersMeet(&self->object, object);
+            }
+            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                     const btCollisionObjectWrapper* b, int, int) override {
+                if (point.getDistance() > -kOverlapDepth) return 0;
+                const btCollisionObject* otherObject =
+                    a->getCollisionObject() == &self->object ? b->getCollisionObject() : a->getCollisionObject();
+                auto* other = static_cast<ColliderRecord*>(otherObject->getUserPointer());
+                if (hits.empty() || hits.back() != other) hits.push_back(other);
+                return 0;
+            }
+        };
+        std::map<PairKey, TriggerPair> now;
+        for (auto& [order, record] : colliders) {
+            if (!record->trigger || !record->inWorld) continue;
+            Found found;
+            found.impl = this;
+            found.self = record.get();
+            world->contactTest(&record->object, found);
+            for (ColliderRecord* other : found.hits) {
+                PairKey key = KeyOf(record->order, other->order);
+                if (now.count(key)) continue;
+                ColliderRecord* first = record->order < other->order ? record.get() : other;
+                ColliderRecord* second = first == record.get() ? other : record.get();
+                now.emplace(key, TriggerPair{first->collider, second->collider, false});
+            }
+        }
+        struct Pending {
+            TriggerEvent kind;
+            PairKey key;
+            Ref<Collider> a, b;
+        };
+        std::vector<Pending> events;
+        auto old = triggerPairs.begin();
+        auto cur = now.begin();
+        while (old != triggerPairs.end() || cur != now.end()) {
+            if (cur == now.end() || (old != triggerPairs.end() && old->first < cur->first)) {
+                if (old->second.announced)
+                    events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b});
+                ++old;
+            } else if (old == triggerPairs.end() || cur->first < old->first) {
+                events.push_back({TriggerEvent::Enter, cur->first, cur->second.a, cur->second.b});
+                ++cur;
+            } else {
+                // Still together; one never told of its enter hears it now.
+                events.push_back({old->second.announced ? TriggerEvent::Stay : TriggerEvent::Enter, cur->first,
+                                  cur->second.a, cur->second.b});
+                ++old;
+                ++cur;
+            }
+        }
+        triggerPairs = std::move(now);
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Pending& x, const Pending& y) { return x.key < y.key; });
+        for (const Pending& e : events) {
+            // A side that left play meanwhile has had its exit already.
+            if (e.kind != TriggerEvent::Exit) {
+                auto it = triggerPairs.find(e.key);
+                if (it == triggerPairs.end()) continue;
+                it->second.announced = true;
+            }
+            SendTrigger(e.kind, e.a, e.b);
+        }
+    }
+
+    struct CollisionPair {
+        Ref<Collider> a, b;
+        Ref<Rigidbody> bodyA, bodyB;
+        Vector3 relativeVelocity{0, 0, 0};
+        std::vector<ContactPoint> contacts;  // normals towards a
+    };
+
+    void SendCollision(bool enter, const CollisionPair& pair) {
+        auto send = [&](const Ref<Collider>& self, const Ref<Collider>& other, const Ref<Rigidbody>& otherBody,
+                        Vector3 relative, bool flip) {
+            Collider* s = self.Get();
+            if (!s || !other) return;
+            Collision collision;
+            collision.collider = other;
+            collision.rigidbody = otherBody;
+            collision.relativeVelocity = relative;
+            for (ContactPoint p : pair.contacts) {
+                if (flip) p.normal = -p.normal;
+                collision.contacts.push_back(p);
+            }
+            for (const Ref<Component>& ref : Receivers(*s)) {
+                Component* comp = ref.Get();
+                if (!comp) return;
+                if (enter)
+                    Guarded(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); });
+                else
+                    Guarded(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); });
+            }
+        };
+        send(pair.a, pair.b, pair.bodyB, pair.relativeVelocity, false);
+        send(pair.b, pair.a, pair.bodyA, -pair.relativeVelocity, true);
+    }
+
+    // The collider standing for one side of a contact: a plain collider, or a body's shape.
+    ColliderRecord* SideOf(const btCollisionObject* object, BodyRecord*& body) {
+        body = nullptr;
+        if (object->getUserIndex() == kKindCollider) return static_cast<ColliderRecord*>(object->getUserPointer());
+        body = static_cast<BodyRecord*>(object->getUserPointer());
+        Collider* source = body->shapeSource.Get();
+        if (!source) return nullptr;
+        auto it = byCollider.find(source);
+        return it == byCollider.end() ? nullptr : it->second;
+    }
+
+    void CollisionPass() {
+        std::map<PairKey, CollisionPair> now;
+        int manifolds = dispatcher->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            int touching = 0;
+            for (int p = 0; p < m->getNumContacts(); ++p)
+                if (m->getContactPoint(p).getDistance() <= 0.01f) ++touching;
+            if (touching == 0) continue;
+            BodyRecord *bodyA, *bodyB;
+            ColliderRecord* a = SideOf(m->getBody0(), bodyA);
+            ColliderRecord* b = SideOf(m->getBody1(), bodyB);
+            if (!a || !b || (!bodyA && !bodyB)) continue;
+            if (a->order > b->order) {
+                std::swap(a, b);
+                std::swap(bodyA, bodyB);
+            }
+            PairKey key{a->order, b->order};
+            if (now.count(key)) continue;
+            CollisionPair pair;
+            pair.a = a->collider;
+            pair.b = b->collider;
+            if (bodyA) pair.bodyA = bodyA->body;
+            if (bodyB) pair.bodyB = bodyB->body;
+            Vector3 va = bodyA ? FromBt(bodyA->rigid->getLinearVelocity()) : Vector3{0, 0, 0};
+            Vector3 vb = bodyB ? FromBt(bodyB->rigid->getLinearVelocity()) : Vector3{0, 0, 0};
+            pair.relativeVelocity = va - vb;
+            bool aIsBody0 = (bodyA ? static_cast<const btCollisionObject*>(bodyA->rigid.get())
+                                   : static_cast<const btCollisionObject*>(&a->object)) == m->getBody0();
+            for (int p = 0; p < m->getNumContacts(); ++p) {
+                const btManifoldPoint& point = m->getContactPoint(p);
+                if (point.getDistance() > 0.01f) continue;
+                // Bullet's normal points from body 1 to body 0.
+                Vector3 normal = FromBt(point.m_normalWorldOnB);
+                pair.contacts.push_back({FromBt(point.getPositionWorldOnB()), aIsBody0 ? normal : -normal});
+            }
+            now.emplace(key, std::move(pair));
+        }
+        std::vector<std::pair<bool, CollisionPair>> events;
+        for (auto& [key, pair] : now)
+            if (!collisionPairs.count(key)) events.emplace_back(true, pair);
+        for (auto& [key, pair] : collisionPairs)
+            if (!now.count(key)) events.emplace_back(false, pair);
+        collisionPairs = std::move(now);
+        for (auto& [enter, pair] : events) SendCollision(enter, pair);
+    }
+
+    Physics& owner;
+    btDefaultCollisionConfiguration configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    LayerFilter filter;
+    std::uint32_t layerMasks[32];
+    std::map<std::uint64_t, std::unique_ptr<ColliderRecord>> colliders;
+    std::unordered_map<const Collider*, ColliderRecord*> byCollider;
+    std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
+    std::vector<Rigidbody*> bodyOrder;
+    std::map<PairKey, TriggerPair> triggerPairs;
+    std::map<PairKey, CollisionPair> collisionPairs;
+    std::uint64_t version = 0;
+    std::uint64_t syncedVersion = ~0ull;
+    std::uint64_t syncedPoses = ~0ull;
+};
+
+// --- the service -------------------------------------------------------------------
+
+Physics::Physics(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {
+    engine.OnPhase(Phase::Physics, [this] { Simulate(); });
+}
+
+Physics::~Physics() = default;
+
+Vector3 Physics::gravity() const {
+    return FromBt(impl_->world->getGravity());
+}
+void Physics::SetGravity(const Vector3& value) {
+    impl_->world->setGravity(ToBt(value));
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
+        Log::Error(fmt::format("Layers {} and {} are not both in 0..31", layer1, layer2));
+        return;
+    }
+    auto set = [&](int a, int b) {
+        if (ignore)
+            impl_->layerMasks[a] &= ~(1u << b);
+        else
+            impl_->layerMasks[a] |= 1u << b;
+    };
+    set(layer1, layer2);
+    set(layer2, layer1);
+    // Pairs already found by the broadphase are checked again.
+    for (auto& [order, record] : impl_->colliders)
+        if (record->inWorld) impl_->world->refreshBroadphaseProxy(&record->object);
+    for (auto& [body, record] : impl_->bodies)
+        if (record->rigid) impl_->world->refreshBroadphaseProxy(record->rigid.get());
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) const {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return false;
+    return !((impl_->layerMasks[layer1] >> layer2) & 1u);
+}
+
+void Physics::Add(Collider& collider) {
+    impl_->Add(collider);
+}
+void Physics::Remove(Collider& collider) {
+    impl_->Remove(collider);
+}
+void Physics::ShapeChanged(Collider& collider) {
+    (void)collider;
+    ++impl_->version;
+}
+void Physics::AddBody(Rigidbody& body) {
+    impl_->AddBody(body);
+}
+void Physics::RemoveBody(Rigidbody& body) {
+    impl_->RemoveBody(body);
+}
+void Physics::BodyChanged(GameObject& object) {
+    for (auto& [body, record] : impl_->bodies)
+        if (&body->gameObject() == &object) record->dirty = true;
+    ++impl_->version;
+}
+void* Physics::world() const {
+    return impl_->world.get();
+}
+int Physics::colliderCount() const {
+    return static_cast<int>(impl_->colliders.size());
+}
+
+void Physics::AddJoint(FixedJoint& joint) {
+    if (std::find(impl_->joints.begin(), impl_->joints.end(), &joint) == impl_->joints.end())
+        impl_->joints.push_back(&joint);
+}
+void Physics::RemoveJoint(FixedJoint& joint) {
+    std::erase(impl_->joints, &joint);
+}
+void* Physics::bulletBody(const Rigidbody& body) const {
+    BodyRecord* r = impl_->RecordOf(body);
+    return r ? r->rigid.get() : nullptr;
+}
+
+bool Physics::SweepCapsule(const GameObject& self, float radius, float straight, const Vector3& from, const Vector3& to,
+                           SweepHit& hit) {
+    impl_->SyncIfMoved();
+    struct Sweep : btCollisionWorld::ConvexResultCallback {
+        Impl* impl;
+        const GameObject* self;
+        btVector3 direction;
+        const ColliderRecord* record = nullptr;
+        btVector3 normal{0, 1, 0};
+        btVector3 point{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
+            auto* r = static_cast<const ColliderRecord*>(
+                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            if (r->trigger) return false;
+            const GameObject& other = r->collider->gameObject();
+            if (&other == self || other.transform().IsChildOf(self->transform())) return false;
+            return (impl->layerMasks[self->layer()] >> other.layer()) & 1u;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+            btVector3 n = normalInWorldSpace
+                              ? result.m_hitNormalLocal
+                              : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+            if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
+            if (result.m_hitFraction >= m_closestHitFraction && record) return m_closestHitFraction;
+            m_closestHitFraction = result.m_hitFraction;
+            record = static_cast<const ColliderRecord*>(result.m_hitCollisionObject->getUserPointer());
+            normal = n;
+            point = result.m_hitPointLocal;
+            return result.m_hitFraction;
+        }
+    } sweep;
+    sweep.impl = impl_.get();
+    sweep.self = &self;
+    btVector3 a = ToBt(from), b = ToBt(to);
+    sweep.direction = b - a;
+    hit = SweepHit{};
+    if (sweep.direction.length2() < 1.0e-12f) return false;
+    btCapsuleShape capsule(std::max(radius, 1.0e-3f), std::max(straight, 0.0f));
+    btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
+    impl_->world->convexSweepTest(&capsule, start, end, sweep, 0);
+    if (!sweep.record) return false;
+    hit.fraction = sweep.m_closestHitFraction;
+    btVector3 n = sweep.normal;
+    if (n.length2() > 0) n.normalize();
+    hit.normal = FromBt(n);
+    hit.point = FromBt(sweep.point);
+    hit.collider = sweep.record->collider;
+    return true;
+}
+
+void Physics::SyncColliders() {
+    impl_->Sync();
+}
+
+void Physics::Simulate() {
+    impl_->Sync();
+    impl_->BeforeStep();
+    impl_->world->stepSimulation(Clock::kFixedDeltaTime, 0, Clock::kFixedDeltaTime);
+    impl_->AfterStep();
+    for (FixedJoint* joint : std::vector<FixedJoint*>(impl_->joints)) joint->CheckBroken();
+    impl_->Sync();
+    impl_->TriggerPass();
+    impl_->CollisionPass();
+}
+
+// --- queries -----------------------------------------------------------------------
+
+namespace {
+
+struct QueryFilter {
+    int layerMask;
+    bool triggers;
+    bool Accepts(const btBroadphaseProxy* proxy) const {
+        if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
+        auto* record = static_cast<const ColliderRecord*>(
+            static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (!((static_cast<std::uint32_t>(layerMask) >> record->layer()) & 1u)) return false;
+        return triggers || !record->trigger;
+    }
+};
+
+struct RayStart {
+    btVector3 from, to;
+};
+
+struct NearestRay : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    RayStart ray;
+    btVector3 normal;
+    const ColliderRecord* record = nullptr;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        auto* r = static_cast<const ColliderRecord*>(result.m_collisionObject->getUserPointer());
+        if (BulletShapeContains(r->shape, r->object.getWorldTransform(), ray.from)) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                    : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        record = r;
+        return result.m_hitFraction;
+    }
+};
+
+struct EveryRay : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    RayStart ray;
+    struct One {
+        const ColliderRecord* record;
+        btScalar fraction;
+        btVector3 normal;
+    };
+    std::vector<One> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        auto* r = static_cast<const ColliderRecord*>(result.m_collisionObject->getUserPointer());
+        if (BulletShapeContains(r->shape, r->object.getWorldTransform(), ray.from)) return m_closestHitFraction;
+        m_collisionObject = result.m_collisionObject;
+        btVector3 n = normalInWorldSpace
+                          ? result.m_hitNormalLocal
+                          : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        hits.push_back({r, result.m_hitFraction, n});
+        return m_closestHitFraction;
+    }
+};
+
+RaycastHit MakeHit(const ColliderRecord& record, const btVector3& from, const btVector3& to, btScalar fraction,
+                   const btVector3& normal, float length) {
+    RaycastHit hit;
+    btVector3 point = from.lerp(to, fraction);
+    hit.point = FromBt(point);
+    btVector3 n = normal;
+    if (n.length2() > 0) n.normalize();
+    hit.normal = FromBt(n);
+    hit.distance = fraction * length;
+    hit.collider = record.collider;
+    return hit;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggers triggers) {
+    float length = Vec3::Magnitude(direction);
+    if (length < 1.0e-6f || !(maxDistance > 0)) return false;
+    impl_->SyncIfMoved();
+    float reach = std::min(maxDistance, kLongestRay);
+    Vector3 end = origin + direction * (reach / length);
+    NearestRay callback;
+    callback.filter = {layerMask, triggers == QueryTriggers::Collide};
+    callback.ray = {ToBt(origin), ToBt(end)};
+    impl_->world->rayTest(callback.ray.from, callback.ray.to, callback);
+    if (!callback.record) return false;
+    hit = MakeHit(*callback.record, callback.ray.from, callback.ray.to, callback.m_closestHitFraction, callback.normal,
+                  reach);
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggers triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            int layerMask, QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    float length = Vec3::Magnitude(direction);
+    if (length < 1.0e-6f || !(maxDistance > 0)) return out;
+    impl_->SyncIfMoved();
+    float reach = std::min(maxDistance, kLongestRay);
+    Vector3 end = origin + direction * (reach / length);
+    EveryRay callback;
+    callback.filter = {layerMask, triggers == QueryTriggers::Collide};
+    callback.ray = {ToBt(origin), ToBt(end)};
+    impl_->world->rayTest(callback.ray.from, callback.ray.to, callback);
+    // Nearest first; a mesh hit on several triangles counts once.
+    std::stable_sort(callback.hits.begin(), callback.hits.end(), [](const auto& a, const auto& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.record->order < b.record->order;
+    });
+    std::vector<const ColliderRecord*> seen;
+    for (const auto& h : callback.hits) {
+        if (std::find(seen.begin(), seen.end(), h.record) != seen.end()) continue;
+        seen.push_back(h.record);
+        out.push_back(MakeHit(*h.record, callback.ray.from, callback.ray.to, h.fraction, h.normal, reach));
+    }
+    return out;
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggers triggers) {
+    return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                              QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    if (!(radius >= 0)) return out;
+    impl_->SyncIfMoved();
+    btSphereShape sphere(std::max(radius, 1.0e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    struct Found : btCollisionWorld::ContactResultCallback {
+        QueryFilter filter;
+        const btCollisionObject* probe;
+        std::vector<const ColliderRecord*> hits;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (point.getDistance() > 0) return 0;
+            const btCollisionObject* other =
+                a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+            hits.push_back(static_cast<const ColliderRecord*>(other->getUserPointer()));
+            return 0;
+        }
+    } found;
+    found.filter = {layerMask, triggers == QueryTriggers::Collide};
+    found.probe = &probe;
+    impl_->world->contactTest(&probe, found);
+    std::sort(found.hits.begin(), found.hits.end(),
+              [](const ColliderRecord* a, const ColliderRecord* b) { return a->order < b->order; });
+    found.hits.erase(std::unique(found.hits.begin(), found.hits.end()), found.hits.end());
+    for (const ColliderRecord* r : found.hits) out.push_back(r->collider);
+    return out;
+}
+
+bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask) {
+    Vector3 d = end - start;
+    return Raycast(start, d, hit, Vec3::Magnitude(d), layerMask);
+}
+
+bool Physics::ScreenPointCast(const Camera& camera, const Vector3& screenPoint, RaycastHit& hit, float maxDistance,
+                              int layerMask) {
+    return Raycast(camera.RayThroughScreenPoint(screenPoint), hit, maxDistance, layerMask);
+}
+
+}  // namespace grell

@@ -1,0 +1,325 @@
+// Trigger and collision events, rigid bodies with their force modes, joints, and the character
+// controller and motor, stepped frame by frame on the fixed 0.02 s step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/character_motor.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+
+namespace grell {
+
+// Writes every event it gets as "<object> <event> <other>".
+class EventLog : public Component {
+    GRELL_COMPONENT(EventLog)
+public:
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> all;
+        return all;
+    }
+    std::function<void(Collider&)> onEnter;
+    void OnTriggerEnter(Collider& other) override {
+        lines().push_back(name() + " enter " + other.name());
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerStay(Collider& other) override { lines().push_back(name() + " stay " + other.name()); }
+    void OnTriggerExit(Collider& other) override { lines().push_back(name() + " exit " + other.name()); }
+    void OnCollisionEnter(const Collision& c) override { lines().push_back(name() + " hit " + c.gameObject()->name()); }
+    void OnCollisionExit(const Collision& c) override { lines().push_back(name() + " part " + c.gameObject()->name()); }
+};
+
+GRELL_REGISTER(EventLog, Component) {}
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+class PhysicsEventTest : public ::testing::Test {
+protected:
+    void SetUp() override { EventLog::lines().clear(); }
+    GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, bool trigger,
+                    bool log = true) {
+        GameObject* object = engine.scene().CreateObject(name);
+        object->transform().SetPosition(position);
+        auto* box = object->AddComponent<BoxCollider>();
+        box->SetSize(size);
+        box->SetTrigger(trigger);
+        if (log) object->AddComponent<EventLog>();
+        return object;
+    }
+    // The lines logged during one frame of one fixed step.
+    std::vector<std::string> Step() {
+        EventLog::lines().clear();
+        engine.Step(kStep);
+        return Now();
+    }
+    std::vector<std::string> Now() {
+        auto out = EventLog::lines();
+        EventLog::lines().clear();
+        return out;
+    }
+    using Lines = std::vector<std::string>;
+    Engine engine;
+};
+
+TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* walker = Box("Walker", {10, 0, 0}, {1, 2, 1}, false);
+    EXPECT_EQ(Step(), Lines{});
+
+    // Moved inside by code; both sides hear it, in pair order.
+    walker->transform().SetPosition({1, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Zone enter Walker", "Walker enter Zone"}));
+    EXPECT_EQ(Step(), (Lines{"Zone stay Walker", "Walker stay Zone"}));
+    // Moved out.
+    walker->transform().SetPosition({10, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Zone exit Walker", "Walker exit Zone"}));
+
+    // Activation inside enters; deactivation exits at once.
+    walker->SetActive(false);
+    walker->transform().SetPosition({0, 0, 0});
+    EXPECT_EQ(Step(), Lines{});
+    walker->SetActive(true);
+    EXPECT_EQ(Step(), (Lines{"Zone enter Walker", "Walker enter Zone"}));
+    walker->SetActive(false);
+    EXPECT_EQ(Now(), (Lines{"Zone exit Walker", "Walker exit Zone"}));
+    walker->SetActive(true);
+    Step();
+
+    // Disabling the collider exits; the disabled log component still hears it.
+    walker->GetComponent<EventLog>()->SetEnabled(false);
+    walker->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(Now(), (Lines{"Zone exit Walker", "Walker exit Zone"}));
+    walker->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_EQ(Step(), (Lines{"Zone enter Walker", "Walker enter Zone"}));
+
+    // The volume shrinks to nothing: exit at the next step.
+    GameObject* zone = engine.scene().Find("Zone");
+    zone->GetComponent<BoxCollider>()->SetSize({0, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Zone exit Walker", "Walker exit Zone"}));
+    zone->GetComponent<BoxCollider>()->SetSize({4, 4, 4});
+    EXPECT_EQ(Step(), (Lines{"Zone enter Walker", "Walker enter Zone"}));
+
+    // Destroyed: exit before it goes.
+    engine.scene().Destroy(walker);
+    EXPECT_EQ(Step(), (Lines{"Zone stay Walker", "Walker stay Zone", "Zone exit Walker", "Walker exit Zone"}));
+    EXPECT_EQ(Step(), Lines{});
+}
+
+TEST_F(PhysicsEventTest, SolidsAloneRaiseNoTriggerEventsAndLayersCanBeKeptApart) {
+    Box("Crate", {0, 0, 0}, {2, 2, 2}, false);
+    GameObject* other = Box("Other", {0.5f, 0, 0}, {2, 2, 2}, false);
+    EXPECT_EQ(Step(), Lines{});
+    GameObject* zone = Box("Zone", {0, 0, 0}, {1, 1, 1}, true);
+    zone->SetLayer(2);
+    other->SetLayer(5);
+    Physics::Of(engine).IgnoreLayerCollision(2, 5);
+    EXPECT_EQ(Step(), (Lines{"Crate enter Zone", "Zone enter Crate"}));
+    Physics::Of(engine).IgnoreLayerCollision(2, 5, false);
+    EXPECT_EQ(Step(), (Lines{"Crate stay Zone", "Zone stay Crate", "Other enter Zone", "Zone enter Other"}));
+}
+
+TEST_F(PhysicsEventTest, ACallbackMayDestroyOrDeactivateEitherSide) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, false);
+    GameObject* b = Box("B", {1, 0, 0}, {1, 1, 1}, false);
+    zone->GetComponent<EventLog>()->onEnter = [&](Collider& other) {
+        // The first visitor switches the other off and takes itself out.
+        if (other.name() == "A") {
+            b->SetActive(false);
+            engine.scene().DestroyImmediate(a);
+        }
+    };
+    EXPECT_EQ(Step(), (Lines{"Zone enter A", "Zone exit A", "A exit Zone"}));
+    EXPECT_EQ(Step(), Lines{});
+    b->SetActive(true);
+    EXPECT_EQ(Step(), (Lines{"Zone enter B", "B enter Zone"}));
+}
+
+TEST_F(PhysicsEventTest, ForceModesChangeTheVelocityAsDocumented) {
+    struct Case {
+        ForceMode mode;
+        float mass;
+        float force;
+        float expected;  // speed after one fixed step
+    };
+    const Case cases[] = {
+        {ForceMode::Force, 1, 1000, 20},  // 1000 * 0.02 / 1
+        {ForceMode::Force, 2, 900, 9},    // 900 * 0.02 / 2
+        {ForceMode::Acceleration, 2, 100, 2}, {ForceMode::Impulse, 2, 10, 5}, {ForceMode::VelocityChange, 2, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        GameObject* shot = engine.scene().CreateObject("Shot");
+        auto* body = shot->AddComponent<Rigidbody>();
+        body->SetMass(c.mass);
+        body->useGravity = false;
+        shot->AddComponent<SphereCollider>()->SetRadius(0.1f);
+        body->SetVelocity({0, 0, 0});
+        body->AddForce({0, 0, c.force}, c.mode);
+        engine.Step(kStep);
+        EXPECT_NEAR(body->velocity().z, c.expected, 1e-3f);
+        EXPECT_NEAR(shot->transform().position().z, c.expected * kStep, 1e-3f);
+        engine.scene().DestroyImmediate(shot);
+    }
+    // Gravity pulls a body that uses it, and a kinematic one stays where code puts it.
+    GameObject* ball = engine.scene().CreateObject("Ball");
+    auto* body = ball->AddComponent<Rigidbody>();
+    ball->AddComponent<SphereCollider>();
+    engine.StepFrames(50, kStep);
+    EXPECT_NEAR(body->velocity().y, -9.81f, 1e-2f);
+    body->SetKinematic(true);
+    ball->transform().SetPosition({3, 3, 3});
+    engine.StepFrames(5, kStep);
+    EXPECT_EQ(ball->transform().position(), (Vector3{3, 3, 3}));
+}
+
+TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+    GameObject* crate = Box("Crate", {0, 2, 0}, {1, 1, 1}, false);
+    auto* body = crate->AddComponent<Rigidbody>();
+    std::vector<std::string> all;
+    for (int i = 0; i < 100; ++i) {
+        auto lines = Step();
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(all, (Lines{"Ground hit Crate", "Crate hit Ground"}));
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(body->velocity().y, 0, 0.05f);
+    body->AddForce({0, 10, 0}, ForceMode::VelocityChange);
+    all.clear();
+    for (int i = 0; i < 10; ++i) {
+        auto lines = Step();
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(all, (Lines{"Ground part Crate", "Crate part Ground"}));
+}
+
+TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
+    GameObject* anchor = engine.scene().CreateObject("Anchor");
+    auto* anchorBody = anchor->AddComponent<Rigidbody>();
+    anchorBody->SetKinematic(true);
+    anchor->AddComponent<SphereCollider>();
+    GameObject* charge = engine.scene().CreateObject("Charge");
+    charge->transform().SetPosition({0, -1, 0});
+    charge->AddComponent<Rigidbody>();
+    charge->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    auto* joint = charge->AddComponent<FixedJoint>();
+    joint->SetConnectedBody(anchorBody);
+    engine.StepFrames(50, kStep);
+    EXPECT_NEAR(charge->transform().position().y, -1, 0.05f);
+    joint->Break();
+    engine.StepFrames(25, kStep);
+    EXPECT_LT(charge->transform().position().y, -2);
+    // A new joint, then destroyed.
+    charge->transform().SetPosition({0, -1, 0});
+    charge->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+    auto* again = charge->AddComponent<FixedJoint>();
+    again->SetConnectedBody(anchorBody);
+    engine.StepFrames(10, kStep);
+    EXPECT_NEAR(charge->transform().position().y, -1, 0.05f);
+    engine.scene().DestroyImmediate(again);
+    engine.StepFrames(25, kStep);
+    EXPECT_LT(charge->transform().position().y, -2);
+}
+
+class ControllerTest : public PhysicsEventTest {
+protected:
+    void SetUp() override {
+        PhysicsEventTest::SetUp();
+        Box("Ground", {0, -0.5f, 0}, {100, 1, 100}, false, false);
+        player = engine.scene().CreateObject("Player");
+        player->transform().SetPosition({0, 1.2f, 0});
+        controller = player->AddComponent<CharacterController>();
+        // Settle on the ground.
+        controller->Move({0, -1, 0});
+    }
+    float Feet() const { return player->transform().position().y - 1.0f; }
+    void Walk(const Vector3& step, int times) {
+        for (int i = 0; i < times; ++i) controller->Move(step + Vector3{0, -0.1f, 0});
+    }
+    GameObject* player = nullptr;
+    CharacterController* controller = nullptr;
+};
+
+TEST_F(ControllerTest, StandsWalksAndStopsAtWalls) {
+    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_NEAR(Feet(), controller->skinWidth, 0.02f);
+    Box("Wall", {0, 1, 5}, {10, 2, 1}, false, false);
+    Walk({0, 0, 0.2f}, 40);
+    // The capsule's front stops at the wall's face, sliding along it when walking at an angle.
+    EXPECT_NEAR(player->transform().position().z, 4.5f - 0.5f, 0.1f);
+    EXPECT_TRUE(controller->collisionFlags() & kCollidedSides);
+    Walk({0.1f, 0, 0.1f}, 20);
+    EXPECT_NEAR(player->transform().position().x, 2, 0.1f);
+    EXPECT_NEAR(player->transform().position().z, 4, 0.1f);
+    EXPECT_TRUE(controller->isGrounded());
+}
+
+TEST_F(ControllerTest, ClimbsLowStepsButNotHighOnes) {
+    Box("Low", {0, 0.125f, 5}, {4, 0.25f, 4}, false, false);
+    Box("High", {10, 0.3f, 5}, {4, 0.6f, 4}, false, false);
+    Walk({0, 0, 0.1f}, 60);
+    EXPECT_NEAR(Feet(), 0.25f + controller->skinWidth, 0.03f);
+    EXPECT_GT(player->transform().position().z, 5.5f);
+    player->transform().SetPosition({10, 1.2f, 0});
+    controller->Move({0, -1, 0});
+    Walk({0, 0, 0.1f}, 60);
+    EXPECT_LT(player->transform().position().z, 3.0f);
+    EXPECT_NEAR(Feet(), controller->skinWidth, 0.03f);
+}
+
+TEST_F(ControllerTest, WalksUpGentleSlopesButNotSteepOnes) {
+    // 16 long, its lower end on the ground at z = 2.
+    auto ramp = [&](const char* name, float x, float degrees) {
+        GameObject* object = engine.scene().CreateObject(name);
+        float a = degrees * Math::Deg2Rad;
+        object->transform().SetPosition({x, 8 * std::sin(a), 2 + 8 * std::cos(a)});
+        object->transform().SetRotation(Quat::Euler(-degrees, 0, 0));
+        object->AddComponent<BoxCollider>()->SetSize({4, 0.2f, 16});
+    };
+    ramp("Gentle", 0, 30);
+    ramp("Steep", 20, 60);
+    Walk({0, 0, 0.1f}, 80);
+    EXPECT_GT(Feet(), 1.0f);
+    EXPECT_TRUE(controller->isGrounded());
+    player->transform().SetPosition({20, 1.2f, 0});
+    controller->Move({0, -1, 0});
+    Walk({0, 0, 0.1f}, 80);
+    EXPECT_LT(Feet(), 0.6f);
+}
+
+TEST_F(ControllerTest, TheMotorWalksJumpsAndFalls) {
+    auto* motor = player->AddComponent<CharacterMotor>();
+    motor->inputMoveDirection = {0, 0, 1};
+    engine.StepFrames(30, kStep);
+    EXPECT_TRUE(motor->grounded);
+    EXPECT_GT(player->transform().position().z, 2.0f);
+    float z = player->transform().position().z;
+    motor->canControl = false;
+    engine.StepFrames(30, kStep);
+    EXPECT_LT(player->transform().position().z - z, 1.0f);
+    motor->canControl = true;
+    motor->inputMoveDirection = {0, 0, 0};
+    motor->inputJump = true;
+    engine.Step(kStep);
+    motor->inputJump = false;
+    float top = 0;
+    for (int i = 0; i < 40; ++i) {
+        engine.Step(kStep);
+        top = std::max(top, Feet());
+    }
+    EXPECT_NEAR(top, motor->jumping.baseHeight, 0.2f);
+    EXPECT_TRUE(motor->grounded);
+    EXPECT_TRUE(motor->HasMoveInput() == false);
+}
+
+}  // namespace
+}  // namespace grell
