@@ -11,6 +11,7 @@
 #include "data/content_assets.h"
 #include "data/content_generator.h"
 #include "data/helpers.h"
+#include "data/map_scenes.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/services/platform_services.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     playCommand->add_option("--seed", play.seed, "Seed of the random generator");
 
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
-    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
+    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
 
     CLI11_PARSE(app, argc, argv);
@@ -82,6 +83,14 @@ int main(int argc, char** argv) {
     if (playCommand->parsed()) return Play(play);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        // The match scenes sit beside the resource folder.
+        auto resourcesDir = std::filesystem::path(contentOut).lexically_normal();
+        if (resourcesDir.filename().empty()) resourcesDir = resourcesDir.parent_path();
+        auto scenesDir = resourcesDir.parent_path() / "scenes";
+        if (grell::Status written = grell::WriteMapScenes(scenesDir); !written) {
             grell::Log::Error(written.error());
             return 1;
         }
