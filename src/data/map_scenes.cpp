@@ -306,6 +306,13 @@ int SecretSpotsOf(int mapId) {
     return 0;
 }
 
+std::string DisplayNameOf(int mapId, std::string_view fallback) {
+    DataContainer content;
+    MakeContentAsset(content);
+    if (const Map* map = content.GetMapFromName(mapId)) return map->mapName;
+    return std::string(fallback);
+}
+
 int SizeClassOf(int mapId) {
     DataContainer content;
     MakeContentAsset(content);
@@ -504,7 +511,8 @@ Json MakeMapScene(const MapSceneInfo& map) {
         b.Volume("Water", 0, -0.5f, w * 0.2f, w, 3, 16);
         b.Volume("Water", 0, -0.5f, -w * 0.2f, w, 3, 16);
     }
-    return b.Finish(std::string(map.sceneName));
+    // The scene is named as its map (the loading screen and the match compare the two).
+    return b.Finish(DisplayNameOf(map.mapId, map.sceneName));
 }
 
 std::string SceneText(const Json& scene) {
