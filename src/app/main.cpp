@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "app/game_info.h"
 #include "data/constants.h"
@@ -57,6 +60,42 @@ int Play(const PlayOptions& options) {
     return 0;
 }
 
+// A whole number from `lowest` to `highest`, written in decimal digits with an optional sign.
+// "abc" is not a number; "-5" and 2^64 for an unsigned value are out of range.
+template <class T>
+CLI::Validator WholeNumberIn(T lowest, T highest) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            std::string_view digits = text;
+            if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+            T value{};
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (error == std::errc{} && end == digits.data() + digits.size() && value >= lowest && value <= highest) {
+                text = std::string(digits);
+                return {};
+            }
+            std::string_view unsigned_part = digits;
+            if (!unsigned_part.empty() && unsigned_part.front() == '-') unsigned_part.remove_prefix(1);
+            const bool whole =
+                !unsigned_part.empty() && unsigned_part.find_first_not_of("0123456789") == std::string::npos;
+            if (whole) return fmt::format("{} is out of range ({} to {})", text, lowest, highest);
+            char* rest = nullptr;
+            std::strtod(text.c_str(), &rest);
+            if (!text.empty() && rest == text.c_str() + text.size())
+                return fmt::format("{} is not a whole number ({} to {})", text, lowest, highest);
+            return fmt::format("{} is not a number", text);
+        },
+        fmt::format("whole number {} to {}", lowest, highest));
+}
+
+// The names of the subcommands `app` knows, for the message about one it does not.
+std::string SubcommandNames(CLI::App& app) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,20 +104,32 @@ int main(int argc, char** argv) {
     std::string logLevel = "warning";
     app.add_option("--log-level", logLevel, "log, warning, error or none")
         ->check(CLI::IsMember({"log", "warning", "error", "none"}));
-    app.require_subcommand(1);
+    // A word where the subcommand goes that names none: reported as unknown after parsing (a required
+    // subcommand would say only that one is required).
+    std::string unknownCommand;
+    app.add_option("subcommand", unknownCommand)->group("");
+    app.require_subcommand(0, 1);
 
     PlayOptions play;
     CLI::App* playCommand = app.add_subcommand("play", "Run the game headless");
-    playCommand->add_option("--frames", play.frames, "Frames to run")->check(CLI::NonNegativeNumber);
+    playCommand->add_option("--frames", play.frames, "Frames to run")
+        ->check(WholeNumberIn(0, std::numeric_limits<int>::max()));
     playCommand->add_option("--data-dir", play.dataDir, "Where the settings store lives");
     playCommand->add_option("--content", play.contentDir, "The content folder");
-    playCommand->add_option("--seed", play.seed, "Seed of the random generator");
+    playCommand->add_option("--seed", play.seed, "Seed of the random generator")
+        ->check(WholeNumberIn<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
 
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
 
     CLI11_PARSE(app, argc, argv);
+    if (app.get_subcommands().empty()) {
+        const std::string message = unknownCommand.empty() ? std::string("A subcommand is required")
+                                                           : fmt::format("Unknown subcommand '{}' (known: {})",
+                                                                         unknownCommand, SubcommandNames(app));
+        return app.exit(CLI::RequiredError(message, CLI::ExitCodes::RequiredError));
+    }
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
     if (contentCommand->parsed()) {

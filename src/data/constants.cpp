@@ -21,13 +21,11 @@ std::string GameplayName(Gameplay gameplay) {
 }
 
 void Constants::Reset() {
-#define GRELL_CONSTANTS_RESET(Type, Name, Initial) Name = Initial;
-    GRELL_CONSTANTS_SETTABLE(GRELL_CONSTANTS_RESET)
-#undef GRELL_CONSTANTS_RESET
+    EngineLocal<ConstantsState>::Current() = ConstantsState{};
 }
 
 std::string Constants::GameTypeName(int mapTable, bool deathmatch) {
-    return GAME_NAME + std::to_string(GAME_VERSION) + (deathmatch ? "DM" : "") + std::to_string(mapTable);
+    return GAME_NAME.Get() + std::to_string(GAME_VERSION) + (deathmatch ? "DM" : "") + std::to_string(mapTable);
 }
 
 std::vector<RankStep> Constants::RankLadder() {

@@ -1,16 +1,19 @@
 #pragma once
-// The static settings of the whole game: fixed values (texts, prices, paths, angles) and the
-// process-wide mode state (mode flags, the local player's team, the fire gate, the rank ladder,
-// rewards, chest timings). Read and assign the members directly; nothing here is stored.
+// The static settings of the whole game: fixed values (texts, prices, paths, angles) and the mode
+// state (mode flags, the local player's team, the fire gate, the rank ladder, rewards, chest
+// timings). Read and assign the members directly (`->` for a member call); nothing here is stored.
 //
-// The settable values start at their initial values when the process starts; Reset() puts them back
-// (tests, a fresh match in the same process). The deployment settings (web addresses, the server
-// locator's account, the advertising ids) start at built-in defaults and are replaced by
-// LoadDeployment(); Reset() leaves them alone.
+// The settable values are per engine (a host and a client in one process each have their own, see
+// platform/core/engine_local.h): each engine starts with the initial values, and Reset() puts back
+// those of the engine in use (tests, a fresh match in the same process). The deployment settings
+// (web addresses, the server locator's account, the advertising ids) are process-wide: they start
+// at built-in defaults and are replaced by LoadDeployment(); Reset() leaves them alone.
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/engine_local.h"
 
 namespace grell {
 
@@ -97,12 +100,20 @@ struct RankStep {
     X(bool, VIDEO_REWARD_GIVEN, false)
 // clang-format on
 
+// The settable values of one engine.
+struct ConstantsState {
+#define GRELL_CONSTANTS_STATE(Type, Name, Initial) Type Name = Initial;
+    GRELL_CONSTANTS_SETTABLE(GRELL_CONSTANTS_STATE)
+#undef GRELL_CONSTANTS_STATE
+};
+
 struct Constants {
-#define GRELL_CONSTANTS_DECLARE(Type, Name, Initial) static inline Type Name = Initial;
+#define GRELL_CONSTANTS_DECLARE(Type, Name, Initial) \
+    static constexpr EngineLocalField<ConstantsState, Type, &ConstantsState::Name> Name{};
     GRELL_CONSTANTS_SETTABLE(GRELL_CONSTANTS_DECLARE)
 #undef GRELL_CONSTANTS_DECLARE
 
-    // Puts every settable value above back to its initial value.
+    // Puts every settable value above back to its initial value (in the engine in use).
     static void Reset();
 
     // --- fixed values ---------------------------------------------------------------------------

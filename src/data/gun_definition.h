@@ -1,21 +1,29 @@
 #pragma once
-// The two process-wide gun lists: `allGuns`, the catalogue guns available in this game (the shared
-// catalogue records themselves), and `allMyGuns`, the player's own guns (copies, records restored
-// from "GunData", or in the more-characters mode the chosen character's weapons). Both fill
-// themselves on first use and live across scene loads.
+// The two gun lists: `allGuns`, the catalogue guns available in this game (the shared catalogue
+// records themselves), and `allMyGuns`, the player's own guns (copies, records restored from
+// "GunData", or in the more-characters mode the chosen character's weapons). Both fill themselves
+// on first use and live across scene loads. Like the content asset they come from, they are per
+// engine (platform/core/engine_local.h): the lists of the engine in use.
 #include <string_view>
 #include <vector>
 
 #include "data/data_container.h"
+#include "platform/core/engine_local.h"
 
 namespace grell {
+
+// The gun lists of one engine.
+struct GunLists {
+    std::vector<GunPtr> allGuns;
+    std::vector<GunPtr> allMyGuns;
+};
 
 class GunDefinition {
 public:
     GunDefinition() = delete;
 
-    static inline std::vector<GunPtr> allGuns;
-    static inline std::vector<GunPtr> allMyGuns;
+    static constexpr EngineLocalField<GunLists, std::vector<GunPtr>, &GunLists::allGuns> allGuns{};
+    static constexpr EngineLocalField<GunLists, std::vector<GunPtr>, &GunLists::allMyGuns> allMyGuns{};
 
     // Both lists back to empty (tests, a new profile).
     static void Reset();

@@ -8,6 +8,7 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
+#include "platform/core/engine_local.h"
 #include "platform/core/game_object.h"
 #include "platform/core/resources.h"
 #include "platform/services/camera.h"
@@ -15,11 +16,33 @@
 
 namespace grell {
 
+namespace {
+
+// What Helpers keeps for one engine: the content asset and the local player.
+struct HelpersState {
+    std::shared_ptr<DataContainer> dataCont;
+    Ref<GameObject> shooter;
+    Ref<GameObject> mainCameraGO;
+    Ref<Camera> mainCamera;
+    std::string networkViewId;
+};
+
+HelpersState& State() {
+    return EngineLocal<HelpersState>::Current();
+}
+
+}  // namespace
+
 std::shared_ptr<DataContainer> Helpers::DataCont() {
-    if (!dataCont_) {
-        if (Engine* engine = Engine::CurrentOrNull()) dataCont_ = LoadDataContainerAsset(engine->resources());
+    auto& dataCont = State().dataCont;
+    if (!dataCont) {
+        if (Engine* engine = Engine::CurrentOrNull()) dataCont = LoadDataContainerAsset(engine->resources());
     }
-    return dataCont_;
+    return dataCont;
+}
+
+void Helpers::SetDataCont(std::shared_ptr<DataContainer> value) {
+    State().dataCont = std::move(value);
 }
 
 Status Helpers::CheckDataCont() {
@@ -31,38 +54,29 @@ Status Helpers::CheckDataCont() {
 
 // --- the local player ----------------------------------------------------------------------------
 
-namespace {
-
-Ref<GameObject> shooter;
-Ref<GameObject> mainCameraGO;
-Ref<Camera> mainCamera;
-std::string networkViewId;
-
-}  // namespace
-
 void Helpers::SetShooter(GameObject* avatar) {
-    shooter = avatar;
+    State().shooter = avatar;
 }
 GameObject* Helpers::GetShooter() {
-    return shooter.Get();
+    return State().shooter.Get();
 }
 void Helpers::SetMainCameraGO(GameObject* kamera) {
-    mainCameraGO = kamera;
+    State().mainCameraGO = kamera;
 }
 GameObject* Helpers::GetMainCameraGO() {
-    return mainCameraGO.Get();
+    return State().mainCameraGO.Get();
 }
 void Helpers::SetMainCamera(Camera* main) {
-    mainCamera = main;
+    State().mainCamera = main;
 }
 Camera* Helpers::GetMainCamera() {
-    return mainCamera.Get();
+    return State().mainCamera.Get();
 }
 const std::string& Helpers::NetViewID() {
-    return networkViewId;
+    return State().networkViewId;
 }
 void Helpers::SetNetViewID(std::string id) {
-    networkViewId = std::move(id);
+    State().networkViewId = std::move(id);
 }
 
 // --- random numbers ------------------------------------------------------------------------------

@@ -23,12 +23,15 @@ class Helpers {
 public:
     Helpers() = delete;
 
+    // The content asset and the local player below are per engine (a host and a client in one
+    // process each have their own; platform/core/engine_local.h): they answer for the engine in use.
+
     // --- the content asset ---------------------------------------------------------------------
     // The loaded content asset. The first read loads "dataContainer" through the resources of the
-    // engine in use and keeps it for the whole process; while the asset cannot be found the result
+    // engine in use and keeps it for that engine's life; while the asset cannot be found the result
     // is none and the next read tries again.
     static std::shared_ptr<DataContainer> DataCont();
-    static void SetDataCont(std::shared_ptr<DataContainer> value) { dataCont_ = std::move(value); }
+    static void SetDataCont(std::shared_ptr<DataContainer> value);
 
     // Start-up: the content asset must be there. Loads it and fails with kMissingDataContainer
     // (and the resource folder searched) when it is not.
@@ -36,10 +39,6 @@ public:
     static constexpr std::string_view kMissingDataContainer =
         "The content asset \"dataContainer\" is missing or unreadable; the game cannot start without it.";
 
-private:
-    static inline std::shared_ptr<DataContainer> dataCont_;
-
-public:
     // --- the local player ----------------------------------------------------------------------
     // Set by the match manager when it creates the local player; kept across scene loads until set
     // again. An object or camera that has been destroyed since reads as none.

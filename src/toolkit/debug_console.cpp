@@ -1,6 +1,7 @@
 #include "toolkit/debug_console.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/engine_local.h"
 #include "platform/core/transform.h"
 #include "platform/ui/rich_text.h"
 
@@ -8,9 +9,17 @@ namespace grell {
 
 namespace {
 
+// The console of one engine (a host and a client in one process each have theirs).
+struct ConsoleSlot {
+    Ref<DebugConsoleNative> instance;
+};
+
 Ref<DebugConsoleNative>& InstanceSlot() {
-    static Ref<DebugConsoleNative> instance;
-    return instance;
+    return EngineLocal<ConsoleSlot>::Current().instance;
+}
+
+Ref<DebugConsoleNative>& InstanceSlot(Engine& engine) {
+    return EngineLocal<ConsoleSlot>::Of(engine).instance;
 }
 
 }  // namespace
@@ -30,12 +39,12 @@ void DebugConsoleNative::AddUserLog(const std::string& text, DebugType t) {
 }
 
 void DebugConsoleNative::Awake() {
-    if (DebugConsoleNative* first = Instance(); first && first != this) {
+    if (DebugConsoleNative* first = InstanceSlot(engine()).Get(); first && first != this) {
         // The console of this run already exists (kept from an earlier scene).
         engine().scene().Destroy(&gameObject());
         return;
     }
-    InstanceSlot() = this;
+    InstanceSlot(engine()) = this;
     engine().scene().KeepAcrossLoads(gameObject());
     logListener_ = ::grell::Log::MessageLogged().Add(this, &DebugConsoleNative::Log);
 
@@ -59,7 +68,7 @@ void DebugConsoleNative::Awake() {
 
 void DebugConsoleNative::OnDestroy() {
     if (logListener_ != 0) ::grell::Log::MessageLogged().Remove(logListener_);
-    if (Instance() == this) InstanceSlot().Reset();
+    if (InstanceSlot(engine()).Get() == this) InstanceSlot(engine()).Reset();
 }
 
 void DebugConsoleNative::Log(const std::string& logString, const std::string& stackTrace, LogType type) {

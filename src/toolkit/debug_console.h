@@ -33,7 +33,7 @@ public:
     // How many entries the console keeps; the oldest go first.
     int maxLines = 200;
 
-    // Adds a line to the console of this run; nothing when there is none.
+    // Adds a line to the console of the engine in use (one per engine); nothing when there is none.
     static void AddUserLog(const std::string& text, DebugType t);
     static DebugConsoleNative* Instance();
 

@@ -7,6 +7,7 @@
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/core/engine.h"
+#include "platform/core/engine_local.h"
 #include "platform/core/registry.h"
 
 namespace grell {
@@ -277,9 +278,21 @@ void Pool::DestroyPrefabCount(const std::shared_ptr<Template>& prefab, int count
 
 GRELL_REGISTER(PoolManager, Component) {}
 
+namespace {
+
+// The pools of one engine by name.
+struct PoolRegistry {
+    PoolManager::PoolMap pools;
+};
+
+}  // namespace
+
 PoolManager::PoolMap& PoolManager::Registry() {
-    static PoolMap pools;
-    return pools;
+    return EngineLocal<PoolRegistry>::Current().pools;
+}
+
+PoolManager::PoolMap& PoolManager::RegistryOf(Engine& engine) {
+    return EngineLocal<PoolRegistry>::Of(engine).pools;
 }
 
 const PoolManager::PoolMap& PoolManager::Pools() {
@@ -298,6 +311,7 @@ Pool* PoolManager::Live(std::string_view poolName) {
 
 void PoolManager::Add(Pool& pool) {
     const std::string& poolName = pool.gameObject().name();
+    Engine::Scope scope(pool.engine());
     if (Live(poolName)) {
         Log::Error("Pool Manager already contains Pool: " + poolName);
         return;
@@ -306,7 +320,7 @@ void PoolManager::Add(Pool& pool) {
 }
 
 void PoolManager::Remove(const Pool& pool) {
-    auto& pools = Registry();
+    auto& pools = RegistryOf(pool.engine());
     for (auto it = pools.begin(); it != pools.end(); ++it) {
         if (it->second.Id() == pool.Id()) {
             pools.erase(it);
@@ -381,7 +395,7 @@ void PoolManager::DestroyAllInactive(bool limitToPreLoad) {
 }
 
 void PoolManager::OnDestroy() {
-    Registry().clear();
+    RegistryOf(engine()).clear();
 }
 
 }  // namespace grell

@@ -103,8 +103,10 @@ private:
     std::uint64_t spawnCounter_ = 0;
 };
 
-// The registry of pools by name. Its state is one per process; a PoolManager component in a scene
-// empties it when that component is destroyed (scene unload).
+// The registry of pools by name. Its state is one per engine (platform/core/engine_local.h): the
+// static calls answer for the engine in use, and a pool registers with its own engine's. A
+// PoolManager component in a scene empties its engine's registry when that component is destroyed
+// (scene unload).
 class PoolManager : public Component {
     GRELL_COMPONENT(PoolManager)
 public:
@@ -129,6 +131,7 @@ public:
 
 private:
     static PoolMap& Registry();
+    static PoolMap& RegistryOf(Engine& engine);
     // The live pool under the name; a pool that was destroyed without being removed counts as absent.
     static Pool* Live(std::string_view poolName);
 };

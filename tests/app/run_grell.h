@@ -13,14 +13,19 @@ struct GrellRun {
     std::string output;
 };
 
-inline GrellRun RunGrell(const std::string& arguments) {
-    std::string command = std::string(GRELL_EXE) + " " + arguments + " 2>&1";
+// Runs `command` in the shell.
+inline GrellRun RunCommand(const std::string& commandLine) {
+    std::string command = commandLine + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 256> buffer{};
     while (pipe && fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
     int status = pipe ? pclose(pipe) : -1;
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline GrellRun RunGrell(const std::string& arguments) {
+    return RunCommand(std::string(GRELL_EXE) + " " + arguments);
 }
 
 }  // namespace grell::testing

@@ -81,7 +81,7 @@ TEST(ConstantsTest, ResetRestoresTheValuesOfANewProcess) {
     Constants::TEAM_PLAYER = 2;
     Constants::NUMBER_OF_ENEMIES = 11;
     Constants::GAME_NAME = "Other";
-    Constants::RATE_US_TEXT.clear();
+    Constants::RATE_US_TEXT->clear();
     Constants::CHEST_GOLD_DELAY = 0.5f;
     Constants::TO_GENERAL = 1;
     Constants::GAMEPLAY = Gameplay::Tag;

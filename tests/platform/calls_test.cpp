@@ -69,20 +69,20 @@ TEST_F(CallsTest, OverloadsAreChosenByArgumentKinds) {
     };
     for (const auto& c : cases) {
         target->Reset();
-        EXPECT_TRUE(target->Call("Hit", c.args));
+        EXPECT_EQ(target->Call("Hit", c.args), CallResult::Ran);
         ASSERT_EQ(target->calls.size(), 1u);
         EXPECT_EQ(target->calls[0], c.expected);
     }
-    EXPECT_TRUE(target->Call("Мета"));
+    EXPECT_EQ(target->Call("Мета"), CallResult::Ran);
     EXPECT_EQ(target->calls.back(), "Мета");
-    EXPECT_FALSE(target->Call("Missing"));
+    EXPECT_EQ(target->Call("Missing"), CallResult::NoSuchMethod);
 }
 
 TEST_F(CallsTest, WholeNumbersWidenToFloatsWhenNoIntOverload) {
     auto* special = object->AddComponent<Special>();
-    EXPECT_TRUE(special->Call("Say", {Value("hi")}));
+    EXPECT_EQ(special->Call("Say", {Value("hi")}), CallResult::Ran);
     EXPECT_EQ(special->calls.back(), "Special hi");
-    EXPECT_TRUE(special->Call("Hit", {Value(1)}));
+    EXPECT_EQ(special->Call("Hit", {Value(1)}), CallResult::Ran);
     EXPECT_EQ(special->calls.back(), "Hit(int 1)");
     EXPECT_NE(object->AddComponent("Special"), nullptr);
 }

@@ -132,7 +132,7 @@ TEST_F(SceneTest, DisabledComponentGetsNoUpdateButStillTakesCalls) {
     probe->SetEnabled(false);
     engine.Step();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.OnDisable"}));
-    EXPECT_FALSE(probe->Call("NoSuchMethod"));
+    EXPECT_EQ(probe->Call("NoSuchMethod"), CallResult::NoSuchMethod);
     probe->SetEnabled(true);
     engine.Step();
     EXPECT_EQ(Journal().back(), "A.Update");

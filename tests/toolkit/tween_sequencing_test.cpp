@@ -163,10 +163,10 @@ TEST_F(QueueTest, ClearingAndCallingEventsByName) {
     auto* queue = Make({});
     queue->ClearAllTweenStartingEvents();
     queue->ClearAllFinishEvents();
-    EXPECT_TRUE(queue->Call("OnQueue\u0422weenFinished"));
-    EXPECT_TRUE(queue->Call("OnQueueItemStarted"));
-    EXPECT_TRUE(queue->Call("OnQueueStartedE"));
-    EXPECT_TRUE(queue->Call("OnQueueNextItemFinishedE"));
+    EXPECT_EQ(queue->Call("OnQueue\u0422weenFinished"), CallResult::Ran);
+    EXPECT_EQ(queue->Call("OnQueueItemStarted"), CallResult::Ran);
+    EXPECT_EQ(queue->Call("OnQueueStartedE"), CallResult::Ran);
+    EXPECT_EQ(queue->Call("OnQueueNextItemFinishedE"), CallResult::Ran);
     EXPECT_EQ(journal, (std::vector<std::string>{"started@0", "done@0"}));
 }
 

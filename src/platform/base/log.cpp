@@ -41,14 +41,33 @@ Log::MessageEvent& Log::MessageLogged() {
     return event;
 }
 
-void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+Log::RecordEvent& Log::RecordLogged() {
+    static RecordEvent event;
+    return event;
+}
+
+void Log::Write(LogType type, std::string_view message, std::string_view stackTrace, std::string_view tag,
+                Where where) {
     const StderrSettings& settings = Settings();
     if (!settings.quiet && Severity(type) >= settings.minimum) {
-        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogTypeName(type).size()), LogTypeName(type).data(),
-                     static_cast<int>(message.size()), message.data());
+        // "[error] text  (store, settings_store.cpp:120)": the file without its folders keeps the line short.
+        std::string_view file = where.file_name();
+        if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+        const std::string_view kind = LogTypeName(type);
+        if (file.empty()) {
+            std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(kind.size()), kind.data(),
+                         static_cast<int>(message.size()), message.data());
+        } else {
+            std::fprintf(stderr, "[%.*s] %.*s  (%.*s%s%.*s:%u)\n", static_cast<int>(kind.size()), kind.data(),
+                         static_cast<int>(message.size()), message.data(), static_cast<int>(tag.size()), tag.data(),
+                         tag.empty() ? "" : ", ", static_cast<int>(file.size()), file.data(),
+                         static_cast<unsigned>(where.line()));
+        }
     }
     MessageEvent& event = MessageLogged();
     if (event.HasListeners()) event.Raise(std::string(message), std::string(stackTrace), type);
+    RecordEvent& records = RecordLogged();
+    if (records.HasListeners()) records.Raise(LogRecord{type, std::string(message), std::string(tag), where});
 }
 
 void Log::SetStderrLevel(LogType minimum, bool quiet) {
@@ -71,13 +90,11 @@ bool Log::SetStderrLevel(std::string_view name) {
 }
 
 LogRecorder::LogRecorder() {
-    listener_ = Log::MessageLogged().Add([this](const std::string& message, const std::string&, LogType type) {
-        records_.push_back(LogRecord{type, message});
-    });
+    listener_ = Log::RecordLogged().Add([this](const LogRecord& record) { records_.push_back(record); });
 }
 
 LogRecorder::~LogRecorder() {
-    Log::MessageLogged().Remove(listener_);
+    Log::RecordLogged().Remove(listener_);
 }
 
 bool LogRecorder::Contains(std::string_view text, LogType type) const {
@@ -89,6 +106,12 @@ bool LogRecorder::Contains(std::string_view text, LogType type) const {
 bool LogRecorder::Contains(std::string_view text) const {
     for (const auto& r : records_)
         if (r.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool LogRecorder::ContainsTagged(std::string_view tag, std::string_view text) const {
+    for (const auto& r : records_)
+        if (r.tag == tag && r.message.find(text) != std::string::npos) return true;
     return false;
 }
 

@@ -93,9 +93,24 @@ Vector3 Rng::OnUnitSphere() {
     }
 }
 
+namespace {
+
+Random::Source& SourceSlot() {
+    static Random::Source source = nullptr;
+    return source;
+}
+
+}  // namespace
+
+void Random::SetSource(Source source) {
+    SourceSlot() = source;
+}
+
 Rng& Random::Generator() {
-    static Rng generator(0);
-    return generator;
+    if (Source source = SourceSlot())
+        if (Rng* rng = source()) return *rng;
+    static Rng processWide(0);
+    return processWide;
 }
 
 }  // namespace grell

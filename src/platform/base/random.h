@@ -34,12 +34,17 @@ private:
     std::uint64_t state_[4];
 };
 
-// The process-wide generator. The engine seeds it at start (from --seed or the clock); tests seed it
-// to make draws repeatable. Before any Seed() call it starts from seed 0.
+// The generator in use: each engine has its own (seeded from its options, `Engine::random()`), and
+// the static calls answer with the engine in use's. Without an engine they use one process-wide
+// generator, which starts from seed 0. Tests seed it to make draws repeatable. Main thread only.
 class Random {
 public:
     static void Seed(std::uint64_t seed) { Generator().Seed(seed); }
     static Rng& Generator();
+    // Where Generator() looks first (the engine installs it); none, or a null answer, means the
+    // process-wide generator.
+    using Source = Rng* (*)();
+    static void SetSource(Source source);
 
     static int Range(int min, int max) { return Generator().Range(min, max); }
     static float Range(float min, float max) { return Generator().Range(min, max); }

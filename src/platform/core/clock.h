@@ -10,7 +10,8 @@ public:
     // Scaled game time since start, and the last frame's scaled duration.
     float time() const { return static_cast<float>(time_); }
     double timeAsDouble() const { return time_; }
-    float deltaTime() const { return deltaTime_; }
+    // Inside a fixed step, the fixed step.
+    float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
     float unscaledTime() const { return static_cast<float>(unscaledTime_); }
     double unscaledTimeAsDouble() const { return unscaledTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
@@ -35,6 +36,7 @@ public:
         time_ += deltaTime_;
     }
     void MarkLevelLoaded() { levelLoadTime_ = time_; }
+    void SetInFixedStep(bool inside) { inFixedStep_ = inside; }
 
 private:
     double time_ = 0;
@@ -45,6 +47,7 @@ private:
     float timeScale_ = 1;
     int frameCount_ = 0;
     int targetFrameRate_ = 60;
+    bool inFixedStep_ = false;
 };
 
 // The clock of the engine in use, for code that reads time without holding the engine.

@@ -38,13 +38,34 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_->activeInHierarchy();
 }
 
-bool Component::Call(std::string_view method, const Args& args) {
-    const MethodInfo* m = GetClass().FindMethod(method, args);
-    if (!m) return false;
+CallResult Component::Call(std::string_view method, const Args& args) {
+    const ClassInfo& cls = GetClass();
+    if (const MethodInfo* m = cls.FindMethod(method, args)) return Run(*m, args);
+    return cls.HasMethod(method) ? CallResult::ArgumentsDoNotFit : CallResult::NoSuchMethod;
+}
+
+CallResult Component::CallStrict(std::string_view method, const Args& args, const MessageInfo* info) {
+    const ClassInfo& cls = GetClass();
+    if (const MethodInfo* m = cls.FindMethodStrict(method, args)) return Run(*m, args, info);
+    return cls.HasMethod(method) ? CallResult::ArgumentsDoNotFit : CallResult::NoSuchMethod;
+}
+
+CallResult Component::Run(const MethodInfo& m, const Args& args, const MessageInfo* info) {
+    Scene::DispatchScope dispatch(gameObject_->scene());  // the method may destroy this at once
+    // A method without parameters also answers calls that carry arguments (the look-up's last
+    // choice); any other must be given arguments that fit.
     static const Args kNone;
-    Routine routine = m->invoke(*this, m->params.empty() ? kNone : args);
-    if (m->returnsRoutine) StartRoutine(std::move(routine));
-    return true;
+    const Args& given = m.params.empty() ? kNone : args;
+    if (given.size() != m.params.size()) return CallResult::ArgumentsDoNotFit;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        ValueKind have = given[i].Kind();
+        if (have != m.params[i] && !(have == ValueKind::Int && m.params[i] == ValueKind::Float))
+            return CallResult::ArgumentsDoNotFit;
+    }
+    if (m.handlesFit && !m.handlesFit(given)) return CallResult::ArgumentsDoNotFit;
+    Routine routine = m.invoke(*this, given, info);
+    if (m.returnsRoutine) StartRoutine(std::move(routine));
+    return CallResult::Ran;
 }
 
 void Component::Invoke(std::string_view method, float delay) {
@@ -81,7 +102,7 @@ RoutineHandle Component::StartRoutine(std::string_view method, const Args& args)
         return {};
     }
     static const Args kNone;
-    Routine routine = m->invoke(*this, m->params.empty() ? kNone : args);
+    Routine routine = m->invoke(*this, m->params.empty() ? kNone : args, nullptr);
     return engine().scheduler().Start(*this, std::move(routine), std::string(method), true);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/base/object.h"
 #include "platform/core/value.h"
@@ -12,6 +13,7 @@
 namespace grell {
 
 class ClassInfo;
+struct MethodInfo;
 class Collider;
 struct Collision;
 class Engine;
@@ -20,11 +22,29 @@ class Routine;
 class RoutineHandle;
 class Transform;
 
+// Why a call by name did or did not run.
+enum class CallResult { Ran, NoSuchMethod, ArgumentsDoNotFit };
+
+namespace registry_detail {
+// The registry's checks on a class (see GRELL_COMPONENT in registry.h): every registered class
+// declares a hidden friend `GrellNearestClass(Self*, NotSelf<Self>)`. Asked with an `Excluding<T>`,
+// overload resolution skips T's own and picks the nearest registered ancestor of T.
+template <class T>
+struct Excluding {};
+template <class T>
+struct NotSelf {
+    template <class U>
+    requires(!std::is_same_v<T, U>) NotSelf(Excluding<U>) {}
+};
+}  // namespace registry_detail
+
 class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
 
+    using GrellSelf = Component;
+    friend Component* GrellNearestClass(Component*, registry_detail::NotSelf<Component>) { return nullptr; }
     static const ClassInfo& StaticClass();
     virtual const ClassInfo& GetClass() const = 0;
     const std::string& ClassName() const;
@@ -41,8 +61,15 @@ public:
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    // Calls by name through the class registry. False when no method fits.
-    bool Call(std::string_view method, const Args& args = {});
+    // Calls by name through the class registry: the overload that fits best (see
+    // ClassInfo::FindMethod); a routine method's routine is started.
+    CallResult Call(std::string_view method, const Args& args = {});
+    // The same with the strict look-up (exact kinds or whole numbers widened, no fallback to the
+    // overload without parameters), as calls from another machine are made; `info` reaches a
+    // method that takes the message info (a default one when null).
+    CallResult CallStrict(std::string_view method, const Args& args, const MessageInfo* info = nullptr);
+    // Runs a method of this component's class that was looked up already.
+    CallResult Run(const MethodInfo& method, const Args& args, const MessageInfo* info = nullptr);
 
     // Delayed calls by method name, on scaled time.
     void Invoke(std::string_view method, float delay);
@@ -82,6 +109,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    friend class Scheduler;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;

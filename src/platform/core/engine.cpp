@@ -1,21 +1,49 @@
 #include "platform/core/engine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/core/game_object.h"
 #include "platform/core/registry.h"
 #include "platform/core/settings.h"
 
 namespace grell {
 namespace {
 
-Engine*& CurrentSlot() {
-    static Engine* current = nullptr;
-    return current;
+// Main thread only. `live` holds every engine alive in the order made; `scoped` is the engine of
+// the innermost Engine::Scope (a step, a load, a teardown or test code), none outside them.
+struct Engines {
+    std::vector<Engine*> live;
+    Engine* scoped = nullptr;
+};
+
+Engines& TheEngines() {
+    static Engines engines;
+    return engines;
+}
+
+bool IsLive(const Engine* engine) {
+    const auto& live = TheEngines().live;
+    return engine && std::find(live.begin(), live.end(), engine) != live.end();
+}
+
+Rng* CurrentGenerator() {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? &engine->random() : nullptr;
+}
+
+// The scene an object belongs to; none for an object of another kind.
+Scene* SceneOf(const Object* target) {
+    if (auto* object = dynamic_cast<const GameObject*>(target)) return &object->scene();
+    if (auto* component = dynamic_cast<const Component*>(target)) return &component->gameObject().scene();
+    if (auto* transform = dynamic_cast<const Transform*>(target)) return &transform->gameObject().scene();
+    return nullptr;
 }
 
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
@@ -30,10 +58,50 @@ std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_) {
-    previous_ = CurrentSlot();
-    CurrentSlot() = this;
-    Random::Seed(options_.seed);
+// --- MainThreadQueue ---------------------------------------------------------------
+
+bool MainThreadQueue::Post(std::function<void()> task) {
+    if (!task) return false;
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    tasks_.push_back(std::move(task));
+    return true;
+}
+
+std::size_t MainThreadQueue::pending() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+std::vector<std::function<void()>> MainThreadQueue::TakeAll() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(tasks_, {});
+}
+
+void MainThreadQueue::Close() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped = std::exchange(tasks_, {});
+    }
+    // `dropped` goes here, outside the lock: a task's captures may be large.
+}
+
+// --- the engines alive ---------------------------------------------------------------
+
+Engine::Scope::Scope(Engine& engine) : previous_(TheEngines().scoped) {
+    TheEngines().scoped = &engine;
+}
+
+Engine::Scope::~Scope() {
+    // The engine in use before may have gone inside the scope.
+    TheEngines().scoped = IsLive(previous_) ? previous_ : nullptr;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_), random_(options_.seed) {
+    TheEngines().live.push_back(this);
+    Random::SetSource(&CurrentGenerator);
     ownSettings_ = std::make_unique<MemorySettingsStore>();
     SetSettings(nullptr);
     scene_ = std::make_unique<Scene>(*this);
@@ -44,26 +112,56 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
 }
 
 Engine::~Engine() {
-    scene_->DestroyEverything();
-    scheduler_.Clear();
-    scene_.reset();
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) it->reset();
-    serviceOrder_.clear();
-    services_.clear();
-    if (CurrentSlot() == this) {
-        CurrentSlot() = previous_;
-        Prefs::Use(previous_ ? &previous_->settings() : nullptr);
+    mainThread_->Close();
+    {
+        // The hooks of the teardown see this engine, whichever is in use.
+        Scope scope(*this);
+        scene_->DestroyEverything();
+        scheduler_.Clear();
+        scene_.reset();
+        for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) it->reset();
+        serviceOrder_.clear();
+        services_.clear();
+        // Newest first; state made while state goes is taken down too.
+        while (!stateOrder_.empty()) {
+            auto last = std::move(stateOrder_.back());
+            stateOrder_.pop_back();
+            states_.erase(last.first);
+            last.second.reset();
+        }
     }
+    auto& engines = TheEngines();
+    std::erase(engines.live, this);
+    if (engines.scoped == this) engines.scoped = nullptr;
 }
 
 Engine& Engine::Current() {
-    Engine* engine = CurrentSlot();
+    Engine* engine = CurrentOrNull();
     if (!engine) throw std::logic_error("no engine is running");
     return *engine;
 }
 
 Engine* Engine::CurrentOrNull() {
-    return CurrentSlot();
+    const auto& engines = TheEngines();
+    if (engines.scoped) return engines.scoped;
+    return engines.live.empty() ? nullptr : engines.live.back();
+}
+
+std::vector<Engine*> Engine::LiveEngines() {
+    return TheEngines().live;
+}
+
+void Engine::RunMainThreadTasks() {
+    Scope scope(*this);
+    for (auto& task : mainThread_->TakeAll()) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            Log::Exception(fmt::format("{} (in a task posted to the main thread)", e.what()));
+        } catch (...) {
+            Log::Exception("an exception of unknown type (in a task posted to the main thread)");
+        }
+    }
 }
 
 bool Engine::ReadSceneList() {
@@ -94,13 +192,15 @@ void Engine::OnPhase(Phase phase, std::function<void()> callback) {
 void Engine::RunPhase(Phase phase) {
     // By index: a service made inside a callback may add callbacks to this very phase.
     auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
+    Scene::DispatchScope dispatch(*scene_);
     for (std::size_t i = 0; i < callbacks.size(); ++i) {
-        try {
-            auto callback = callbacks[i];
-            callback();
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in an engine service)", e.what()));
-        }
+        Guarded(
+            "an engine service",
+            [&] {
+                auto callback = callbacks[i];
+                callback();
+            },
+            "engine");
     }
 }
 
@@ -111,16 +211,20 @@ void Engine::RunFixedSteps() {
     while (fixedAccumulator_ + kTolerance >= Clock::kFixedDeltaTime) {
         fixedAccumulator_ -= Clock::kFixedDeltaTime;
         scene_->RunPendingStarts();
+        clock_.SetInFixedStep(true);  // Time::deltaTime reads the fixed step in here
         scene_->RunFixedUpdate();
         RunPhase(Phase::Physics);
         scheduler_.Resume(Scheduler::Phase::FixedStep);
+        clock_.SetInFixedStep(false);
     }
 }
 
 void Engine::Step(float dt) {
+    Scope scope(*this);
     if (dt <= 0) dt = clock_.DefaultFrameTime();
     clock_.BeginFrame(dt);
     RunPhase(Phase::Input);
+    RunMainThreadTasks();
     RunPhase(Phase::Network);
     scene_->RunPendingStarts();
     RunFixedSteps();
@@ -182,6 +286,11 @@ bool Engine::LoadSceneNow(int index) {
         Log::Error(fmt::format("Scene {} ({}) is unreadable", index, scenePaths_[static_cast<std::size_t>(index)]));
         return false;
     }
+    // Asked for by game code while the engine runs it: the switch waits for the end of the frame.
+    if (scene_->dispatching()) {
+        LoadScene(index);
+        return true;
+    }
     LoadSceneFromData(*data, index);
     return true;
 }
@@ -191,6 +300,7 @@ void Engine::SwitchScene(int index) {
 }
 
 void Engine::LoadSceneFromData(const Json& sceneData, int index) {
+    Scope scope(*this);
     scene_->UnloadSceneObjects();
     activeScene_ = index;
     activeSceneName_ = sceneData.value("name", SceneName(index));
@@ -202,31 +312,38 @@ void Engine::LoadSceneFromData(const Json& sceneData, int index) {
 }
 
 void Engine::Pause(bool paused) {
+    Scope scope(*this);
     scene_->Broadcast(kHookPause, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::Quit() {
     quitRequested_ = true;
+    Scope scope(*this);
     scene_->Broadcast(kHookQuit, [](Component& c) { c.OnApplicationQuit(); });
 }
 
 void Engine::SetSettings(SettingsStore* store) {
     settings_ = store ? store : ownSettings_.get();
-    if (CurrentSlot() == this) Prefs::Use(settings_);
 }
 
-GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
-    return Engine::Current().scene().Instantiate(source, position, rotation, parent);
+GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation, Transform* parent,
+                        const PrepareCopy& prepare) {
+    Scene& scene = parent ? parent->gameObject().scene() : Engine::Current().scene();
+    Engine::Scope scope(scene.engine());
+    return scene.Instantiate(source, position, rotation, parent, prepare);
 }
 
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
-    return Engine::Current().scene().Instantiate(original, position, rotation, parent);
+                        Transform* parent, const PrepareCopy& prepare) {
+    Scene& scene = parent ? parent->gameObject().scene() : original.scene();
+    Engine::Scope scope(scene.engine());
+    return scene.Instantiate(original, position, rotation, parent, prepare);
 }
 
 void Destroy(Object* target, float delay) {
-    Engine::Current().scene().Destroy(target, delay);
+    if (!target) return;
+    Scene* scene = SceneOf(target);
+    (scene ? *scene : Engine::Current().scene()).Destroy(target, delay);
 }
 
 // --- the clock in use ----------------------------------------------------------

@@ -15,14 +15,26 @@
 //   9. routines waiting for the end of the frame (Phase::EndOfFrame services too)
 //  10. deferred destroys
 //  11. a pending scene switch
+//
+// Tasks posted from other threads (PostToMainThread) run at the start of step 2, before the
+// Phase::Network callbacks.
+//
+// Several engines may be alive in one process (a host and its clients in a test). Code that works
+// statically (`Time`, `Prefs`, `Random`, `X::Current()` services, `EngineLocal` state) answers for
+// the engine in use: the engine that is stepping (or loading, pausing, being torn down), the one
+// an `Engine::Scope` names, and otherwise the most recently made engine still alive.
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/base/random.h"
 #include "platform/core/clock.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
@@ -34,7 +46,28 @@ class SettingsStore;
 
 struct EngineOptions {
     std::filesystem::path contentDir;  // holds scenes.json and resources/
-    std::uint64_t seed = 1;            // the random generator's seed
+    std::uint64_t seed = 1;            // the seed of this engine's random generator
+};
+
+// Work handed to the main thread of one engine by other threads (HTTP and network workers). Safe
+// to call from any thread; workers keep the shared queue, never the engine, so a post after the
+// engine is gone is dropped. Tasks run on the main thread at the start of the network phase, in
+// the order posted; a task posted by a running task waits for the next frame. Tasks must not
+// capture objects, components or handles made on the worker: they carry plain data.
+class MainThreadQueue {
+public:
+    // False (the task is dropped) once the engine is gone.
+    bool Post(std::function<void()> task);
+    std::size_t pending() const;
+
+private:
+    friend class Engine;
+    std::vector<std::function<void()>> TakeAll();
+    void Close();
+
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> tasks_;
+    bool closed_ = false;
 };
 
 enum class Phase { Input, Network, Physics, Navigation, Animation, GuiBegin, GuiEnd, EndOfFrame, COUNT };
@@ -46,14 +79,39 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine in use: the most recently made one still alive.
+    // The engine in use (main thread only): the engine stepping or named by the innermost Scope,
+    // else the most recently made engine still alive. Current() throws when there is none.
     static Engine& Current();
     static Engine* CurrentOrNull();
+    // Every engine alive, oldest first.
+    static std::vector<Engine*> LiveEngines();
+
+    // Makes `engine` the engine in use until the end of the scope, then puts back the one before
+    // (test code that works on one engine of several):  Engine::Scope s(client);
+    class Scope {
+    public:
+        explicit Scope(Engine& engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Engine* previous_;
+    };
 
     Clock& clock() { return clock_; }
     Scene& scene() { return *scene_; }
     Scheduler& scheduler() { return scheduler_; }
     Resources& resources() { return resources_; }
+    // This engine's random generator (the static `Random` answers with the engine in use's).
+    Rng& random() { return random_; }
+
+    // Thread-safe: runs `task` on the main thread at the start of the next network phase.
+    bool PostToMainThread(std::function<void()> task) { return mainThread_->Post(std::move(task)); }
+    // The queue itself, for a worker that may outlive the engine.
+    std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
+    // Runs the tasks posted so far (Step does it; tests without a frame may call it).
+    void RunMainThreadTasks();
 
     // One frame. dt <= 0 uses the frame time of the frame-rate target.
     void Step(float dt = 0.0f);
@@ -95,6 +153,24 @@ public:
     }
     void OnPhase(Phase phase, std::function<void()> callback);
 
+    // Per-engine state made on first use and kept until the engine goes (after its scene and
+    // services); see `EngineLocal` in engine_local.h, which is how game code reaches it.
+    template <class T>
+    T& State() {
+        const std::type_index key(typeid(T));
+        if (auto it = states_.find(key); it != states_.end()) return *static_cast<T*>(it->second);
+        std::shared_ptr<T> holder;
+        if constexpr (std::is_constructible_v<T, Engine&>) {
+            holder = std::make_shared<T>(*this);
+        } else {
+            holder = std::make_shared<T>();
+        }
+        T& ref = *holder;
+        states_[key] = holder.get();
+        stateOrder_.emplace_back(key, std::move(holder));
+        return ref;
+    }
+
     // The settings store in use: an in-memory one unless the game gives a lasting one. The
     // engine does not own a store it is given.
     SettingsStore& settings() const { return *settings_; }
@@ -127,14 +203,18 @@ private:
     std::vector<std::function<void()>> phaseCallbacks_[static_cast<int>(Phase::COUNT)];
     std::unique_ptr<SettingsStore> ownSettings_;
     SettingsStore* settings_ = nullptr;
-    Engine* previous_ = nullptr;
+    Rng random_;
+    std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
+    std::unordered_map<std::type_index, void*> states_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> stateOrder_;
 };
 
-// Short forms on the engine in use.
+// Short forms. Instantiate and Destroy act on the scene of the object they are given (the parent's,
+// else the original's; a template goes to the engine in use); the finds search the engine in use.
 GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent = nullptr);
+                        Transform* parent = nullptr, const PrepareCopy& prepare = {});
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent = nullptr);
+                        Transform* parent = nullptr, const PrepareCopy& prepare = {});
 void Destroy(Object* target, float delay = 0.0f);
 template <class T>
 T* FindObjectOfType() {

@@ -4,6 +4,7 @@
 // same tree, written {"ref": "child/path"} (a path from the tree's root; "." is the root itself).
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +29,10 @@ struct LoadContext {
     Resources* resources = nullptr;
     std::string where;  // for error texts: "scene Menu", "template Prefabs/Player"
     std::vector<std::function<void()>> fixups;
+    // Names of roots and children, made on the first look-up so a tree whose objects refer to
+    // one another resolves in time that grows with the tree, not with its square.
+    struct PathIndex;
+    mutable std::shared_ptr<PathIndex> index;
 
     GameObject* ResolvePath(std::string_view path) const;
     void Error(std::string_view field, std::string_view problem) const;

@@ -11,6 +11,20 @@
 
 namespace grell {
 
+namespace {
+
+// One receiver of a message: silent when it has no such method, logged when its method takes
+// other arguments.
+bool Deliver(Component& c, std::string_view method, const Args& args) {
+    CallResult result = c.Call(method, args);
+    if (result == CallResult::ArgumentsDoNotFit)
+        Log::Error(fmt::format("Message '{}' to {} on '{}': the method takes other arguments", method, c.ClassName(),
+                               c.name()));
+    return result == CallResult::Ran;
+}
+
+}  // namespace
+
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
@@ -62,13 +76,14 @@ Component* GameObject::GetComponent(std::string_view className) const {
 }
 
 void GameObject::SendMessage(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
     bool received = false;
     if (activeInHierarchy_) {
         // Index loop: a receiver may add components.
         for (std::size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (c->destroying_) continue;
-            received |= c->Call(method, args);
+            received |= Deliver(*c, method, args);
         }
     }
     if (!received && options == SendOptions::RequireReceiver) {
@@ -77,6 +92,7 @@ void GameObject::SendMessage(std::string_view method, const Args& args, SendOpti
 }
 
 void GameObject::BroadcastMessage(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);
     std::vector<Ref<GameObject>> targets;
     std::vector<const Transform*> stack{&transform_};
     while (!stack.empty()) {
@@ -92,7 +108,25 @@ void GameObject::BroadcastMessage(std::string_view method, const Args& args, Sen
         for (std::size_t i = 0; i < object->components_.size(); ++i) {
             Component* c = object->components_[i].get();
             if (c->destroying_) continue;
-            received |= c->Call(method, args);
+            received |= Deliver(*c, method, args);
+        }
+    }
+    if (!received && options == SendOptions::RequireReceiver) {
+        Log::Error(fmt::format("Message '{}' has no receiver on '{}'", method, name_));
+    }
+}
+
+void GameObject::SendMessageUpwards(std::string_view method, const Args& args, SendOptions options) {
+    std::vector<Ref<GameObject>> targets;
+    for (const Transform* t = &transform_; t; t = t->parent()) targets.emplace_back(&t->gameObject());
+    bool received = false;
+    for (const auto& ref : targets) {
+        GameObject* object = ref.Get();
+        if (!object || !object->activeInHierarchy_) continue;
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component* c = object->components_[i].get();
+            if (c->destroying_) continue;
+            received |= Deliver(*c, method, args);
         }
     }
     if (!received && options == SendOptions::RequireReceiver) {

@@ -78,6 +78,16 @@ public:
         BroadcastMessage(method, Args{arg}, options);
     }
     void BroadcastMessage(std::string_view method, SendOptions options) { BroadcastMessage(method, Args{}, options); }
+    // The same, to this object and then each of its parents up to the root.
+    void SendMessageUpwards(std::string_view method, const Args& args = {},
+                            SendOptions options = SendOptions::RequireReceiver);
+    void SendMessageUpwards(std::string_view method, const Value& arg,
+                            SendOptions options = SendOptions::RequireReceiver) {
+        SendMessageUpwards(method, Args{arg}, options);
+    }
+    void SendMessageUpwards(std::string_view method, SendOptions options) {
+        SendMessageUpwards(method, Args{}, options);
+    }
 
 private:
     friend class Scene;
@@ -95,6 +105,7 @@ private:
     bool keepAcrossLoads_ = false;
     bool destroyed_ = false;
     bool destroyPending_ = false;
+    std::size_t sceneSlot_ = 0;  // position in the scene's object list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

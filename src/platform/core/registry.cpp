@@ -1,9 +1,12 @@
 #include "platform/core/registry.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/base/log.h"
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 
 namespace grell {
 
@@ -32,6 +35,13 @@ const FieldInfo* ClassInfo::FindField(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<const MethodInfo*> ClassInfo::AllMethods() const {
+    std::vector<const MethodInfo*> out;
+    for (const ClassInfo* c = this; c; c = c->base_)
+        for (const auto& m : c->methods_) out.push_back(&m);
+    return out;
+}
+
 namespace {
 
 enum class Fit { Exact, Widened, No };
@@ -49,16 +59,15 @@ Fit Fits(const MethodInfo& m, const Args& args) {
         }
         return Fit::No;
     }
+    if (m.handlesFit && !m.handlesFit(args)) return Fit::No;
     return fit;
 }
 
-}  // namespace
-
-const MethodInfo* ClassInfo::FindMethod(std::string_view name, const Args& args) const {
+const MethodInfo* Find(const ClassInfo* cls, std::string_view name, const Args& args, bool fallBackToBare) {
     const MethodInfo* widened = nullptr;
     const MethodInfo* bare = nullptr;
-    for (const ClassInfo* c = this; c; c = c->base_) {
-        for (const auto& m : c->methods_) {
+    for (const ClassInfo* c = cls; c; c = c->base()) {
+        for (const auto& m : c->OwnMethods()) {
             if (m.name != name) continue;
             Fit fit = Fits(m, args);
             if (fit == Fit::Exact) return &m;
@@ -66,7 +75,29 @@ const MethodInfo* ClassInfo::FindMethod(std::string_view name, const Args& args)
             if (m.params.empty() && !bare) bare = &m;
         }
     }
-    return widened ? widened : bare;
+    if (widened) return widened;
+    return fallBackToBare ? bare : nullptr;
+}
+
+// "/work/x/src/platform/ui/ui.cpp" -> "src/platform/ui/ui.cpp". The build maps the source root
+// away already; this keeps absolute names readable when it does not.
+std::string FromSourceRoot(std::string_view file) {
+    std::size_t cut = std::string_view::npos;
+    for (std::string_view top : {"/src/", "/tests/", "/bench/"}) {
+        std::size_t at = file.rfind(top);
+        if (at != std::string_view::npos && (cut == std::string_view::npos || at > cut)) cut = at;
+    }
+    return std::string(cut == std::string_view::npos ? file : file.substr(cut + 1));
+}
+
+}  // namespace
+
+const MethodInfo* ClassInfo::FindMethod(std::string_view name, const Args& args) const {
+    return Find(this, name, args, true);
+}
+
+const MethodInfo* ClassInfo::FindMethodStrict(std::string_view name, const Args& args) const {
+    return Find(this, name, args, false);
 }
 
 bool ClassInfo::HasMethod(std::string_view name) const {
@@ -81,16 +112,16 @@ Registry& Registry::Instance() {
     return registry;
 }
 
-ClassInfo& Registry::Add(std::string name, const ClassInfo* base) {
+ClassInfo& Registry::Add(std::string name, const ClassInfo* base, std::string_view file) {
     auto [it, inserted] = classes_.try_emplace(name, nullptr);
     if (!inserted) {
         // Two classes under one name would make look-ups by name ambiguous; the first stays.
         Log::Error(fmt::format("Component class '{}' is registered twice", name));
         static std::vector<std::unique_ptr<ClassInfo>> orphans;
-        orphans.push_back(std::make_unique<ClassInfo>(name, base));
+        orphans.push_back(std::make_unique<ClassInfo>(name, base, FromSourceRoot(file)));
         return *orphans.back();
     }
-    it->second = std::make_unique<ClassInfo>(std::move(name), base);
+    it->second = std::make_unique<ClassInfo>(std::move(name), base, FromSourceRoot(file));
     return *it->second;
 }
 
@@ -105,9 +136,54 @@ std::vector<const ClassInfo*> Registry::All() const {
     return out;
 }
 
+const std::vector<std::string>& Registry::MethodNames() const {
+    // Classes register themselves before main; the table is made again if one came later.
+    if (methodNamesOf_ != classes_.size()) {
+        methodNames_.clear();
+        for (const auto& [name, info] : classes_)
+            for (const auto& m : info->OwnMethods()) methodNames_.push_back(m.name);
+        std::sort(methodNames_.begin(), methodNames_.end());
+        methodNames_.erase(std::unique(methodNames_.begin(), methodNames_.end()), methodNames_.end());
+        if (methodNames_.size() > 65536)
+            Log::Error(
+                fmt::format("{} method names do not fit 16-bit ids; the last ones have none", methodNames_.size()));
+        methodNamesOf_ = classes_.size();
+    }
+    return methodNames_;
+}
+
+std::optional<std::uint16_t> Registry::MethodId(std::string_view method) const {
+    const auto& names = MethodNames();
+    auto it = std::lower_bound(names.begin(), names.end(), method);
+    if (it == names.end() || *it != method) return std::nullopt;
+    auto index = static_cast<std::size_t>(it - names.begin());
+    if (index > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(index);
+}
+
+std::optional<std::string_view> Registry::MethodName(std::uint16_t id) const {
+    const auto& names = MethodNames();
+    if (id >= names.size()) return std::nullopt;
+    return names[id];
+}
+
 namespace registry_detail {
 GameObject* ResolveGameObject(ObjectId id) {
     return dynamic_cast<GameObject*>(Object::Resolve(id));
+}
+
+Transform* ResolveTransform(ObjectId id, bool& fits) {
+    fits = true;
+    Object* object = Object::Resolve(id);
+    if (!object) return nullptr;  // none, or gone
+    if (auto* t = dynamic_cast<Transform*>(object)) return t;
+    if (auto* o = dynamic_cast<GameObject*>(object)) return &o->transform();
+    fits = false;
+    return nullptr;
+}
+
+Component* ResolveComponent(ObjectId id) {
+    return dynamic_cast<Component*>(Object::Resolve(id));
 }
 }  // namespace registry_detail
 

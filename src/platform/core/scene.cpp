@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -27,27 +31,28 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
 
 template <class T>
 void Scene::Call(Component& c, T&& fn, const char* hookName) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(fmt::format("{} (in {}.{} on '{}')", e.what(), c.ClassName(), hookName, c.name()));
-    } catch (...) {
-        Log::Exception(fmt::format("unknown error (in {}.{} on '{}')", c.ClassName(), hookName, c.name()));
-    }
+    Guarded([&] { return fmt::format("{}.{} on '{}'", c.ClassName(), hookName, c.name()); }, fn, "scene");
 }
 
 Scene::Scene(Engine& engine) : engine_(engine) {}
 
 Scene::~Scene() {
     DestroyEverything();
+    dispatchDepth_ = 0;
+    Release();
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    if (parent && parent->gameObject().destroyed_) {
+        Log::Error(fmt::format("Cannot create '{}' under '{}': the parent is being destroyed", name,
+                               parent->gameObject().name_));
+        return nullptr;
+    }
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* object = objects_.back().get();
+    object->sceneSlot_ = objects_.size() - 1;
     if (parent) {
-        object->transform_.parent_ = parent;
-        parent->children_.push_back(&object->transform_);
+        parent->AddChild(object->transform_);
         object->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     }
     return object;
@@ -56,14 +61,16 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 // --- lifecycle -----------------------------------------------------------------
 
 void Scene::Awaken(Component& c) {
-    if (c.awoken_ || c.destroying_ || !c.gameObject().activeInHierarchy()) return;
+    if (c.awoken_ || c.destroying_ || c.gameObject().destroyed_ || !c.gameObject().activeInHierarchy()) return;
     c.awoken_ = true;
     Call(
         c, [&] { c.Awake(); }, "Awake");
 }
 
 void Scene::EnableIfReady(Component& c) {
-    if (!c.awoken_ || c.destroying_ || c.enableCalled_ || !c.enabled_ || !c.gameObject().activeInHierarchy()) return;
+    if (!c.awoken_ || c.destroying_ || c.enableCalled_ || !c.enabled_ || c.gameObject().destroyed_ ||
+        !c.gameObject().activeInHierarchy())
+        return;
     c.enableCalled_ = true;
     AddToHooks(c);
     if (!c.started_) pendingStarts_.emplace_back(&c);
@@ -98,6 +105,7 @@ void Scene::RemoveFromHooks(Component& c) {
 }
 
 void Scene::RunCreation(const std::vector<GameObject*>& roots) {
+    DispatchScope dispatch(*this);
     std::vector<GameObject*> all;
     for (GameObject* root : roots) CollectTree(*root, all);
     std::vector<Ref<Component>> components;
@@ -112,6 +120,7 @@ void Scene::RunCreation(const std::vector<GameObject*>& roots) {
 void Scene::OnActiveChanged(GameObject& object) {
     // Work out the new state of the whole subtree first, then call the hooks, so a hook that
     // changes activity again sees a consistent tree.
+    DispatchScope dispatch(*this);
     std::vector<GameObject*> tree;
     CollectTree(object, tree);
     std::vector<Ref<GameObject>> activated, deactivated;
@@ -139,6 +148,7 @@ void Scene::OnActiveChanged(GameObject& object) {
 }
 
 void Scene::OnEnabledChanged(Component& c) {
+    DispatchScope dispatch(*this);
     if (c.enabled_) {
         Awaken(c);
         EnableIfReady(c);
@@ -148,10 +158,16 @@ void Scene::OnEnabledChanged(Component& c) {
 }
 
 Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component> component, bool runLifecycle) {
+    if (object.destroyed_) {
+        Log::Error(fmt::format("Cannot add component '{}' to '{}': the object is being destroyed",
+                               component->ClassName(), object.name_));
+        return nullptr;
+    }
     component->gameObject_ = &object;
     Component* c = component.get();
     object.components_.push_back(std::move(component));
     if (runLifecycle) {
+        DispatchScope dispatch(*this);
         Ref<Component> ref(c);
         Awaken(*c);
         if (ref) EnableIfReady(*c);
@@ -164,6 +180,7 @@ Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component>
 
 void Scene::RunPendingStarts() {
     if (pendingStarts_.empty()) return;
+    DispatchScope dispatch(*this);
     auto batch = std::move(pendingStarts_);
     pendingStarts_.clear();
     for (const auto& ref : batch) {
@@ -176,6 +193,7 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunList(HookList& list, void (Component::*hook)(), const char* hookName) {
+    DispatchScope dispatch(*this);
     const std::size_t count = list.items.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = list.items[i];
@@ -209,11 +227,16 @@ void Scene::RunGui() {
 }
 
 void Scene::Broadcast(std::uint32_t hook, const std::function<void(Component&)>& call) {
+    DispatchScope dispatch(*this);
+    // A component disabled (in scene data or since) hears no scene-loaded call; application
+    // events reach every awake component.
+    const bool enabledOnly = hook == kHookSceneLoaded;
     std::vector<Ref<Component>> targets;
     for (const auto& object : objects_) {
-        if (object->destroyed_ || !object->activeInHierarchy_) continue;
+        if (!object || object->destroyed_ || !object->activeInHierarchy_) continue;
         for (const auto& c : object->components_)
-            if (!c->destroying_ && c->awoken_ && c->GetClass().Has(static_cast<Hook>(hook)))
+            if (!c->destroying_ && c->awoken_ && (c->enabled_ || !enabledOnly) &&
+                c->GetClass().Has(static_cast<Hook>(hook)))
                 targets.emplace_back(c.get());
     }
     for (const auto& ref : targets)
@@ -232,15 +255,17 @@ void Scene::Destroy(Object* target, float delay) {
 
 void Scene::DestroyImmediate(Object* target) {
     if (!target) return;
+    DispatchScope dispatch(*this);
     if (auto* object = dynamic_cast<GameObject*>(target)) {
         DestroyObjectNow(*object);
     } else if (auto* component = dynamic_cast<Component*>(target)) {
         DestroyComponentNow(*component);
     }
-    Sweep();
 }
 
 void Scene::RunDestroys() {
+    if (pendingDestroys_.empty()) return;
+    DispatchScope dispatch(*this);
     const double now = engine_.clock().timeAsDouble();
     std::vector<ObjectId> due;
     std::erase_if(pendingDestroys_, [&](const PendingDestroy& p) {
@@ -255,41 +280,34 @@ void Scene::RunDestroys() {
         else if (auto* component = dynamic_cast<Component*>(target))
             DestroyComponentNow(*component);
     }
-    Sweep();
 }
 
 void Scene::DestroyComponentNow(Component& c) {
     // A component of an object being destroyed goes with its object.
     if (c.destroying_ || c.gameObject().destroyed_) return;
-    ++destroyDepth_;
+    DispatchScope dispatch(*this);
     DestroyComponent(c);
-    --destroyDepth_;
 }
 
 void Scene::DestroyComponent(Component& c) {
     Ref<Component> ref(&c);
     DisableIfEnabled(c);
-    if (!ref) return;
+    if (!ref || c.destroying_) return;
     c.destroying_ = true;
     engine_.scheduler().StopAllOf(c);
     engine_.scheduler().CancelInvokes(c);
     if (c.awoken_)
         Call(
             c, [&] { c.OnDestroy(); }, "OnDestroy");
-    GameObject& owner = c.gameObject();
-    auto it =
-        std::find_if(owner.components_.begin(), owner.components_.end(), [&](const auto& p) { return p.get() == &c; });
-    if (it == owner.components_.end()) return;
-    std::unique_ptr<Component> doomed = std::move(*it);
-    owner.components_.erase(it);
-    doomed->Retire();
+    // It stays in its object's list, skipped by every look-up, until the memory goes.
+    c.Retire();
+    lostComponents_.push_back(&c.gameObject());
 }
 
 void Scene::DestroyObjectNow(GameObject& object) {
     if (object.destroyed_) return;
-    ++destroyDepth_;
+    DispatchScope dispatch(*this);
     DestroyTree(object);
-    --destroyDepth_;
 }
 
 void Scene::DestroyTree(GameObject& object) {
@@ -313,37 +331,66 @@ void Scene::DestroyTree(GameObject& object) {
         }
     }
     object.transform_.DetachFromParent();
-    // Handles read as none from here on; the memory goes in Sweep.
+    // Handles read as none from here on; the memory goes in Release.
     for (GameObject* o : tree) {
         for (auto& c : o->components_) c->Retire();
         o->transform_.Retire();
         o->Retire();
+        doomedObjects_.push_back(o);
     }
-    sweepNeeded_ = true;
 }
 
-void Scene::Sweep() {
-    // A destroy step may destroy other objects at once; the memory goes when the outermost is done.
-    if (!sweepNeeded_ || destroyDepth_ > 0) return;
-    sweepNeeded_ = false;
-    // Components are torn down before their objects, children before parents do not matter:
-    // every link between them is plain and no destructor follows one.
-    std::vector<std::unique_ptr<GameObject>> doomed;
-    auto keep = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed_; });
-    std::move(keep, objects_.end(), std::back_inserter(doomed));
-    objects_.erase(keep, objects_.end());
-    for (auto& o : doomed) o->components_.clear();
+void Scene::Release() {
+    if (releasing_ || (doomedObjects_.empty() && lostComponents_.empty())) return;
+    releasing_ = true;
+    // Components destroyed on their own leave their objects' lists (an object destroyed since
+    // takes them along).
+    std::vector<std::unique_ptr<Component>> components;
+    for (GameObject* owner : std::exchange(lostComponents_, {})) {
+        if (owner->destroyed_) continue;
+        auto& list = owner->components_;
+        auto keep = std::stable_partition(list.begin(), list.end(), [](const auto& c) { return !c->destroying_; });
+        std::move(keep, list.end(), std::back_inserter(components));
+        list.erase(keep, list.end());
+    }
+    std::vector<std::unique_ptr<GameObject>> objects;
+    for (GameObject* o : std::exchange(doomedObjects_, {})) {
+        objects.push_back(std::move(objects_[o->sceneSlot_]));
+        ++freedSlots_;
+    }
+    // Every link between the doomed is plain and no destructor follows one, so the order does
+    // not matter; components go before their objects.
+    components.clear();
+    for (auto& o : objects) o->components_.clear();
+    objects.clear();
+    releasing_ = false;
+    // The list keeps creation order; empty slots are squeezed out once they are as many as the
+    // objects, so a run of single destroys costs what it destroys.
+    if (freedSlots_ > 0 && (freedSlots_ >= objects_.size() - freedSlots_ || freedSlots_ >= 4096)) CompactObjects();
+}
+
+void Scene::CompactObjects() {
+    std::size_t out = 0;
+    for (auto& o : objects_) {
+        if (!o) continue;
+        o->sceneSlot_ = out;
+        objects_[out++] = std::move(o);
+    }
+    objects_.resize(out);
+    freedSlots_ = 0;
 }
 
 void Scene::UnloadSceneObjects() {
+    DispatchScope dispatch(*this);
     for (GameObject* root : RootObjects())
         if (!root->keepAcrossLoads_) DestroyObjectNow(*root);
-    Sweep();
 }
 
 void Scene::DestroyEverything() {
-    for (GameObject* root : RootObjects()) DestroyObjectNow(*root);
-    Sweep();
+    {
+        DispatchScope dispatch(*this);
+        for (GameObject* root : RootObjects()) DestroyObjectNow(*root);
+    }
     pendingDestroys_.clear();
     pendingStarts_.clear();
 }
@@ -357,7 +404,7 @@ void Scene::KeepAcrossLoads(GameObject& object) {
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
     for (const auto& o : objects_)
-        if (!o->destroyed_ && !o->transform_.parent()) roots.push_back(o.get());
+        if (o && !o->destroyed_ && !o->transform_.parent()) roots.push_back(o.get());
     return roots;
 }
 
@@ -369,46 +416,75 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
         std::string_view rootName = path.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         for (const auto& o : objects_) {
-            if (o->destroyed_ || o->transform_.parent() || o->name_ != rootName) continue;
+            if (!o || o->destroyed_ || o->transform_.parent() || o->name_ != rootName) continue;
             Transform* t = rest.empty() ? &o->transform_ : o->transform_.Find(rest);
             if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
         }
         return nullptr;
     }
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == nameOrPath) return o.get();
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == nameOrPath) return o.get();
     return nullptr;
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+        if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
     return out;
 }
 
 // --- building from data ------------------------------------------------------------------
 
+struct LoadContext::PathIndex {
+    std::unordered_map<std::string_view, std::vector<GameObject*>> roots;  // in order, by name
+    std::unordered_map<const Transform*, std::unordered_map<std::string_view, Transform*>> children;
+
+    // As Transform::Find: the first child of each name, level by level.
+    Transform* Find(const Transform& from, std::string_view path) {
+        const Transform* current = &from;
+        while (!path.empty()) {
+            std::size_t slash = path.find('/');
+            std::string_view part = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+            if (part.empty()) continue;
+            auto [named, made] = children.try_emplace(current);
+            if (made)
+                for (Transform* child : current->children())
+                    if (!child->gameObject().destroyed()) named->second.try_emplace(child->gameObject().name(), child);
+            auto found = named->second.find(part);
+            if (found == named->second.end()) return nullptr;
+            current = found->second;
+        }
+        return current == &from ? nullptr : const_cast<Transform*>(current);
+    }
+};
+
 GameObject* LoadContext::ResolvePath(std::string_view path) const {
     if (roots.empty()) return nullptr;
     if (path == "." || path.empty()) return roots.front();
+    if (!index) {
+        index = std::make_shared<PathIndex>();
+        for (GameObject* root : roots) index->roots[root->name()].push_back(root);
+    }
     if (singleRoot) {
-        Transform* t = roots.front()->transform().Find(path);
+        Transform* t = index->Find(roots.front()->transform(), path);
         return t ? &t->gameObject() : nullptr;
     }
     std::size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    for (GameObject* root : roots) {
-        if (root->name() != rootName) continue;
+    auto named = index->roots.find(rootName);
+    if (named == index->roots.end()) return nullptr;
+    for (GameObject* root : named->second) {
         if (rest.empty()) return root;
-        if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
+        if (Transform* t = index->Find(root->transform(), rest)) return &t->gameObject();
     }
     return nullptr;
 }
@@ -464,13 +540,14 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
             ctx.Error(it->get<std::string>(), "no such template");
             return nullptr;
         }
-        LoadContext inner{{}, true, ctx.resources, "template " + it->get<std::string>(), {}};
+        LoadContext inner{{}, true, ctx.resources, "template " + it->get<std::string>(), {}, {}};
         object = BuildObject(source->data(), parent, inner);
         if (!object) return nullptr;
         inner.roots.push_back(object);
         for (auto& fix : inner.fixups) fix();
     } else {
         object = CreateObject(node.value("name", std::string("GameObject")), parent);
+        if (!object) return nullptr;
     }
     if (auto it = node.find("name"); it != node.end() && it->is_string()) object->name_ = it->get<std::string>();
     if (auto it = node.find("tag"); it != node.end() && it->is_string()) object->tag_ = it->get<std::string>();
@@ -521,7 +598,7 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
 }
 
 GameObject* Scene::BuildTree(const Json& node, Transform* parent, std::string_view where, bool singleRoot) {
-    LoadContext ctx{{}, singleRoot, &engine_.resources(), std::string(where), {}};
+    LoadContext ctx{{}, singleRoot, &engine_.resources(), std::string(where), {}, {}};
     GameObject* root = BuildObject(node, parent, ctx);
     if (!root) return nullptr;
     ctx.roots.push_back(root);
@@ -530,7 +607,7 @@ GameObject* Scene::BuildTree(const Json& node, Transform* parent, std::string_vi
 }
 
 std::vector<GameObject*> Scene::Build(const Json& objects, std::string_view where) {
-    LoadContext ctx{{}, false, &engine_.resources(), std::string(where), {}};
+    LoadContext ctx{{}, false, &engine_.resources(), std::string(where), {}, {}};
     if (!objects.is_array()) {
         ctx.Error("objects", "not a list");
         return {};
@@ -559,6 +636,7 @@ Json SaveTree(const GameObject& object, SaveContext& ctx) {
     node["scale"] = FieldCodec<Vector3>::Save(t.localScale(), ctx);
     Json components = Json::array();
     for (const auto& c : object.components()) {
+        if (!Object::Resolve(c->Id())) continue;  // destroyed, its memory not yet gone
         Json entry = Json::object();
         entry["class"] = c->ClassName();
         entry["enabled"] = c->enabled();
@@ -577,46 +655,72 @@ Json SaveTree(const GameObject& object, SaveContext& ctx) {
 
 }  // namespace
 
-GameObject* Scene::Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
-    GameObject* root = BuildTree(source.data(), parent, "template " + source.path(), true);
+GameObject* Scene::FinishCopy(GameObject* root, const Vector3* position, const Quaternion* rotation,
+                              const PrepareCopy& prepare) {
     if (!root) return nullptr;
+    DispatchScope dispatch(*this);
     root->name_ += "(Clone)";
-    root->transform_.SetPosition(position);
-    root->transform_.SetRotation(rotation);
+    if (position) root->transform_.SetPosition(*position);
+    if (rotation) root->transform_.SetRotation(*rotation);
+    Ref<GameObject> ref(root);
+    if (prepare) {
+        try {
+            prepare(*root);
+        } catch (const std::exception& e) {
+            Log::Exception(fmt::format("{} (in the preparation of '{}')", e.what(), root->name_));
+        } catch (...) {
+            Log::Exception(fmt::format("unknown error (in the preparation of '{}')", root->name_));
+        }
+        if (!ref || root->destroyed_) return nullptr;
+    }
     RunCreation({root});
-    return root;
+    return ref.Get();
 }
 
-GameObject* Scene::Instantiate(const Template& source, Transform* parent) {
-    GameObject* root = BuildTree(source.data(), parent, "template " + source.path(), true);
-    if (!root) return nullptr;
-    root->name_ += "(Clone)";
-    RunCreation({root});
-    return root;
+GameObject* Scene::Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent, const PrepareCopy& prepare) {
+    return FinishCopy(BuildTree(source.data(), parent, "template " + source.path(), true), &position, &rotation,
+                      prepare);
+}
+
+GameObject* Scene::Instantiate(const Template& source, Transform* parent, const PrepareCopy& prepare) {
+    return FinishCopy(BuildTree(source.data(), parent, "template " + source.path(), true), nullptr, nullptr, prepare);
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
+                               Transform* parent, const PrepareCopy& prepare) {
     SaveContext save{&original};
     Json data = SaveTree(original, save);
-    GameObject* root = BuildTree(data, parent, "copy of " + original.name(), true);
-    if (!root) return nullptr;
-    root->name_ += "(Clone)";
-    root->transform_.SetPosition(position);
-    root->transform_.SetRotation(rotation);
-    RunCreation({root});
-    return root;
+    return FinishCopy(BuildTree(data, parent, "copy of " + original.name(), true), &position, &rotation, prepare);
 }
 
-GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, const PrepareCopy& prepare) {
     SaveContext save{&original};
     Json data = SaveTree(original, save);
-    GameObject* root = BuildTree(data, parent, "copy of " + original.name(), true);
-    if (!root) return nullptr;
-    root->name_ += "(Clone)";
-    RunCreation({root});
-    return root;
+    return FinishCopy(BuildTree(data, parent, "copy of " + original.name(), true), nullptr, nullptr, prepare);
+}
+
+int Scene::CallOnAll(std::string_view method, const Args& args) {
+    // Collected first: a receiver may create or destroy objects.
+    std::vector<Ref<Component>> receivers;
+    for (const auto& object : objects()) {
+        if (object->destroyed_ || !object->activeInHierarchy()) continue;
+        for (const auto& c : object->components())
+            if (!c->destroying_ && c->GetClass().HasMethod(method)) receivers.emplace_back(c.get());
+    }
+    int ran = 0;
+    for (const auto& ref : receivers) {
+        Component* c = ref.Get();
+        if (!c || c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
+        CallResult result = c->Call(method, args);
+        if (result == CallResult::Ran) {
+            ++ran;
+        } else if (result == CallResult::ArgumentsDoNotFit) {
+            Log::Error(fmt::format("Call '{}' to {} on '{}': the method takes other arguments", method, c->ClassName(),
+                                   c->name()));
+        }
+    }
+    return ran;
 }
 
 }  // namespace grell

@@ -1,6 +1,7 @@
 #pragma once
 // Every object in play: the loaded scene's objects and those kept across scene loads. Owns the
 // objects, runs their lifecycle and answers scene-wide look-ups.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +16,72 @@ namespace grell {
 class Engine;
 class Template;
 
+// Runs on the root of a new copy after its tree is built and its references are resolved, before
+// any creation step (`Awake`, `OnEnable`): a caller binds what those steps must already see.
+using PrepareCopy = std::function<void(GameObject&)>;
+
 class Scene {
 public:
+    // Every object in play in creation order; slots of freed objects are skipped (and compacted
+    // away later).
+    class ObjectList {
+    public:
+        using Items = std::vector<std::unique_ptr<GameObject>>;
+        class iterator {
+        public:
+            using value_type = std::unique_ptr<GameObject>;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            iterator(Items::const_iterator at, Items::const_iterator end) : at_(at), end_(end) { Skip(); }
+            const std::unique_ptr<GameObject>& operator*() const { return *at_; }
+            const std::unique_ptr<GameObject>* operator->() const { return &*at_; }
+            iterator& operator++() {
+                ++at_;
+                Skip();
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator old = *this;
+                ++*this;
+                return old;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+
+        private:
+            void Skip() {
+                while (at_ != end_ && !*at_) ++at_;
+            }
+            Items::const_iterator at_, end_;
+        };
+        ObjectList(const Items& items, std::size_t count) : items_(items), count_(count) {}
+        iterator begin() const { return {items_.begin(), items_.end()}; }
+        iterator end() const { return {items_.end(), items_.end()}; }
+        std::size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        const std::unique_ptr<GameObject>& front() const { return *begin(); }
+
+    private:
+        const Items& items_;
+        std::size_t count_;
+    };
+
+    // Held while engine code runs game code (hooks, messages, routines, delayed calls, service
+    // callbacks). Hooks run and handles read as none at once, but the memory of what is destroyed
+    // goes only when the outermost scope ends, never under a running callback.
+    class DispatchScope {
+    public:
+        explicit DispatchScope(Scene& scene) : scene_(scene) { ++scene_.dispatchDepth_; }
+        ~DispatchScope() {
+            if (--scene_.dispatchDepth_ == 0) scene_.Release();
+        }
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        Scene& scene_;
+    };
+    bool dispatching() const { return dispatchDepth_ > 0; }
+
     explicit Scene(Engine& engine);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -24,17 +89,20 @@ public:
 
     Engine& engine() const { return engine_; }
 
-    // A new empty object, active, at the origin (under `parent` when given).
+    // A new empty object, active, at the origin (under `parent` when given). None (and an error)
+    // under a parent that is being destroyed.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
 
-    // Copies of a template or of a live object, named "<name>(Clone)"; creation and enable steps
-    // run inside the call, the first-frame step before the copy's next per-frame step.
+    // Copies of a template or of a live object, named "<name>(Clone)"; `prepare` (when given) runs
+    // on the copy's root between building and the creation steps, which then run inside the call;
+    // the first-frame step comes before the copy's next per-frame step. None when the copy could
+    // not be built or `prepare` destroyed it.
     GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
-                            Transform* parent = nullptr);
-    GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
+                            Transform* parent = nullptr, const PrepareCopy& prepare = {});
+    GameObject* Instantiate(const Template& source, Transform* parent = nullptr, const PrepareCopy& prepare = {});
     GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                            Transform* parent = nullptr);
-    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+                            Transform* parent = nullptr, const PrepareCopy& prepare = {});
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, const PrepareCopy& prepare = {});
 
     // Destroying is deferred to the end of the frame (or `delay` seconds of game time later).
     void Destroy(Object* target, float delay = 0.0f);
@@ -51,7 +119,12 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType() const;
     std::vector<GameObject*> RootObjects() const;
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Calls `method` by name on every component that has it, on objects active in the hierarchy,
+    // in creation order of the objects and then component order (disabled components included, as
+    // for messages). Silent where the method is missing; logs a method that takes other arguments.
+    // Returns how many calls ran.
+    int CallOnAll(std::string_view method, const Args& args = {});
+    ObjectList objects() const { return {objects_, objects_.size() - freedSlots_}; }
 
     // Builds objects from scene data (a list of object trees); returns the roots. `where` names
     // the source in error texts.
@@ -84,6 +157,8 @@ private:
     GameObject* BuildObject(const Json& node, Transform* parent, LoadContext& ctx);
     GameObject* BuildTree(const Json& node, Transform* parent, std::string_view where, bool singleRoot);
     void RunCreation(const std::vector<GameObject*>& roots);
+    GameObject* FinishCopy(GameObject* root, const Vector3* position, const Quaternion* rotation,
+                           const PrepareCopy& prepare);
     void Awaken(Component& c);
     void EnableIfReady(Component& c);
     void DisableIfEnabled(Component& c);
@@ -94,7 +169,8 @@ private:
     void DestroyTree(GameObject& object);
     void DestroyComponentNow(Component& component);
     void DestroyComponent(Component& component);
-    void Sweep();
+    void Release();
+    void CompactObjects();
     template <class T>
     void Call(Component& c, T&& fn, const char* hookName);
 
@@ -107,14 +183,18 @@ private:
         double due;
     };
     std::vector<PendingDestroy> pendingDestroys_;
-    bool sweepNeeded_ = false;
-    int destroyDepth_ = 0;
+    int dispatchDepth_ = 0;
+    bool releasing_ = false;
+    // Destroyed and waiting for the memory to go: objects, and objects that lost components.
+    std::vector<GameObject*> doomedObjects_;
+    std::vector<GameObject*> lostComponents_;
+    std::size_t freedSlots_ = 0;  // empty slots in objects_
 };
 
 template <class T>
 T* Scene::FindObjectOfType() const {
     for (const auto& object : objects_) {
-        if (object->destroyed_ || !object->activeInHierarchy()) continue;
+        if (!object || object->destroyed_ || !object->activeInHierarchy()) continue;
         for (const auto& c : object->components()) {
             if (c->destroying_) continue;
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -127,7 +207,7 @@ template <class T>
 std::vector<T*> Scene::FindObjectsOfType() const {
     std::vector<T*> out;
     for (const auto& object : objects_) {
-        if (object->destroyed_ || !object->activeInHierarchy()) continue;
+        if (!object || object->destroyed_ || !object->activeInHierarchy()) continue;
         for (const auto& c : object->components()) {
             if (c->destroying_) continue;
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);

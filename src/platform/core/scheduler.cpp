@@ -5,9 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 
 namespace grell {
 namespace {
@@ -29,15 +31,12 @@ Component* ResolveComponent(ObjectId id) {
     return dynamic_cast<Component*>(Object::Resolve(id));
 }
 
+std::string_view NameOf(const RoutineState& state) {
+    return state.name.empty() ? std::string_view("<unnamed>") : std::string_view(state.name);
+}
+
 void LogRoutineException(const RoutineState& state, std::exception_ptr error) {
-    std::string what = "unknown error";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    Log::Exception(fmt::format("{} (in routine '{}')", what, state.name.empty() ? "<unnamed>" : state.name));
+    LogThrown(error, fmt::format("routine '{}'", NameOf(state)), "scheduler");
 }
 
 }  // namespace
@@ -48,59 +47,93 @@ Scheduler::~Scheduler() {
 
 void Scheduler::Clear() {
     for (auto& r : routines_) Kill(*r.state);
+    routinesOf_.clear();
+    routinesOnObject_.clear();
     routines_.clear();
     invokes_.clear();
+    invokesOf_.clear();
 }
 
 // --- delayed calls -----------------------------------------------------------
 
+void Scheduler::AddInvoke(double due, ObjectId target, std::string method, float rate) {
+    const InvokeKey key{due, nextOrder_++};
+    invokes_.emplace(key, InvokeEntry{target, std::move(method), rate});
+    invokesOf_[target].insert(key);
+}
+
+void Scheduler::EraseInvoke(std::map<InvokeKey, InvokeEntry>::iterator it) {
+    if (auto owner = invokesOf_.find(it->second.target); owner != invokesOf_.end()) {
+        owner->second.erase(it->first);
+        if (owner->second.empty()) invokesOf_.erase(owner);
+    }
+    invokes_.erase(it);
+}
+
 void Scheduler::Invoke(Component& target, std::string_view method, float delay, float rate) {
-    invokes_.insert(InvokeEntry{clock_.timeAsDouble() + std::max(0.0f, delay), nextOrder_++, target.Id(),
-                                std::string(method), rate});
+    if (target.destroying_ || target.gameObject().destroyed()) {
+        Log::Error(fmt::format("Delayed call '{}' not scheduled: {} on '{}' is being destroyed", method,
+                               target.ClassName(), target.name()));
+        return;
+    }
+    AddInvoke(clock_.timeAsDouble() + std::max(0.0f, delay), target.Id(), std::string(method), rate);
 }
 
 void Scheduler::CancelInvoke(const Component& target, std::string_view method) {
-    std::erase_if(invokes_, [&](const InvokeEntry& e) { return e.target == target.Id() && e.method == method; });
+    auto owner = invokesOf_.find(target.Id());
+    if (owner == invokesOf_.end()) return;
+    std::vector<InvokeKey> keys(owner->second.begin(), owner->second.end());
+    for (const InvokeKey& key : keys)
+        if (auto it = invokes_.find(key); it != invokes_.end() && it->second.method == method) EraseInvoke(it);
 }
 
 void Scheduler::CancelInvokes(const Component& target) {
-    std::erase_if(invokes_, [&](const InvokeEntry& e) { return e.target == target.Id(); });
+    auto owner = invokesOf_.find(target.Id());
+    if (owner == invokesOf_.end()) return;
+    for (const InvokeKey& key : owner->second) invokes_.erase(key);
+    invokesOf_.erase(owner);
 }
 
 bool Scheduler::IsInvoking(const Component& target, std::string_view method) const {
-    return std::any_of(invokes_.begin(), invokes_.end(),
-                       [&](const InvokeEntry& e) { return e.target == target.Id() && e.method == method; });
+    auto owner = invokesOf_.find(target.Id());
+    if (owner == invokesOf_.end()) return false;
+    return std::any_of(owner->second.begin(), owner->second.end(), [&](const InvokeKey& key) {
+        auto it = invokes_.find(key);
+        return it != invokes_.end() && it->second.method == method;
+    });
 }
 
 bool Scheduler::IsInvoking(const Component& target) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.target == target.Id(); });
+    return invokesOf_.contains(target.Id());
 }
 
 void Scheduler::RunDueInvokes() {
     const double now = clock_.timeAsDouble();
-    // Calls scheduled while this runs wait for the next pass, even with no delay.
+    // Calls scheduled while this runs wait for the next pass, even with no delay. They sort after
+    // the call that scheduled them, so the pass goes on from there.
     const std::uint64_t horizon = nextOrder_;
-    while (!invokes_.empty()) {
-        auto it =
-            std::find_if(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.order < horizon; });
-        if (it == invokes_.end() || it->due > now) break;
-        InvokeEntry entry = *it;
-        invokes_.erase(it);
-        Component* target = ResolveComponent(entry.target);
-        if (!target) continue;
-        if (entry.rate > 0) {
-            invokes_.insert(InvokeEntry{entry.due + entry.rate, nextOrder_++, entry.target, entry.method, entry.rate});
+    auto it = invokes_.begin();
+    while (it != invokes_.end() && it->first.first <= now) {
+        if (it->first.second >= horizon) {
+            ++it;
+            continue;
         }
-        try {
-            if (!target->Call(entry.method)) {
-                Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
-                                       target->ClassName(), target->name()));
-            }
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in delayed call '{}')", e.what(), entry.method));
-        } catch (...) {
-            Log::Exception(fmt::format("unknown error (in delayed call '{}')", entry.method));
+        const InvokeKey key = it->first;
+        InvokeEntry entry = it->second;
+        EraseInvoke(it);
+        if (Component* target = ResolveComponent(entry.target)) {
+            if (entry.rate > 0) AddInvoke(key.first + entry.rate, entry.target, entry.method, entry.rate);
+            Scene::DispatchScope dispatch(target->gameObject().scene());
+            Guarded([&] { return fmt::format("delayed call '{}'", entry.method); },
+                    [&] {
+                        if (target->Call(entry.method) != CallResult::Ran) {
+                            Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
+                                                   target->ClassName(), target->name()));
+                        }
+                    },
+                    "scheduler");
         }
+        it = invokes_.upper_bound(key);
     }
 }
 
@@ -108,6 +141,11 @@ void Scheduler::RunDueInvokes() {
 
 RoutineHandle Scheduler::Start(Component& owner, Routine routine, std::string name, bool byName) {
     if (!routine.valid()) return {};
+    if (owner.destroying_ || owner.gameObject().destroyed()) {
+        Log::Error(fmt::format("Routine '{}' not started: {} on '{}' is being destroyed",
+                               name.empty() ? "<unnamed>" : name, owner.ClassName(), owner.name()));
+        return {};
+    }
     if (!owner.gameObject().activeInHierarchy()) {
         Log::Error(fmt::format("Routine '{}' not started: object '{}' is inactive", name.empty() ? "<unnamed>" : name,
                                owner.name()));
@@ -122,10 +160,13 @@ RoutineHandle Scheduler::Start(Component& owner, Routine routine, std::string na
     state->startedByName = byName;
     state->order = nextRoutine_++;
     RoutineHandle handle{state};
+    routinesOf_[state->owner].push_back(state.get());
+    routinesOnObject_[state->ownerObject].push_back(state.get());
     routines_.push_back(Running{std::move(state)});
     // Step may add routines, so work on a copy of the entry.
     Running running = routines_.back();
     const std::size_t index = routines_.size() - 1;
+    Scene::DispatchScope dispatch(owner.gameObject().scene());
     Step(running);
     if (index < routines_.size() && routines_[index].state == running.state) routines_[index] = running;
     return handle;
@@ -190,15 +231,19 @@ void Scheduler::Resume(Phase phase) {
     for (std::size_t i = 0; i < count; ++i) {
         if (routines_[i].state->finished) continue;
         bool ready = false;
-        try {
-            ready = Ready(routines_[i], phase);
-        } catch (const std::exception& e) {
-            Log::Exception(
-                fmt::format("{} (in the wait condition of routine '{}')", e.what(), routines_[i].state->name));
+        if (!Guarded([&] { return fmt::format("the wait condition of routine '{}'", NameOf(*routines_[i].state)); },
+                     [&] { ready = Ready(routines_[i], phase); }, "scheduler")) {
             Kill(*routines_[i].state);
             continue;
         }
         if (!ready) continue;
+        // A routine never outlives its component, whatever a hook did since it last waited.
+        Component* owner = ResolveComponent(routines_[i].state->owner);
+        if (!owner || owner->destroying_ || owner->gameObject().destroyed()) {
+            Kill(*routines_[i].state);
+            continue;
+        }
+        Scene::DispatchScope dispatch(owner->gameObject().scene());
         Running running = routines_[i];
         Step(running);
         routines_[i] = running;
@@ -229,7 +274,20 @@ void Scheduler::Kill(RoutineState& state) {
 
 void Scheduler::Compact() {
     if (!dirty_ || resuming_ > 0) return;
-    std::erase_if(routines_, [](const Running& r) { return r.state->finished && !r.state->handle; });
+    auto ended = [](const RoutineState* s) { return s->finished && !s->handle; };
+    // The indexes first, while the states they point at are still alive.
+    auto prune = [&](std::unordered_map<ObjectId, std::vector<RoutineState*>, ObjectIdHash>& index, ObjectId key) {
+        auto it = index.find(key);
+        if (it == index.end()) return;
+        std::erase_if(it->second, ended);
+        if (it->second.empty()) index.erase(it);
+    };
+    for (const Running& r : routines_) {
+        if (!ended(r.state.get())) continue;
+        prune(routinesOf_, r.state->owner);
+        prune(routinesOnObject_, r.state->ownerObject);
+    }
+    std::erase_if(routines_, [&](const Running& r) { return ended(r.state.get()); });
     dirty_ = false;
 }
 
@@ -238,18 +296,26 @@ void Scheduler::Stop(const RoutineHandle& handle) {
 }
 
 void Scheduler::StopByName(const Component& owner, std::string_view name) {
-    for (auto& r : routines_)
-        if (r.state->owner == owner.Id() && r.state->startedByName && r.state->name == name) Kill(*r.state);
+    auto it = routinesOf_.find(owner.Id());
+    if (it == routinesOf_.end()) return;
+    // A copy: tearing a routine down runs its destructors, which may start others.
+    const std::vector<RoutineState*> states = it->second;
+    for (RoutineState* state : states)
+        if (state->startedByName && state->name == name) Kill(*state);
 }
 
 void Scheduler::StopAllOf(const Component& owner) {
-    for (auto& r : routines_)
-        if (r.state->owner == owner.Id()) Kill(*r.state);
+    auto it = routinesOf_.find(owner.Id());
+    if (it == routinesOf_.end()) return;
+    const std::vector<RoutineState*> states = it->second;
+    for (RoutineState* state : states) Kill(*state);
 }
 
 void Scheduler::StopAllOnObject(ObjectId gameObject) {
-    for (auto& r : routines_)
-        if (r.state->ownerObject == gameObject) Kill(*r.state);
+    auto it = routinesOnObject_.find(gameObject);
+    if (it == routinesOnObject_.end()) return;
+    const std::vector<RoutineState*> states = it->second;
+    for (RoutineState* state : states) Kill(*state);
 }
 
 std::size_t Scheduler::RunningRoutineCount() const {

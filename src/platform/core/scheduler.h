@@ -1,10 +1,13 @@
 #pragma once
 // Delayed calls by method name and timed routines: what runs when, on the engine's clock.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -15,6 +18,14 @@ namespace grell {
 
 class Component;
 
+struct ObjectIdHash {
+    std::size_t operator()(ObjectId id) const {
+        return std::hash<std::uint64_t>()((std::uint64_t{id.index} << 32) | id.generation);
+    }
+};
+
+// Delayed calls and routines are indexed by their component (and routines by its object too), so
+// stopping or cancelling what one component has costs what it has, not what the scene has.
 class Scheduler {
 public:
     explicit Scheduler(const Clock& clock) : clock_(clock) {}
@@ -29,7 +40,8 @@ public:
     std::size_t PendingInvokeCount() const { return invokes_.size(); }
     void RunDueInvokes();
 
-    // Routines. Start runs the first segment at once.
+    // Routines. Start runs the first segment at once. A component being destroyed (or on an object
+    // being destroyed) starts none, and a routine whose component is gone never resumes.
     RoutineHandle Start(Component& owner, Routine routine, std::string name = {}, bool byName = false);
     void Stop(const RoutineHandle& handle);
     void StopByName(const Component& owner, std::string_view name);
@@ -44,15 +56,12 @@ public:
     void Clear();
 
 private:
+    // Due time, then the order of scheduling.
+    using InvokeKey = std::pair<double, std::uint64_t>;
     struct InvokeEntry {
-        double due;
-        std::uint64_t order;
         ObjectId target;
         std::string method;
         float rate;
-        friend bool operator<(const InvokeEntry& a, const InvokeEntry& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        }
     };
 
     struct Running {
@@ -69,11 +78,17 @@ private:
     void Finish(Running& r);
     void Kill(RoutineState& state);
     void Compact();
+    void AddInvoke(double due, ObjectId target, std::string method, float rate);
+    void EraseInvoke(std::map<InvokeKey, InvokeEntry>::iterator it);
 
     const Clock& clock_;
-    std::set<InvokeEntry> invokes_;
+    std::map<InvokeKey, InvokeEntry> invokes_;
+    std::unordered_map<ObjectId, std::set<InvokeKey>, ObjectIdHash> invokesOf_;
     std::uint64_t nextOrder_ = 0;
     std::vector<Running> routines_;
+    // Live routines by component and by object (entries of ended routines go in Compact).
+    std::unordered_map<ObjectId, std::vector<RoutineState*>, ObjectIdHash> routinesOf_;
+    std::unordered_map<ObjectId, std::vector<RoutineState*>, ObjectIdHash> routinesOnObject_;
     std::uint64_t nextRoutine_ = 0;
     bool dirty_ = false;
     int resuming_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/core/settings.h"
 
+#include "platform/core/engine.h"
+
 namespace grell {
 
 // ---------------------------------------------------------------------------------------------
@@ -71,8 +73,9 @@ void Prefs::Use(SettingsStore* store) {
 
 SettingsStore& Prefs::Store() {
     static MemorySettingsStore fallback;
-    SettingsStore* store = CurrentStore();
-    return store ? *store : fallback;
+    if (SettingsStore* store = CurrentStore()) return *store;
+    if (Engine* engine = Engine::CurrentOrNull()) return engine->settings();
+    return fallback;
 }
 
 }  // namespace grell

@@ -52,8 +52,9 @@ private:
     std::map<std::string, Value, std::less<>> values_;
 };
 
-// The settings store in use, for game code. Until Use() is called (and after Use(nullptr)) it
-// forwards to a process-wide memory store.
+// The settings store in use, for game code: the store of the engine in use (`Engine::settings()`),
+// or a process-wide memory store when no engine is alive. Use(store) puts one store in front of
+// every engine's (tools, tests); Use(nullptr) goes back to the engines'.
 class Prefs {
 public:
     static void Use(SettingsStore* store);

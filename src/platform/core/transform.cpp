@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "platform/base/log.h"
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 
@@ -103,14 +107,38 @@ Transform& Transform::root() {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->children_[siblingSlot_] = nullptr;
+    ++parent_->emptyChildSlots_;
     parent_ = nullptr;
     ++poseChanges_;
 }
 
+void Transform::AddChild(Transform& child) {
+    child.parent_ = this;
+    child.siblingSlot_ = children_.size();
+    children_.push_back(&child);
+}
+
+void Transform::CompactChildren() const {
+    if (emptyChildSlots_ == 0) return;
+    std::size_t out = 0;
+    for (Transform* child : children_) {
+        if (!child) continue;
+        child->siblingSlot_ = out;
+        children_[out++] = child;
+    }
+    children_.resize(out);
+    emptyChildSlots_ = 0;
+}
+
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == parent_) return;
+    if (gameObject_->destroyed() || (parent && parent->gameObject_->destroyed())) {
+        Log::Error(fmt::format("Cannot move '{}' under '{}': {} is being destroyed", gameObject_->name(),
+                               parent ? parent->gameObject_->name() : std::string("the scene root"),
+                               gameObject_->destroyed() ? "the object" : "the parent"));
+        return;
+    }
     // A transform cannot go under itself or one of its descendants.
     for (Transform* t = parent; t; t = t->parent_)
         if (t == this) return;
@@ -118,9 +146,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Quaternion worldRotation = rotation();
     Vector3 worldScale = lossyScale();
     DetachFromParent();
-    parent_ = parent;
+    if (parent) parent->AddChild(*this);
     ++poseChanges_;
-    if (parent_) parent_->children_.push_back(this);
     if (keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -139,20 +166,22 @@ Transform* Transform::GetChild(int index) const {
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) return 0;
-    auto& siblings = parent_->children_;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    parent_->CompactChildren();
+    return static_cast<int>(siblingSlot_);
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    parent_->CompactChildren();
     auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(siblingSlot_));
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    for (std::size_t i = 0; i < siblings.size(); ++i) siblings[i]->siblingSlot_ = i;
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+    if (parent_) SetSiblingIndex(parent_->childCount());
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -169,7 +198,7 @@ Transform* Transform::Find(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (part.empty()) continue;
         const Transform* next = nullptr;
-        for (const Transform* child : current->children_) {
+        for (const Transform* child : current->children()) {
             if (child->gameObject_->name() == part && !child->gameObject_->destroyed()) {
                 next = child;
                 break;

@@ -62,12 +62,17 @@ public:
     // Tree.
     Transform* parent() const { return parent_; }
     Transform& root();
-    // Keeps the world pose when `keepWorldPose` is true, else keeps the local values.
+    // Keeps the world pose when `keepWorldPose` is true, else keeps the local values. Refused
+    // (with an error) for an object being destroyed or a parent being destroyed.
     void SetParent(Transform* parent, bool keepWorldPose = true);
-    int childCount() const { return static_cast<int>(children_.size()); }
+    // A child whose destroy is deferred counts until the end of the frame, when it is destroyed.
+    int childCount() const { return static_cast<int>(children().size()); }
     // None when out of range.
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const std::vector<Transform*>& children() const {
+        CompactChildren();
+        return children_;
+    }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -85,10 +90,16 @@ private:
     friend class GameObject;
     friend class Scene;
     void DetachFromParent();
+    void AddChild(Transform& child);
+    void CompactChildren() const;
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    // A detached child leaves an empty slot, squeezed out on the next read, so detaching many
+    // children costs what they are.
+    mutable std::vector<Transform*> children_;
+    mutable std::size_t emptyChildSlots_ = 0;
+    std::size_t siblingSlot_ = 0;  // position in the parent's children_
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};

@@ -2,6 +2,7 @@
 // The small set of argument types that calls by name carry: delayed calls, routines started by
 // name, messages, remote procedures and button bindings all pass their arguments as Values.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,15 +21,39 @@ struct NetworkPlayer {
 
 // The network-wide id of a replicated object; 0 is none.
 struct NetworkViewId {
-    int id = 0;
+    std::uint32_t id = 0;
     friend bool operator==(NetworkViewId, NetworkViewId) = default;
 };
 
-// A handle to a scene object carried as an argument.
+// Decimal text forms ("-1", "42") and their parses, which refuse anything else (signs on view ids,
+// spaces, trailing characters, values out of range).
+std::string ToString(NetworkPlayer player);
+std::string ToString(NetworkViewId view);
+std::optional<NetworkPlayer> ParseNetworkPlayer(std::string_view text);
+std::optional<NetworkViewId> ParseNetworkViewId(std::string_view text);
+
+// What a method called from another machine may learn about the call: its sender, when it was
+// sent and the replicated object it was addressed to. A method reached by name may take it as an
+// optional last parameter; dispatch fills it and it is never sent.
+struct MessageInfo {
+    NetworkPlayer sender;
+    double timestamp = 0;
+    NetworkViewId view;
+};
+
+// A handle to a scene object (or a transform) carried as an argument.
 struct ObjectHandle {
     ObjectId id;
     friend bool operator==(ObjectHandle, ObjectHandle) = default;
 };
+
+// A handle to a component carried as an argument.
+struct ComponentHandle {
+    ObjectId id;
+    friend bool operator==(ComponentHandle, ComponentHandle) = default;
+};
+
+class Component;
 
 enum class ValueKind : std::uint8_t {
     None,
@@ -40,13 +65,14 @@ enum class ValueKind : std::uint8_t {
     Quaternion,
     Object,
     NetworkPlayer,
-    NetworkViewId
+    NetworkViewId,
+    Component
 };
 
 std::string_view ValueKindName(ValueKind kind);
 
 using ValueVariant = std::variant<std::monostate, std::int32_t, float, bool, std::string, Vector3, Quaternion,
-                                  ObjectHandle, NetworkPlayer, NetworkViewId>;
+                                  ObjectHandle, NetworkPlayer, NetworkViewId, ComponentHandle>;
 
 class Value : public ValueVariant {
 public:
@@ -54,6 +80,7 @@ public:
     Value(const char* text) : ValueVariant(std::string(text)) {}
     Value(std::string_view text) : ValueVariant(std::string(text)) {}
     Value(const Object* object) : ValueVariant(ObjectHandle{object ? object->Id() : ObjectId{}}) {}
+    Value(const Component* component);
 
     ValueKind Kind() const { return static_cast<ValueKind>(index()); }
     template <class T>

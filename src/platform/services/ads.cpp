@@ -34,16 +34,7 @@ void RewardedVideo::Show(std::string_view placement) {
 }
 
 void RewardedVideo::CallGame(std::string_view method, const Args& args) {
-    // Collected first: a callback may create or destroy objects.
-    std::vector<Ref<Component>> receivers;
-    for (const auto& object : engine_.scene().objects()) {
-        if (object->destroyed() || !object->activeInHierarchy()) continue;
-        for (const auto& c : object->components())
-            if (c->GetClass().HasMethod(method)) receivers.emplace_back(c.get());
-    }
-    for (const auto& ref : receivers)
-        if (Component* c = ref.Get(); c && !c->Call(method, args))
-            Log::Error(fmt::format("Rewarded video: {}.{} takes other arguments", c->ClassName(), method));
+    engine_.scene().CallOnAll(method, args);
 }
 
 void RewardedVideo::ReportFinished(bool viewCompleted) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -260,12 +261,8 @@ void CameraService::Render() {
         for (const auto& ref : effects) {
             ImageEffect* effect = ref.Get();
             if (!effect || !effect->isActiveAndEnabled()) continue;
-            try {
-                effect->ProcessImage(*source, *destination);
-            } catch (const std::exception& e) {
-                Log::Exception(
-                    fmt::format("{} (in the image effect {} on {})", e.what(), effect->ClassName(), effect->name()));
-            }
+            Guarded([&] { return fmt::format("the image effect {} on {}", effect->ClassName(), effect->name()); },
+                    [&] { effect->ProcessImage(*source, *destination); }, "camera");
             if (!alive || !camera->isActiveAndEnabled()) break;
             std::swap(source, destination);
         }

@@ -28,17 +28,7 @@ void ConnectPointerToUi(InputService& input, Display& display, UiSystem& ui) {
     display.sizeChanged().Add([&ui, &display](int, int) { ui.SetScreenSize(display.size()); });
 }
 
-void RegisterPlatformComponents() {
-    // Named here so that their registrations are linked in even when no game code names them.
-    for (const ClassInfo* info : {&AudioSource::StaticClass(), &AudioListener::StaticClass(), &Camera::StaticClass(),
-                                  &ImageEffect::StaticClass(), &Renderer::StaticClass(), &MeshRenderer::StaticClass(),
-                                  &SkinnedMeshRenderer::StaticClass(), &SceneLighting::StaticClass(),
-                                  &ParticleSystem::StaticClass(), &LegacyParticleEmitter::StaticClass()})
-        (void)info;
-}
-
 void InstallPlatformServices(Engine& engine) {
-    RegisterPlatformComponents();
     Display& display = Display::Of(engine);
     Device::Of(engine);
     InputService& input = InputService::Of(engine);

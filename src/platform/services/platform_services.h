@@ -15,10 +15,6 @@ class Display;
 
 void InstallPlatformServices(Engine& engine);
 
-// Makes sure the component classes of this layer (audio sources, cameras, renderers, particle
-// systems...) are registered, so that scene data can name them. InstallPlatformServices does it.
-void RegisterPlatformComponents();
-
 // Hands every pointer change of the input service (mouse button 0, each finger) to the retained
 // interface, and keeps the interface's screen size that of the display. InstallPlatformServices
 // does this; call it when the interface service was added some other way.

@@ -166,7 +166,8 @@ std::variant<Opened, OpenFailure> OpenDatabase(const std::filesystem::path& file
         sqlite3_close_v2(db);
         return OpenFailure{"quick check: " + check, true};
     }
-    // A settings table of another shape belongs to something else: leave the file as it is.
+    // A settings table of another shape is not ours to read: the file counts as damaged and is moved
+    // aside (kept whole under its new name) like any other damaged file.
     std::string tables;
     if ((rc = Exec(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", &tables)) !=
         SQLITE_OK)
@@ -207,12 +208,10 @@ Result<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::Open(const std
         if (!failure->damaged)
             return Error{fmt::format("Cannot open settings file {}: {}", file.string(), failure->reason)};
         const Result<std::filesystem::path> moved = MoveAside(file);
-        if (!moved) {
-            const std::string message =
-                fmt::format("Settings file {} is damaged ({}) and {}", file.string(), failure->reason, moved.error());
-            Log::Error(message);
-            return Error{message};
-        }
+        // Returned, not logged: the caller reports a failed open once.
+        if (!moved)
+            return Error{
+                fmt::format("Settings file {} is damaged ({}) and {}", file.string(), failure->reason, moved.error())};
         Log::Error(fmt::format("Settings file {} is damaged ({}); moved it to {} and started with empty settings",
                                file.string(), failure->reason, moved.value().string()));
         opened = OpenDatabase(file);

@@ -28,7 +28,8 @@ class SqliteSettingsStore final : public SettingsStore {
 public:
     // Opens or creates the file (and its folder). A file that is not a database, or that fails
     // SQLite's quick check, is renamed to "<file>.corrupt-<n>" with a logged error and a new empty
-    // store is made in its place. Other failures (no permission, disk full) are returned.
+    // store is made in its place. Other failures (no permission, disk full, a damaged file that cannot be
+    // moved aside) are returned and not logged: the caller reports them once.
     static Result<std::unique_ptr<SqliteSettingsStore>> Open(const std::filesystem::path& file);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;

@@ -38,9 +38,17 @@ void UiCall::Invoke(const Args& eventArgs) const {
                                component.empty() ? "component with that method" : component));
         return;
     }
-    if (!receiver->Call(method, args.empty() ? eventArgs : args))
-        Log::Error(
-            fmt::format("UI call {}: {}.{} takes other arguments", method, object->name(), receiver->ClassName()));
+    switch (receiver->Call(method, args.empty() ? eventArgs : args)) {
+        case CallResult::Ran: break;
+        case CallResult::NoSuchMethod:
+            Log::Error(
+                fmt::format("UI call {}: {}.{} has no such method", method, object->name(), receiver->ClassName()));
+            break;
+        case CallResult::ArgumentsDoNotFit:
+            Log::Error(
+                fmt::format("UI call {}: {}.{} takes other arguments", method, object->name(), receiver->ClassName()));
+            break;
+    }
 }
 
 namespace ui_detail {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -42,11 +43,8 @@ void Send(GameObject* target, Call call) {
     for (const auto& ref : receivers) {
         Component* c = ref.Get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        try {
-            call(*dynamic_cast<Listener*>(c));
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in a pointer event of {})", e.what(), target->name()));
-        }
+        Guarded([&] { return fmt::format("a pointer event of {}", target->name()); },
+                [&] { call(*dynamic_cast<Listener*>(c)); }, "ui");
     }
 }
 
