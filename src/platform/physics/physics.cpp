@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/game_object.h"
@@ -61,15 +62,10 @@ PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
 
+// Every event call runs under the engine's guard: a throw ends only that call.
 template <class Fn>
-void Guarded(Component& c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(fmt::format("{} (in {}.{} on '{}')", e.what(), c.ClassName(), hook, c.name()));
-    } catch (...) {
-        Log::Exception(fmt::format("unknown error (in {}.{} on '{}')", c.ClassName(), hook, c.name()));
-    }
+void CallHook(Component& c, const char* hook, Fn&& fn) {
+    Guarded([&] { return fmt::format("{}.{} on '{}'", c.ClassName(), hook, c.name()); }, std::forward<Fn>(fn));
 }
 
 }  // namespace
@@ -448,9 +444,9 @@ struct Physics::Impl {
             Collider* o = other.Get();
             if (!comp || !o) return;
             switch (kind) {
-                case TriggerEvent::Enter: Guarded(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*o); }); break;
-                case TriggerEvent::Stay: Guarded(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*o); }); break;
-                case TriggerEvent::Exit: Guarded(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*o); }); break;
+                case TriggerEvent::Enter: CallHook(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*o); }); break;
+                case TriggerEvent::Stay: CallHook(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*o); }); break;
+                case TriggerEvent::Exit: CallHook(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*o); }); break;
             }
         }
     }
@@ -561,9 +557,9 @@ struct Physics::Impl {
                 Component* comp = ref.Get();
                 if (!comp) return;
                 if (enter)
-                    Guarded(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); });
+                    CallHook(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); });
                 else
-                    Guarded(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); });
+                    CallHook(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); });
             }
         };
         send(pair.a, pair.b, pair.bodyB, pair.relativeVelocity, false);
