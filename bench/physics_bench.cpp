@@ -104,6 +104,29 @@ void BM_ThousandCastsPerFrameLargestMap(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandCastsPerFrameLargestMap)->Unit(benchmark::kMicrosecond);
 
+// A frame of 100 bots that each move and then cast: every cast follows a move, so each one brings
+// the colliders up to date first.
+void BM_MoveThenCast100Bots(benchmark::State& state) {
+    MatchWorld world;
+    std::vector<GameObject*> bots;
+    for (int i = 0; i < 100; ++i) {
+        GameObject* c = world.engine.scene().CreateObject("Bot" + std::to_string(i));
+        c->transform().SetPosition(world.shots[static_cast<std::size_t>(i)].origin);
+        c->AddComponent<CharacterController>();
+        bots.push_back(c);
+    }
+    RaycastHit hit;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < bots.size(); ++i) {
+            bots[i]->transform().Translate({0, 0, 0.01f}, true);
+            const Shot& s = world.shots[i];
+            benchmark::DoNotOptimize(world.physics->Raycast(s.origin + Vector3{0, 1, 0}, s.direction, hit, 100));
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
+}
+BENCHMARK(BM_MoveThenCast100Bots)->Unit(benchmark::kMicrosecond);
+
 // One fixed step with 100 characters moved by code, each a controller capsule with a trigger box
 // (the body volume shots and pick-ups look for), walking through the map's volumes and each other.
 void BM_TriggerStep100Characters(benchmark::State& state) {

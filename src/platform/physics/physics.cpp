@@ -81,7 +81,8 @@ struct ColliderRecord {
     bool inWorld = false;
     bool trigger = false;
     bool ownedByBody = false;
-    std::uint64_t poseStamp = ~0ull;
+    Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
+    Quaternion rotation{1, 0, 0, 0};
 
     int layer() const { return collider->gameObject().layer(); }
 };
@@ -218,9 +219,12 @@ struct Physics::Impl {
         }
         Vector3 position = t.position();
         Quaternion rotation = t.rotation();
-        btTransform pose(ToBt(rotation), ToBt(position + rotation * (r.shape.offset)));
-        r.object.setWorldTransform(pose);
-        r.poseStamp = Transform::poseChanges();
+        bool moved = rebuild || position != r.position || rotation != r.rotation;
+        if (moved) {
+            r.position = position;
+            r.rotation = rotation;
+            r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
+        }
         if (refilter) {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
@@ -237,7 +241,7 @@ struct Physics::Impl {
                 r.object.setActivationState(ISLAND_SLEEPING);
                 r.inWorld = true;
             }
-        } else if (r.inWorld) {
+        } else if (r.inWorld && moved) {
             world->updateSingleAabb(&r.object);
         }
     }
