@@ -203,7 +203,7 @@ struct Physics::Impl {
         ShapeSpec spec = c.shape();
         Vector3 scale = t.lossyScale();
         bool trigger = c.isTrigger;
-        bool owned = HasBody(c.gameObject());
+        bool owned = MovedByBody(c);
         bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
@@ -255,9 +255,11 @@ struct Physics::Impl {
         if (syncedPoses != Transform::poseChanges() || syncedVersion != version) Sync();
     }
 
-    bool HasBody(const GameObject& object) const {
-        for (auto& [body, record] : bodies)
-            if (&body->gameObject() == &object) return true;
+    // Whether a body in play moves the collider (one on its object or on an ancestor).
+    bool MovedByBody(const Collider& c) const {
+        for (const Transform* t = &c.transform(); t; t = t->parent())
+            for (Rigidbody* body : t->gameObject().GetComponents<Rigidbody>())
+                if (bodies.count(body)) return true;
         return false;
     }
 
@@ -346,9 +348,9 @@ struct Physics::Impl {
         world->addRigidBody(r.rigid.get(), kGroupBody, kGroupCollider | kGroupBody);
         r.rigid->setGravity(body.useGravity && !r.kinematic ? world->getGravity() : btVector3(0, 0, 0));
         r.dirty = false;
-        // The object's own colliders stop meeting other bodies: the body meets them instead.
+        // The colliders it moves stop meeting other bodies: the body meets them instead.
         for (auto& [order, record] : colliders)
-            if (&record->collider->gameObject() == &body.gameObject()) Refresh(*record, false);
+            if (record->collider->transform().IsChildOf(body.transform())) Refresh(*record, false);
         RebuildJointsOf(body);
     }
 

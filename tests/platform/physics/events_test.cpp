@@ -185,6 +185,10 @@ TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
     Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
     GameObject* crate = Box("Crate", {0, 2, 0}, {1, 1, 1}, false);
     auto* body = crate->AddComponent<Rigidbody>();
+    // A child collider rides along without holding its own body up.
+    GameObject* lid = engine.scene().CreateObject("Lid", &crate->transform());
+    lid->transform().SetLocalPosition({0, 0.55f, 0});
+    lid->AddComponent<BoxCollider>()->SetSize({0.8f, 0.1f, 0.8f});
     std::vector<std::string> all;
     for (int i = 0; i < 100; ++i) {
         auto lines = Step();
@@ -193,6 +197,11 @@ TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
     EXPECT_EQ(all, (Lines{"Ground hit Crate", "Crate hit Ground"}));
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(body->velocity().y, 0, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Of(engine).Raycast({0, 5, 0}, Vec3::Down, hit));
+    EXPECT_EQ(hit.gameObject(), lid);
+    EXPECT_NEAR(hit.point.y, 1.1f, 0.06f);
+    EXPECT_EQ(hit.rigidbody(), body);
     body->AddForce({0, 10, 0}, ForceMode::VelocityChange);
     all.clear();
     for (int i = 0; i < 10; ++i) {
