@@ -448,7 +448,8 @@ struct Physics::Impl {
         for (const Ref<Component>& ref : Receivers(self)) {
             Component* comp = ref.Get();
             Collider* o = other.Get();
-            if (!comp || !o) return;
+            if (!o) return;
+            if (!comp) continue;
             switch (kind) {
                 case TriggerEvent::Enter: CallHook(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*o); }); break;
                 case TriggerEvent::Stay: CallHook(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*o); }); break;
@@ -561,7 +562,7 @@ struct Physics::Impl {
             }
             for (const Ref<Component>& ref : Receivers(*s)) {
                 Component* comp = ref.Get();
-                if (!comp) return;
+                if (!comp) continue;
                 if (enter)
                     CallHook(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); });
                 else
