@@ -2,7 +2,7 @@ PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run bench clean fuzz check
+.PHONY: deps configure build test run bench clean fuzz check classes
 
 deps:
 	@bash scripts/install-deps
@@ -29,3 +29,7 @@ clean:
 
 check:
 	@bash scripts/check
+
+# The class index: run after adding or changing a registered component class.
+classes: build
+	@./$(BUILD_DIR)/src/app/grell classes --write docs/classes.md

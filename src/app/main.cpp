@@ -1,5 +1,6 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
-// writes the content assets made from the built-in catalogue and this game's choices.
+// writes the content assets made from the built-in catalogue and this game's choices; `grell
+// classes` prints the index of component classes (docs/classes.md).
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "app/game_info.h"
@@ -16,7 +18,9 @@
 #include "data/helpers.h"
 #include "data/map_scenes.h"
 #include "platform/base/log.h"
+#include "platform/core/class_index.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 
@@ -57,6 +61,22 @@ int Play(const PlayOptions& options) {
                                     engine.clock().frameCount(), engine.clock().time(), engine.activeSceneIndex(),
                                     engine.activeSceneName(), engine.scene().objects().size())
                             .c_str());
+    return 0;
+}
+
+int Classes(const std::string& writeTo) {
+    const std::string index = grell::ClassIndex(grell::Registry::Instance());
+    if (writeTo.empty()) {
+        std::fwrite(index.data(), 1, index.size(), stdout);
+        return 0;
+    }
+    std::ofstream out(writeTo, std::ios::binary | std::ios::trunc);
+    out << index;
+    out.close();
+    if (!out) {
+        grell::Log::Error(fmt::format("Cannot write the class index to {}", writeTo));
+        return 1;
+    }
     return 0;
 }
 
@@ -123,6 +143,10 @@ int main(int argc, char** argv) {
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
 
+    std::string classesOut;
+    CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
+    classesCommand->add_option("--write", classesOut, "Write it to this file instead (docs/classes.md)");
+
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
         const std::string message = unknownCommand.empty() ? std::string("A subcommand is required")
@@ -132,6 +156,7 @@ int main(int argc, char** argv) {
     }
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
+    if (classesCommand->parsed()) return Classes(classesOut);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
             grell::Log::Error(written.error());

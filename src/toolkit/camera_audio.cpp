@@ -63,7 +63,8 @@ GRELL_REGISTER(CameraAudio, Component) {
 }
 
 void CameraAudio::Awake() {
-    const bool ours = Constants::IS_SINGLE_PLAYER || (belongsToThisMachine && belongsToThisMachine(gameObject()));
+    const auto& belongs = belongsToThisMachine.Of(engine());
+    const bool ours = Constants::IS_SINGLE_PLAYER.Of(engine()) || (belongs && belongs(gameObject()));
     if (ours) {
         isMine = true;
         receiveHitSource = gameObject().AddComponent<AudioSource>();

@@ -12,6 +12,7 @@
 
 #include "platform/base/math.h"
 #include "platform/core/component.h"
+#include "platform/core/engine_local.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -32,6 +33,11 @@ float StoredVolume(std::string_view key);
 
 // Clips looked up by name, loaded from "Audio/muzika/" + name on a miss.
 std::shared_ptr<AudioClip> CachedEffect(std::vector<std::shared_ptr<AudioClip>>& clips, const std::string& name);
+
+// The network layer's answer for one engine (see CameraAudio::belongsToThisMachine).
+struct CameraAudioOwnership {
+    std::function<bool(const GameObject&)> belongsToThisMachine;
+};
 
 class CameraAudio : public Component {
     GRELL_COMPONENT(CameraAudio)
@@ -60,8 +66,11 @@ public:
     std::vector<Ref<AudioSource>> ThreeDSounds;
 
     // Whether a character copy belongs to this machine in a networked match (its network view is
-    // ours). The network layer plugs its answer in; until then no copy of a networked match does.
-    static inline std::function<bool(const GameObject&)> belongsToThisMachine;
+    // ours). The network layer plugs its answer in, one per engine (a host and a client in one
+    // process answer for themselves); until then no copy of a networked match does.
+    static constexpr EngineLocalField<CameraAudioOwnership, std::function<bool(const GameObject&)>,
+                                      &CameraAudioOwnership::belongsToThisMachine>
+        belongsToThisMachine{};
 
     static constexpr float kStepDelay = 0.5f;
     static constexpr float kStepDistance = 0.8f;

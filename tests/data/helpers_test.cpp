@@ -46,11 +46,12 @@ TEST_F(UtilitiesTest, ServerTimesAreReadWithThePatternsInOrder) {
         std::string logged;
     };
     const std::vector<Case> cases = {
-        {"12/01/2020 13:00:00", At(2020, 1, 12, 13), ""},          // day first
-        {"01/13/2020 13:00:00", At(2020, 1, 13, 13), ""},          // no month 13: month first
-        {"12/01/2020 1:00:00 PM", At(2020, 12, 1, 13), ""},        // designator: month first
-        {"3/7/2021 9:05:01 AM", At(2021, 3, 7, 9, 5, 1), ""},      // last pattern
-        {"1/1/0001 12:00:00 AM", std::nullopt, "pogresno vreme"},  // the server's empty date
+        {"12/01/2020 13:00:00", At(2020, 1, 12, 13), ""},                         // day first
+        {"01/13/2020 13:00:00", At(2020, 1, 13, 13), ""},                         // no month 13: month first
+        {"12/01/2020 1:00:00 PM", At(2020, 12, 1, 13), ""},                       // designator: month first
+        {"3/7/2021 9:05:01 AM", At(2021, 3, 7, 9, 5, 1), ""},                     // last pattern
+        {At(2024, 11, 30, 23, 5, 9).ToString(), At(2024, 11, 30, 23, 5, 9), ""},  // the form the game writes
+        {"1/1/0001 12:00:00 AM", std::nullopt, "pogresno vreme"},                 // the server's empty date
         {"nije datum", std::nullopt, "ne radi   ."},
         {"", std::nullopt, "ne radi   ."},
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "platform/base/date_time.h"
 
@@ -61,6 +62,38 @@ TEST(DateTimeTest, GeneralTextIsTheCulturesTwelveHourForm) {
     EXPECT_EQ(FormatDateTime(At(2020, 12, 1, 13, 4, 5), "dd/MM/yyyy HH:mm:ss"), "01/12/2020 13:04:05");
     EXPECT_EQ(FormatDateTime(At(2020, 12, 1), "MMM d"), "");
     EXPECT_FALSE(ParseExact("Dec 1", "MMM d"));
+}
+
+TEST(DateTimeTest, TheFixedFormReadsBackThroughTheServerPatterns) {
+    const DateTime cases[] = {
+        At(2024, 3, 15, 14, 5, 9),    At(2020, 12, 1, 13),         At(2020, 1, 5, 0, 7, 9), At(2021, 6, 30, 12),
+        At(2021, 11, 11, 11, 11, 11), At(2020, 2, 29, 23, 59, 59), At(1999, 10, 2, 9),      DateTime::MaxValue().Date(),
+    };
+    for (const DateTime time : cases) {
+        const std::string text = time.ToString();
+        EXPECT_EQ(text, FormatDateTime(time, kServerDateTimePatterns.back()));
+        auto back = ParseServerDateTime(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(*back, time) << text << " read back as " << back->ToString();
+    }
+    // Fractions of a second are not written.
+    EXPECT_EQ(*ParseServerDateTime(At(2024, 3, 15).AddSeconds(1.75).ToString()), At(2024, 3, 15, 0, 0, 1));
+}
+
+TEST(DateTimeTest, DayOfYearAndOfMonth) {
+    const std::tuple<DateTime, int, int> cases[] = {
+        {At(2021, 1, 1), 1, 1},
+        {At(2021, 3, 1, 23), 60, 1},
+        {At(2020, 3, 1), 61, 1},
+        {At(2021, 12, 31), 365, 31},
+        {At(2020, 12, 31, 23, 59, 59), 366, 31},
+        {DateTime::MinValue(), 1, 1},
+        {At(2024, 7, 19, 12), 201, 19},
+    };
+    for (const auto& [time, dayOfYear, dayOfMonth] : cases) {
+        EXPECT_EQ(time.DayOfYear(), dayOfYear) << time.ToString();
+        EXPECT_EQ(time.DayOfMonth(), dayOfMonth) << time.ToString();
+    }
 }
 
 TEST(DateTimeTest, CalendarPartsAreChecked) {

@@ -39,14 +39,20 @@ public:
         samples.push_back(Sample{Engine::CurrentOrNull(), Time::frameCount(), Time::deltaTime(), Prefs::GetInt("side"),
                                  Random::Range(0, 1 << 30), Camera::main()});
     }
+    void Awake() override { awakeIn = Engine::CurrentOrNull(); }
     void OnDestroy() override {
         if (destroyedIn) *destroyedIn = Engine::CurrentOrNull();
     }
+    void Note() { notedIn = Engine::CurrentOrNull(); }
     std::vector<Sample> samples;
+    Engine* awakeIn = nullptr;
+    Engine* notedIn = nullptr;
     Engine** destroyedIn = nullptr;
 };
 
-GRELL_REGISTER(Sampler, Component) {}
+GRELL_REGISTER(Sampler, Component) {
+    b.Method("Note", &Sampler::Note);
+}
 
 // A per-engine counter made on first use.
 struct Counter {
@@ -120,6 +126,18 @@ TEST(EnginesTest, ScopesNestAndPutBackTheEngineBefore) {
     EXPECT_EQ(EngineLocal<Counter>::Of(host).value, 5);
     EXPECT_EQ(EngineLocal<Counter>::Of(client).value, 7);
     EXPECT_EQ(Engine::LiveEngines(), (std::vector<Engine*>{&host, &client}));
+}
+
+TEST(EnginesTest, HooksAndMessagesRunFromOutsideAFrameSeeTheirOwnEngine) {
+    Engine host;
+    Engine client;
+    ASSERT_EQ(&Engine::Current(), &client);
+    GameObject* object = host.scene().CreateObject("Host object");
+    auto* sampler = object->AddComponent<Sampler>();
+    EXPECT_EQ(sampler->awakeIn, &host);
+    object->SendMessage("Note");
+    EXPECT_EQ(sampler->notedIn, &host);
+    EXPECT_EQ(&Engine::Current(), &client) << "the engine in use is put back";
 }
 
 TEST(EnginesTest, TornDownInEitherOrder) {

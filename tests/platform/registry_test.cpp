@@ -10,6 +10,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/ui/ui_events.h"
 
 namespace grell {
 namespace {
@@ -330,6 +331,36 @@ TEST_F(RegistryTest, CallOnAllSkipsAReceiverDestroyedByAnEarlierOne) {
     object->AddComponent<Killer>()->victim = b;
     EXPECT_EQ(engine.scene().CallOnAll("Ping"), 2);
     EXPECT_EQ(calls.lines, (std::vector<std::string>{"A:Ping()", "A:Killer.Ping()"}));
+}
+
+TEST_F(RegistryTest, ButtonBindingsSayWhyTheyDidNotRun) {
+    object->AddComponent<Other>();
+    struct Case {
+        std::string component, method;
+        Args args;
+        std::string ran, error;
+    };
+    const std::vector<Case> cases = {
+        {"", "Shot", {Value(4)}, "A:Shot(4)", ""},
+        {"Other", "Ping", {}, "A:Other.Ping()", ""},
+        {"", "Join", {Value("red")}, "", "UI call Join: A.Trace takes other arguments"},
+        {"Other", "Shot", {}, "", "UI call Shot: A.Other has no such method"},
+        {"", "Nope", {}, "", "UI call Nope: A has no component with that method"},
+        {"Heir", "Ping", {}, "", "UI call Ping: A has no Heir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component + "." + c.method);
+        LogRecorder log;
+        calls.lines.clear();
+        UiCall{object, c.component, c.method, c.args}.Invoke({});
+        EXPECT_EQ(calls.lines, c.ran.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.ran});
+        EXPECT_EQ(log.Count(LogType::Error), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty()) {
+            EXPECT_TRUE(log.Contains(c.error, LogType::Error));
+        }
+    }
+    UiCall{object, "", "SetActive", {Value(false)}}.Invoke({});
+    EXPECT_FALSE(object->activeSelf());
 }
 
 TEST(NetworkIdTextTest, DecimalFormsAndStrictParses) {

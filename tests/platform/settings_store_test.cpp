@@ -20,6 +20,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
 
 namespace grell {
@@ -314,6 +315,92 @@ TEST(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
         }
         EXPECT_EQ(missing, 0) << "of " << reported.size() << " reported writes";
     }
+}
+
+std::uintmax_t SizeOf(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+// Writes never fold the log back (that stall would land in a frame); Checkpoint does, and past its
+// threshold the checkpointer thread does, so the log stays bounded while every value is kept.
+TEST(SqliteSettingsStoreTest, CheckpointsHappenOutsideWritesAndKeepTheLogBounded) {
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    const fs::path wal = file.string() + "-wal";
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->BackgroundCheckpointPages(), SqliteSettingsStore::kDefaultBackgroundCheckpointPages);
+    // More commits than SQLite's own automatic checkpoint would let pass.
+    store->SetBackgroundCheckpointPages(1 << 20);
+    const std::uintmax_t fileBefore = SizeOf(file);
+    for (int i = 0; i < 1100; ++i) ASSERT_TRUE(store->SetInt("k" + std::to_string(i % 40), i).ok());
+    store->WaitForCheckpointer();
+    EXPECT_EQ(store->BackgroundCheckpoints(), 0u);
+    EXPECT_EQ(SizeOf(file), fileBefore) << "a write folded the log back";
+    EXPECT_GT(SizeOf(wal), 1100u * 4096u);
+
+    ASSERT_TRUE(store->Checkpoint().ok());
+    EXPECT_GT(SizeOf(file), fileBefore);
+
+    store->SetBackgroundCheckpointPages(20);
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(store->SetInt("k" + std::to_string(i), round * 100 + i).ok());
+        store->WaitForCheckpointer();
+    }
+    EXPECT_GE(store->BackgroundCheckpoints(), 30u);
+    // 900 commits of a page each; restarted after each fold, the log holds a few rounds at most
+    // (it stays at the largest size it reached: the 1100 pages above, cut to 4 MiB at most).
+    EXPECT_LE(SizeOf(wal), 4u * 1024u * 1024u + 64u * 1024u);
+    ASSERT_TRUE(store->Save().ok());
+    store.reset();
+    auto reopened = OpenOrFail(file);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(reopened->GetInt("k" + std::to_string(i)), 2900 + i);
+    EXPECT_EQ(reopened->GetInt("k39"), 1079);
+}
+
+// Counts the engine's checkpoints.
+class CountingStore final : public SettingsStore {
+public:
+    int GetInt(std::string_view key, int defaultValue) const override { return memory.GetInt(key, defaultValue); }
+    float GetFloat(std::string_view key, float defaultValue) const override {
+        return memory.GetFloat(key, defaultValue);
+    }
+    std::string GetString(std::string_view key, std::string_view defaultValue) const override {
+        return memory.GetString(key, defaultValue);
+    }
+    bool HasKey(std::string_view key) const override { return memory.HasKey(key); }
+    Status SetInt(std::string_view key, int value) override { return memory.SetInt(key, value); }
+    Status SetFloat(std::string_view key, float value) override { return memory.SetFloat(key, value); }
+    Status SetString(std::string_view key, std::string_view value) override { return memory.SetString(key, value); }
+    Status DeleteKey(std::string_view key) override { return memory.DeleteKey(key); }
+    Status DeleteAll() override { return memory.DeleteAll(); }
+    Status Save() override { return {}; }
+    Status Checkpoint() override {
+        ++checkpoints;
+        return {};
+    }
+    MemorySettingsStore memory;
+    int checkpoints = 0;
+};
+
+TEST(EngineSettingsTest, CheckpointsAfterSceneLoadsOnPauseAndOnQuitOnly) {
+    CountingStore store;
+    Engine engine;
+    engine.SetSettings(&store);
+    (void)Prefs::SetInt("Coins", 3);
+    engine.StepFrames(3, 0.02f);
+    EXPECT_EQ(store.checkpoints, 0);
+    engine.LoadSceneFromData(Json::parse(R"({"name": "A", "objects": [{"name": "x"}]})"), 0);
+    EXPECT_EQ(store.checkpoints, 1);
+    engine.Pause(true);
+    EXPECT_EQ(store.checkpoints, 2);
+    engine.Pause(false);
+    EXPECT_EQ(store.checkpoints, 2);
+    engine.Quit();
+    EXPECT_EQ(store.checkpoints, 3);
+    engine.SetSettings(nullptr);
 }
 
 TEST(PrefsTest, ForwardsToTheStoreInUseAndFallsBackToMemory) {

@@ -125,6 +125,12 @@ int DateTime::Day() const {
     return static_cast<int>(static_cast<unsigned>(CivilDate(ticks_).day()));
 }
 
+int DateTime::DayOfYear() const {
+    const std::chrono::year_month_day date = CivilDate(ticks_);
+    const std::chrono::sys_days first{date.year() / std::chrono::January / 1};
+    return static_cast<int>((std::chrono::sys_days{date} - first).count()) + 1;
+}
+
 DateTime DateTime::AddTicks(std::int64_t ticks) const {
     if (ticks > kMaxTicks - ticks_) return MaxValue();
     if (ticks < -ticks_) return MinValue();

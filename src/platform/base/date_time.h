@@ -54,6 +54,10 @@ public:
     int Minute() const { return static_cast<int>(ticks_ / kTicksPerMinute % 60); }
     int Second() const { return static_cast<int>(ticks_ / kTicksPerSecond % 60); }
     int Millisecond() const { return static_cast<int>(ticks_ / kTicksPerMillisecond % 1000); }
+    // 1 to 31 (the same as Day).
+    int DayOfMonth() const { return Day(); }
+    // 1 (1 January) to 366 (31 December of a leap year).
+    int DayOfYear() const;
     // 0 Sunday to 6 Saturday.
     int DayOfWeek() const { return static_cast<int>((ticks_ / kTicksPerDay + 1) % 7); }
     // Midnight of the same day.
@@ -68,8 +72,11 @@ public:
     DateTime AddHours(double hours) const;
     DateTime AddDays(double days) const;
 
-    // The culture's general text, "M/d/yyyy h:mm:ss tt" ("12/1/2020 1:00:00 PM"): the form in which
-    // the game stores dates as text. Fractions of a second are not part of it.
+    // The culture's general text, "M/d/yyyy h:mm:ss tt" ("12/1/2020 1:00:00 PM"): the one fixed form,
+    // independent of the machine's locale, in which the game stores and sends dates as text. Every
+    // text it writes reads back to the same second through ParseServerDateTime (its last pattern,
+    // or the first one, which reads two-digit months and days the same way). Fractions of a second
+    // are not part of it.
     std::string ToString() const;
 
     auto operator<=>(const DateTime&) const = default;

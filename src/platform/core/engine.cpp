@@ -90,11 +90,11 @@ void MainThreadQueue::Close() {
 
 // --- the engines alive ---------------------------------------------------------------
 
-Engine::Scope::Scope(Engine& engine) : previous_(TheEngines().scoped) {
+EngineScope::EngineScope(Engine& engine) : previous_(TheEngines().scoped) {
     TheEngines().scoped = &engine;
 }
 
-Engine::Scope::~Scope() {
+EngineScope::~EngineScope() {
     // The engine in use before may have gone inside the scope.
     TheEngines().scoped = IsLive(previous_) ? previous_ : nullptr;
 }
@@ -153,15 +153,7 @@ std::vector<Engine*> Engine::LiveEngines() {
 
 void Engine::RunMainThreadTasks() {
     Scope scope(*this);
-    for (auto& task : mainThread_->TakeAll()) {
-        try {
-            task();
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in a task posted to the main thread)", e.what()));
-        } catch (...) {
-            Log::Exception("an exception of unknown type (in a task posted to the main thread)");
-        }
-    }
+    for (auto& task : mainThread_->TakeAll()) Guarded("a task posted to the main thread", task, "engine");
 }
 
 bool Engine::ReadSceneList() {
@@ -309,17 +301,20 @@ void Engine::LoadSceneFromData(const Json& sceneData, int index) {
     const Json& objects = sceneData.contains("objects") ? sceneData["objects"] : kNoObjects;
     scene_->Build(objects, "scene " + activeSceneName_);
     scene_->Broadcast(kHookSceneLoaded, [index](Component& c) { c.OnSceneLoaded(index); });
+    (void)settings_->Checkpoint();  // a moment where a pause goes unseen; a failure is logged
 }
 
 void Engine::Pause(bool paused) {
     Scope scope(*this);
     scene_->Broadcast(kHookPause, [paused](Component& c) { c.OnApplicationPause(paused); });
+    if (paused) (void)settings_->Checkpoint();
 }
 
 void Engine::Quit() {
     quitRequested_ = true;
     Scope scope(*this);
     scene_->Broadcast(kHookQuit, [](Component& c) { c.OnApplicationQuit(); });
+    (void)settings_->Checkpoint();
 }
 
 void Engine::SetSettings(SettingsStore* store) {

@@ -36,6 +36,7 @@
 
 #include "platform/base/random.h"
 #include "platform/core/clock.h"
+#include "platform/core/engine_scope.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
@@ -88,16 +89,8 @@ public:
 
     // Makes `engine` the engine in use until the end of the scope, then puts back the one before
     // (test code that works on one engine of several):  Engine::Scope s(client);
-    class Scope {
-    public:
-        explicit Scope(Engine& engine);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        Engine* previous_;
-    };
+    // Every scene dispatch of game code (hooks, messages, routines) holds one for its engine.
+    using Scope = EngineScope;
 
     Clock& clock() { return clock_; }
     Scene& scene() { return *scene_; }
@@ -125,7 +118,8 @@ public:
     // Switches at the end of the current frame; of several requests in one frame the last wins.
     void LoadScene(int index);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
-    // Switches at once (start-up and tests). False when the scene is missing or unreadable.
+    // Switches at once (start-up and tests); asked for while the engine runs game code (a hook,
+    // routine or callback), at the end of the frame. False when the scene is missing or unreadable.
     bool LoadSceneNow(int index);
     // Builds a scene from data at once, as if it were the scene with this index.
     void LoadSceneFromData(const Json& sceneData, int index = -1);

@@ -117,6 +117,7 @@ void GameObject::BroadcastMessage(std::string_view method, const Args& args, Sen
 }
 
 void GameObject::SendMessageUpwards(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
     std::vector<Ref<GameObject>> targets;
     for (const Transform* t = &transform_; t; t = t->parent()) targets.emplace_back(&t->gameObject());
     bool received = false;

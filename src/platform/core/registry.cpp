@@ -79,15 +79,16 @@ const MethodInfo* Find(const ClassInfo* cls, std::string_view name, const Args& 
     return fallBackToBare ? bare : nullptr;
 }
 
-// "/work/x/src/platform/ui/ui.cpp" -> "src/platform/ui/ui.cpp". The build maps the source root
-// away already; this keeps absolute names readable when it does not.
+// "/root/of/the/tree/src/platform/ui/ui.cpp" -> "src/platform/ui/ui.cpp": the root is where this
+// file's own name says it is.
 std::string FromSourceRoot(std::string_view file) {
-    std::size_t cut = std::string_view::npos;
-    for (std::string_view top : {"/src/", "/tests/", "/bench/"}) {
-        std::size_t at = file.rfind(top);
-        if (at != std::string_view::npos && (cut == std::string_view::npos || at > cut)) cut = at;
+    constexpr std::string_view kSelf = "src/platform/core/registry.cpp";
+    std::string_view self = __FILE__;
+    if (self.size() >= kSelf.size() && self.substr(self.size() - kSelf.size()) == kSelf) {
+        std::string_view root = self.substr(0, self.size() - kSelf.size());
+        if (file.substr(0, root.size()) == root) return std::string(file.substr(root.size()));
     }
-    return std::string(cut == std::string_view::npos ? file : file.substr(cut + 1));
+    return std::string(file);
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ public:
     const FieldInfo* FindField(std::string_view name) const;
     // The methods registered on this class itself, in registration order.
     const std::vector<MethodInfo>& OwnMethods() const { return methods_; }
+    const std::vector<FieldInfo>& OwnFields() const { return fields_; }
     // Own methods first, then the base class's, in registration order.
     std::vector<const MethodInfo*> AllMethods() const;
 

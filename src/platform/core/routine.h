@@ -11,6 +11,7 @@
 //
 // A routine belongs to the component that started it. It ends when it returns, when it is
 // stopped, or when its object is deactivated or destroyed; a stopped routine never resumes.
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -106,7 +107,10 @@ public:
         auto await_transform(const RoutineHandle& handle) {
             return await_transform(routine_detail::WaitForRoutine{handle});
         }
-        auto await_transform(std::shared_ptr<AsyncOperation> operation) {
+        // Any operation: a scene load, an HTTP request, ...
+        template <class Operation>
+        requires std::derived_from<Operation, AsyncOperation>
+        auto await_transform(std::shared_ptr<Operation> operation) {
             return await_transform(routine_detail::WaitForOperation{std::move(operation)});
         }
         // Awaiting a Routine starts it on the same component and waits for it to end.

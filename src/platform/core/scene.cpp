@@ -664,13 +664,7 @@ GameObject* Scene::FinishCopy(GameObject* root, const Vector3* position, const Q
     if (rotation) root->transform_.SetRotation(*rotation);
     Ref<GameObject> ref(root);
     if (prepare) {
-        try {
-            prepare(*root);
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in the preparation of '{}')", e.what(), root->name_));
-        } catch (...) {
-            Log::Exception(fmt::format("unknown error (in the preparation of '{}')", root->name_));
-        }
+        Guarded([&] { return fmt::format("the preparation of '{}'", root->name_); }, [&] { prepare(*root); }, "scene");
         if (!ref || root->destroyed_) return nullptr;
     }
     RunCreation({root});
@@ -701,6 +695,7 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, co
 }
 
 int Scene::CallOnAll(std::string_view method, const Args& args) {
+    DispatchScope dispatch(*this);
     // Collected first: a receiver may create or destroy objects.
     std::vector<Ref<Component>> receivers;
     for (const auto& object : objects()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/core/engine_scope.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/game_object.h"
 
@@ -68,9 +69,10 @@ public:
     // Held while engine code runs game code (hooks, messages, routines, delayed calls, service
     // callbacks). Hooks run and handles read as none at once, but the memory of what is destroyed
     // goes only when the outermost scope ends, never under a running callback.
+    // The scene's engine is the engine in use meanwhile (several engines in one process).
     class DispatchScope {
     public:
-        explicit DispatchScope(Scene& scene) : scene_(scene) { ++scene_.dispatchDepth_; }
+        explicit DispatchScope(Scene& scene) : engineInUse_(scene.engine_), scene_(scene) { ++scene_.dispatchDepth_; }
         ~DispatchScope() {
             if (--scene_.dispatchDepth_ == 0) scene_.Release();
         }
@@ -78,6 +80,7 @@ public:
         DispatchScope& operator=(const DispatchScope&) = delete;
 
     private:
+        EngineScope engineInUse_;
         Scene& scene_;
     };
     bool dispatching() const { return dispatchDepth_ > 0; }

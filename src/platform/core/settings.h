@@ -29,9 +29,13 @@ public:
     virtual Status SetString(std::string_view key, std::string_view value) = 0;
     virtual Status DeleteKey(std::string_view key) = 0;
     virtual Status DeleteAll() = 0;
-    // Writes are durable when their call returns; Save only tidies up (the SQLite store folds its
-    // write-ahead log back into the main file).
+    // Writes are durable when their call returns; Save only tidies up and returns at once (the
+    // SQLite store has its write-ahead log folded back into the main file off the caller's thread).
     virtual Status Save() = 0;
+    // Tidies up now, on the caller's thread (the SQLite store folds its write-ahead log back, which
+    // may take a few milliseconds). The engine calls it at moments where a pause goes unseen: after
+    // a scene load, on pause and on quit.
+    virtual Status Checkpoint() { return Save(); }
 };
 
 class MemorySettingsStore final : public SettingsStore {

@@ -4,9 +4,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -184,6 +190,10 @@ std::variant<Opened, OpenFailure> OpenDatabase(const std::filesystem::path& file
         return OpenFailure{"journal mode: the file stays in " + journal + " mode", false};
     }
     if ((rc = Exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail("synchronous");
+    // No checkpoint inside a commit: the store's checkpointer and the engine's chosen moments do it.
+    if ((rc = Exec(db, "PRAGMA wal_autocheckpoint=0")) != SQLITE_OK) return fail("checkpoints");
+    // A log folded back is cut down to 4 MiB when it starts over.
+    if ((rc = Exec(db, "PRAGMA journal_size_limit=4194304")) != SQLITE_OK) return fail("checkpoints");
     if ((rc = Exec(db, kSchema)) != SQLITE_OK) return fail("schema");
 
     auto statements = std::make_unique<SettingsStatements>();
@@ -222,13 +232,138 @@ Result<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::Open(const std
     return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(file, ready.db, std::move(ready.statements)));
 }
 
+// The thread that folds the log back while the game writes on. It opens its own connection on
+// first use and touches nothing else of the store; a failure is kept for the game's thread to log.
+class SettingsCheckpointer {
+public:
+    explicit SettingsCheckpointer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+    ~SettingsCheckpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    SettingsCheckpointer(const SettingsCheckpointer&) = delete;
+    SettingsCheckpointer& operator=(const SettingsCheckpointer&) = delete;
+
+    // Cheap enough for every commit past the threshold: a flag and a notify.
+    void Ask() {
+        {
+            std::lock_guard lock(mutex_);
+            if (asked_) return;
+            asked_ = true;
+        }
+        wake_.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !asked_ && !working_; });
+    }
+    std::size_t Done() const { return done_.load(); }
+    // The failure since the last call, or empty.
+    std::string TakeFailure() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(failure_, {});
+    }
+
+    std::atomic<int> pages{SqliteSettingsStore::kDefaultBackgroundCheckpointPages};
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || asked_; });
+            if (stop_) break;
+            asked_ = false;
+            working_ = true;
+            lock.unlock();
+            std::string failure = CheckpointOnce();
+            lock.lock();
+            working_ = false;
+            if (!failure.empty()) failure_ = std::move(failure);
+            ++done_;
+            idle_.notify_all();
+        }
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+        idle_.notify_all();
+    }
+
+    std::string CheckpointOnce() {
+        if (!db_) {
+            const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (rc != SQLITE_OK) {
+                std::string failure = DbMessage(db_, rc);
+                sqlite3_close_v2(db_);
+                db_ = nullptr;
+                return failure;
+            }
+        }
+        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Busy: another checkpoint is running, which does the same work.
+        if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return {};
+        return sqlite3_errmsg(db_);
+    }
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    bool stop_ = false;
+    bool asked_ = false;
+    bool working_ = false;
+    std::string failure_;
+    std::atomic<std::size_t> done_{0};
+    std::thread thread_;  // last: starts once everything above is made
+};
+
 SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, sqlite3* db,
                                          std::unique_ptr<SettingsStatements> statements)
-    : file_(std::move(file)), db_(db), statements_(std::move(statements)) {}
+    : file_(std::move(file)),
+      db_(db),
+      statements_(std::move(statements)),
+      checkpointer_(std::make_unique<SettingsCheckpointer>(file_)) {
+    sqlite3_wal_hook(db_, &SqliteSettingsStore::OnCommit, this);
+}
 
 SqliteSettingsStore::~SqliteSettingsStore() {
+    checkpointer_.reset();
     statements_.reset();
+    // The last connection to close folds the log back and removes it.
     sqlite3_close_v2(db_);
+}
+
+int SqliteSettingsStore::OnCommit(void* self, sqlite3*, const char*, int pages) {
+    auto* store = static_cast<SqliteSettingsStore*>(self);
+    if (pages >= store->checkpointer_->pages.load(std::memory_order_relaxed)) store->checkpointer_->Ask();
+    return SQLITE_OK;
+}
+
+int SqliteSettingsStore::BackgroundCheckpointPages() const {
+    return checkpointer_->pages.load();
+}
+
+void SqliteSettingsStore::SetBackgroundCheckpointPages(int pages) {
+    checkpointer_->pages.store(std::max(pages, 1));
+}
+
+void SqliteSettingsStore::WaitForCheckpointer() {
+    checkpointer_->WaitIdle();
+}
+
+std::size_t SqliteSettingsStore::BackgroundCheckpoints() const {
+    return checkpointer_->Done();
+}
+
+Status SqliteSettingsStore::ReportCheckpointer() {
+    const std::string failure = checkpointer_->TakeFailure();
+    if (failure.empty()) return {};
+    const std::string message = fmt::format("Cannot checkpoint settings file {}: {}", file_.string(), failure);
+    Log::Error(message, "store");
+    return Error{message};
 }
 
 bool SqliteSettingsStore::SelectRow(std::string_view key) const {
@@ -337,11 +472,18 @@ Status SqliteSettingsStore::DeleteAll() {
 }
 
 Status SqliteSettingsStore::Save() {
+    checkpointer_->Ask();
+    return ReportCheckpointer();
+}
+
+Status SqliteSettingsStore::Checkpoint() {
+    checkpointer_->WaitIdle();
+    if (Status background = ReportCheckpointer(); !background) return background;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc == SQLITE_OK) return {};
     const std::string message =
         fmt::format("Cannot checkpoint settings file {}: {}", file_.string(), sqlite3_errmsg(db_));
-    Log::Error(message);
+    Log::Error(message, "store");
     return Error{message};
 }
 

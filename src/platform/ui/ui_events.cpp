@@ -14,31 +14,37 @@ void UiCall::Invoke(const Args& eventArgs) const {
         Log::Warning(fmt::format("UI call {}: its target object is gone", method));
         return;
     }
+    const Args& given = args.empty() ? eventArgs : args;
     Component* receiver = nullptr;
+    CallResult result = CallResult::NoSuchMethod;
     if (!component.empty()) {
         receiver = object->GetComponent(component);
+        if (!receiver) {
+            Log::Error(fmt::format("UI call {}: {} has no {}", method, object->name(), component));
+            return;
+        }
+        result = receiver->Call(method, given);
     } else {
-        for (const auto& c : object->components()) {
-            if (c->GetClass().HasMethod(method)) {
-                receiver = c.get();
+        // The first component that has the method answers.
+        for (std::size_t i = 0; i < object->components().size(); ++i) {
+            Component* c = object->components()[i].get();  // the call may add components
+            result = c->Call(method, given);
+            if (result != CallResult::NoSuchMethod) {
+                receiver = c;
                 break;
             }
         }
-    }
-    // Showing and hiding panels is bound to buttons directly on the object.
-    if (!receiver && component.empty() && method == "SetActive") {
-        const Args& given = args.empty() ? eventArgs : args;
-        if (given.size() == 1 && given[0].As<bool>()) {
-            object->SetActive(*given[0].As<bool>());
+        if (!receiver) {
+            // Showing and hiding panels is bound to buttons directly on the object.
+            if (method == "SetActive" && given.size() == 1 && given[0].As<bool>()) {
+                object->SetActive(*given[0].As<bool>());
+                return;
+            }
+            Log::Error(fmt::format("UI call {}: {} has no component with that method", method, object->name()));
             return;
         }
     }
-    if (!receiver) {
-        Log::Error(fmt::format("UI call {}: {} has no {}", method, object->name(),
-                               component.empty() ? "component with that method" : component));
-        return;
-    }
-    switch (receiver->Call(method, args.empty() ? eventArgs : args)) {
+    switch (result) {
         case CallResult::Ran: break;
         case CallResult::NoSuchMethod:
             Log::Error(

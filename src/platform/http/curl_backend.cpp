@@ -1,0 +1,204 @@
+// The libcurl backend: one worker thread drives a multi handle that runs every transfer side by
+// side. The main thread only queues calls and wakes the worker; the worker owns every curl handle.
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/http/http_backend.h"
+
+namespace grell {
+namespace {
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    HttpCall call;
+    HttpBackend::Complete complete;
+    CURL* easy = nullptr;
+    std::string body;
+    bool tooLarge = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->call.maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+HttpFailure FailureOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OK: return HttpFailure::None;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: return HttpFailure::BadAddress;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR: return HttpFailure::Connection;
+        default: return HttpFailure::Other;
+    }
+}
+
+}  // namespace
+
+struct CurlHttpBackend::Worker {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> queued;  // guarded by mutex
+    bool stopping = false;                          // guarded by mutex
+    CURLM* multi = nullptr;
+    std::thread thread;
+
+    // Worker thread only.
+    std::list<std::unique_ptr<Transfer>> running;
+
+    Worker() : multi(curl_multi_init()) {}
+
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        if (multi) curl_multi_wakeup(multi);
+        if (thread.joinable()) thread.join();
+        // Calls queued after the worker ended, or with no worker at all.
+        for (auto& transfer : queued)
+            Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Cancelled, "the HTTP client shut down"});
+        queued.clear();
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    static void Answer(Transfer& transfer, HttpReply reply) {
+        if (auto complete = std::move(transfer.complete)) complete(std::move(reply));
+    }
+
+    void Begin(std::unique_ptr<Transfer> transfer) {
+        CURL* easy = curl_easy_init();
+        if (!easy) {
+            Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "no transfer handle"});
+            return;
+        }
+        Transfer* t = transfer.get();
+        t->easy = easy;
+        curl_easy_setopt(easy, CURLOPT_URL, t->call.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t->call.timeout.count()));
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "grell");
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            curl_easy_cleanup(easy);
+            Answer(*t, HttpReply{t->call.id, 0, {}, HttpFailure::Other, "the transfer could not start"});
+            return;
+        }
+        running.push_back(std::move(transfer));
+    }
+
+    void End(CURL* easy, CURLcode code) {
+        Transfer* t = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        if (!t) return;
+        HttpReply reply{t->call.id, static_cast<int>(status), {}, FailureOf(code), {}};
+        if (t->tooLarge) {
+            reply.failure = HttpFailure::TooLarge;
+            reply.error = fmt::format("the reply is longer than {} bytes", t->call.maxBodyBytes);
+        } else if (code != CURLE_OK) {
+            // libcurl's texts name hosts and ports at most, never the path or the query.
+            reply.error = t->errorText[0] ? fmt::format("{} ({})", curl_easy_strerror(code), t->errorText)
+                                          : std::string(curl_easy_strerror(code));
+        } else {
+            reply.body = std::move(t->body);
+        }
+        Answer(*t, std::move(reply));
+        running.remove_if([t](const std::unique_ptr<Transfer>& r) { return r.get() == t; });
+    }
+
+    void Run() {
+        while (true) {
+            std::vector<std::unique_ptr<Transfer>> fresh;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                fresh.swap(queued);
+            }
+            for (auto& transfer : fresh) Begin(std::move(transfer));
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            while (true) {
+                int left = 0;
+                CURLMsg* message = curl_multi_info_read(multi, &left);
+                if (!message) break;
+                if (message->msg == CURLMSG_DONE) End(message->easy_handle, message->data.result);
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& t : running) {
+            curl_multi_remove_handle(multi, t->easy);
+            curl_easy_cleanup(t->easy);
+            Answer(*t, HttpReply{t->call.id, 0, {}, HttpFailure::Cancelled, "the HTTP client shut down"});
+        }
+        running.clear();
+    }
+};
+
+CurlHttpBackend::CurlHttpBackend() {
+    GlobalInitOnce();
+    worker_ = std::make_unique<Worker>();
+}
+
+CurlHttpBackend::~CurlHttpBackend() = default;
+
+std::string CurlHttpBackend::Describe() const {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return fmt::format("HTTP: libcurl {} ({}), requests run on a worker thread", info ? info->version : "?",
+                       info && info->ssl_version ? info->ssl_version : "no TLS");
+}
+
+void CurlHttpBackend::Start(HttpCall call, Complete complete) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->call = std::move(call);
+    transfer->complete = std::move(complete);
+    if (!worker_->multi) {
+        Worker::Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "libcurl did not start"});
+        return;
+    }
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->queued.push_back(std::move(transfer));
+        if (!worker_->thread.joinable()) worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
+    }
+    curl_multi_wakeup(worker_->multi);
+}
+
+}  // namespace grell
