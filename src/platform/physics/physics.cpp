@@ -215,6 +215,16 @@ struct Physics::Impl {
             r.scale = scale;
             r.shape = MakeBulletShape(spec, scale);
             r.built = true;
+            if (r.shape.badTriangles > 0)
+                Log::Error(
+                    fmt::format("Mesh of '{}' has {} triangles with a vertex index out of range; they are left out",
+                                c.name(), r.shape.badTriangles),
+                    kPhysicsLogTag);
+            if (spec.triangles && spec.triangles->size() % 3 != 0)
+                Log::Error(
+                    fmt::format("Mesh of '{}' has {} triangle indices, not a multiple of 3; the rest is left out",
+                                c.name(), spec.triangles->size()),
+                    kPhysicsLogTag);
             if (r.shape.shape) r.object.setCollisionShape(r.shape.shape.get());
         }
         Vector3 position = t.position();
@@ -667,7 +677,7 @@ void Physics::SetGravity(const Vector3& value) {
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
-        Log::Error(fmt::format("Layers {} and {} are not both in 0..31", layer1, layer2));
+        Log::Error(fmt::format("Layers {} and {} are not both in 0..31", layer1, layer2), kPhysicsLogTag);
         return;
     }
     auto set = [&](int a, int b) {

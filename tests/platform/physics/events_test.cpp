@@ -113,6 +113,14 @@ TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
     EXPECT_EQ(Step(), Lines{});
 }
 
+TEST_F(PhysicsEventTest, CopiesMadeInsideAVolumeEnterIt) {
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* original = Box("Monster", {20, 0, 0}, {1, 1, 1}, false);
+    Step();
+    GameObject* copy = engine.scene().Instantiate(*original, {1, 0, 1}, Quat::Identity());
+    EXPECT_EQ(Step(), (Lines{"Zone enter " + copy->name(), copy->name() + " enter Zone"}));
+}
+
 TEST_F(PhysicsEventTest, SolidsAloneRaiseNoTriggerEventsAndLayersCanBeKeptApart) {
     Box("Crate", {0, 0, 0}, {2, 2, 2}, false);
     GameObject* other = Box("Other", {0.5f, 0, 0}, {2, 2, 2}, false);
@@ -303,6 +311,21 @@ TEST_F(ControllerTest, WalksUpGentleSlopesButNotSteepOnes) {
     controller->Move({0, -1, 0});
     Walk({0, 0, 0.1f}, 80);
     EXPECT_LT(Feet(), 0.6f);
+}
+
+TEST_F(ControllerTest, SimpleMoveFallsWithGravityAndLands) {
+    player->transform().SetPosition({0, 6, 0});
+    controller->Move({0, 0, 0.01f});
+    EXPECT_FALSE(controller->isGrounded());
+    int frames = 0;
+    while (!controller->SimpleMove({0, 5, 1}) && frames < 200) {
+        engine.Step(kStep);
+        ++frames;
+    }
+    // About a second to fall 5 m, moving forward meanwhile; its y speed is ignored.
+    EXPECT_NEAR(frames, 50, 8);
+    EXPECT_NEAR(Feet(), controller->skinWidth, 0.03f);
+    EXPECT_GT(player->transform().position().z, 0.5f);
 }
 
 TEST_F(ControllerTest, TheMotorWalksJumpsAndFalls) {
