@@ -271,6 +271,20 @@ TEST_F(PhysicsQueryTest, SceneDataMakesCollidersAndAReloadAnswersAlike) {
     EXPECT_GE(upward, 1);
 }
 
+TEST_F(PhysicsQueryTest, EachEngineHasItsOwnWorld) {
+    Box("Here", {0, 0, 5}, {1, 1, 1});
+    Engine other;
+    GameObject* there = other.scene().CreateObject("There");
+    there->transform().SetPosition({0, 0, 8});
+    there->AddComponent<SphereCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, Vec3::Forward, hit));
+    EXPECT_EQ(hit.gameObject()->name(), "Here");
+    ASSERT_TRUE(Physics::Of(other).Raycast({0, 0, 0}, Vec3::Forward, hit));
+    EXPECT_EQ(hit.gameObject(), there);
+    EXPECT_EQ(&Physics::Current(), &Physics::Of(other));
+}
+
 TEST_F(PhysicsQueryTest, BadMeshDataIsLeftOutWithAnError) {
     LogRecorder log;
     GameObject* ground = engine.scene().CreateObject("Broken");
