@@ -81,6 +81,7 @@ struct ColliderRecord {
     bool inWorld = false;
     bool trigger = false;
     bool ownedByBody = false;
+    std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
 
@@ -227,6 +228,7 @@ struct Physics::Impl {
                     kPhysicsLogTag);
             if (r.shape.shape) r.object.setCollisionShape(r.shape.shape.get());
         }
+        r.stamp = t.worldPoseStamp();
         Vector3 position = t.position();
         Quaternion rotation = t.rotation();
         bool moved = rebuild || position != r.position || rotation != r.rotation;
@@ -256,13 +258,20 @@ struct Physics::Impl {
         }
     }
 
+    // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
         for (auto& [order, record] : colliders) Refresh(*record, false);
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
+    // Before a query: a changed shape syncs all; moves sync only the colliders whose transform or
+    // an ancestor moved since.
     void SyncIfMoved() {
-        if (syncedPoses != Transform::poseChanges() || syncedVersion != version) Sync();
+        if (syncedVersion != version) return Sync();
+        if (syncedPoses == Transform::poseChanges()) return;
+        for (auto& [order, record] : colliders)
+            if (record->collider->transform().worldPoseStamp() > record->stamp) Refresh(*record, false);
+        syncedPoses = Transform::poseChanges();
     }
 
     // Whether a body in play moves the collider (one on its object or on an ancestor).
