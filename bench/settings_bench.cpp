@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/storage/settings_store.h"
@@ -50,18 +51,24 @@ std::vector<std::string> Keys(int count) {
     return keys;
 }
 
-// Runs `op` once per iteration, timing each call, and reports the median of the calls.
-template <typename Op>
-void TimeEachCall(benchmark::State& state, Op op) {
+// Runs `op` once per iteration, timing each call, and reports the median, the 99th percentile and
+// the worst of the calls.
+// `between` runs after each call, untimed.
+template <typename Op, typename Between = void (*)(long)>
+void TimeEachCall(
+    benchmark::State& state, Op op, Between between = [](long) {}) {
     std::vector<double> micros;
     micros.reserve(1 << 16);
     long i = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        op(i++);
+        op(i);
         const auto end = std::chrono::steady_clock::now();
         if (micros.size() < micros.capacity())
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        state.PauseTiming();
+        between(i++);
+        state.ResumeTiming();
     }
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());
@@ -158,6 +165,40 @@ void BM_RawSqliteSetString(benchmark::State& state) {
         state, [&](long i) { benchmark::DoNotOptimize(raw.Insert(keys[static_cast<std::size_t>(i % 64)], 2, value)); });
 }
 BENCHMARK(BM_RawSqliteSetString)->Arg(200)->Arg(20000);
+
+// As the game writes: a few keys in a frame, then a pause (1 ms here, outside the timed calls)
+// in which a checkpoint off the game's thread can catch up.
+constexpr int kWritesPerFrame = 8;
+
+void Pause(long i) {
+    if (i % kWritesPerFrame == kWritesPerFrame - 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void BM_SqliteSetIntPerFrame(benchmark::State& state) {
+    BenchStore bench;
+    if (!bench.get()) return state.SkipWithError("cannot open the settings file");
+    const auto keys = Keys(64);
+    TimeEachCall(
+        state,
+        [&](long i) {
+            benchmark::DoNotOptimize(bench.get()->SetInt(keys[static_cast<std::size_t>(i % 64)], static_cast<int>(i)));
+        },
+        Pause);
+}
+BENCHMARK(BM_SqliteSetIntPerFrame)->Iterations(24000);
+
+void BM_RawSqliteSetIntPerFrame(benchmark::State& state) {
+    RawSqlite raw;
+    if (!raw.ok()) return state.SkipWithError("cannot open the raw SQLite file");
+    const auto keys = Keys(64);
+    TimeEachCall(
+        state,
+        [&](long i) {
+            benchmark::DoNotOptimize(raw.Insert(keys[static_cast<std::size_t>(i % 64)], 0, static_cast<int>(i)));
+        },
+        Pause);
+}
+BENCHMARK(BM_RawSqliteSetIntPerFrame)->Iterations(24000);
 
 void BM_SqliteGetInt(benchmark::State& state) {
     BenchStore bench;

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app/game_info.h"
+#include "character/character_templates.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/content_generator.h"
@@ -23,6 +24,7 @@
 #include "platform/core/registry.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
+#include "world/nav_mesh_bake.h"
 
 namespace {
 
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
+    std::string sceneSource = GRELL_CONTENT_DIR;
+    contentCommand->add_option("--scenes", sceneSource, "The content folder whose match scenes get navigation meshes");
 
     std::string classesOut;
     CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
@@ -162,11 +166,19 @@ int main(int argc, char** argv) {
             grell::Log::Error(written.error());
             return 1;
         }
-        // The match scenes sit beside the resource folder.
+        // The match scenes sit beside the resource folder; their navigation meshes are baked from them.
         auto resourcesDir = std::filesystem::path(contentOut).lexically_normal();
         if (resourcesDir.filename().empty()) resourcesDir = resourcesDir.parent_path();
         auto scenesDir = resourcesDir.parent_path() / "scenes";
         if (grell::Status written = grell::WriteMapScenes(scenesDir); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteCharacterContent(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteSceneNavMeshes(sceneSource, contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

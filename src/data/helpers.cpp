@@ -206,7 +206,9 @@ namespace {
 // An inactive copy, its scale mended when an axis is 0 or less.
 template <class Prefab>
 GameObject* MakePooledCopy(const Prefab& prefab, Transform* objectParent) {
-    GameObject* copy = Engine::Current().scene().Instantiate(prefab, objectParent);
+    // In the parent's scene when there is a parent (its engine may not be the one in use).
+    Scene& scene = objectParent ? objectParent->gameObject().scene() : Engine::Current().scene();
+    GameObject* copy = scene.Instantiate(prefab, objectParent);
     if (!copy) return nullptr;
     const Vector3 scale = copy->transform().localScale();
     if (scale.x <= 0 || scale.y <= 0 || scale.z <= 0) copy->transform().SetLocalScale(Vector3{1, 1, 1});
@@ -216,9 +218,8 @@ GameObject* MakePooledCopy(const Prefab& prefab, Transform* objectParent) {
 
 template <class Prefab>
 void FillPool(const Prefab& prefab, Transform* objectParent, Helpers::PoolList& toList, int count) {
-    Scene& scene = Engine::Current().scene();
     for (auto it = toList.rbegin(); it != toList.rend(); ++it) {
-        if (GameObject* old = it->Get()) scene.Destroy(old);
+        if (GameObject* old = it->Get()) Destroy(old);  // in its own scene
     }
     toList = Helpers::PoolList{};
     for (int i = 0; i < count; ++i) {

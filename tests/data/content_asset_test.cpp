@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
+#include "support/content_fixture.h"
 
 namespace grell {
 namespace {
@@ -27,14 +28,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 const std::filesystem::path kResources = std::filesystem::path(GRELL_CONTENT_DIR) / "resources";
 
-class ContentAssetTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        Helpers::SetDataCont(nullptr);
-        GunDefinition::Reset();
-    }
-    Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
-};
+using ContentAssetTest = testing::CommittedContentTest;
 
 TEST_F(ContentAssetTest, CommittedFilesAreWhatTheGeneratorMakes) {
     // After a change to the catalogue or the choices: grell content

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "data/builtin_catalogue.h"
-#include "data/content_fixture.h"
 #include "platform/base/log.h"
+#include "support/content_fixture.h"
 
 namespace grell {
 namespace {

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "data/character.h"
-#include "data/content_fixture.h"
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
+#include "support/content_fixture.h"
 
 namespace grell {
 namespace {

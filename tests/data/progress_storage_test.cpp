@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "data/content_fixture.h"
 #include "platform/base/log.h"
 #include "platform/storage/settings_store.h"
+#include "support/content_fixture.h"
 
 namespace grell {
 namespace {

@@ -6,14 +6,13 @@
 #include "platform/core/game_object.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
+#include "support/matchers.h"
 
 namespace grell {
 namespace {
 
 void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 5e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    EXPECT_THAT(actual, testing::Vector3Near(expected, tolerance));
 }
 
 class CameraTest : public ::testing::Test {

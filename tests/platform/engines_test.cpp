@@ -18,6 +18,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/settings.h"
 #include "platform/services/camera.h"
+#include "platform/ui/immediate_gui.h"
 
 namespace grell {
 namespace {
@@ -30,6 +31,7 @@ struct Sample {
     int stored = 0;
     int draw = 0;
     Camera* mainCamera = nullptr;
+    ImmediateGui* gui = nullptr;
 };
 
 class Sampler : public Component {
@@ -37,7 +39,7 @@ class Sampler : public Component {
 public:
     void Update() override {
         samples.push_back(Sample{Engine::CurrentOrNull(), Time::frameCount(), Time::deltaTime(), Prefs::GetInt("side"),
-                                 Random::Range(0, 1 << 30), Camera::main()});
+                                 Random::Range(0, 1 << 30), Camera::main(), &ImmediateGui::Current()});
     }
     void Awake() override { awakeIn = Engine::CurrentOrNull(); }
     void OnDestroy() override {
@@ -96,6 +98,7 @@ TEST(EnginesTest, HostAndClientSteppedAlternatelyEachSeeTheirOwn) {
             EXPECT_EQ(s.stored, store);
             EXPECT_EQ(s.draw, draws->Range(0, 1 << 30)) << "each engine draws from its own generator";
             EXPECT_EQ(s.mainCamera, side->camera);
+            EXPECT_EQ(s.gui, &ImmediateGui::Of(side->engine));
         }
     }
     // Outside a step the newest engine answers, as with one engine.
@@ -126,6 +129,19 @@ TEST(EnginesTest, ScopesNestAndPutBackTheEngineBefore) {
     EXPECT_EQ(EngineLocal<Counter>::Of(host).value, 5);
     EXPECT_EQ(EngineLocal<Counter>::Of(client).value, 7);
     EXPECT_EQ(Engine::LiveEngines(), (std::vector<Engine*>{&host, &client}));
+
+    // An engine named by an outer scope may go inside an inner one: the newest answers after it.
+    auto gone = std::make_unique<Engine>();
+    {
+        Engine::Scope outer(*gone);
+        {
+            Engine::Scope inner(host);
+            gone.reset();
+            EXPECT_EQ(&Engine::Current(), &host);
+        }
+        EXPECT_EQ(&Engine::Current(), &client);
+    }
+    EXPECT_EQ(&Engine::Current(), &client);
 }
 
 TEST(EnginesTest, HooksAndMessagesRunFromOutsideAFrameSeeTheirOwnEngine) {

@@ -5,21 +5,20 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "support/recorder.h"
 #include "support/temp_dir.h"
 
 namespace grell {
 namespace {
 
-std::vector<std::string>& Journal() {
-    static std::vector<std::string> journal;
-    return journal;
-}
+using testing::Journal;
 
 // Writes "<object>.<hook>" and runs what a case puts in its slots.
 class Mortal : public Component {
@@ -202,6 +201,18 @@ TEST_F(LifecycleTest, DyingTargets) {
          "",
          {"Child.Awake(partner none)", "Child.OnEnable", "Child.Awake(partner none)", "Child.OnEnable", "Victim.Hit",
           "Child.Hit", "Victim.OnDestroy", "Child.OnDestroy", "Child.OnDestroy"}},
+        {"a receiver that destroys the tree at once inside SendMessageUpwards from a child",
+         [](Engine& e, Mortal& v) {
+             GameObject* child = e.scene().CreateObject("Child", &v.transform());
+             child->AddComponent<Mortal>()->onHit = [&e](Mortal& m) {
+                 e.scene().DestroyImmediate(&m.transform().parent()->gameObject());
+             };
+             child->AddComponent<Mortal>();
+             child->SendMessageUpwards("Hit");
+         },
+         "",
+         {"Child.Awake(partner none)", "Child.OnEnable", "Child.Awake(partner none)", "Child.OnEnable", "Child.Hit",
+          "Victim.OnDestroy", "Child.OnDestroy", "Child.OnDestroy"}},
         {"a routine that destroys its own object at once and reads it after",
          [](Engine&, Mortal& v) {
              v.onHit = [](Mortal& m) { m.gameObject().scene().DestroyImmediate(&m.gameObject()); };
@@ -339,6 +350,7 @@ TEST_F(LifecycleTest, IndexesKeepFirstMatchAndCreationOrder) {
     EXPECT_EQ(partnerOf("ToTwin"), scene.Find("Twin"));
     EXPECT_EQ(partnerOf("ToTwin")->transform().GetChild(0)->gameObject().tag(), "first");
 
+    static_assert(std::forward_iterator<Scene::ObjectList::iterator>);
     // Scene-wide look-ups and the object list keep creation order across freed slots and their
     // compaction.
     Engine fresh;

@@ -5,19 +5,18 @@
 #include <limits>
 
 #include "platform/base/math.h"
+#include "support/matchers.h"
 
 namespace grell {
 namespace {
 
 void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+    EXPECT_THAT(actual, testing::Vector3Near(expected, tolerance));
 }
 
 // Same rotation (q and -q are the same rotation).
 void ExpectSameRotation(const Quaternion& actual, const Quaternion& expected) {
-    EXPECT_NEAR(std::fabs(Quat::Dot(actual, expected)), 1.0f, 1e-5f);
+    EXPECT_THAT(actual, testing::SameRotation(expected, 1e-5f));
 }
 
 TEST(MathTest, ScalarHelpersFollowGameConventions) {

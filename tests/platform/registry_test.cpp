@@ -105,7 +105,8 @@ GRELL_REGISTER(Killer, Component) {
 }
 
 // What GRELL_REGISTER checks. A registration with a base that is not the direct one, or for a
-// class without its own GRELL_COMPONENT, fails to compile with these same traits.
+// class without its own GRELL_COMPONENT, fails to compile with these same traits: CTest compiles
+// such registrations from registry_refusals.cpp.in and expects the registry's messages.
 using registry_detail::RegisteredBaseOf;
 static_assert(std::is_same_v<RegisteredBaseOf<Trace>, Component>);
 static_assert(std::is_same_v<RegisteredBaseOf<Heir>, Trace>);
@@ -197,6 +198,9 @@ TEST_F(RegistryTest, StrictLookUpTakesExactKindsOrWidenedNumbersOnly) {
     EXPECT_NE(cls.FindMethod("Shot", {Value("x")}), nullptr);
     EXPECT_EQ(trace->CallStrict("Shot", {Value("x")}), CallResult::ArgumentsDoNotFit);
     EXPECT_EQ(trace->CallStrict("Nope", {}), CallResult::NoSuchMethod);
+    // A method looked up on another class is refused, not run on the wrong type.
+    auto* other = object->AddComponent<Other>();
+    EXPECT_EQ(other->Run(*cls.FindMethodStrict("Shot", {Value(1)}), {Value(1)}), CallResult::NoSuchMethod);
     EXPECT_TRUE(calls.lines.empty());
 }
 
@@ -220,7 +224,7 @@ TEST_F(RegistryTest, DispatchFillsTheMessageInfo) {
 TEST_F(RegistryTest, EnumerationsTravelAsWholeNumbers) {
     EXPECT_EQ(Trace::StaticClass().FindMethod("Join", {Value(1)})->params, std::vector<ValueKind>{ValueKind::Int});
     EXPECT_EQ(trace->Call("Join", {Value(7)}), CallResult::Ran);
-    EXPECT_EQ(trace->Call("Join", {Value(static_cast<int>(Team::Blue))}), CallResult::Ran);
+    EXPECT_EQ(trace->Call("Join", {Value(Team::Blue)}), CallResult::Ran);
     EXPECT_EQ(calls.lines, (std::vector<std::string>{"A:Join(7)", "A:Join(1)"}));
 }
 

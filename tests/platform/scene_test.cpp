@@ -7,14 +7,13 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "support/recorder.h"
+#include "support/scene_data.h"
 
 namespace grell {
 namespace {
 
-std::vector<std::string>& Journal() {
-    static std::vector<std::string> journal;
-    return journal;
-}
+using testing::Journal;
 
 // Writes "<object>.<hook>" for every hook it gets.
 class Probe : public Component {
@@ -53,10 +52,7 @@ protected:
 };
 
 Json ProbeObject(const std::string& name, bool active = true, Json children = Json::array()) {
-    return Json{{"name", name},
-                {"active", active},
-                {"components", Json::array({Json{{"class", "Probe"}}})},
-                {"children", std::move(children)}};
+    return testing::ObjectWith(name, "Probe", Json::object(), std::move(children), active);
 }
 
 TEST_F(SceneTest, LifecycleOrder) {

@@ -217,6 +217,7 @@ TEST(SqliteSettingsStoreTest, DamagedFileIsMovedAsideAndPlayStartsEmpty) {
         ASSERT_TRUE(store);
         EXPECT_TRUE(log.Contains(file.string(), LogType::Error));
         EXPECT_TRUE(log.Contains(file.string() + ".corrupt-1", LogType::Error));
+        EXPECT_TRUE(log.ContainsTagged("store", file.string() + ".corrupt-1"));
         const fs::path aside = file.string() + ".corrupt-1";
         ASSERT_TRUE(fs::exists(aside));
         EXPECT_EQ(ReadFile(aside), damaged);

@@ -12,15 +12,17 @@
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_widgets.h"
+#include "support/recorder.h"
+#include "support/scene_data.h"
 #include "support/ui_driver.h"
 
 namespace grell {
 namespace {
 
-std::vector<std::string>& Journal() {
-    static std::vector<std::string> journal;
-    return journal;
-}
+using testing::CanvasOf;
+using testing::CornerRectFields;
+using testing::Journal;
+using testing::UiItem;
 
 // Writes "<object>.<event>" for every pointer event it gets.
 class PointerProbe : public Component,
@@ -48,31 +50,11 @@ GRELL_REGISTER(PointerProbe, Component) {
     b.Method("Clicked", &PointerProbe::Clicked);
 }
 
-Json Item(const std::string& name, Json rect, Json components = Json::array(), Json children = Json::array()) {
-    components.insert(components.begin(), Json{{"class", "UiRect"}, {"fields", std::move(rect)}});
-    return Json{{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
-}
-
-Json At(float x, float y, float w, float h) {
-    // Anchored at the canvas's lower-left corner, pivot there too: the rectangle is (x, y, w, h).
-    return Json{{"anchorMin", {0, 0}},
-                {"anchorMax", {0, 0}},
-                {"pivot", {0, 0}},
-                {"anchoredPosition", {x, y}},
-                {"sizeDelta", {w, h}}};
-}
-
 void ExpectBox(const UiBox& actual, const UiBox& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3);
     EXPECT_NEAR(actual.y, expected.y, 1e-3);
     EXPECT_NEAR(actual.width, expected.width, 1e-3);
     EXPECT_NEAR(actual.height, expected.height, 1e-3);
-}
-
-Json Canvas(Json children) {
-    return Json{{"name", "Canvas"},
-                {"components", Json::array({Json{{"class", "UiCanvas"}, {"fields", {{"size", {800, 600}}}}}})},
-                {"children", std::move(children)}};
 }
 
 class UiTest : public ::testing::Test {
@@ -115,10 +97,10 @@ TEST_F(UiTest, RectFollowsAnchorsPivotAndParent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine e;
-        e.LoadSceneFromData(
-            Json{{"objects", Json::array({Canvas(Json::array({Item("Parent", At(100, 100, 400, 300), Json::array(),
-                                                                   Json::array({Item("Child", c.fields)}))}))})}},
-            0);
+        e.LoadSceneFromData(Json{{"objects", Json::array({CanvasOf(Json::array(
+                                                 {UiItem("Parent", CornerRectFields(100, 100, 400, 300), Json::array(),
+                                                         Json::array({UiItem("Child", c.fields)}))}))})}},
+                            0);
         auto* child = e.scene().Find("Canvas/Parent/Child")->GetComponent<UiRect>();
         EXPECT_EQ(child->screenRect(), c.screen);
         EXPECT_FLOAT_EQ(child->width(), c.screen.width);
@@ -131,11 +113,11 @@ TEST_F(UiTest, RectFollowsAnchorsPivotAndParent) {
 }
 
 TEST_F(UiTest, ChangesApplyAtOnceDownTheTree) {
-    Load(Json::array({Canvas(Json::array(
-        {Item("Panel", At(0, 0, 200, 100), Json::array(),
-              Json::array({Item(
-                  "Bar", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0}}, {"pivot", {0, 0}}, {"sizeDelta", {0, 10}}},
-                  Json::array(), Json::array({Item("Knob", {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}})}))}))}))}));
+    Load(Json::array({CanvasOf(Json::array({UiItem(
+        "Panel", CornerRectFields(0, 0, 200, 100), Json::array(),
+        Json::array({UiItem(
+            "Bar", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0}}, {"pivot", {0, 0}}, {"sizeDelta", {0, 10}}},
+            Json::array(), Json::array({UiItem("Knob", {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}})}))}))}))}));
     auto* panel = engine.scene().Find("Canvas/Panel")->GetComponent<UiRect>();
     auto* bar = engine.scene().Find("Canvas/Panel/Bar")->GetComponent<UiRect>();
     Transform& knob = engine.scene().Find("Canvas/Panel/Bar/Knob")->transform();
@@ -174,10 +156,10 @@ TEST_F(UiTest, ChangesApplyAtOnceDownTheTree) {
 
 TEST_F(UiTest, GridLaysOutActiveChildren) {
     Json cells = Json::array();
-    for (const char* name : {"A", "B", "C", "D"}) cells.push_back(Item(name, Json::object()));
+    for (const char* name : {"A", "B", "C", "D"}) cells.push_back(UiItem(name, Json::object()));
     cells[1]["active"] = false;
-    Load(Json::array({Canvas(Json::array({Item(
-        "Grid", At(0, 0, 330, 200),
+    Load(Json::array({CanvasOf(Json::array({UiItem(
+        "Grid", CornerRectFields(0, 0, 330, 200),
         Json::array({Json{{"class", "UiGridLayout"},
                           {"fields", {{"cellSize", {100, 50}}, {"spacing", {10, 5}}, {"padding", {5, 0, 10, 0}}}}}}),
         cells)}))}));
@@ -214,7 +196,8 @@ TEST_F(UiTest, PointerReachesTheTopmostItemThatTakesIt) {
         {"a child of the top item takes it, the top item gets the click",
          [](Json& top) {
              top["components"][1]["fields"] = {{"takesPointer", false}};
-             top["children"].push_back(Item("Label", At(0, 0, 60, 60), Json::array({{{"class", "UiText"}}})));
+             top["children"].push_back(
+                 UiItem("Label", CornerRectFields(0, 0, 60, 60), Json::array({{{"class", "UiText"}}})));
          },
          "Top"},
     };
@@ -224,11 +207,12 @@ TEST_F(UiTest, PointerReachesTheTopmostItemThatTakesIt) {
         Engine e;
         testing::UiDriver driver(e);
         auto probe = [](const std::string& name, float x) {
-            return Item(name, At(x, 100, 100, 100), Json::array({{{"class", "UiImage"}}, {{"class", "PointerProbe"}}}));
+            return UiItem(name, CornerRectFields(x, 100, 100, 100),
+                          Json::array({{{"class", "UiImage"}}, {{"class", "PointerProbe"}}}));
         };
         Json top = probe("Top", 150);
         c.change(top);
-        e.LoadSceneFromData(Json{{"objects", Json::array({Canvas(Json::array({probe("Bottom", 100), top}))})}}, 0);
+        e.LoadSceneFromData(Json{{"objects", Json::array({CanvasOf(Json::array({probe("Bottom", 100), top}))})}}, 0);
         driver.PressAt({170, 150});
         driver.ReleaseAt({170, 150});
         EXPECT_EQ(Journal(), (std::vector<std::string>{c.clicked + ".Down", c.clicked + ".Up", c.clicked + ".Click"}));
@@ -237,9 +221,10 @@ TEST_F(UiTest, PointerReachesTheTopmostItemThatTakesIt) {
 
 TEST_F(UiTest, DragGoesToItsOriginAndDropsOnTheItemUnderThePointer) {
     auto slot = [](const std::string& name, float x) {
-        return Item(name, At(x, 0, 100, 100), Json::array({{{"class", "UiImage"}}, {{"class", "PointerProbe"}}}));
+        return UiItem(name, CornerRectFields(x, 0, 100, 100),
+                      Json::array({{{"class", "UiImage"}}, {{"class", "PointerProbe"}}}));
     };
-    Load(Json::array({Canvas(Json::array({slot("Two", 0), slot("Four", 200)}))}));
+    Load(Json::array({CanvasOf(Json::array({slot("Two", 0), slot("Four", 200)}))}));
     ASSERT_TRUE(ui.Drag("Canvas/Two", "Canvas/Four", 3));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Two.Down", "Two.BeginDrag", "Two.Drag", "Two.Drag", "Two.Drag",
                                                    "Two.Up", "Four.Drop", "Two.EndDrag"}));
@@ -252,24 +237,24 @@ TEST_F(UiTest, DragGoesToItsOriginAndDropsOnTheItemUnderThePointer) {
 }
 
 TEST_F(UiTest, DragOnAButtonInAListScrollsTheListAndClicksNothing) {
-    Json content = Item(
+    Json content = UiItem(
         "Content", {{"anchorMin", {0, 1}}, {"anchorMax", {0, 1}}, {"pivot", {0, 1}}, {"sizeDelta", {600, 100}}},
         Json::array(),
-        Json::array({Item(
-            "Button", At(0, 0, 100, 100),
+        Json::array({UiItem(
+            "Button", CornerRectFields(0, 0, 100, 100),
             Json::array({{{"class", "UiImage"}},
                          {{"class", "UiButton"},
                           {"fields", {{"onClick", {{{"target", {{"ref", "Probe"}}}, {"method", "Clicked"}}}}}}}}))}));
     Load(Json::array(
         {Json{{"name", "Probe"}, {"components", Json::array({{{"class", "PointerProbe"}}})}},
-         Canvas(Json::array(
-             {Item("List", At(0, 0, 200, 100),
-                   Json::array(
-                       {{{"class", "UiImage"}},
-                        {{"class", "UiScrollView"},
-                         {"fields",
-                          {{"content", {{"ref", "Canvas/List/Content"}}}, {"vertical", false}, {"movementType", 2}}}}}),
-                   Json::array({content}))}))}));
+         CanvasOf(Json::array({UiItem(
+             "List", CornerRectFields(0, 0, 200, 100),
+             Json::array(
+                 {{{"class", "UiImage"}},
+                  {{"class", "UiScrollView"},
+                   {"fields",
+                    {{"content", {{"ref", "Canvas/List/Content"}}}, {"vertical", false}, {"movementType", 2}}}}}),
+             Json::array({content}))}))}));
     auto* list = engine.scene().Find("Canvas/List")->GetComponent<UiScrollView>();
     int began = 0;
     int ended = 0;
@@ -346,10 +331,10 @@ TEST_F(UiTest, ButtonRemoveAllThenAdd) {
                         {{"target", {{"ref", "Panel"}}}, {"method", "SetActive"}, {"args", {false}}}};
     Load(Json::array(
         {Json{{"name", "Panel"}},
-         Canvas(Json::array({Item("Button", At(0, 0, 100, 100),
-                                  Json::array({{{"class", "UiImage"}},
-                                               {{"class", "PointerProbe"}},
-                                               {{"class", "UiButton"}, {"fields", {{"onClick", calls}}}}}))}))}));
+         CanvasOf(Json::array({UiItem("Button", CornerRectFields(0, 0, 100, 100),
+                                      Json::array({{{"class", "UiImage"}},
+                                                   {{"class", "PointerProbe"}},
+                                                   {{"class", "UiButton"}, {"fields", {{"onClick", calls}}}}}))}))}));
     auto* button = engine.scene().Find("Canvas/Button")->GetComponent<UiButton>();
     button->onClick.AddListener([] { Journal().push_back("old"); });
     button->onClick.AddListener([] { Journal().push_back("older"); });

@@ -12,10 +12,10 @@
 #include "platform/services/analytics.h"
 #include "platform/services/audio.h"
 #include "platform/storage/settings_store.h"
+#include "support/scene_data.h"
 #include "toolkit/camera_audio.h"
 #include "toolkit/footsteps.h"
 #include "toolkit/menu_audio.h"
-#include "toolkit/toolkit_scene.h"
 #include "toolkit/volume_sliders.h"
 
 namespace grell {

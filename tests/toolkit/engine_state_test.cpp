@@ -115,6 +115,26 @@ TEST(EngineStateTest, APoolRegistersWithItsOwnEngineWhicheverIsInUse) {
     EXPECT_FALSE(host.monsters()) << "the destroyed pool gave its name back to the host";
 }
 
+TEST(EngineStateTest, ListPoolsFillTheParentsScene) {
+    Side host(false, 0, 0, false);
+    Side client(false, 0, 0, false);
+    ASSERT_EQ(&Engine::Current(), &client.engine);
+    Transform* parent = &host.engine.scene().CreateObject("List")->transform();
+    Template item(Json{{"name", "Item"}});
+    Helpers::PoolList list;
+    Helpers::Pool(item, parent, list, 2);
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& ref : list) EXPECT_EQ(&ref->engine(), &host.engine);
+    const Helpers::PoolList first = list;
+    Helpers::Pool(item, parent, list, 1);
+    client.engine.Step();
+    EXPECT_FALSE(first[0].IsNone()) << "the client's frame leaves the host's objects alone";
+    host.engine.Step();
+    EXPECT_TRUE(first[0].IsNone());
+    EXPECT_TRUE(first[1].IsNone());
+    EXPECT_EQ(&list[0]->engine(), &host.engine);
+}
+
 TEST(EngineStateTest, EitherEngineGoesFirstAndTheOtherKeepsItsState) {
     for (bool hostFirst : {true, false}) {
         SCOPED_TRACE(hostFirst ? "host first" : "client first");

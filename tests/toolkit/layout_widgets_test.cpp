@@ -12,19 +12,19 @@
 #include "platform/services/audio.h"
 #include "platform/services/device.h"
 #include "platform/storage/settings_store.h"
+#include "support/scene_data.h"
 #include "toolkit/grid_children_scaler.h"
 #include "toolkit/menu_audio.h"
 #include "toolkit/scene_widgets.h"
 #include "toolkit/scroll_list.h"
-#include "toolkit/toolkit_scene.h"
 
 namespace grell {
 namespace {
 
+using testing::AnchoredRect;
 using testing::Build;
 using testing::Comp;
 using testing::Obj;
-using testing::Rect;
 using testing::Xy;
 
 constexpr float kFrame = 0.02f;
@@ -37,17 +37,17 @@ Json SnapList(int items, float contentX, Json snapFields, Json contentExtra, flo
     for (int i = 0; i < items; ++i)
         children.push_back(
             Obj("Item" + std::to_string(i),
-                Json::array({Rect(Xy(0.5f, 0.5f), Xy(300.0f * static_cast<float>(i), 0), Xy(100, 100))})));
-    Json content = Json::array({Rect(Xy(0, 1), Xy(contentX, 0), Xy(100, 100))});
+                Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(300.0f * static_cast<float>(i), 0), Xy(100, 100))})));
+    Json content = Json::array({AnchoredRect(Xy(0, 1), Xy(contentX, 0), Xy(100, 100))});
     for (auto& c : contentExtra) content.push_back(c);
     snapFields["holder"] = {{"ref", "Canvas/List/Content"}};
     snapFields["centerOfTheScreen"] = {{"ref", "Canvas/List/Mark"}};
     Json list = Obj("List",
-                    Json::array({Rect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(600, 200)),
+                    Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(600, 200)),
                                  Comp("UiScrollView", {{"movementType", 0}, {"inertia", false}}),
                                  Comp("ScrollRectSnap", snapFields)}),
                     Json::array({Obj("Content", content, children),
-                                 Obj("Mark", Json::array({Rect(Xy(0, 0.5f), Xy(markX, 0), Xy(10, 10))}))}));
+                                 Obj("Mark", Json::array({AnchoredRect(Xy(0, 0.5f), Xy(markX, 0), Xy(10, 10))}))}));
     return Obj("Canvas", Json::array({Comp("UiCanvas"), Comp("UiRect")}), Json::array({list}));
 }
 
@@ -164,18 +164,18 @@ TEST_F(LayoutTest, GridSizerFitsTheContentToItsActiveChildren) {
         Json children = Json::array();
         for (int i = 0; i < 8; ++i) children.push_back(Obj("Row" + std::to_string(i)));
         children.back()["active"] = false;  // seven active children
-        Json content =
-            Obj("Content",
-                Json::array({Rect(Xy(0, 1), Xy(0, 0), Xy(300, 50)), Comp("UiGridLayout", {{"cellSize", Xy(100, 100)}}),
-                             Comp("GridChildrenScaler", {{"spacingPixels", 10},
-                                                         {"elementsPerGroupModifier", 2},
-                                                         {"keepAspect", c.keepAspect},
-                                                         {"scrl", static_cast<int>(c.side)}})}),
-                children);
+        Json content = Obj("Content",
+                           Json::array({AnchoredRect(Xy(0, 1), Xy(0, 0), Xy(300, 50)),
+                                        Comp("UiGridLayout", {{"cellSize", Xy(100, 100)}}),
+                                        Comp("GridChildrenScaler", {{"spacingPixels", 10},
+                                                                    {"elementsPerGroupModifier", 2},
+                                                                    {"keepAspect", c.keepAspect},
+                                                                    {"scrl", static_cast<int>(c.side)}})}),
+                           children);
         GameObject* canvas =
             Build(fresh, Obj("Canvas", Json::array({Comp("UiCanvas"), Comp("UiRect")}),
                              Json::array({Obj("List",
-                                              Json::array({Rect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(600, 200)),
+                                              Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(600, 200)),
                                                            Comp("UiScrollView", {{"movementType", 0}})}),
                                               Json::array({content}))})));
         auto* rect = canvas->transform().Find("List/Content")->gameObject().GetComponent<UiRect>();
@@ -208,20 +208,21 @@ TEST_F(LayoutTest, GridCellsFollowTheListAndBadSizesKeepTheOldCell) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine fresh;
-        Json content =
-            Obj("Content",
-                Json::array({Rect(Xy(0, 1), Xy(0, 0), Xy(300, 50)), Comp("UiGridLayout", {{"cellSize", Xy(200, 100)}}),
-                             Comp("GridChildrenScaler", {{"isGrid", true},
-                                                         {"elementsPerGroupModifier", c.modifier},
-                                                         {"keepAspect", c.keepAspect},
-                                                         {"scrl", static_cast<int>(c.side)}})}),
-                Json::array({Obj("Row")}));
+        Json content = Obj("Content",
+                           Json::array({AnchoredRect(Xy(0, 1), Xy(0, 0), Xy(300, 50)),
+                                        Comp("UiGridLayout", {{"cellSize", Xy(200, 100)}}),
+                                        Comp("GridChildrenScaler", {{"isGrid", true},
+                                                                    {"elementsPerGroupModifier", c.modifier},
+                                                                    {"keepAspect", c.keepAspect},
+                                                                    {"scrl", static_cast<int>(c.side)}})}),
+                           Json::array({Obj("Row")}));
         LogRecorder log;
         GameObject* canvas = Build(
-            fresh, Obj("Canvas", Json::array({Comp("UiCanvas"), Comp("UiRect")}),
-                       Json::array({Obj(
-                           "List", Json::array({Rect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(600, 200)), Comp("UiScrollView")}),
-                           Json::array({content}))})));
+            fresh,
+            Obj("Canvas", Json::array({Comp("UiCanvas"), Comp("UiRect")}),
+                Json::array({Obj(
+                    "List", Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(600, 200)), Comp("UiScrollView")}),
+                    Json::array({content}))})));
         auto* grid = canvas->transform().Find("List/Content")->gameObject().GetComponent<UiGridLayout>();
         EXPECT_EQ(grid->cellSize, c.cell);
         if (c.error) {
@@ -250,9 +251,10 @@ TEST(SceneWidgetsTest, BackgroundLayersMoveAgainstEachOtherWithTheGyroscope) {
         engine,
         Obj("Canvas", Json::array({Comp("UiCanvas"), Comp("UiRect")}),
             Json::array({Obj(
-                "Back", Json::array({Rect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(400, 200)), Comp("ParalaxBackground")}),
-                Json::array({Obj("Background", Json::array({Rect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(1000, 600))})),
-                             Obj("BackgroundFront", Json::array({Rect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(500, 300))}))}))})));
+                "Back", Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(400, 200)), Comp("ParalaxBackground")}),
+                Json::array(
+                    {Obj("Background", Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(1000, 600))})),
+                     Obj("BackgroundFront", Json::array({AnchoredRect(Xy(0.5f, 0.5f), Xy(0, 0), Xy(500, 300))}))}))})));
     engine.StepFrames(2, kFrame);
     auto* back = canvas->transform().Find("Back/Background")->gameObject().GetComponent<UiRect>();
     auto* front = canvas->transform().Find("Back/BackgroundFront")->gameObject().GetComponent<UiRect>();

@@ -12,9 +12,9 @@
 #include "platform/physics/collider.h"
 #include "platform/services/audio.h"
 #include "platform/storage/settings_store.h"
+#include "support/scene_data.h"
 #include "toolkit/camera_audio.h"
 #include "toolkit/footsteps.h"
-#include "toolkit/toolkit_scene.h"
 #include "toolkit/weapon_audio.h"
 
 namespace grell {

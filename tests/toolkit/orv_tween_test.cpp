@@ -7,13 +7,14 @@
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "support/recorder.h"
+#include "support/scene_data.h"
 #include "toolkit/orv_tween.h"
-#include "toolkit/tween_test_support.h"
 
 namespace grell {
 namespace {
 
-using testing::BuildOne;
+using testing::Build;
 using testing::ObjectWith;
 
 constexpr float kFrame = 0.25f;
@@ -25,7 +26,7 @@ Json Vec(const Vector3& v) {
 class OrvTweenTest : public ::testing::Test {
 protected:
     OrvTween* Make(Json fields, const std::string& name = "Tweened") {
-        GameObject* object = BuildOne(engine, ObjectWith(name, "OrvTween", std::move(fields)));
+        GameObject* object = Build(engine, ObjectWith(name, "OrvTween", std::move(fields)));
         return object ? object->GetComponent<OrvTween>() : nullptr;
     }
     void Frames(int n) { engine.StepFrames(n, kFrame); }
@@ -120,7 +121,7 @@ TEST_F(OrvTweenTest, ModesFollowTheirTimeline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine fresh;
-        GameObject* object = BuildOne(fresh, ObjectWith("Tweened", "OrvTween", c.fields));
+        GameObject* object = Build(fresh, ObjectWith("Tweened", "OrvTween", c.fields));
         auto* tween = object->GetComponent<OrvTween>();
         auto finished = testing::CountRaises(tween->onTweenFinished);
         tween->Play();
@@ -217,12 +218,12 @@ TEST_F(OrvTweenTest, FinishedEventOncePerEndOfRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine fresh;
-        GameObject* object = BuildOne(fresh, ObjectWith("Tweened", "OrvTween",
-                                                        {{"tweens", 0},
-                                                         {"transformEdit", 1},
-                                                         {"timeDuration", 1.0},
-                                                         {"turnOffOnFinished", c.turnOff},
-                                                         {"vector3ValueEnd", Vec({10, 0, 0})}}));
+        GameObject* object = Build(fresh, ObjectWith("Tweened", "OrvTween",
+                                                     {{"tweens", 0},
+                                                      {"transformEdit", 1},
+                                                      {"timeDuration", 1.0},
+                                                      {"turnOffOnFinished", c.turnOff},
+                                                      {"vector3ValueEnd", Vec({10, 0, 0})}}));
         auto* tween = object->GetComponent<OrvTween>();
         auto finished = testing::CountRaises(tween->onTweenFinished);
         tween->Play();

@@ -11,9 +11,10 @@
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
+#include "support/recorder.h"
+#include "support/scene_data.h"
 #include "toolkit/gui_effects.h"
 #include "toolkit/orv_tween.h"
-#include "toolkit/tween_test_support.h"
 
 namespace grell {
 namespace {
@@ -41,7 +42,7 @@ protected:
         UiRawImage::StaticClass();
     }
 
-    GameObject* Build(const Json& object) { return testing::BuildOne(engine, object); }
+    GameObject* Build(const Json& object) { return testing::Build(engine, object); }
     void Frames(int n) { engine.StepFrames(n, kFrame); }
     Engine engine;
 };
@@ -83,14 +84,14 @@ TEST_F(TweenGraphicsTest, ColourRunsOnTheGraphicOfTheObject) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine fresh;
-        GameObject* object = testing::BuildOne(fresh, Widget("W", c.widgets,
-                                                             {{"type", 2},
-                                                              {"tweens", c.mode},
-                                                              {"timeDuration", 1.0},
-                                                              {"numberOfPingPongs", 1},
-                                                              {"colorValueStart", {0, 0, 0, 0}},
-                                                              {"colorValueEnd", {1, 0.5, 0, 1}},
-                                                              {"playOnEnable", true}}));
+        GameObject* object = testing::Build(fresh, Widget("W", c.widgets,
+                                                          {{"type", 2},
+                                                           {"tweens", c.mode},
+                                                           {"timeDuration", 1.0},
+                                                           {"numberOfPingPongs", 1},
+                                                           {"colorValueStart", {0, 0, 0, 0}},
+                                                           {"colorValueEnd", {1, 0.5, 0, 1}},
+                                                           {"playOnEnable", true}}));
         auto* coloured = dynamic_cast<UiGraphic*>(object->GetComponent(c.coloured));
         ASSERT_NE(coloured, nullptr);
         int at = 0;
@@ -121,7 +122,7 @@ TEST_F(TweenGraphicsTest, SpriteSwap) {
     for (bool loop : {false, true}) {
         SCOPED_TRACE(loop ? "looping" : "once");
         Engine fresh;
-        GameObject* object = testing::BuildOne(
+        GameObject* object = testing::Build(
             fresh,
             Widget("S", {"UiImage"}, {{"tweens", 3}, {"timeDelay", 0.5}, {"timeDuration", 0.5}, {"loop", loop}}));
         auto* tween = object->GetComponent<OrvTween>();
@@ -173,7 +174,7 @@ TEST_F(TweenGraphicsTest, TextRuns) {
         Engine fresh;
         Json fields = c.fields;
         fields["playOnEnable"] = true;
-        GameObject* object = testing::BuildOne(fresh, Widget("T", {"UiText"}, fields));
+        GameObject* object = testing::Build(fresh, Widget("T", {"UiText"}, fields));
         auto* tween = object->GetComponent<OrvTween>();
         auto* text = object->GetComponent<UiText>();
         auto finished = testing::CountRaises(tween->onTweenFinished);
@@ -192,7 +193,7 @@ TEST_F(TweenGraphicsTest, WidgetRunsWithoutTheirWidgetEndSilently) {
     for (int mode : {3, 4, 5}) {
         SCOPED_TRACE(mode);
         Engine fresh;
-        GameObject* object = testing::BuildOne(fresh, Widget("None", {}, {{"tweens", mode}, {"timeDuration", 0.25}}));
+        GameObject* object = testing::Build(fresh, Widget("None", {}, {{"tweens", mode}, {"timeDuration", 0.25}}));
         auto* tween = object->GetComponent<OrvTween>();
         auto finished = testing::CountRaises(tween->onTweenFinished);
         tween->Play();

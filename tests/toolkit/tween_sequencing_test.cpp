@@ -7,15 +7,15 @@
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/core/engine.h"
+#include "support/scene_data.h"
 #include "toolkit/orv_tween.h"
 #include "toolkit/orv_tween_queue.h"
 #include "toolkit/tween_controller.h"
-#include "toolkit/tween_test_support.h"
 
 namespace grell {
 namespace {
 
-using testing::BuildOne;
+using testing::Build;
 using testing::ObjectWith;
 
 constexpr float kFrame = 0.25f;
@@ -73,7 +73,7 @@ Json QueueOf(Json fields, float d1 = 1, float d2 = 2, float d3 = 1) {
 class QueueTest : public SequencingTest {
 protected:
     OrvTweenQueue* Make(Json fields) {
-        GameObject* root = BuildOne(engine, QueueOf(std::move(fields)));
+        GameObject* root = Build(engine, QueueOf(std::move(fields)));
         auto* queue = root->GetComponent<OrvTweenQueue>();
         Listen(*queue);
         for (auto* tween : root->GetComponentsInChildren<OrvTween>()) Watch(*tween);
@@ -134,7 +134,7 @@ TEST_F(QueueTest, DeactivatingTheObjectEndsTheRun) {
 }
 
 TEST_F(QueueTest, PlayOnStartAndEmptyQueues) {
-    GameObject* root = BuildOne(engine, ObjectWith("E", "OrvTweenQueue", {{"playOnStart", true}}));
+    GameObject* root = Build(engine, ObjectWith("E", "OrvTweenQueue", {{"playOnStart", true}}));
     auto* queue = root->GetComponent<OrvTweenQueue>();
     Listen(*queue);
     Frames(1);  // the first-frame step plays it: started and finished at once
@@ -190,7 +190,7 @@ TEST_F(ControllerTest, PlaysTheGroupsThatExistInAscendingOrder) {
                   {"components", Json::array({Json{{"class", "UiRect"}}, Json{{"class", "TweenController"}}})},
                   {"children", Json::array({Part("Late", 7, 0, 1), Part("A", 0, 0.5, 1), noRect, hidden,
                                             Part("B", 0, 0, 0.25), Part("First", -2, 0.25, 0.5), queueHolder})}};
-    GameObject* root = BuildOne(engine, panel);
+    GameObject* root = Build(engine, panel);
     for (auto* tween : root->GetComponentsInChildren<OrvTween>(true)) Watch(*tween);
     auto* queue = root->transform().Find("Q")->gameObject().GetComponent<OrvTweenQueue>();
     queue->onQueueStarted().Add([this] { Note("queue"); });

@@ -1,5 +1,7 @@
 #include "platform/core/component.h"
 
+#include <functional>
+
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -54,6 +56,14 @@ CallResult Component::Run(const MethodInfo& m, const Args& args, const MessageIn
     Scene::DispatchScope dispatch(gameObject_->scene());  // the method may destroy this at once
     // A method without parameters also answers calls that carry arguments (the look-up's last
     // choice); any other must be given arguments that fit.
+    // A method of another class would be run on an object of the wrong type.
+    bool own = false;
+    for (const ClassInfo* c = &GetClass(); c && !own; c = c->base()) {
+        const auto& methods = c->OwnMethods();
+        std::less<const MethodInfo*> before;  // a total order across arrays
+        own = !before(&m, methods.data()) && before(&m, methods.data() + methods.size());
+    }
+    if (!own) return CallResult::NoSuchMethod;
     static const Args kNone;
     const Args& given = m.params.empty() ? kNone : args;
     if (given.size() != m.params.size()) return CallResult::ArgumentsDoNotFit;

@@ -16,11 +16,10 @@
 namespace grell {
 namespace {
 
-// Main thread only. `live` holds every engine alive in the order made; `scoped` is the engine of
-// the innermost Engine::Scope (a step, a load, a teardown or test code), none outside them.
+// Main thread only: every engine alive in the order made. The engine of the innermost scope is
+// engine_detail::inUse (engine_scope.h).
 struct Engines {
     std::vector<Engine*> live;
-    Engine* scoped = nullptr;
 };
 
 Engines& TheEngines() {
@@ -90,13 +89,8 @@ void MainThreadQueue::Close() {
 
 // --- the engines alive ---------------------------------------------------------------
 
-EngineScope::EngineScope(Engine& engine) : previous_(TheEngines().scoped) {
-    TheEngines().scoped = &engine;
-}
-
-EngineScope::~EngineScope() {
-    // The engine in use before may have gone inside the scope.
-    TheEngines().scoped = IsLive(previous_) ? previous_ : nullptr;
+Engine* EngineScope::IfAlive(Engine* engine) {
+    return IsLive(engine) ? engine : nullptr;
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_), random_(options_.seed) {
@@ -130,9 +124,10 @@ Engine::~Engine() {
             last.second.reset();
         }
     }
-    auto& engines = TheEngines();
-    std::erase(engines.live, this);
-    if (engines.scoped == this) engines.scoped = nullptr;
+    std::erase(TheEngines().live, this);
+    auto& inUse = engine_detail::inUse;
+    ++inUse.teardowns;
+    if (inUse.scoped == this) inUse.scoped = nullptr;
 }
 
 Engine& Engine::Current() {
@@ -142,9 +137,9 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() {
-    const auto& engines = TheEngines();
-    if (engines.scoped) return engines.scoped;
-    return engines.live.empty() ? nullptr : engines.live.back();
+    if (Engine* scoped = engine_detail::inUse.scoped) return scoped;
+    const auto& live = TheEngines().live;
+    return live.empty() ? nullptr : live.back();
 }
 
 std::vector<Engine*> Engine::LiveEngines() {
@@ -153,6 +148,7 @@ std::vector<Engine*> Engine::LiveEngines() {
 
 void Engine::RunMainThreadTasks() {
     Scope scope(*this);
+    Scene::DispatchScope dispatch(*scene_);
     for (auto& task : mainThread_->TakeAll()) Guarded("a task posted to the main thread", task, "engine");
 }
 

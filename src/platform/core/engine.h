@@ -14,7 +14,7 @@
 //   8. the GUI pass (Phase::GuiBegin, every OnGUI, Phase::GuiEnd)
 //   9. routines waiting for the end of the frame (Phase::EndOfFrame services too)
 //  10. deferred destroys
-//  11. a pending scene switch
+//  11. a pending scene switch (LoadScene, or LoadSceneNow asked for during the frame)
 //
 // Tasks posted from other threads (PostToMainThread) run at the start of step 2, before the
 // Phase::Network callbacks.

@@ -366,7 +366,7 @@ void Scene::Release() {
     releasing_ = false;
     // The list keeps creation order; empty slots are squeezed out once they are as many as the
     // objects, so a run of single destroys costs what it destroys.
-    if (freedSlots_ > 0 && (freedSlots_ >= objects_.size() - freedSlots_ || freedSlots_ >= 4096)) CompactObjects();
+    if (freedSlots_ > 0 && freedSlots_ >= objects_.size() - freedSlots_) CompactObjects();
 }
 
 void Scene::CompactObjects() {

@@ -2,6 +2,7 @@
 // Every object in play: the loaded scene's objects and those kept across scene loads. Owns the
 // objects, runs their lifecycle and answers scene-wide look-ups.
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +31,11 @@ public:
         using Items = std::vector<std::unique_ptr<GameObject>>;
         class iterator {
         public:
+            using iterator_category = std::forward_iterator_tag;
             using value_type = std::unique_ptr<GameObject>;
             using difference_type = std::ptrdiff_t;
+            using pointer = const value_type*;
+            using reference = const value_type&;
             iterator() = default;
             iterator(Items::const_iterator at, Items::const_iterator end) : at_(at), end_(end) { Skip(); }
             const std::unique_ptr<GameObject>& operator*() const { return *at_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -27,8 +28,10 @@ enum WaitKind {
     kOperation
 };
 
+// Ids kept here are always components' ids, and an id stops resolving once its component is
+// gone (a reused slot has a new generation), so what resolves is that component.
 Component* ResolveComponent(ObjectId id) {
-    return dynamic_cast<Component*>(Object::Resolve(id));
+    return static_cast<Component*>(Object::Resolve(id));
 }
 
 std::string_view NameOf(const RoutineState& state) {
@@ -112,6 +115,8 @@ void Scheduler::RunDueInvokes() {
     // Calls scheduled while this runs wait for the next pass, even with no delay. They sort after
     // the call that scheduled them, so the pass goes on from there.
     const std::uint64_t horizon = nextOrder_;
+    // Every target lives in this engine's scene; one dispatch scope covers the pass.
+    std::optional<Scene::DispatchScope> dispatch;
     auto it = invokes_.begin();
     while (it != invokes_.end() && it->first.first <= now) {
         if (it->first.second >= horizon) {
@@ -119,15 +124,29 @@ void Scheduler::RunDueInvokes() {
             continue;
         }
         const InvokeKey key = it->first;
-        InvokeEntry entry = it->second;
-        EraseInvoke(it);
-        if (Component* target = ResolveComponent(entry.target)) {
-            if (entry.rate > 0) AddInvoke(key.first + entry.rate, entry.target, entry.method, entry.rate);
-            Scene::DispatchScope dispatch(target->gameObject().scene());
-            Guarded([&] { return fmt::format("delayed call '{}'", entry.method); },
+        const ObjectId targetId = it->second.target;
+        Component* target = ResolveComponent(targetId);
+        std::string method;
+        if (target && it->second.rate > 0) {
+            // A repeating call moves to its next due time; the nodes are reused.
+            method = it->second.method;
+            auto node = invokes_.extract(it);
+            node.key() = InvokeKey{key.first + node.mapped().rate, nextOrder_++};
+            auto& keys = invokesOf_[targetId];
+            auto keyNode = keys.extract(key);
+            keyNode.value() = node.key();
+            keys.insert(std::move(keyNode));
+            invokes_.insert(std::move(node));
+        } else {
+            method = std::move(it->second.method);
+            EraseInvoke(it);
+        }
+        if (target) {
+            if (!dispatch) dispatch.emplace(target->gameObject().scene());
+            Guarded([&] { return fmt::format("delayed call '{}'", method); },
                     [&] {
-                        if (target->Call(entry.method) != CallResult::Ran) {
-                            Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", entry.method,
+                        if (target->Call(method) != CallResult::Ran) {
+                            Log::Error(fmt::format("Delayed call '{}' found no method on {} ('{}')", method,
                                                    target->ClassName(), target->name()));
                         }
                     },
@@ -226,7 +245,9 @@ bool Scheduler::Ready(Running& r, Phase phase) {
 }
 
 void Scheduler::Resume(Phase phase) {
-    // Routines started during this pass have run their first segment already; they wait.
+    // Routines started during this pass have run their first segment already; they wait. Every
+    // owner lives in this engine's scene; one dispatch scope covers the pass.
+    std::optional<Scene::DispatchScope> dispatch;
     const std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (routines_[i].state->finished) continue;
@@ -243,7 +264,7 @@ void Scheduler::Resume(Phase phase) {
             Kill(*routines_[i].state);
             continue;
         }
-        Scene::DispatchScope dispatch(owner->gameObject().scene());
+        if (!dispatch) dispatch.emplace(owner->gameObject().scene());
         Running running = routines_[i];
         Step(running);
         routines_[i] = running;

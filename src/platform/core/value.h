@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
     Value(std::string_view text) : ValueVariant(std::string(text)) {}
     Value(const Object* object) : ValueVariant(ObjectHandle{object ? object->Id() : ObjectId{}}) {}
     Value(const Component* component);
+    // Enumerations travel as whole numbers.
+    template <class E>
+    requires std::is_enum_v<E> Value(E value) : ValueVariant(static_cast<std::int32_t>(value)) {}
 
     ValueKind Kind() const { return static_cast<ValueKind>(index()); }
     template <class T>

@@ -223,7 +223,8 @@ Result<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::Open(const std
             return Error{
                 fmt::format("Settings file {} is damaged ({}) and {}", file.string(), failure->reason, moved.error())};
         Log::Error(fmt::format("Settings file {} is damaged ({}); moved it to {} and started with empty settings",
-                               file.string(), failure->reason, moved.value().string()));
+                               file.string(), failure->reason, moved.value().string()),
+                   "store");
         opened = OpenDatabase(file);
         if (auto* again = std::get_if<OpenFailure>(&opened))
             return Error{fmt::format("Cannot open settings file {}: {}", file.string(), again->reason)};
@@ -269,6 +270,7 @@ public:
     }
 
     std::atomic<int> pages{SqliteSettingsStore::kDefaultBackgroundCheckpointPages};
+    int askedAt = 0;  // log pages at the last ask (the game's thread only)
 
 private:
     void Run() {
@@ -301,8 +303,19 @@ private:
                 return failure;
             }
         }
-        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        // Busy: another checkpoint is running, which does the same work.
+        int logPages = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
+        // A passive pass never waits for the writer, so the log starts over only once the game
+        // pauses its writes for a whole pass. Should it write on until the log is four times the
+        // threshold long, the rest (what came in during the pass) is folded back with the writer
+        // held off, and the log starts over: the writer waits once, a few milliseconds, and the
+        // log stays bounded.
+        if (rc == SQLITE_OK && logPages >= 4 * pages.load()) {
+            sqlite3_busy_timeout(db_, 2000);
+            rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            sqlite3_busy_timeout(db_, 0);
+        }
+        // Busy: another checkpoint is running, or the writer held on; the next pass does the work.
         if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return {};
         return sqlite3_errmsg(db_);
     }
@@ -337,8 +350,15 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 }
 
 int SqliteSettingsStore::OnCommit(void* self, sqlite3*, const char*, int pages) {
-    auto* store = static_cast<SqliteSettingsStore*>(self);
-    if (pages >= store->checkpointer_->pages.load(std::memory_order_relaxed)) store->checkpointer_->Ask();
+    // Once per threshold of new pages: a pass folds back all the log holds when it starts, and asking
+    // on every commit would keep the thread busy beside a game that writes without a pause.
+    SettingsCheckpointer& checkpointer = *static_cast<SqliteSettingsStore*>(self)->checkpointer_;
+    const int threshold = checkpointer.pages.load(std::memory_order_relaxed);
+    if (pages < checkpointer.askedAt) checkpointer.askedAt = 0;  // the log started over
+    if (pages - checkpointer.askedAt >= threshold) {
+        checkpointer.askedAt = pages;
+        checkpointer.Ask();
+    }
     return SQLITE_OK;
 }
 
@@ -371,7 +391,8 @@ bool SqliteSettingsStore::SelectRow(std::string_view key) const {
     const int rc = sqlite3_step(statements_->select);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE)
-        Log::Error(fmt::format("Cannot read setting \"{}\" from {}: {}", key, file_.string(), sqlite3_errmsg(db_)));
+        Log::Error(fmt::format("Cannot read setting \"{}\" from {}: {}", key, file_.string(), sqlite3_errmsg(db_)),
+                   "store");
     return false;
 }
 
@@ -381,7 +402,8 @@ namespace {
 // does not have that type: a damaged row reads as the caller's default.
 void LogBadValue(std::string_view key, const std::filesystem::path& file) {
     Log::Error(
-        fmt::format("Setting \"{}\" in {} holds a value of the wrong kind; using the default", key, file.string()));
+        fmt::format("Setting \"{}\" in {} holds a value of the wrong kind; using the default", key, file.string()),
+        "store");
 }
 
 }  // namespace
@@ -434,7 +456,7 @@ Status SqliteSettingsStore::Run(sqlite3_stmt* statement, std::string_view what, 
     if (rc == SQLITE_DONE) return {};
     const std::string message =
         fmt::format("Cannot {} setting \"{}\" in {}: {}", what, key, file_.string(), sqlite3_errmsg(db_));
-    Log::Error(message);
+    Log::Error(message, "store");
     return Error{message};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// A small content asset made in code, installed as the game's content for one test, with the
-// process-wide gun lists and settings put back afterwards.
+// Content for tests. ContentTest: a small content asset made in code, installed as the game's
+// content for one test. CommittedContentTest: an engine on the committed content folder
+// (content/), whose assets load through its resources. Both put the process-wide content, gun
+// lists and settings back afterwards.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,6 +59,15 @@ protected:
 
     Engine engine;
     std::shared_ptr<DataContainer> content;
+};
+
+class CommittedContentTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Helpers::SetDataCont(nullptr);
+        GunDefinition::Reset();
+    }
+    Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
 };
 
 }  // namespace grell::testing

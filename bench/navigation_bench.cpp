@@ -1,0 +1,280 @@
+// Navigation and animation on the hot paths, side by side with raw Detour on the same mesh:
+// path queries on a stand-in for the largest map, 20 agents stepped per frame, and the animator
+// step of 30 characters.
+//
+// Goals: a path query at most 1.3x raw dtNavMeshQuery::findPath; 20 agents and 30 animators well
+// inside a 60 Hz frame.
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/animation/animation_service.h"
+#include "platform/animation/animator.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/navigation.h"
+
+namespace grell {
+namespace {
+
+constexpr float kMapSize = 480.0f;  // the extra-large maps are about this wide
+
+float Hills(float x, float z) {
+    return 2.0f * std::sin(x * 0.03f) * std::cos(z * 0.025f) + 1.5f * std::sin(x * 0.011f + z * 0.017f);
+}
+
+struct Lcg {
+    std::uint32_t state = 12345;
+    float Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+};
+
+// Rolling ground with 400 rocks and houses on it; the match scenes hold no geometry yet, so the
+// largest map is stood in for by one of its size.
+NavMeshInput LargestMapStandIn() {
+    NavMeshInput input;
+    const int n = 160;
+    const float cell = kMapSize / static_cast<float>(n);
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            const float wx = static_cast<float>(x) * cell, wz = static_cast<float>(z) * cell;
+            input.vertices.push_back({wx, Hills(wx, wz), wz});
+        }
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const int a = z * (n + 1) + x, b = a + (n + 1), c = b + 1, d = a + 1;
+            input.indices.insert(input.indices.end(), {a, b, c, a, c, d});
+        }
+    Lcg rng;
+    for (int i = 0; i < 400; ++i) {
+        const float x = 10 + rng.Next() * (kMapSize - 20), z = 10 + rng.Next() * (kMapSize - 20);
+        const float w = 3 + rng.Next() * 9, d = 3 + rng.Next() * 9;
+        const float y = Hills(x, z);
+        input.AddBox({x, y - 1, z}, {x + w, y + 4, z + d});
+    }
+    return input;
+}
+
+const NavMesh& Map() {
+    static NavMeshPtr mesh = [] {
+        auto built = NavMesh::Build(LargestMapStandIn());
+        if (!built) Log::Error(built.error());
+        return built ? built.value() : nullptr;
+    }();
+    return *mesh;
+}
+
+struct Pair {
+    Vector3 from, to;
+    dtPolyRef fromRef, toRef;
+};
+
+// Long complete paths across the map (start and end at least half the map apart).
+const std::vector<Pair>& Pairs(dtNavMeshQuery& query, const dtQueryFilter& filter) {
+    static std::vector<Pair> pairs = [&] {
+        std::vector<Pair> out;
+        Lcg rng{777};
+        const float extents[3] = {2, 4, 2};
+        std::vector<dtPolyRef> polys(4096);
+        while (out.size() < 64) {
+            Vector3 a{rng.Next() * kMapSize, 0, rng.Next() * kMapSize},
+                b{rng.Next() * kMapSize, 0, rng.Next() * kMapSize};
+            if (Vec3::Distance(a, b) < kMapSize * 0.5f) continue;
+            a.y = Hills(a.x, a.z), b.y = Hills(b.x, b.z);
+            Pair p{};
+            float na[3], nb[3];
+            if (dtStatusFailed(query.findNearestPoly(&a.x, extents, &filter, &p.fromRef, na)) || !p.fromRef) continue;
+            if (dtStatusFailed(query.findNearestPoly(&b.x, extents, &filter, &p.toRef, nb)) || !p.toRef) continue;
+            p.from = {na[0], na[1], na[2]}, p.to = {nb[0], nb[1], nb[2]};
+            int count = 0;
+            dtStatus s = query.findPath(p.fromRef, p.toRef, na, nb, &filter, polys.data(), &count, 4096);
+            if (dtStatusFailed(s) || dtStatusDetail(s, DT_PARTIAL_RESULT)) continue;
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return pairs;
+}
+
+struct RawQuery {
+    RawQuery() {
+        query = dtAllocNavMeshQuery();
+        query->init(&Map().detour(), 16384);
+        filter.setIncludeFlags(0xffff);
+        for (std::size_t i = 0; i < NavAreas::kCosts.size(); ++i)
+            filter.setAreaCost(static_cast<int>(i), NavAreas::kCosts[i]);
+    }
+    ~RawQuery() { dtFreeNavMeshQuery(query); }
+    dtNavMeshQuery* query;
+    dtQueryFilter filter;
+};
+
+void BM_PathQueryRawFindPath(benchmark::State& state) {
+    RawQuery raw;
+    const auto& pairs = Pairs(*raw.query, raw.filter);
+    std::vector<dtPolyRef> polys(4096);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Pair& p = pairs[i++ % pairs.size()];
+        int count = 0;
+        benchmark::DoNotOptimize(
+            raw.query->findPath(p.fromRef, p.toRef, &p.from.x, &p.to.x, &raw.filter, polys.data(), &count, 4096));
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["polygons"] = Map().polygonCount();
+    state.counters["tiles"] = Map().tileCount();
+}
+BENCHMARK(BM_PathQueryRawFindPath)->Unit(benchmark::kMicrosecond);
+
+// Raw Detour with the corners too (what a path object holds).
+void BM_PathQueryRawWithCorners(benchmark::State& state) {
+    RawQuery raw;
+    const auto& pairs = Pairs(*raw.query, raw.filter);
+    std::vector<dtPolyRef> polys(4096);
+    std::vector<float> straight(1024 * 3);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Pair& p = pairs[i++ % pairs.size()];
+        int count = 0, sc = 0;
+        raw.query->findPath(p.fromRef, p.toRef, &p.from.x, &p.to.x, &raw.filter, polys.data(), &count, 4096);
+        raw.query->findStraightPath(&p.from.x, &p.to.x, polys.data(), count, straight.data(), nullptr, nullptr, &sc,
+                                    1024);
+        benchmark::DoNotOptimize(sc);
+    }
+}
+BENCHMARK(BM_PathQueryRawWithCorners)->Unit(benchmark::kMicrosecond);
+
+// Ours: nearest polygons of both ends, the path, its corners and its status.
+void BM_PathQueryCalculatePath(benchmark::State& state) {
+    RawQuery raw;
+    const auto& pairs = Pairs(*raw.query, raw.filter);
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    NavMeshPath path;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Pair& p = pairs[i++ % pairs.size()];
+        benchmark::DoNotOptimize(navigation.CalculatePath(p.from, p.to, NavAreas::kAllAreas, path));
+    }
+    state.counters["corners"] = static_cast<double>(path.corners.size());
+}
+BENCHMARK(BM_PathQueryCalculatePath)->Unit(benchmark::kMicrosecond);
+
+Vector3 RandomPoint(Lcg& rng) {
+    const float x = 5 + rng.Next() * (kMapSize - 10), z = 5 + rng.Next() * (kMapSize - 10);
+    return {x, Hills(x, z), z};
+}
+
+// 20 agents stepped per frame, each sent to a new far point every 5 s.
+void BM_Agents20(benchmark::State& state) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    Lcg rng{99};
+    std::vector<NavMeshAgent*> agents;
+    while (agents.size() < 20) {
+        GameObject* body = engine.scene().CreateObject("Bot");
+        body->transform().SetPosition(RandomPoint(rng));
+        auto* agent = body->AddComponent<NavMeshAgent>();
+        agent->speed = 8;
+        if (!agent->isOnNavMesh()) {
+            Destroy(body);
+            continue;
+        }
+        agent->SetDestination(RandomPoint(rng));
+        agents.push_back(agent);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 300 == 0)
+            for (NavMeshAgent* agent : agents) agent->SetDestination(RandomPoint(rng));
+        navigation.Step(1.0f / 60.0f);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20);
+}
+BENCHMARK(BM_Agents20)->Unit(benchmark::kMicrosecond);
+
+void BM_Agents20RawCrowd(benchmark::State& state) {
+    dtCrowd* crowd = dtAllocCrowd();
+    crowd->init(Navigation::kMaxAgents, Navigation::kMaxAgentRadius, const_cast<dtNavMesh*>(&Map().detour()));
+    crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
+    const float extents[3] = {2, 4, 2};
+    Lcg rng{99};
+    auto target = [&](int index) {
+        Vector3 p = RandomPoint(rng);
+        dtPolyRef ref = 0;
+        float nearest[3];
+        query->findNearestPoly(&p.x, extents, crowd->getFilter(0), &ref, nearest);
+        if (ref) crowd->requestMoveTarget(index, ref, nearest);
+    };
+    std::vector<int> agents;
+    while (agents.size() < 20) {
+        Vector3 p = RandomPoint(rng);
+        dtPolyRef ref = 0;
+        float nearest[3];
+        query->findNearestPoly(&p.x, extents, crowd->getFilter(0), &ref, nearest);
+        if (!ref) continue;
+        dtCrowdAgentParams params{};
+        params.radius = 0.5f, params.height = 2, params.maxAcceleration = 8, params.maxSpeed = 8;
+        params.collisionQueryRange = 6, params.pathOptimizationRange = 15;
+        params.updateFlags =
+            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+        params.obstacleAvoidanceType = 3;
+        const int index = crowd->addAgent(nearest, &params);
+        agents.push_back(index);
+        target(index);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 300 == 0)
+            for (int index : agents) target(index);
+        crowd->update(1.0f / 60.0f, nullptr);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20);
+    dtFreeCrowd(crowd);
+}
+BENCHMARK(BM_Agents20RawCrowd)->Unit(benchmark::kMicrosecond);
+
+// 30 characters on the human animator, their movement parameters driven each frame as the
+// controllers do (damped direction, speed, move), with the upper-body layer on for a third.
+void BM_Animators30(benchmark::State& state) {
+    Engine engine(EngineOptions{GRELL_CONTENT_DIR});
+    AnimationService& animation = AnimationService::Of(engine);
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 30; ++i) {
+        auto* animator = engine.scene().CreateObject("Avatar")->AddComponent<Animator>();
+        animator->SetController(LoadAnimatorController(engine.resources(), "Animators/Humanoid"));
+        animator->SetLayerWeight(1, i % 3 == 0 ? 1.0f : 0.0f);
+        animators.push_back(animator);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < 30; ++i) {
+            Animator* a = animators[static_cast<std::size_t>(i)];
+            const bool moving = (frame / 90 + i) % 2 == 0;
+            a->SetFloat("Direction", moving ? 1.0f : -1.0f, 0.25f, 1.0f / 60.0f);
+            a->SetFloat("Speed", moving ? 1.0f : 0.0f);
+            a->SetBool("move", moving);
+            a->SetBool("fire", i % 3 == 0 && (frame / 30) % 2 == 0);
+        }
+        animation.Step(1.0f / 60.0f);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 30);
+    state.counters["events"] = static_cast<double>(animation.deliveredEvents());
+}
+BENCHMARK(BM_Animators30)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace grell

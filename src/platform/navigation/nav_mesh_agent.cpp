@@ -1,0 +1,328 @@
+#include "platform/navigation/nav_mesh_agent.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+
+namespace grell {
+
+GRELL_REGISTER(NavMeshAgent, Component) {
+    b.Field("speed", &NavMeshAgent::speed);
+    b.Field("angularSpeed", &NavMeshAgent::angularSpeed);
+    b.Field("acceleration", &NavMeshAgent::acceleration);
+    b.Field("stoppingDistance", &NavMeshAgent::stoppingDistance);
+    b.Field("radius", &NavMeshAgent::radius);
+    b.Field("height", &NavMeshAgent::height);
+    b.Field("baseOffset", &NavMeshAgent::baseOffset);
+    b.Field("areaMask", &NavMeshAgent::areaMask);
+    b.Field("avoidancePriority", &NavMeshAgent::avoidancePriority);
+    b.Field("updatePosition", &NavMeshAgent::updatePosition);
+    b.Field("updateRotation", &NavMeshAgent::updateRotation);
+    b.Method("Stop", &NavMeshAgent::Stop);
+    b.Method("Resume", &NavMeshAgent::Resume);
+    b.Method("ResetPath", &NavMeshAgent::ResetPath);
+}
+
+namespace {
+
+// Closer than this counts as arrived when the stopping distance is smaller.
+constexpr float kArrivalDistance = 0.05f;
+// A new destination this close to the current one does not ask for a new path.
+constexpr float kSameDestination = 0.01f;
+
+Vector3 V(const float* p) {
+    return {p[0], p[1], p[2]};
+}
+
+bool PendingState(unsigned char state) {
+    return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+}  // namespace
+
+void NavMeshAgent::OnEnable() {
+    Navigation& navigation = Navigation::Of(engine());
+    if (!added_) {
+        added_ = true;
+        navigation.Add(*this);
+    }
+    triedPlacing_ = 0;
+    Place(navigation, transform().position() - Vector3(0, baseOffset, 0));
+}
+
+void NavMeshAgent::OnDisable() {
+    Leave(Navigation::Of(engine()));
+    hasDestination_ = false;
+    arrived_ = false;
+}
+
+void NavMeshAgent::Leave(Navigation& navigation) {
+    if (crowdIndex_ >= 0 && generation_ == navigation.meshGeneration() && navigation.crowd())
+        navigation.crowd()->removeAgent(crowdIndex_);
+    crowdIndex_ = -1;
+}
+
+bool NavMeshAgent::Place(Navigation& navigation, const Vector3& at) {
+    Leave(navigation);
+    dtCrowd* crowd = navigation.crowd();
+    if (!crowd) return false;
+    Vector3 point;
+    if (!navigation.NearestPolygon(at, areaMask, &point)) {
+        if (triedPlacing_ != navigation.meshGeneration())
+            Log::Warning(fmt::format("Navigation agent on '{}' is not near the navigation mesh", gameObject().name()));
+        triedPlacing_ = navigation.meshGeneration();
+        return false;
+    }
+    dtCrowdAgentParams params{};
+    params.radius = radius;
+    params.height = height;
+    params.maxAcceleration = acceleration;
+    params.maxSpeed = speed;
+    params.collisionQueryRange = radius * 12.0f;
+    params.pathOptimizationRange = radius * 30.0f;
+    params.separationWeight = 0;
+    params.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+    params.obstacleAvoidanceType = 3;
+    params.queryFilterType = static_cast<unsigned char>(navigation.CrowdFilterSlot(areaMask));
+    const int index = crowd->addAgent(&point.x, &params);
+    if (index < 0) {
+        Log::Warning(fmt::format("Navigation agent on '{}': the crowd is full ({} agents)", gameObject().name(),
+                                 Navigation::kMaxAgents));
+        return false;
+    }
+    crowdIndex_ = index;
+    generation_ = navigation.meshGeneration();
+    const float applied[7] = {radius, height, acceleration, speed, static_cast<float>(areaMask), 0, 0};
+    std::copy(std::begin(applied), std::end(applied), appliedParams_);
+    return true;
+}
+
+void NavMeshAgent::Request(Navigation& navigation) {
+    if (crowdIndex_ < 0 || !targetPolygon_) return;
+    navigation.crowd()->requestMoveTarget(crowdIndex_, targetPolygon_, &destination_.x);
+}
+
+void NavMeshAgent::HaltAt(Navigation& navigation) {
+    if (crowdIndex_ < 0) return;
+    const float zero[3] = {0, 0, 0};
+    navigation.crowd()->requestMoveVelocity(crowdIndex_, zero);
+    if (dtCrowdAgent* agent = navigation.crowd()->getEditableAgent(crowdIndex_)) {
+        dtVset(agent->vel, 0, 0, 0);
+        dtVset(agent->nvel, 0, 0, 0);
+        dtVset(agent->dvel, 0, 0, 0);
+    }
+}
+
+bool NavMeshAgent::SetDestination(const Vector3& target) {
+    if (!isActiveAndEnabled()) {
+        Log::Warning(
+            fmt::format("Navigation agent on '{}' is disabled: its destination is ignored", gameObject().name()));
+        return false;
+    }
+    Navigation& navigation = Navigation::Of(engine());
+    if (crowdIndex_ < 0 || generation_ != navigation.meshGeneration()) {
+        crowdIndex_ = -1;
+        Place(navigation, transform().position() - Vector3(0, baseOffset, 0));
+    }
+    if (crowdIndex_ < 0) {
+        Log::Warning(fmt::format("Navigation agent on '{}' is not on the navigation mesh: its destination is ignored",
+                                 gameObject().name()));
+        return false;
+    }
+    Vector3 point;
+    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point);
+    if (!polygon) {
+        status_ = NavMeshPathStatus::PathInvalid;
+        return false;
+    }
+    const bool same = hasDestination_ && !arrived_ && Vec3::Distance(point, destination_) < kSameDestination;
+    destination_ = point;
+    targetPolygon_ = polygon;
+    hasDestination_ = true;
+    if (same) return true;
+    arrived_ = false;
+    if (!stopped_) Request(navigation);
+    return true;
+}
+
+void NavMeshAgent::SetIsStopped(bool stopped) {
+    if (!isActiveAndEnabled()) return;
+    if (stopped == stopped_) return;
+    stopped_ = stopped;
+    Navigation& navigation = Navigation::Of(engine());
+    if (stopped_)
+        HaltAt(navigation);
+    else if (hasDestination_ && !arrived_)
+        Request(navigation);
+}
+
+Vector3 NavMeshAgent::velocity() const {
+    if (crowdIndex_ < 0) return Vec3::Zero;
+    const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_);
+    return agent ? V(agent->vel) : Vec3::Zero;
+}
+
+void NavMeshAgent::SetVelocity(const Vector3& value) {
+    if (crowdIndex_ < 0) return;
+    if (dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getEditableAgent(crowdIndex_)) {
+        dtVcopy(agent->vel, &value.x);
+        dtVcopy(agent->nvel, &value.x);
+    }
+}
+
+Vector3 NavMeshAgent::desiredVelocity() const {
+    if (crowdIndex_ < 0) return Vec3::Zero;
+    const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_);
+    return agent ? V(agent->dvel) : Vec3::Zero;
+}
+
+bool NavMeshAgent::Pending(Navigation& navigation) const {
+    if (crowdIndex_ < 0 || !hasDestination_ || arrived_ || stopped_) return false;
+    const dtCrowdAgent* agent = navigation.crowd()->getAgent(crowdIndex_);
+    return agent && PendingState(agent->targetState);
+}
+
+bool NavMeshAgent::pathPending() const {
+    return Pending(Navigation::Of(engine()));
+}
+
+bool NavMeshAgent::hasPath() const {
+    return hasDestination_ && crowdIndex_ >= 0 && status_ != NavMeshPathStatus::PathInvalid;
+}
+
+float NavMeshAgent::remainingDistance() const {
+    if (!hasDestination_ || crowdIndex_ < 0) return 0;
+    Navigation& navigation = Navigation::Of(engine());
+    const dtCrowdAgent* agent = navigation.crowd()->getAgent(crowdIndex_);
+    if (!agent) return 0;
+    const Vector3 position = V(agent->npos);
+    if (arrived_ || stopped_ || agent->targetState != DT_CROWDAGENT_TARGET_VALID || agent->ncorners == 0) {
+        if (Pending(navigation)) return NavMeshHit::kInfinity;
+        return Vec3::Distance(position, destination_);
+    }
+    float distance = 0;
+    Vector3 from = position;
+    for (int i = 0; i < agent->ncorners; ++i) {
+        const Vector3 corner = V(&agent->cornerVerts[i * 3]);
+        distance += Vec3::Distance(from, corner);
+        from = corner;
+    }
+    if (!(agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END))
+        distance += Vec3::Distance(from, destination_);
+    return distance;
+}
+
+void NavMeshAgent::ResetPath() {
+    if (!isActiveAndEnabled()) return;
+    hasDestination_ = false;
+    arrived_ = false;
+    Navigation& navigation = Navigation::Of(engine());
+    if (crowdIndex_ >= 0) navigation.crowd()->resetMoveTarget(crowdIndex_);
+}
+
+bool NavMeshAgent::Warp(const Vector3& position) {
+    if (!isActiveAndEnabled()) return false;
+    Navigation& navigation = Navigation::Of(engine());
+    triedPlacing_ = 0;
+    if (!Place(navigation, position)) return false;
+    const Vector3 placed = V(navigation.crowd()->getAgent(crowdIndex_)->npos);
+    transform().SetPosition(placed + Vector3(0, baseOffset, 0));
+    lastWritten_ = transform().position();
+    wrote_ = true;
+    if (hasDestination_ && !arrived_ && !stopped_) Request(navigation);
+    return true;
+}
+
+bool NavMeshAgent::CalculatePath(const Vector3& target, NavMeshPath& path) {
+    return Navigation::Of(engine()).CalculatePath(nextPosition(), target, areaMask, path);
+}
+
+Vector3 NavMeshAgent::nextPosition() const {
+    if (crowdIndex_ >= 0)
+        if (const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_)) return V(agent->npos);
+    return transform().position() - Vector3(0, baseOffset, 0);
+}
+
+Vector3 NavMeshAgent::steeringTarget() const {
+    if (crowdIndex_ >= 0)
+        if (const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_);
+            agent && agent->ncorners > 0)
+            return V(agent->cornerVerts);
+    return nextPosition();
+}
+
+void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
+    if (generation_ != navigation.meshGeneration()) crowdIndex_ = -1;
+    if (crowdIndex_ < 0) {
+        if (triedPlacing_ == navigation.meshGeneration() || !navigation.crowd()) return;
+        if (!Place(navigation, transform().position() - Vector3(0, baseOffset, 0))) return;
+        wrote_ = false;
+        if (hasDestination_) {
+            // The destination's polygon belongs to the mesh it was set on.
+            targetPolygon_ = navigation.NearestPolygon(destination_, areaMask, &destination_);
+            if (!targetPolygon_) {
+                hasDestination_ = false;
+                status_ = NavMeshPathStatus::PathInvalid;
+            } else if (!stopped_ && !arrived_) {
+                Request(navigation);
+            }
+        }
+    }
+    // Someone moved the object: the agent goes with it.
+    if (wrote_ && Vec3::Distance(transform().position(), lastWritten_) > 1e-3f) {
+        if (!Warp(transform().position() - Vector3(0, baseOffset, 0))) return;
+    }
+    const float wanted[7] = {radius, height, acceleration, speed, static_cast<float>(areaMask), 0, 0};
+    if (!std::equal(std::begin(wanted), std::end(wanted), appliedParams_)) {
+        dtCrowdAgentParams params = navigation.crowd()->getAgent(crowdIndex_)->params;
+        params.radius = radius;
+        params.height = height;
+        params.maxAcceleration = acceleration;
+        params.maxSpeed = speed;
+        params.collisionQueryRange = radius * 12.0f;
+        params.pathOptimizationRange = radius * 30.0f;
+        params.queryFilterType = static_cast<unsigned char>(navigation.CrowdFilterSlot(areaMask));
+        navigation.crowd()->updateAgentParameters(crowdIndex_, &params);
+        std::copy(std::begin(wanted), std::end(wanted), appliedParams_);
+    }
+}
+
+void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
+    if (crowdIndex_ < 0 || generation_ != navigation.meshGeneration()) return;
+    const dtCrowdAgent* agent = navigation.crowd()->getAgent(crowdIndex_);
+    if (!agent) return;
+    if (hasDestination_ && !stopped_ && !arrived_) {
+        if (agent->targetState == DT_CROWDAGENT_TARGET_FAILED)
+            status_ = NavMeshPathStatus::PathInvalid;
+        else if (agent->targetState == DT_CROWDAGENT_TARGET_VALID)
+            status_ = agent->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+        if (agent->targetState == DT_CROWDAGENT_TARGET_VALID && agent->ncorners > 0 &&
+            (agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END) &&
+            remainingDistance() <= std::max(stoppingDistance, kArrivalDistance)) {
+            arrived_ = true;
+            HaltAt(navigation);
+        }
+    }
+    const Vector3 position = V(agent->npos);
+    if (updatePosition) {
+        transform().SetPosition(position + Vector3(0, baseOffset, 0));
+        lastWritten_ = transform().position();
+        wrote_ = true;
+    }
+    const Vector3 v = V(agent->vel);
+    if (updateRotation && dt > 0 && v.x * v.x + v.z * v.z > 0.01f) {
+        const float current = transform().eulerAngles().y;
+        const float wanted = std::atan2(v.x, v.z) * Math::Rad2Deg;
+        transform().SetRotation(Quat::Euler(0, Math::MoveTowardsAngle(current, wanted, angularSpeed * dt), 0));
+    }
+}
+
+}  // namespace grell

@@ -1,0 +1,251 @@
+#include "platform/navigation/navigation.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/resources.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/scene_geometry.h"
+
+namespace grell {
+namespace {
+
+constexpr int kQueryNodes = 16384;
+constexpr int kMaxPathPolygons = 4096;
+constexpr int kMaxStraightPath = 1024;
+
+void SetUp(dtQueryFilter& filter, int areaMask) {
+    filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0xffffu));
+    filter.setExcludeFlags(0);
+    for (std::size_t i = 0; i < NavAreas::kCosts.size(); ++i)
+        filter.setAreaCost(static_cast<int>(i), NavAreas::kCosts[i]);
+}
+
+}  // namespace
+
+float NavMeshPath::Length() const {
+    float length = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i) length += Vec3::Distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+Navigation::Navigation(Engine& engine)
+    : engine_(engine),
+      filter_(std::make_unique<dtQueryFilter>()),
+      geometry_([](Scene& scene) { return SceneNavMeshInput(scene); }) {
+    engine.OnPhase(Phase::Navigation, [this] { Step(engine_.clock().deltaTime()); });
+}
+
+Navigation::~Navigation() {
+    dtFreeCrowd(crowd_);
+    dtFreeNavMeshQuery(query_);
+}
+
+void Navigation::SetNavMesh(NavMeshPtr mesh) {
+    // The agents' places in the old crowd go with it.
+    for (const Ref<NavMeshAgent>& agent : agents_)
+        if (NavMeshAgent* a = agent.Get()) a->LeaveCrowd();
+    dtFreeCrowd(crowd_);
+    dtFreeNavMeshQuery(query_);
+    crowd_ = nullptr;
+    query_ = nullptr;
+    crowdFilterMasks_.clear();
+    mesh_ = std::move(mesh);
+    ++meshGeneration_;
+    sceneIndex_ = engine_.activeSceneIndex();
+    sinceSceneLoad_ = engine_.clock().timeSinceLevelLoad();
+    if (!mesh_) return;
+    query_ = dtAllocNavMeshQuery();
+    crowd_ = dtAllocCrowd();
+    if (!query_ || dtStatusFailed(query_->init(&mesh_->detour(), kQueryNodes)) || !crowd_ ||
+        !crowd_->init(kMaxAgents, kMaxAgentRadius, &mesh_->detour())) {
+        Log::Error("Navigation: cannot set up the path queries of the navigation mesh");
+        dtFreeCrowd(crowd_);
+        dtFreeNavMeshQuery(query_);
+        crowd_ = nullptr;
+        query_ = nullptr;
+    }
+}
+
+void Navigation::FollowScene() {
+    // A scene load sets the time since the last load back to 0.
+    const int index = engine_.activeSceneIndex();
+    const float since = engine_.clock().timeSinceLevelLoad();
+    const bool loaded = index != sceneIndex_ || since < sinceSceneLoad_;
+    sinceSceneLoad_ = since;
+    if (loaded) LoadSceneMesh();
+}
+
+void Navigation::LoadSceneMesh() {
+    const int index = engine_.activeSceneIndex();
+    if (index <= 0) {
+        SetNavMesh(nullptr);
+        return;
+    }
+    const std::string name = engine_.SceneName(index);
+    if (auto baked = engine_.resources().Load<TextAsset>(BakedPath(name))) {
+        auto mesh = NavMesh::Load(baked->text());
+        if (mesh) {
+            SetNavMesh(std::move(mesh.value()));
+            return;
+        }
+        Log::Error(fmt::format("Navigation mesh of scene '{}' is unreadable: {}", name, mesh.error()));
+    }
+    Log::Warning(
+        fmt::format("Navigation mesh of scene '{}' is not baked: building it from the scene's geometry", name));
+    NavMeshInput input = geometry_ ? geometry_(engine_.scene()) : NavMeshInput{};
+    auto mesh = NavMesh::Build(input);
+    if (!mesh) {
+        Log::Error(fmt::format("Navigation mesh of scene '{}': {}", name, mesh.error()));
+        SetNavMesh(nullptr);
+        return;
+    }
+    SetNavMesh(std::move(mesh.value()));
+}
+
+const dtQueryFilter& Navigation::Filter(int areaMask) {
+    SetUp(*filter_, areaMask);
+    return *filter_;
+}
+
+int Navigation::CrowdFilterSlot(int areaMask) {
+    if (!crowd_) return 0;
+    for (std::size_t i = 0; i < crowdFilterMasks_.size(); ++i)
+        if (crowdFilterMasks_[i] == areaMask) return static_cast<int>(i);
+    if (crowdFilterMasks_.size() >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
+        Log::Warning(fmt::format("Navigation: too many different area masks; mask {} walks with mask {}", areaMask,
+                                 crowdFilterMasks_[0]));
+        return 0;
+    }
+    const int slot = static_cast<int>(crowdFilterMasks_.size());
+    crowdFilterMasks_.push_back(areaMask);
+    SetUp(*crowd_->getEditableFilter(slot), areaMask);
+    return slot;
+}
+
+std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest) {
+    if (!query_) return 0;
+    dtPolyRef ref = 0;
+    float point[3] = {0, 0, 0};
+    if (dtStatusFailed(query_->findNearestPoly(&position.x, &kQueryExtents.x, &Filter(areaMask), &ref, point)))
+        return 0;
+    if (ref && nearest) *nearest = {point[0], point[1], point[2]};
+    return ref;
+}
+
+bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path) {
+    FollowScene();
+    path.corners.clear();
+    path.status = NavMeshPathStatus::PathInvalid;
+    Vector3 start, end;
+    const dtPolyRef startRef = NearestPolygon(from, areaMask, &start);
+    const dtPolyRef endRef = startRef ? NearestPolygon(to, areaMask, &end) : 0;
+    if (!startRef || !endRef) return false;
+    const dtQueryFilter& filter = *filter_;  // set up by NearestPolygon
+    path.polygons_.resize(kMaxPathPolygons);
+    int count = 0;
+    const dtStatus status =
+        query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.polygons_.data(), &count, kMaxPathPolygons);
+    if (dtStatusFailed(status) || count == 0) return false;
+    const bool partial =
+        dtStatusDetail(status, DT_PARTIAL_RESULT) || path.polygons_[static_cast<std::size_t>(count - 1)] != endRef;
+    Vector3 goal = end;
+    if (partial) {
+        float closest[3];
+        if (dtStatusSucceed(query_->closestPointOnPoly(path.polygons_[static_cast<std::size_t>(count - 1)], &end.x,
+                                                       closest, nullptr)))
+            goal = {closest[0], closest[1], closest[2]};
+    }
+    float straight[kMaxStraightPath * 3];
+    int straightCount = 0;
+    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, path.polygons_.data(), count, straight, nullptr,
+                                                nullptr, &straightCount, kMaxStraightPath)))
+        return false;
+    path.corners.reserve(static_cast<std::size_t>(straightCount));
+    for (int i = 0; i < straightCount; ++i)
+        path.corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+    path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+bool Navigation::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask) {
+    FollowScene();
+    hit = NavMeshHit{};
+    if (!query_ || !(maxDistance > 0)) return false;
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    float point[3];
+    if (dtStatusFailed(query_->findNearestPoly(&position.x, extents, &Filter(areaMask), &ref, point)) || !ref)
+        return false;
+    const Vector3 found{point[0], point[1], point[2]};
+    const float distance = Vec3::Distance(found, position);
+    if (distance > maxDistance) return false;
+    unsigned char area = 0;
+    mesh_->detour().getPolyArea(ref, &area);
+    hit.position = found;
+    hit.normal = Vec3::Up;
+    hit.distance = distance;
+    hit.mask = NavMesh::MaskOfArea(area);
+    hit.hit = true;
+    return true;
+}
+
+bool Navigation::Raycast(const Vector3& from, const Vector3& to, NavMeshHit& hit, int areaMask) {
+    FollowScene();
+    hit = NavMeshHit{};
+    Vector3 start;
+    const dtPolyRef startRef = NearestPolygon(from, areaMask, &start);
+    if (!startRef) {
+        // Not on the mesh: stopped at once.
+        hit.hit = true;
+        return true;
+    }
+    float t = 0;
+    float normal[3] = {0, 0, 0};
+    dtPolyRef visited[256];
+    int visitedCount = 0;
+    if (dtStatusFailed(
+            query_->raycast(startRef, &start.x, &to.x, filter_.get(), &t, normal, visited, &visitedCount, 256))) {
+        hit.hit = true;
+        return true;
+    }
+    const bool blocked = t <= 1.0f;
+    const Vector3 end = blocked ? start + (to - start) * t : to;
+    Vector3 onMesh = end;
+    if (visitedCount > 0) {
+        float h = 0;
+        if (dtStatusSucceed(query_->getPolyHeight(visited[visitedCount - 1], &end.x, &h))) onMesh.y = h;
+        unsigned char area = 0;
+        mesh_->detour().getPolyArea(visited[visitedCount - 1], &area);
+        hit.mask = NavMesh::MaskOfArea(area);
+    }
+    hit.position = onMesh;
+    hit.normal = {normal[0], normal[1], normal[2]};
+    hit.distance = Vec3::Distance(start, onMesh);
+    hit.hit = blocked;
+    return blocked;
+}
+
+void Navigation::Add(NavMeshAgent& agent) {
+    agents_.emplace_back(&agent);
+}
+
+void Navigation::Step(float dt) {
+    FollowScene();
+    std::erase_if(agents_, [](const Ref<NavMeshAgent>& a) { return a.IsNone(); });
+    const std::size_t count = agents_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->BeforeCrowd(*this);
+    if (crowd_ && dt > 0) crowd_->update(dt, nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+        if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->AfterCrowd(*this, dt);
+}
+
+}  // namespace grell

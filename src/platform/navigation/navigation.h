@@ -1,0 +1,126 @@
+#pragma once
+// The navigation service: the navigation mesh of the scene in play, path queries on it, and the
+// crowd that moves the agents (`NavMeshAgent`).
+//
+// The mesh of a match scene is baked when `grell content` runs (a resource "NavMeshes/<scene>")
+// and loaded when the scene is; a scene without a baked mesh builds one at load from its static
+// geometry, with a warning. The menu scene (index 0) has none. Code and tests may put in a mesh
+// of their own with SetNavMesh; it stays until the next scene is loaded.
+//
+// In the frame, Phase::Navigation: agents whose object was moved are warped, destinations are
+// handed to the crowd, the crowd moves every agent (steering, avoiding the others), and the
+// agents' objects are moved and turned. It runs after the delayed calls, before the animation step.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/core/engine_service.h"
+#include "platform/core/ref.h"
+#include "platform/navigation/nav_mesh.h"
+
+class dtNavMeshQuery;
+class dtQueryFilter;
+class dtCrowd;
+
+namespace grell {
+
+class NavMeshAgent;
+class Scene;
+
+enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
+
+// A path between two points: its corners (start, turns, end) and whether it reaches the end.
+// Reusable: a query clears it and keeps its storage.
+class NavMeshPath {
+public:
+    std::vector<Vector3> corners;
+    NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+
+    void ClearCorners() {
+        corners.clear();
+        status = NavMeshPathStatus::PathInvalid;
+    }
+    float Length() const;
+
+private:
+    friend class Navigation;
+    std::vector<std::uint32_t> polygons_;
+};
+
+// The result of a sample or a ray on the mesh. On a miss the position is at infinity.
+struct NavMeshHit {
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    Vector3 position{kInfinity, kInfinity, kInfinity};
+    Vector3 normal{0, 0, 0};
+    float distance = kInfinity;
+    int mask = 0;  // the area mask of the polygon found
+    bool hit = false;
+};
+
+class Navigation : public EngineService<Navigation> {
+public:
+    static constexpr int kMaxAgents = 256;
+    static constexpr float kMaxAgentRadius = 4.0f;
+    // How far from the mesh (across, up and down) a path's ends and an agent's destination are looked for.
+    static inline const Vector3 kQueryExtents{2.0f, 4.0f, 2.0f};
+
+    explicit Navigation(Engine& engine);
+    ~Navigation();
+
+    // The mesh in use; none before a scene with one is loaded.
+    const NavMesh* navMesh() const { return mesh_.get(); }
+    NavMeshPtr sharedNavMesh() const { return mesh_; }
+    // Puts in a mesh (none takes the mesh away); agents are placed on it again.
+    void SetNavMesh(NavMeshPtr mesh);
+
+    // Where a scene's static geometry comes from when its mesh is not baked.
+    using GeometrySource = std::function<NavMeshInput(Scene&)>;
+    void SetGeometrySource(GeometrySource source) { geometry_ = std::move(source); }
+    // The resource a scene's baked mesh lives at.
+    static std::string BakedPath(const std::string& sceneName) { return "NavMeshes/" + sceneName; }
+
+    // A path from `from` to `to` over the areas of `areaMask` into `path`. True when a path was
+    // found, complete or partial; an end off the mesh gives an invalid path.
+    bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path);
+    // The nearest point of the mesh within `maxDistance` of `position`.
+    bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask);
+    // Walks the mesh surface from `from` towards `to`; true when an edge stops it first (the hit
+    // is there), false when it gets through (the hit is the end).
+    bool Raycast(const Vector3& from, const Vector3& to, NavMeshHit& hit, int areaMask);
+
+    // The frame's step (Phase::Navigation); tests may call it with their own dt.
+    void Step(float dt);
+
+    // Plumbing of the agents and the crowd (NavMeshAgent uses these).
+    void Add(NavMeshAgent& agent);
+    dtCrowd* crowd() const { return crowd_; }
+    dtNavMeshQuery* query() const { return query_; }
+    const dtQueryFilter& Filter(int areaMask);
+    int CrowdFilterSlot(int areaMask);
+    // The nearest polygon within the query extents; 0 when none.
+    std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest);
+    std::uint64_t meshGeneration() const { return meshGeneration_; }
+
+private:
+    void FollowScene();
+    void LoadSceneMesh();
+
+    Engine& engine_;
+    NavMeshPtr mesh_;
+    dtNavMeshQuery* query_ = nullptr;
+    dtCrowd* crowd_ = nullptr;
+    std::unique_ptr<dtQueryFilter> filter_;
+    std::vector<int> crowdFilterMasks_;
+    std::vector<Ref<NavMeshAgent>> agents_;
+    GeometrySource geometry_;
+    std::uint64_t meshGeneration_ = 0;
+    // The scene the mesh belongs to, and the time since its load when last looked at.
+    int sceneIndex_ = -2;
+    float sinceSceneLoad_ = 0;
+};
+
+}  // namespace grell

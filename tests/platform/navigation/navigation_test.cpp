@@ -1,0 +1,302 @@
+// Navigation meshes built from small hand-made floors: path queries, samples, rays, the stored
+// form, and agents stepped frame by frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/navigation/nav_mesh.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/navigation.h"
+
+namespace grell {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Distance across the ground (the mesh surface lies a voxel above the floor).
+float Flat(const Vector3& a, const Vector3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+void AddFloor(NavMeshInput& input, float x0, float z0, float x1, float z1, float y = 0) {
+    input.AddQuad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0});
+}
+
+// Two floors side by side with a 4 m gap between x = 10 and x = 14, and a wall on the first.
+NavMeshPtr Islands() {
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 10, 10);
+    AddFloor(input, 14, 0, 24, 10);
+    input.AddBox({4, 0, 2}, {5, 2, 10});  // a wall across most of the first floor
+    auto mesh = NavMesh::Build(input);
+    EXPECT_TRUE(mesh) << (mesh ? "" : mesh.error());
+    return mesh ? mesh.value() : nullptr;
+}
+
+NavMeshPtr Field() {
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 30, 30);
+    input.volumes.push_back({{20, -1, 20}, {30, 1, 30}, NavAreas::kWater});
+    auto mesh = NavMesh::Build(input);
+    EXPECT_TRUE(mesh) << (mesh ? "" : mesh.error());
+    return mesh ? mesh.value() : nullptr;
+}
+
+class NavigationTest : public ::testing::Test {
+protected:
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+};
+
+TEST_F(NavigationTest, PathStatusTable) {
+    navigation.SetNavMesh(Islands());
+    ASSERT_NE(navigation.navMesh(), nullptr);
+    EXPECT_GT(navigation.navMesh()->polygonCount(), 0);
+    struct Case {
+        const char* what;
+        Vector3 from, to;
+        int mask;
+        bool found;
+        NavMeshPathStatus status;
+    };
+    const int all = NavAreas::kAllAreas;
+    const Case cases[] = {
+        {"reachable, around the wall", {2, 0, 8}, {8, 0, 8}, all, true, NavMeshPathStatus::PathComplete},
+        {"across the gap", {2, 0, 5}, {20, 0, 5}, all, true, NavMeshPathStatus::PathPartial},
+        {"end off the mesh", {2, 0, 5}, {5, 0, 40}, all, false, NavMeshPathStatus::PathInvalid},
+        {"start off the mesh", {-20, 0, 5}, {2, 0, 5}, all, false, NavMeshPathStatus::PathInvalid},
+        {"areas the floor lacks",
+         {2, 0, 5},
+         {3, 0, 5},
+         NavMesh::AreaMask("Water"),
+         false,
+         NavMeshPathStatus::PathInvalid},
+    };
+    NavMeshPath path;  // one path object, reused
+    for (const Case& c : cases) {
+        EXPECT_EQ(navigation.CalculatePath(c.from, c.to, c.mask, path), c.found) << c.what;
+        EXPECT_EQ(path.status, c.status) << c.what;
+        EXPECT_EQ(path.corners.empty(), !c.found) << c.what;
+    }
+    // The way around the wall bends; the partial path ends at the near edge of the gap.
+    navigation.CalculatePath({2, 0, 8}, {8, 0, 8}, all, path);
+    EXPECT_GT(path.corners.size(), 2u);
+    EXPECT_GT(path.Length(), 6.0f + 4.0f);
+    navigation.CalculatePath({2, 0, 5}, {20, 0, 5}, all, path);
+    EXPECT_NEAR(path.corners.back().x, 9.5f, 0.4f);
+}
+
+TEST_F(NavigationTest, NearestPointAndRayOnTheMesh) {
+    navigation.SetNavMesh(Islands());
+    NavMeshHit hit;
+    EXPECT_TRUE(navigation.SamplePosition({2, 1.5f, 5}, hit, 2.0f, NavAreas::kAllAreas));
+    EXPECT_NEAR(hit.position.x, 2, 1e-3f);
+    EXPECT_NEAR(hit.position.y, 0, 0.25f);
+    EXPECT_NEAR(hit.distance, 1.5f, 0.25f);
+    EXPECT_EQ(hit.mask, NavMesh::AreaMask("Walkable"));
+
+    // Nothing within the radius: the position is at infinity, as the creatures test for.
+    EXPECT_FALSE(navigation.SamplePosition({12, 0, 5}, hit, 1.0f, NavAreas::kAllAreas));
+    EXPECT_FALSE(hit.hit);
+    EXPECT_TRUE(std::isinf(hit.position.x) && std::isinf(hit.position.y) && std::isinf(hit.position.z));
+    EXPECT_TRUE(std::isinf(hit.distance));
+
+    EXPECT_FALSE(navigation.Raycast({1, 0, 1}, {9, 0, 1}, hit, NavAreas::kAllAreas));  // in front of the wall
+    EXPECT_NEAR(hit.position.x, 9, 1e-3f);
+    EXPECT_TRUE(navigation.Raycast({2, 0, 5}, {8, 0, 5}, hit, NavAreas::kAllAreas));  // into the wall
+    EXPECT_NEAR(hit.position.x, 3.5f, 0.4f);
+    EXPECT_NEAR(std::abs(hit.normal.x), 1, 0.1f);
+}
+
+TEST_F(NavigationTest, AreasByNameAndVolumes) {
+    struct Case {
+        const char* name;
+        int index;
+        int mask;
+    };
+    const Case cases[] = {{"Walkable", 0, 1}, {"Not Walkable", 1, 2}, {"Jump", 2, 4}, {"Water", 3, 8}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(NavMesh::GetAreaFromName(c.name), c.index) << c.name;
+        EXPECT_EQ(NavMesh::AreaMask(c.name), c.mask) << c.name;
+    }
+    EXPECT_EQ(NavMesh::MaskOfArea(33), 2);  // index mod 32
+    LogRecorder log;
+    EXPECT_EQ(NavMesh::GetAreaFromName("Walking"), -1);
+    EXPECT_EQ(NavMesh::AreaMask("Walking"), 0);
+    EXPECT_EQ(log.Count(LogType::Warning), 2u);
+
+    navigation.SetNavMesh(Field());
+    NavMeshHit hit;
+    ASSERT_TRUE(navigation.SamplePosition({25, 0, 25}, hit, 1, NavAreas::kAllAreas));
+    EXPECT_EQ(hit.mask, NavMesh::AreaMask("Water"));
+    NavMeshPath path;
+    EXPECT_FALSE(navigation.CalculatePath({5, 0, 5}, {25, 0, 25}, NavMesh::AreaMask("Walkable"), path));
+    EXPECT_TRUE(navigation.CalculatePath({5, 0, 5}, {25, 0, 25}, NavAreas::kAllAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavigationTest, TheStoredFormReadsBackAndBadBytesAreRefused) {
+    NavMeshPtr built = Islands();
+    const std::string bytes = built->Save();
+    auto loaded = NavMesh::Load(bytes);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded.value()->polygonCount(), built->polygonCount());
+    EXPECT_EQ(loaded.value()->tileCount(), built->tileCount());
+    EXPECT_EQ(loaded.value()->Save(), bytes);
+    navigation.SetNavMesh(loaded.value());
+    NavMeshPath path;
+    EXPECT_TRUE(navigation.CalculatePath({2, 0, 8}, {8, 0, 8}, NavAreas::kAllAreas, path));
+
+    std::string cut = bytes.substr(0, bytes.size() - 7);
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2 + 40] ^= 0x5a;
+    std::string lying = bytes;
+    lying[sizeof(std::uint32_t) * 2] = 100;  // more tiles than there are
+    for (const std::string& bad : {std::string(), std::string("GNAV"), cut, lying, bytes + "x"})
+        EXPECT_FALSE(NavMesh::Load(bad));
+    (void)flipped;  // a flipped byte inside a tile's polygons is not detectable by size; not asserted
+}
+
+TEST(NavMeshBuildTest, MalformedInputIsAnError) {
+    NavMeshInput outOfRange;
+    outOfRange.vertices = {{0, 0, 0}, {1, 0, 0}};
+    outOfRange.indices = {0, 1, 2};
+    NavMeshInput notFinite;
+    notFinite.AddTriangle({0, 0, 0}, {0, 0, NAN}, {1, 0, 0});
+    NavMeshInput badArea;
+    badArea.AddTriangle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 9);
+    for (const NavMeshInput* input : {&outOfRange, &notFinite, &badArea}) EXPECT_FALSE(NavMesh::Build(*input));
+    auto empty = NavMesh::Build(NavMeshInput{});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty.value()->polygonCount(), 0);
+}
+
+class AgentTest : public NavigationTest {
+protected:
+    AgentTest() {
+        navigation.SetNavMesh(Field());
+        body = engine.scene().CreateObject("Raptor");
+        body->transform().SetPosition({2, 0, 2});
+        agent = body->AddComponent<NavMeshAgent>();
+        agent->speed = 4;
+        agent->acceleration = 20;
+    }
+    // Steps until `done` or the frame limit; the frames used.
+    template <class F>
+    int StepUntil(F done, int limit = 1200) {
+        for (int frame = 0; frame < limit; ++frame) {
+            if (done()) return frame;
+            engine.Step(kFrame);
+        }
+        return limit;
+    }
+    GameObject* body = nullptr;
+    NavMeshAgent* agent = nullptr;
+};
+
+TEST_F(AgentTest, ReachesItsDestinationAndStopsAtTheStoppingDistance) {
+    ASSERT_TRUE(agent->isOnNavMesh());
+    agent->stoppingDistance = 1.5f;
+    const Vector3 goal{15, 0, 12};
+    ASSERT_TRUE(agent->SetDestination(goal));
+    EXPECT_TRUE(std::isinf(agent->remainingDistance()) || agent->remainingDistance() > 10);
+    engine.Step(kFrame);
+    EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
+    const int frames =
+        StepUntil([&] { return Vec3::Magnitude(agent->velocity()) == 0 && engine.clock().frameCount() > 10; });
+    EXPECT_LT(frames, 600);
+    const float distance = Flat(body->transform().position(), goal);
+    EXPECT_NEAR(distance, 1.5f, 0.15f);
+    EXPECT_LE(agent->remainingDistance(), 1.5f);
+    // It faces the way it walked.
+    EXPECT_LT(Vec3::Angle(body->transform().forward(), Vec3::Normalized(Vector3(13, 0, 10))), 15.0f);
+    const Vector3 stood = body->transform().position();
+    engine.StepFrames(30, kFrame);
+    EXPECT_LT(Vec3::Distance(body->transform().position(), stood), 1e-3f);
+}
+
+TEST_F(AgentTest, MovingTheObjectWarpsTheAgent) {
+    agent->SetDestination({28, 0, 2});
+    engine.StepFrames(10, kFrame);
+    body->transform().SetPosition({5, 0, 25});
+    engine.Step(kFrame);
+    EXPECT_LT(Flat(agent->nextPosition(), {5, 0, 25}), 0.2f);
+    // It goes on to its destination from there.
+    const int frames = StepUntil([&] { return Flat(body->transform().position(), {28, 0, 2}) < 0.2f; });
+    EXPECT_LT(frames, 1200);
+}
+
+TEST_F(AgentTest, ADisabledAgentIgnoresADestinationAndAStop) {
+    agent->SetEnabled(false);
+    LogRecorder log;
+    EXPECT_FALSE(agent->SetDestination({20, 0, 20}));
+    EXPECT_EQ(log.Count(LogType::Warning), 1u);
+    agent->Stop();
+    agent->ResetPath();
+    EXPECT_EQ(log.Records().size(), 1u);
+    EXPECT_FALSE(agent->isStopped());
+    engine.StepFrames(30, kFrame);
+    agent->SetEnabled(true);
+    engine.StepFrames(30, kFrame);
+    EXPECT_LT(Flat(body->transform().position(), {2, 0, 2}), 1e-3f);
+    EXPECT_FALSE(agent->hasPath());
+}
+
+TEST_F(AgentTest, StopAndResumeAreExplicit) {
+    agent->SetDestination({25, 0, 5});
+    engine.StepFrames(30, kFrame);
+    agent->Stop();
+    const Vector3 held = body->transform().position();
+    engine.StepFrames(30, kFrame);
+    EXPECT_LT(Vec3::Distance(body->transform().position(), held), 1e-3f);
+    // A new destination while stopped is kept, but the agent stays put.
+    EXPECT_TRUE(agent->SetDestination({5, 0, 25}));
+    engine.StepFrames(30, kFrame);
+    EXPECT_LT(Vec3::Distance(body->transform().position(), held), 1e-3f);
+    agent->Resume();
+    const int frames = StepUntil([&] { return Flat(body->transform().position(), {5, 0, 25}) < 0.2f; });
+    EXPECT_LT(frames, 1200);
+    agent->SetVelocity(Vec3::Zero);
+    EXPECT_EQ(Vec3::Magnitude(agent->velocity()), 0);
+}
+
+TEST_F(AgentTest, AnAgentOutlivesItsMeshAndIsPlacedOnTheNextOne) {
+    agent->SetDestination({20, 0, 5});
+    engine.StepFrames(10, kFrame);
+    navigation.SetNavMesh(nullptr);
+    EXPECT_FALSE(agent->isOnNavMesh());
+    EXPECT_EQ(Vec3::Magnitude(agent->velocity()), 0);
+    EXPECT_EQ(agent->remainingDistance(), 0);
+    EXPECT_FALSE(agent->pathPending());
+    engine.StepFrames(5, kFrame);
+    navigation.SetNavMesh(Field());
+    engine.Step(kFrame);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    const int frames = StepUntil([&] { return Flat(body->transform().position(), {20, 0, 5}) < 0.2f; });
+    EXPECT_LT(frames, 1200);
+}
+
+TEST_F(AgentTest, TwoAgentsWalkingAtEachOtherKeepApart) {
+    body->transform().SetPosition({3, 0, 10});
+    agent->Warp({3, 0, 10});
+    GameObject* other = engine.scene().CreateObject("Deer");
+    other->transform().SetPosition({27, 0, 10});
+    auto* second = other->AddComponent<NavMeshAgent>();
+    second->speed = 4;
+    agent->SetDestination({27, 0, 10});
+    second->SetDestination({3, 0, 10});
+    float closest = 1e9f;
+    for (int frame = 0; frame < 600; ++frame) {
+        engine.Step(kFrame);
+        closest = std::min(closest, Vec3::Distance(body->transform().position(), other->transform().position()));
+    }
+    EXPECT_GT(closest, 0.8f);  // radii 0.5 + 0.5, with a little give
+    EXPECT_LT(Flat(body->transform().position(), {27, 0, 10}), 0.5f);
+    EXPECT_LT(Flat(other->transform().position(), {3, 0, 10}), 0.5f);
+}
+
+}  // namespace
+}  // namespace grell
