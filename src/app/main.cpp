@@ -1,15 +1,19 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
 // writes the content assets made from the built-in catalogue and this game's choices; `grell
-// classes` prints the index of component classes (docs/classes.md).
+// classes` prints the index of component classes (docs/classes.md); `grell master` runs the master
+// server of hosted games.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 #include "app/game_info.h"
 #include "character/character_templates.h"
@@ -22,6 +26,8 @@
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/net/master_server.h"
+#include "platform/net/network.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 #include "world/nav_mesh_bake.h"
@@ -48,6 +54,9 @@ int Play(const PlayOptions& options) {
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
     InstallPlatformServices(engine);
+    Network::Of(engine).SetBuildTag(std::string(GameVersion()));
+    Network::Of(engine).SetMasterServer(Constants::MASTER_SERVER_HOST,
+                                        static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT));
     if (Status content = Helpers::CheckDataCont(); !content) {
         Log::Error(content.error());
         return 1;
@@ -118,6 +127,28 @@ std::string SubcommandNames(CLI::App& app) {
     return names;
 }
 
+std::atomic<bool> masterStop{false};
+
+extern "C" void StopMaster(int) {
+    masterStop = true;
+}
+
+// The master server of hosted games, until interrupted.
+int RunMaster(int port, const std::string& bind) {
+    using namespace grell;
+    net::MasterServer master(std::make_unique<net::EnetTransport>());
+    if (Status started = master.Start(bind, static_cast<std::uint16_t>(port)); !started) {
+        Log::Error(fmt::format("The master server could not start: {}", started.error()));
+        return 1;
+    }
+    std::signal(SIGINT, StopMaster);
+    std::signal(SIGTERM, StopMaster);
+    std::printf("%s\n", fmt::format("grell master: listening on port {}", master.port()).c_str());
+    std::fflush(stdout);
+    master.Run(masterStop);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +181,12 @@ int main(int argc, char** argv) {
     std::string classesOut;
     CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
     classesCommand->add_option("--write", classesOut, "Write it to this file instead (docs/classes.md)");
+    int masterPort = grell::net::kDefaultMasterServerPort;
+    std::string masterBind;
+    CLI::App* masterCommand = app.add_subcommand("master", "Run the master server of hosted games");
+    masterCommand->add_option("--port", masterPort, "UDP port to listen on (0: any free port)")
+        ->check(WholeNumberIn(0, 65535));
+    masterCommand->add_option("--bind", masterBind, "IP address to listen on (default: every interface)");
 
     CLI11_PARSE(app, argc, argv);
     if (app.get_subcommands().empty()) {
@@ -161,6 +198,7 @@ int main(int argc, char** argv) {
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
     if (classesCommand->parsed()) return Classes(classesOut);
+    if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
             grell::Log::Error(written.error());
