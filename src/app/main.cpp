@@ -21,6 +21,7 @@
 #include "data/content_assets.h"
 #include "data/content_generator.h"
 #include "data/helpers.h"
+#include "data/map_scenes.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
         ->check(WholeNumberIn<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
 
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
-    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
+    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
     std::string sceneSource = GRELL_CONTENT_DIR;
     contentCommand->add_option("--scenes", sceneSource, "The content folder whose match scenes get navigation meshes");
@@ -200,6 +201,14 @@ int main(int argc, char** argv) {
     if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        // The match scenes sit beside the resource folder; their navigation meshes are baked from them.
+        auto resourcesDir = std::filesystem::path(contentOut).lexically_normal();
+        if (resourcesDir.filename().empty()) resourcesDir = resourcesDir.parent_path();
+        auto scenesDir = resourcesDir.parent_path() / "scenes";
+        if (grell::Status written = grell::WriteMapScenes(scenesDir); !written) {
             grell::Log::Error(written.error());
             return 1;
         }
