@@ -157,10 +157,6 @@ int main(int argc, char** argv) {
     std::string logLevel = "warning";
     app.add_option("--log-level", logLevel, "log, warning, error or none")
         ->check(CLI::IsMember({"log", "warning", "error", "none"}));
-    // A word where the subcommand goes that names none: reported as unknown after parsing (a required
-    // subcommand would say only that one is required).
-    std::string unknownCommand;
-    app.add_option("subcommand", unknownCommand)->group("");
     app.require_subcommand(0, 1);
 
     PlayOptions play;
@@ -188,8 +184,14 @@ int main(int argc, char** argv) {
         ->check(WholeNumberIn(0, 65535));
     masterCommand->add_option("--bind", masterBind, "IP address to listen on (default: every interface)");
 
+    // A word where the subcommand goes that names none is kept as an extra and reported as unknown
+    // after parsing (a required subcommand would say only that one is required). Set after the
+    // subcommands are made, so they still refuse words they do not know.
+    app.allow_extras();
     CLI11_PARSE(app, argc, argv);
-    if (app.get_subcommands().empty()) {
+    if (app.get_subcommands().empty() || !app.remaining().empty()) {
+        const std::vector<std::string> extras = app.remaining();
+        const std::string unknownCommand = extras.empty() ? std::string() : extras.front();
         const std::string message = unknownCommand.empty() ? std::string("A subcommand is required")
                                                            : fmt::format("Unknown subcommand '{}' (known: {})",
                                                                          unknownCommand, SubcommandNames(app));
