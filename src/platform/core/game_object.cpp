@@ -75,20 +75,35 @@ Component* GameObject::GetComponent(std::string_view className) const {
     return nullptr;
 }
 
-void GameObject::SendMessage(std::string_view method, const Args& args, SendOptions options) {
-    Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
+bool GameObject::DeliverHere(std::string_view method, const Args& args) {
+    if (!activeInHierarchy_) return false;
     bool received = false;
-    if (activeInHierarchy_) {
-        // Index loop: a receiver may add components.
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c->destroying_) continue;
-            received |= Deliver(*c, method, args);
-        }
+    // Index loop: a receiver may add components.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->destroying_) continue;
+        received |= Deliver(*c, method, args);
     }
+    return received;
+}
+
+void GameObject::DeliverToEach(const std::vector<Ref<GameObject>>& targets, std::string_view method, const Args& args,
+                               SendOptions options) {
+    bool received = false;
+    for (const auto& ref : targets)
+        if (GameObject* object = ref.Get()) received |= object->DeliverHere(method, args);
+    ReportUnreceived(method, received, options);
+}
+
+void GameObject::ReportUnreceived(std::string_view method, bool received, SendOptions options) const {
     if (!received && options == SendOptions::RequireReceiver) {
         Log::Error(fmt::format("Message '{}' has no receiver on '{}'", method, name_));
     }
+}
+
+void GameObject::SendMessage(std::string_view method, const Args& args, SendOptions options) {
+    Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
+    ReportUnreceived(method, DeliverHere(method, args), options);
 }
 
 void GameObject::BroadcastMessage(std::string_view method, const Args& args, SendOptions options) {
@@ -101,38 +116,14 @@ void GameObject::BroadcastMessage(std::string_view method, const Args& args, Sen
         targets.emplace_back(&t->gameObject());
         for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
     }
-    bool received = false;
-    for (const auto& ref : targets) {
-        GameObject* object = ref.Get();
-        if (!object || !object->activeInHierarchy_) continue;
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component* c = object->components_[i].get();
-            if (c->destroying_) continue;
-            received |= Deliver(*c, method, args);
-        }
-    }
-    if (!received && options == SendOptions::RequireReceiver) {
-        Log::Error(fmt::format("Message '{}' has no receiver on '{}'", method, name_));
-    }
+    DeliverToEach(targets, method, args, options);
 }
 
 void GameObject::SendMessageUpwards(std::string_view method, const Args& args, SendOptions options) {
     Scene::DispatchScope dispatch(*scene_);  // a receiver may destroy this object at once
     std::vector<Ref<GameObject>> targets;
     for (const Transform* t = &transform_; t; t = t->parent()) targets.emplace_back(&t->gameObject());
-    bool received = false;
-    for (const auto& ref : targets) {
-        GameObject* object = ref.Get();
-        if (!object || !object->activeInHierarchy_) continue;
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component* c = object->components_[i].get();
-            if (c->destroying_) continue;
-            received |= Deliver(*c, method, args);
-        }
-    }
-    if (!received && options == SendOptions::RequireReceiver) {
-        Log::Error(fmt::format("Message '{}' has no receiver on '{}'", method, name_));
-    }
+    DeliverToEach(targets, method, args, options);
 }
 
 }  // namespace grell

@@ -93,6 +93,13 @@ private:
     friend class Scene;
     friend class Transform;
 
+    // One message to the components of this object, when it is active; true when one received it.
+    bool DeliverHere(std::string_view method, const Args& args);
+    // The message to each of `targets` still alive, then the missing-receiver error if asked for.
+    void DeliverToEach(const std::vector<Ref<GameObject>>& targets, std::string_view method, const Args& args,
+                       SendOptions options);
+    void ReportUnreceived(std::string_view method, bool received, SendOptions options) const;
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 

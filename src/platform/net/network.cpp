@@ -373,6 +373,19 @@ void Network::AddBacklog(bool instantiate, int sender, std::uint32_t view, const
     backlog_.push_back(BacklogEntry{backlogOrder_++, instantiate, sender, view, bytes});
 }
 
+NetworkView* Network::ViewOwnedBy(int sender, std::uint32_t viewId) const {
+    NetworkView* view = FindView(MakeViewId(viewId));
+    if (!view) {
+        Drop(sender, "unknown view");
+        return nullptr;
+    }
+    if (view->owner_ != sender) {
+        Drop(sender, "sender does not own the view");
+        return nullptr;
+    }
+    return view;
+}
+
 void Network::Drop(int fromPlayer, std::string_view what) const {
     Log::Warning(fmt::format("Network: message from player {} dropped ({})", fromPlayer, what));
 }
@@ -762,15 +775,8 @@ void Network::HostReceive(net::PeerId peer, Peer& from, net::Message& message) {
         return;
     }
     if (auto* destroy = std::get_if<net::DestroyMessage>(&message)) {
-        NetworkView* view = FindView(MakeViewId(destroy->view));
-        if (!view) {
-            Drop(sender, "unknown view");
-            return;
-        }
-        if (view->owner_ != sender) {
-            Drop(sender, "sender does not own the view");
-            return;
-        }
+        NetworkView* view = ViewOwnedBy(sender, destroy->view);
+        if (!view) return;
         std::vector<std::uint32_t> gone;
         DestroyLocal(*view, &gone);
         ForgetBacklogOf(gone);
@@ -779,15 +785,8 @@ void Network::HostReceive(net::PeerId peer, Peer& from, net::Message& message) {
         return;
     }
     if (auto* state = std::get_if<net::StateMessage>(&message)) {
-        NetworkView* view = FindView(MakeViewId(state->view));
-        if (!view) {
-            Drop(sender, "unknown view");
-            return;
-        }
-        if (view->owner_ != sender) {
-            Drop(sender, "sender does not own the view");
-            return;
-        }
+        NetworkView* view = ViewOwnedBy(sender, state->view);
+        if (!view) return;
         ApplyState(*view, state->state);
         net::Encoded encoded = net::Encode(*state);
         if (encoded.ok()) SendToClients(encoded.bytes, sender);

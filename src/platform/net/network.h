@@ -265,6 +265,8 @@ private:
     std::uint32_t AllocateViewIds(std::size_t count);
     std::string MethodName(const net::RpcMessage& message) const;
     void Drop(int fromPlayer, std::string_view what) const;
+    // The view `viewId` when `sender` owns it; otherwise the message is dropped with its reason.
+    NetworkView* ViewOwnedBy(int sender, std::uint32_t viewId) const;
 
     Engine& engine_;
     NetworkRole role_ = NetworkRole::None;
