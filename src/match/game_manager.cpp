@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/constants.h"
+#include "match/hud_canvas.h"
 #include "match/match_names.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -34,6 +35,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("GameStopStart", &GameManager::GameStopStart);
     b.Method("ShooterIsCreated", &GameManager::ShooterIsCreated);
     b.Method("SetMaxMana", &GameManager::SetMaxMana);
+    b.Method("GetAvailableCollectableSuplements", &GameManager::GetAvailableCollectableSuplements);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -307,7 +309,6 @@ void GameManager::Start() {
 // skins, the spinning pick-up, survival set-up, secret spots and trophies.
 void GameManager::CollectCoinLabels() {}
 void GameManager::LoadCharacterContainer() {}
-void GameManager::Initialize() {}
 void GameManager::SetKillInfos() {}
 void GameManager::SetupDamageDisplay() {}
 void GameManager::GetAllQuickBarSlots() {}
@@ -323,6 +324,66 @@ void GameManager::FindActiveGuns() {}
 void GameManager::DeserializeInventoryData() {}
 void GameManager::TurnOffUnsusedPanels() {}
 void GameManager::CreateTrophyTimerLabels() {}
+
+// --- the HUD binding ----------------------------------------------------------------------------
+
+GameObject* GameManager::HudObject(std::string_view field) const {
+    auto it = hudObjects.find(field);
+    return it == hudObjects.end() ? nullptr : it->second.Get();
+}
+
+void GameManager::Initialize() {
+    hudObjects.clear();
+    Scene& scene = engine().scene();
+    GameObject* canvas = scene.Find(Names::kHudCanvas);
+    if (!canvas) {
+        Log::Error(fmt::format("No HUD canvas \"{}\" in this scene", Names::kHudCanvas), "match");
+        return;
+    }
+    HudParent = &canvas->transform();
+    GameObject* first = scene.Find(kQuickBarSlots[0]);
+    pnlFirst = first ? &first->transform() : nullptr;
+    for (const HudEntry& e : HudBindingTable()) {
+        GameObject* base = e.parent.empty() ? canvas : HudObject(e.parent);
+        if (!base) continue;  // its parent was reported missing
+        Transform* found = e.path.empty() ? &base->transform() : base->transform().Find(e.path);
+        if (found && e.firstChild) found = found->childCount() > 0 ? found->GetChild(0) : nullptr;
+        if (!found) {
+            if (e.field == "lblHealth")
+                Log::Error(Names::kNoLblHealth);
+            else
+                Log::Error(fmt::format("No HUD object \"{}\" for {}", e.path, e.field), "match");
+            continue;
+        }
+        hudObjects[std::string(e.field)] = &found->gameObject();
+    }
+    auto component = [this]<class T>(std::string_view field, Ref<T>& into) {
+        GameObject* object = HudObject(field);
+        into = object ? object->GetComponent<T>() : nullptr;
+    };
+    hud = HudObject("hud");
+    pnlOptions = HudObject("pnlOptions");
+    SetFacebookVisibility();
+    if (GameObject* rotator = HudObject("hitDirectionRotator")) rotator->SetActive(false);
+    component("lblHealth", lblHealth);
+    component("lblTime", lblTime);
+    component("playerProgressBar", playerProgressBar);
+    btnScore = HudObject("btnScore");
+    ChatInMenuOptions = HudObject("ChatInMenuOptions");
+    lblMonstersKilled = HudObject("lblMonstersKilled");
+    sprtMonsters = HudObject("sprtMonsters");
+    sprtTime = HudObject("sprtTime");
+    // The vision set-up and listeners, the achievement pop-up listener and the gun-experience
+    // panel's close button come with their parts of the match.
+    Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
+}
+
+void GameManager::SetFacebookVisibility() {
+    if (GameObject* facebook = HudObject("btnFacebook")) facebook->SetActive(false);
+}
+
+// Filled by the supplements part of the match.
+void GameManager::GetAvailableCollectableSuplements() {}
 
 void GameManager::FindSniperPositions() {
     GameObject* found = engine().scene().Find(Names::kSniperPos);

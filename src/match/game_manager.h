@@ -99,7 +99,6 @@ public:
     int indexOfSuplement = 1;
 
     // HUD references (bound by `Initialize`).
-    Ref<Transform> HudParent;
     Ref<GameObject> hud;
     Ref<GameObject> pnlOptions;
     Ref<UiSlider> playerProgressBar;
@@ -111,6 +110,11 @@ public:
     Ref<GameObject> sprtMonsters;
     Ref<GameObject> sprtTime;
     Ref<UiRawImage> questChick;
+    Ref<Transform> HudParent;
+    Ref<Transform> pnlFirst;
+    // Every object of the HUD binding by the manager's field name (hud_canvas.h).
+    std::map<std::string, Ref<GameObject>, std::less<>> hudObjects;
+    GameObject* HudObject(std::string_view field) const;
 
     // Random draws of the spawn queries and the chat colour: an integer in [min, max) and a float
     // in [0, 1]. Unset, the engine's generator answers.
@@ -189,6 +193,9 @@ public:
     void PickChatColor();
     void SetSecretsOnTheMap();
     void LoadAllTrophySprites();
+    // Binding steps and the delayed call the binding schedules.
+    void SetFacebookVisibility();
+    void GetAvailableCollectableSuplements();
     // Start steps, in order (see Start).
     void ReadTimePlayed();
     void StartCountTimePlayed();
