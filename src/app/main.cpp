@@ -1,15 +1,19 @@
 // The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
 // writes the content assets made from the built-in catalogue and this game's choices; `grell
-// classes` prints the index of component classes (docs/classes.md).
+// classes` prints the index of component classes (docs/classes.md); `grell master` runs the master
+// server of hosted games.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 #include "app/game_info.h"
 #include "character/character_templates.h"
@@ -17,11 +21,14 @@
 #include "data/content_assets.h"
 #include "data/content_generator.h"
 #include "data/helpers.h"
+#include "data/map_scenes.h"
 #include "match/hud_canvas.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "platform/net/master_server.h"
+#include "platform/net/network.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 #include "world/nav_mesh_bake.h"
@@ -48,6 +55,9 @@ int Play(const PlayOptions& options) {
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
     InstallPlatformServices(engine);
+    Network::Of(engine).SetBuildTag(std::string(GameVersion()));
+    Network::Of(engine).SetMasterServer(Constants::MASTER_SERVER_HOST,
+                                        static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT));
     if (Status content = Helpers::CheckDataCont(); !content) {
         Log::Error(content.error());
         return 1;
@@ -118,6 +128,28 @@ std::string SubcommandNames(CLI::App& app) {
     return names;
 }
 
+std::atomic<bool> masterStop{false};
+
+extern "C" void StopMaster(int) {
+    masterStop = true;
+}
+
+// The master server of hosted games, until interrupted.
+int RunMaster(int port, const std::string& bind) {
+    using namespace grell;
+    net::MasterServer master(std::make_unique<net::EnetTransport>());
+    if (Status started = master.Start(bind, static_cast<std::uint16_t>(port)); !started) {
+        Log::Error(fmt::format("The master server could not start: {}", started.error()));
+        return 1;
+    }
+    std::signal(SIGINT, StopMaster);
+    std::signal(SIGTERM, StopMaster);
+    std::printf("%s\n", fmt::format("grell master: listening on port {}", master.port()).c_str());
+    std::fflush(stdout);
+    master.Run(masterStop);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,10 +158,6 @@ int main(int argc, char** argv) {
     std::string logLevel = "warning";
     app.add_option("--log-level", logLevel, "log, warning, error or none")
         ->check(CLI::IsMember({"log", "warning", "error", "none"}));
-    // A word where the subcommand goes that names none: reported as unknown after parsing (a required
-    // subcommand would say only that one is required).
-    std::string unknownCommand;
-    app.add_option("subcommand", unknownCommand)->group("");
     app.require_subcommand(0, 1);
 
     PlayOptions play;
@@ -142,7 +170,7 @@ int main(int argc, char** argv) {
         ->check(WholeNumberIn<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
 
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
-    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets");
+    CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
     contentCommand->add_option("--out", contentOut, "The resource folder to write into");
     std::string sceneSource = GRELL_CONTENT_DIR;
     contentCommand->add_option("--scenes", sceneSource, "The content folder whose match scenes get navigation meshes");
@@ -150,9 +178,21 @@ int main(int argc, char** argv) {
     std::string classesOut;
     CLI::App* classesCommand = app.add_subcommand("classes", "Print the index of component classes");
     classesCommand->add_option("--write", classesOut, "Write it to this file instead (docs/classes.md)");
+    int masterPort = grell::net::kDefaultMasterServerPort;
+    std::string masterBind;
+    CLI::App* masterCommand = app.add_subcommand("master", "Run the master server of hosted games");
+    masterCommand->add_option("--port", masterPort, "UDP port to listen on (0: any free port)")
+        ->check(WholeNumberIn(0, 65535));
+    masterCommand->add_option("--bind", masterBind, "IP address to listen on (default: every interface)");
 
+    // A word where the subcommand goes that names none is kept as an extra and reported as unknown
+    // after parsing (a required subcommand would say only that one is required). Set after the
+    // subcommands are made, so they still refuse words they do not know.
+    app.allow_extras();
     CLI11_PARSE(app, argc, argv);
-    if (app.get_subcommands().empty()) {
+    if (app.get_subcommands().empty() || !app.remaining().empty()) {
+        const std::vector<std::string> extras = app.remaining();
+        const std::string unknownCommand = extras.empty() ? std::string() : extras.front();
         const std::string message = unknownCommand.empty() ? std::string("A subcommand is required")
                                                            : fmt::format("Unknown subcommand '{}' (known: {})",
                                                                          unknownCommand, SubcommandNames(app));
@@ -161,8 +201,17 @@ int main(int argc, char** argv) {
     grell::Log::SetStderrLevel(logLevel);
     if (playCommand->parsed()) return Play(play);
     if (classesCommand->parsed()) return Classes(classesOut);
+    if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {
         if (grell::Status written = grell::WriteContentAssets(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        // The match scenes sit beside the resource folder; their navigation meshes are baked from them.
+        auto resourcesDir = std::filesystem::path(contentOut).lexically_normal();
+        if (resourcesDir.filename().empty()) resourcesDir = resourcesDir.parent_path();
+        auto scenesDir = resourcesDir.parent_path() / "scenes";
+        if (grell::Status written = grell::WriteMapScenes(scenesDir); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

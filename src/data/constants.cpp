@@ -57,9 +57,11 @@ struct Deployment {
     std::string adsAndroidAppId{Constants::kDefaultAdsAndroidAppId};
     std::string adsIosAppId{Constants::kDefaultAdsIosAppId};
     std::string adsPublisherKey{Constants::kDefaultAdsPublisherKey};
+    std::string masterServerHost{Constants::kDefaultMasterServerHost};
+    std::string masterServerPort{std::to_string(Constants::kDefaultMasterServerPort)};
 };
 
-enum class Form { BaseUrl, UpperAlnum, Alnum, Hex };
+enum class Form { BaseUrl, UpperAlnum, Alnum, Hex, Host, Port };
 
 struct Setting {
     std::string_view name;
@@ -67,7 +69,7 @@ struct Setting {
     std::string Deployment::*value;
 };
 
-constexpr std::array<Setting, 7> kSettings = {{
+constexpr std::array<Setting, 9> kSettings = {{
     {Constants::kWebServiceUrlSetting, Form::BaseUrl, &Deployment::webServiceUrl},
     {Constants::kServerLocatorUrlSetting, Form::BaseUrl, &Deployment::serverLocatorUrl},
     {Constants::kServerUserSetting, Form::UpperAlnum, &Deployment::serverUser},
@@ -75,6 +77,8 @@ constexpr std::array<Setting, 7> kSettings = {{
     {Constants::kAdsAndroidAppIdSetting, Form::Alnum, &Deployment::adsAndroidAppId},
     {Constants::kAdsIosAppIdSetting, Form::Alnum, &Deployment::adsIosAppId},
     {Constants::kAdsPublisherKeySetting, Form::Hex, &Deployment::adsPublisherKey},
+    {Constants::kMasterServerHostSetting, Form::Host, &Deployment::masterServerHost},
+    {Constants::kMasterServerPortSetting, Form::Port, &Deployment::masterServerPort},
 }};
 
 bool AllOf(std::string_view text, bool (*accept)(char)) {
@@ -93,6 +97,10 @@ bool IsUpperAlnum(char c) {
 }
 bool IsAlnum(char c) {
     return IsUpperAlnum(c) || (c >= 'a' && c <= 'z');
+}
+// Characters of a host name or an IP address literal (IPv6 with colons).
+bool IsHostChar(char c) {
+    return IsAlnum(c) || c == '.' || c == '-' || c == ':';
 }
 bool IsHex(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -124,6 +132,15 @@ std::optional<std::string> Normalise(Form form, std::string_view value) {
         case Form::UpperAlnum: return AllOf(value, IsUpperAlnum) ? std::optional(std::string(value)) : std::nullopt;
         case Form::Alnum: return AllOf(value, IsAlnum) ? std::optional(std::string(value)) : std::nullopt;
         case Form::Hex: return AllOf(value, IsHex) ? std::optional(std::string(value)) : std::nullopt;
+        case Form::Host:
+            if (value.size() > 253 || !AllOf(value, IsHostChar) || value.front() == '-') return std::nullopt;
+            return std::string(value);
+        case Form::Port: {
+            if (value.size() > 5 || !AllOf(value, IsDigit)) return std::nullopt;
+            const int port = std::stoi(std::string(value));
+            if (port < 1 || port > 65535) return std::nullopt;
+            return std::to_string(port);
+        }
     }
     return std::nullopt;
 }
@@ -188,6 +205,8 @@ void Apply(const Deployment& d) {
     Constants::ADS_ANDROID_APP_ID = d.adsAndroidAppId;
     Constants::ADS_IOS_APP_ID = d.adsIosAppId;
     Constants::ADS_PUBLISHER_KEY = d.adsPublisherKey;
+    Constants::MASTER_SERVER_HOST = d.masterServerHost;
+    Constants::MASTER_SERVER_PORT = std::stoi(d.masterServerPort);
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ struct Constants {
     static constexpr std::string_view kDefaultAdsAndroidAppId = "GrellAndroidApp00000000000000001";
     static constexpr std::string_view kDefaultAdsIosAppId = "GrellIosApp000000000000000000001";
     static constexpr std::string_view kDefaultAdsPublisherKey = "0123456789abcdef0123456789abcdef";
+    static constexpr std::string_view kDefaultMasterServerHost = "master.grell.example";
+    static constexpr int kDefaultMasterServerPort = 23466;
+    static constexpr int kNatFacilitatorPort = 50005;
 
     static constexpr std::string_view kTopTenPath = "/Service/UserService/GetTop/";
     static constexpr std::string_view kScorePath = "/Service/UserService/SetScore?ht=";
@@ -217,6 +220,9 @@ struct Constants {
     static inline std::string ADS_ANDROID_APP_ID = std::string(kDefaultAdsAndroidAppId);
     static inline std::string ADS_IOS_APP_ID = std::string(kDefaultAdsIosAppId);
     static inline std::string ADS_PUBLISHER_KEY = std::string(kDefaultAdsPublisherKey);
+    // The master server of hosted games (host name or IP address, and UDP port).
+    static inline std::string MASTER_SERVER_HOST = std::string(kDefaultMasterServerHost);
+    static inline int MASTER_SERVER_PORT = kDefaultMasterServerPort;
 
     // Names of the deployment settings (JSON members; environment GRELL_ + name).
     static constexpr std::string_view kWebServiceUrlSetting = "WEB_SERVICE_URL";
@@ -226,6 +232,8 @@ struct Constants {
     static constexpr std::string_view kAdsAndroidAppIdSetting = "ADS_ANDROID_APP_ID";
     static constexpr std::string_view kAdsIosAppIdSetting = "ADS_IOS_APP_ID";
     static constexpr std::string_view kAdsPublisherKeySetting = "ADS_PUBLISHER_KEY";
+    static constexpr std::string_view kMasterServerHostSetting = "MASTER_SERVER_HOST";
+    static constexpr std::string_view kMasterServerPortSetting = "MASTER_SERVER_PORT";
 
     // Starts every deployment setting from its default, then applies `dataDir`/deployment.json when
     // it exists and then the environment. A missing file is normal; an unreadable or malformed file,

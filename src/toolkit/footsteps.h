@@ -6,7 +6,7 @@
 //
 // Only the local player's avatar switches surfaces, and only on the hub of the registered main
 // camera. A zone is told of the other collider's object through PlayerEntered, PlayerStays and
-// PlayerLeft; the trigger callbacks (enter, stay, exit) call them once colliders exist.
+// PlayerLeft, which the trigger callbacks (enter, stay, exit) of the zone's volume call.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +41,10 @@ public:
     virtual void PlayerEntered(GameObject& other) = 0;
     virtual void PlayerStays(GameObject& other) { (void)other; }
     virtual void PlayerLeft(GameObject& other) { (void)other; }
+
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
 
 protected:
     // Whether `other` is the local player (taken from the registry while unset).

@@ -1,12 +1,23 @@
 #include "toolkit/footsteps.h"
 
 #include "data/helpers.h"
+#include "platform/physics/collider.h"
 #include "toolkit/camera_audio.h"
 
 namespace grell {
 
 GRELL_REGISTER(WalkingZone, Component) {
     b.Field("thePlayer", &WalkingZone::thePlayer);
+}
+
+void WalkingZone::OnTriggerEnter(Collider& other) {
+    PlayerEntered(other.gameObject());
+}
+void WalkingZone::OnTriggerStay(Collider& other) {
+    PlayerStays(other.gameObject());
+}
+void WalkingZone::OnTriggerExit(Collider& other) {
+    PlayerLeft(other.gameObject());
 }
 
 bool WalkingZone::IsThePlayer(const GameObject& other) {

@@ -153,9 +153,9 @@ protected:
         Constants::ResetDeployment();
     }
     static void ClearEnvironment() {
-        for (const char* name :
-             {"GRELL_WEB_SERVICE_URL", "GRELL_SERVER_LOCATOR_URL", "GRELL_SERVER_USER", "GRELL_SERVER_KEY",
-              "GRELL_ADS_ANDROID_APP_ID", "GRELL_ADS_IOS_APP_ID", "GRELL_ADS_PUBLISHER_KEY"}) {
+        for (const char* name : {"GRELL_WEB_SERVICE_URL", "GRELL_SERVER_LOCATOR_URL", "GRELL_SERVER_USER",
+                                 "GRELL_SERVER_KEY", "GRELL_ADS_ANDROID_APP_ID", "GRELL_ADS_IOS_APP_ID",
+                                 "GRELL_ADS_PUBLISHER_KEY", "GRELL_MASTER_SERVER_HOST", "GRELL_MASTER_SERVER_PORT"}) {
             unsetenv(name);
         }
     }
@@ -229,6 +229,36 @@ TEST_F(DeploymentTest, ValuesOfTheWrongFormAreRefusedWithoutShowingThem) {
     EXPECT_TRUE(log.Contains("GRELL_SERVER_LOCATOR_URL", LogType::Error));
     EXPECT_TRUE(log.Contains("NO_SUCH", LogType::Warning));
     ExpectNotLogged(log, {"ab/../x", "secretq", "xyz-secret-key", "1234567", "secret-locator"});
+}
+
+TEST_F(DeploymentTest, MasterServerAddressFromSettingsWithChecks) {
+    Constants::LoadDeployment(dir_.path());
+    EXPECT_EQ(Constants::MASTER_SERVER_HOST, Constants::kDefaultMasterServerHost);
+    EXPECT_EQ(Constants::MASTER_SERVER_PORT, 23466);
+
+    struct Case {
+        const char* host;
+        const char* port;
+        std::string wantHost;
+        int wantPort;
+    };
+    const std::string defaultHost(Constants::kDefaultMasterServerHost);
+    const std::vector<Case> cases = {
+        {"master.example.test", "24000", "master.example.test", 24000},
+        {"192.0.2.10", "1", "192.0.2.10", 1},
+        {"2001:db8::7", "65535", "2001:db8::7", 65535},
+        {"evil host", "0", defaultHost, 23466},
+        {"-x", "65536", defaultHost, 23466},
+        {"a/b", "-5", defaultHost, 23466},
+        {"", "12ab", defaultHost, 23466},
+    };
+    for (const Case& c : cases) {
+        setenv("GRELL_MASTER_SERVER_HOST", c.host, 1);
+        setenv("GRELL_MASTER_SERVER_PORT", c.port, 1);
+        Constants::LoadDeployment(dir_.path());
+        EXPECT_EQ(Constants::MASTER_SERVER_HOST, c.wantHost) << c.host;
+        EXPECT_EQ(Constants::MASTER_SERVER_PORT, c.wantPort) << c.port;
+    }
 }
 
 TEST_F(DeploymentTest, MalformedFileKeepsDefaultsAndDoesNotQuoteIt) {

@@ -9,6 +9,7 @@
 #include "data/helpers.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/services/audio.h"
 #include "platform/storage/settings_store.h"
 #include "support/scene_data.h"
@@ -161,6 +162,44 @@ TEST_F(LocalPlayerAudioTest, ZonesSwitchOnlyTheLocalPlayersFootsteps) {
     EXPECT_EQ(clip(), "Trava 1");
     track->PlayerStays(*player);
     EXPECT_EQ(clip(), "Sneg 1");
+}
+
+TEST_F(LocalPlayerAudioTest, ZoneVolumesSwitchFootstepsAsThePlayerWalksThrough) {
+    auto volume = [&](const std::string& name, const char* cls, float x) {
+        GameObject* zone = engine.scene().CreateObject(name);
+        zone->SetLayer(2);
+        zone->transform().SetPosition({x, 0, 0});
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->SetSize({4, 4, 4});
+        box->SetTrigger(true);
+        return zone->AddComponent(cls);
+    };
+    volume("trava", "WalkingSoundSpace", 10);
+    auto* track = static_cast<WalkingSoundTrack*>(volume("Track", "WalkingSoundTrack", 20));
+    track->walkingFloor = WalkingSurface::sneg;
+    track->walkingSpace = WalkingSurface::trava;
+    for (GameObject* who : {player, bot}) who->AddComponent<CapsuleCollider>();
+    auto clip = [&] { return hub->audioSourceWalking->clip->name(); };
+    auto walkTo = [&](GameObject* who, float x) {
+        who->transform().SetPosition({x, 0, 0});
+        engine.Step(0.02f);
+    };
+
+    EXPECT_EQ(clip(), "Beton 1");
+    walkTo(bot, 10);
+    EXPECT_EQ(clip(), "Beton 1");
+    walkTo(player, 10);
+    EXPECT_EQ(clip(), "Trava 1");
+    walkTo(player, 15);
+    EXPECT_EQ(clip(), "Metal 1");
+    walkTo(player, 20);
+    EXPECT_EQ(clip(), "Sneg 1");
+    // While inside, every step sets the zone's floor again.
+    hub->ChangeWalk("beton");
+    walkTo(player, 20.5f);
+    EXPECT_EQ(clip(), "Sneg 1");
+    walkTo(player, 30);
+    EXPECT_EQ(clip(), "Trava 1");
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ public:
     // Switches at once (start-up and tests); asked for while the engine runs game code (a hook,
     // routine or callback), at the end of the frame. False when the scene is missing or unreadable.
     bool LoadSceneNow(int index);
+    // A scene switch has been asked for and has not happened yet.
+    bool sceneLoadPending() const { return pendingLoad_.has_value(); }
     // Builds a scene from data at once, as if it were the scene with this index.
     void LoadSceneFromData(const Json& sceneData, int index = -1);
 

@@ -17,7 +17,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    ++poseChanges_;
+    poseStamp_ = ++poseChanges_;
 }
 
 Quaternion Transform::rotation() const {
@@ -26,7 +26,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
-    ++poseChanges_;
+    poseStamp_ = ++poseChanges_;
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -40,7 +40,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = Quat::Euler(degrees);
-    ++poseChanges_;
+    poseStamp_ = ++poseChanges_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -110,7 +110,7 @@ void Transform::DetachFromParent() {
     parent_->children_[siblingSlot_] = nullptr;
     ++parent_->emptyChildSlots_;
     parent_ = nullptr;
-    ++poseChanges_;
+    poseStamp_ = ++poseChanges_;
 }
 
 void Transform::AddChild(Transform& child) {
@@ -147,7 +147,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Vector3 worldScale = lossyScale();
     DetachFromParent();
     if (parent) parent->AddChild(*this);
-    ++poseChanges_;
+    poseStamp_ = ++poseChanges_;
     if (keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

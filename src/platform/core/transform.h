@@ -30,19 +30,19 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vector3& local) {
         localPosition_ = local;
-        ++poseChanges_;
+        poseStamp_ = ++poseChanges_;
     }
     const Quaternion& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& local) {
         localRotation_ = local;
-        ++poseChanges_;
+        poseStamp_ = ++poseChanges_;
     }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
     const Vector3& localScale() const { return localScale_; }
     void SetLocalScale(const Vector3& scale) {
         localScale_ = scale;
-        ++poseChanges_;
+        poseStamp_ = ++poseChanges_;
     }
 
     Vector3 forward() const;
@@ -85,6 +85,15 @@ public:
     // Counts every change of any transform's pose or parent, in every engine: services that mirror
     // world poses (physics) compare it to know whether anything moved since they last looked.
     static std::uint64_t poseChanges() { return poseChanges_; }
+    // The count at this transform's own last change.
+    std::uint64_t poseStamp() const { return poseStamp_; }
+    // The latest change of this transform or of an ancestor: it grows whenever the world pose may
+    // have changed.
+    std::uint64_t worldPoseStamp() const {
+        std::uint64_t stamp = poseStamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) stamp = stamp > t->poseStamp_ ? stamp : t->poseStamp_;
+        return stamp;
+    }
 
 private:
     friend class GameObject;
@@ -103,6 +112,7 @@ private:
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
+    std::uint64_t poseStamp_ = 0;
     static inline std::uint64_t poseChanges_ = 0;
 };
 

@@ -19,6 +19,7 @@ BulletShape& BulletShape::operator=(BulletShape&& other) noexcept {
     meshVertices = std::move(other.meshVertices);
     meshIndices = std::move(other.meshIndices);
     meshArray = std::move(other.meshArray);
+    badTriangles = other.badTriangles;
     return *this;
 }
 
@@ -84,7 +85,10 @@ BulletShape MakeBulletShape(const ShapeSpec& spec, const Vector3& scale) {
             int count = static_cast<int>(vertices.size());
             for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
                 int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
-                if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+                if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) {
+                    ++out.badTriangles;
+                    continue;
+                }
                 out.meshIndices.insert(out.meshIndices.end(), {a, b, c});
             }
             if (out.meshIndices.empty()) break;

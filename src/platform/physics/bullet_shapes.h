@@ -38,6 +38,7 @@ struct BulletShape {
     std::vector<btVector3> meshVertices;
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    int badTriangles = 0;  // mesh triangles left out: a vertex index out of range
 
     BulletShape() = default;
     BulletShape(BulletShape&&) = default;

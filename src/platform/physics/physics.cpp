@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/game_object.h"
@@ -61,15 +62,10 @@ PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
 
+// Every event call runs under the engine's guard: a throw ends only that call.
 template <class Fn>
-void Guarded(Component& c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(fmt::format("{} (in {}.{} on '{}')", e.what(), c.ClassName(), hook, c.name()));
-    } catch (...) {
-        Log::Exception(fmt::format("unknown error (in {}.{} on '{}')", c.ClassName(), hook, c.name()));
-    }
+void CallHook(Component& c, const char* hook, Fn&& fn) {
+    Guarded([&] { return fmt::format("{}.{} on '{}'", c.ClassName(), hook, c.name()); }, std::forward<Fn>(fn));
 }
 
 }  // namespace
@@ -85,7 +81,9 @@ struct ColliderRecord {
     bool inWorld = false;
     bool trigger = false;
     bool ownedByBody = false;
-    std::uint64_t poseStamp = ~0ull;
+    std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
+    Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
+    Quaternion rotation{1, 0, 0, 0};
 
     int layer() const { return collider->gameObject().layer(); }
 };
@@ -206,7 +204,7 @@ struct Physics::Impl {
         ShapeSpec spec = c.shape();
         Vector3 scale = t.lossyScale();
         bool trigger = c.isTrigger;
-        bool owned = HasBody(c.gameObject());
+        bool owned = MovedByBody(c);
         bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
@@ -218,13 +216,27 @@ struct Physics::Impl {
             r.scale = scale;
             r.shape = MakeBulletShape(spec, scale);
             r.built = true;
+            if (r.shape.badTriangles > 0)
+                Log::Error(
+                    fmt::format("Mesh of '{}' has {} triangles with a vertex index out of range; they are left out",
+                                c.name(), r.shape.badTriangles),
+                    kPhysicsLogTag);
+            if (spec.triangles && spec.triangles->size() % 3 != 0)
+                Log::Error(
+                    fmt::format("Mesh of '{}' has {} triangle indices, not a multiple of 3; the rest is left out",
+                                c.name(), spec.triangles->size()),
+                    kPhysicsLogTag);
             if (r.shape.shape) r.object.setCollisionShape(r.shape.shape.get());
         }
+        r.stamp = t.worldPoseStamp();
         Vector3 position = t.position();
         Quaternion rotation = t.rotation();
-        btTransform pose(ToBt(rotation), ToBt(position + rotation * (r.shape.offset)));
-        r.object.setWorldTransform(pose);
-        r.poseStamp = Transform::poseChanges();
+        bool moved = rebuild || position != r.position || rotation != r.rotation;
+        if (moved) {
+            r.position = position;
+            r.rotation = rotation;
+            r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
+        }
         if (refilter) {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
@@ -241,23 +253,32 @@ struct Physics::Impl {
                 r.object.setActivationState(ISLAND_SLEEPING);
                 r.inWorld = true;
             }
-        } else if (r.inWorld) {
+        } else if (r.inWorld && moved) {
             world->updateSingleAabb(&r.object);
         }
     }
 
+    // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
         for (auto& [order, record] : colliders) Refresh(*record, false);
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
+    // Before a query: a changed shape syncs all; moves sync only the colliders whose transform or
+    // an ancestor moved since.
     void SyncIfMoved() {
-        if (syncedPoses != Transform::poseChanges() || syncedVersion != version) Sync();
+        if (syncedVersion != version) return Sync();
+        if (syncedPoses == Transform::poseChanges()) return;
+        for (auto& [order, record] : colliders)
+            if (record->collider->transform().worldPoseStamp() > record->stamp) Refresh(*record, false);
+        syncedPoses = Transform::poseChanges();
     }
 
-    bool HasBody(const GameObject& object) const {
-        for (auto& [body, record] : bodies)
-            if (&body->gameObject() == &object) return true;
+    // Whether a body in play moves the collider (one on its object or on an ancestor).
+    bool MovedByBody(const Collider& c) const {
+        for (const Transform* t = &c.transform(); t; t = t->parent())
+            for (Rigidbody* body : t->gameObject().GetComponents<Rigidbody>())
+                if (bodies.count(body)) return true;
         return false;
     }
 
@@ -346,9 +367,9 @@ struct Physics::Impl {
         world->addRigidBody(r.rigid.get(), kGroupBody, kGroupCollider | kGroupBody);
         r.rigid->setGravity(body.useGravity && !r.kinematic ? world->getGravity() : btVector3(0, 0, 0));
         r.dirty = false;
-        // The object's own colliders stop meeting other bodies: the body meets them instead.
+        // The colliders it moves stop meeting other bodies: the body meets them instead.
         for (auto& [order, record] : colliders)
-            if (&record->collider->gameObject() == &body.gameObject()) Refresh(*record, false);
+            if (record->collider->transform().IsChildOf(body.transform())) Refresh(*record, false);
         RebuildJointsOf(body);
     }
 
@@ -446,11 +467,12 @@ struct Physics::Impl {
         for (const Ref<Component>& ref : Receivers(self)) {
             Component* comp = ref.Get();
             Collider* o = other.Get();
-            if (!comp || !o) return;
+            if (!o) return;
+            if (!comp) continue;
             switch (kind) {
-                case TriggerEvent::Enter: Guarded(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*o); }); break;
-                case TriggerEvent::Stay: Guarded(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*o); }); break;
-                case TriggerEvent::Exit: Guarded(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*o); }); break;
+                case TriggerEvent::Enter: CallHook(*comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*o); }); break;
+                case TriggerEvent::Stay: CallHook(*comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*o); }); break;
+                case TriggerEvent::Exit: CallHook(*comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*o); }); break;
             }
         }
     }
@@ -559,11 +581,11 @@ struct Physics::Impl {
             }
             for (const Ref<Component>& ref : Receivers(*s)) {
                 Component* comp = ref.Get();
-                if (!comp) return;
+                if (!comp) continue;
                 if (enter)
-                    Guarded(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); });
+                    CallHook(*comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(collision); });
                 else
-                    Guarded(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); });
+                    CallHook(*comp, "OnCollisionExit", [&] { comp->OnCollisionExit(collision); });
             }
         };
         send(pair.a, pair.b, pair.bodyB, pair.relativeVelocity, false);
@@ -664,7 +686,7 @@ void Physics::SetGravity(const Vector3& value) {
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
-        Log::Error(fmt::format("Layers {} and {} are not both in 0..31", layer1, layer2));
+        Log::Error(fmt::format("Layers {} and {} are not both in 0..31", layer1, layer2), kPhysicsLogTag);
         return;
     }
     auto set = [&](int a, int b) {
@@ -809,59 +831,168 @@ struct QueryFilter {
     }
 };
 
-struct RayStart {
-    btVector3 from, to;
-};
-
-struct NearestRay : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    RayStart ray;
-    btVector3 normal;
-    const ColliderRecord* record = nullptr;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        auto* r = static_cast<const ColliderRecord*>(result.m_collisionObject->getUserPointer());
-        if (BulletShapeContains(r->shape, r->object.getWorldTransform(), ray.from)) return m_closestHitFraction;
-        m_closestHitFraction = result.m_hitFraction;
-        m_collisionObject = result.m_collisionObject;
-        normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                    : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        record = r;
-        return result.m_hitFraction;
+// Where a ray (unit direction, from `from`) first enters the collider within `limit`; a ray that
+// starts inside a primitive does not hit it. Primitives are solved exactly; meshes go to Bullet.
+bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3& dir, btScalar limit, btScalar& t,
+                 btVector3& normal) {
+    const btTransform& pose = r.object.getWorldTransform();
+    const btMatrix3x3& basis = pose.getBasis();
+    const BulletShape& shape = r.shape;
+    btVector3 o = pose.invXform(from);
+    btVector3 d = dir * basis;  // the transposed basis turns it into the shape's frame
+    auto sphere = [&](const btVector3& center, btScalar radius, btScalar& hitT, btVector3& n) {
+        btVector3 oc = o - center;
+        btScalar b = oc.dot(d), c = oc.length2() - radius * radius;
+        if (c < 0) return false;
+        btScalar disc = b * b - c;
+        if (disc < 0) return false;
+        btScalar tt = -b - std::sqrt(disc);
+        if (tt < 0 || tt > limit) return false;
+        hitT = tt;
+        n = (oc + d * tt) / radius;
+        return true;
+    };
+    btVector3 n;
+    switch (shape.kind) {
+        case ShapeKind::Box: {
+            const btScalar h[3] = {shape.halfExtents.x, shape.halfExtents.y, shape.halfExtents.z};
+            if (std::fabs(o.x()) < h[0] && std::fabs(o.y()) < h[1] && std::fabs(o.z()) < h[2]) return false;
+            btScalar lo = 0, hi = limit;
+            int axis = -1;
+            btScalar side = 0;
+            for (int a = 0; a < 3; ++a) {
+                if (std::fabs(d[a]) < 1.0e-12f) {
+                    if (std::fabs(o[a]) > h[a]) return false;
+                    continue;
+                }
+                btScalar inv = 1 / d[a];
+                btScalar t1 = (-h[a] - o[a]) * inv, t2 = (h[a] - o[a]) * inv;
+                btScalar s = -1;
+                if (t1 > t2) {
+                    std::swap(t1, t2);
+                    s = 1;
+                }
+                if (t1 > lo) {
+                    lo = t1;
+                    axis = a;
+                    side = s;
+                }
+                hi = std::min(hi, t2);
+                if (lo > hi) return false;
+            }
+            if (axis < 0) return false;
+            n.setZero();
+            n[axis] = side;
+            t = lo;
+            normal = basis * n;
+            return true;
+        }
+        case ShapeKind::Sphere:
+            if (!sphere(btVector3(0, 0, 0), shape.radius, t, n)) return false;
+            normal = basis * n;
+            return true;
+        case ShapeKind::Capsule: {
+            btVector3 a(0, 0, 0);
+            a[shape.axis] = 1;
+            btScalar hl = shape.halfLength, radius = shape.radius;
+            btScalar along = std::clamp<btScalar>(o.dot(a), -hl, hl);
+            if ((o - a * along).length2() < radius * radius) return false;
+            bool found = false;
+            btScalar best = limit;
+            btVector3 op = o - a * o.dot(a), dp = d - a * d.dot(a);
+            btScalar A = dp.length2();
+            if (A > 1.0e-12f) {
+                btScalar B = op.dot(dp), C = op.length2() - radius * radius;
+                btScalar disc = B * B - A * C;
+                if (disc >= 0) {
+                    btScalar tt = (-B - std::sqrt(disc)) / A;
+                    btVector3 p = o + d * tt;
+                    if (tt >= 0 && tt <= best && std::fabs(p.dot(a)) <= hl) {
+                        best = tt;
+                        n = (p - a * p.dot(a)) / radius;
+                        found = true;
+                    }
+                }
+            }
+            for (btScalar end : {-hl, hl}) {
+                btScalar tt;
+                btVector3 nn;
+                if (sphere(a * end, radius, tt, nn) && tt <= best) {
+                    best = tt;
+                    n = nn;
+                    found = true;
+                }
+            }
+            if (!found) return false;
+            t = best;
+            normal = basis * n;
+            return true;
+        }
+        case ShapeKind::Mesh: {
+            btVector3 to = from + dir * limit;
+            btCollisionWorld::ClosestRayResultCallback closest(from, to);
+            btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+            auto* object = const_cast<btCollisionObject*>(&r.object);
+            btCollisionWorld::rayTestSingle(fromT, toT, object, shape.shape.get(), pose, closest);
+            if (!closest.hasHit()) return false;
+            t = closest.m_closestHitFraction * limit;
+            normal = closest.m_hitNormalWorld;
+            return true;
+        }
     }
-};
+    return false;
+}
 
-struct EveryRay : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    RayStart ray;
+// The broadphase walk of a cast: every collider whose box the ray crosses is tested in turn.
+struct RayCaster : btBroadphaseRayCallback {
+    RayCaster(const btVector3& from, const btVector3& unit, btScalar length, QueryFilter filter, bool all)
+        : from(from), dir(unit), length(length), filter(filter), all(all), best(length) {
+        for (int a = 0; a < 3; ++a) {
+            m_rayDirectionInverse[a] = unit[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[a];
+            m_signs[a] = m_rayDirectionInverse[a] < 0;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!filter.Accepts(proxy)) return true;
+        auto* r = static_cast<const ColliderRecord*>(
+            static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        btScalar t;
+        btVector3 n;
+        if (!RayCollider(*r, from, dir, all ? length : best, t, n)) return true;
+        if (all) {
+            hits.push_back({r, t, n});
+        } else if (t <= best) {
+            if (t == best && record && record->order < r->order) return true;
+            best = t;
+            record = r;
+            normal = n;
+        }
+        return true;
+    }
     struct One {
         const ColliderRecord* record;
-        btScalar fraction;
+        btScalar t;
         btVector3 normal;
     };
+    btVector3 from, dir;
+    btScalar length;
+    QueryFilter filter;
+    bool all;
+    btScalar best;
+    const ColliderRecord* record = nullptr;
+    btVector3 normal{0, 0, 0};
     std::vector<One> hits;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        auto* r = static_cast<const ColliderRecord*>(result.m_collisionObject->getUserPointer());
-        if (BulletShapeContains(r->shape, r->object.getWorldTransform(), ray.from)) return m_closestHitFraction;
-        m_collisionObject = result.m_collisionObject;
-        btVector3 n = normalInWorldSpace
-                          ? result.m_hitNormalLocal
-                          : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        hits.push_back({r, result.m_hitFraction, n});
-        return m_closestHitFraction;
-    }
 };
 
-RaycastHit MakeHit(const ColliderRecord& record, const btVector3& from, const btVector3& to, btScalar fraction,
-                   const btVector3& normal, float length) {
+RaycastHit MakeHit(const ColliderRecord& record, const btVector3& from, const btVector3& unit, btScalar distance,
+                   const btVector3& normal) {
     RaycastHit hit;
-    btVector3 point = from.lerp(to, fraction);
-    hit.point = FromBt(point);
     btVector3 n = normal;
     if (n.length2() > 0) n.normalize();
+    hit.point = FromBt(from + unit * distance);
     hit.normal = FromBt(n);
-    hit.distance = fraction * length;
+    hit.distance = distance;
     hit.collider = record.collider;
     return hit;
 }
@@ -874,14 +1005,11 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     if (length < 1.0e-6f || !(maxDistance > 0)) return false;
     impl_->SyncIfMoved();
     float reach = std::min(maxDistance, kLongestRay);
-    Vector3 end = origin + direction * (reach / length);
-    NearestRay callback;
-    callback.filter = {layerMask, triggers == QueryTriggers::Collide};
-    callback.ray = {ToBt(origin), ToBt(end)};
-    impl_->world->rayTest(callback.ray.from, callback.ray.to, callback);
-    if (!callback.record) return false;
-    hit = MakeHit(*callback.record, callback.ray.from, callback.ray.to, callback.m_closestHitFraction, callback.normal,
-                  reach);
+    btVector3 from = ToBt(origin), unit = ToBt(direction / length);
+    RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, false);
+    impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
+    if (!caster.record) return false;
+    hit = MakeHit(*caster.record, from, unit, caster.best, caster.normal);
     return true;
 }
 
@@ -902,22 +1030,15 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     if (length < 1.0e-6f || !(maxDistance > 0)) return out;
     impl_->SyncIfMoved();
     float reach = std::min(maxDistance, kLongestRay);
-    Vector3 end = origin + direction * (reach / length);
-    EveryRay callback;
-    callback.filter = {layerMask, triggers == QueryTriggers::Collide};
-    callback.ray = {ToBt(origin), ToBt(end)};
-    impl_->world->rayTest(callback.ray.from, callback.ray.to, callback);
-    // Nearest first; a mesh hit on several triangles counts once.
-    std::stable_sort(callback.hits.begin(), callback.hits.end(), [](const auto& a, const auto& b) {
-        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+    btVector3 from = ToBt(origin), unit = ToBt(direction / length);
+    RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, true);
+    impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
+    // Nearest first, ties in creation order.
+    std::sort(caster.hits.begin(), caster.hits.end(), [](const auto& a, const auto& b) {
+        if (a.t != b.t) return a.t < b.t;
         return a.record->order < b.record->order;
     });
-    std::vector<const ColliderRecord*> seen;
-    for (const auto& h : callback.hits) {
-        if (std::find(seen.begin(), seen.end(), h.record) != seen.end()) continue;
-        seen.push_back(h.record);
-        out.push_back(MakeHit(*h.record, callback.ray.from, callback.ray.to, h.fraction, h.normal, reach));
-    }
+    for (const auto& h : caster.hits) out.push_back(MakeHit(*h.record, from, unit, h.t, h.normal));
     return out;
 }
 

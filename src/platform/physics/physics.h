@@ -18,6 +18,7 @@
 // Trigger events need at least one trigger of the pair; any collider kind counts on the other side.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -33,6 +34,9 @@ class GameObject;
 class Rigidbody;
 class Transform;
 struct Ray;
+
+// The tag of the physics service's log lines.
+inline constexpr std::string_view kPhysicsLogTag = "physics";
 
 // Every layer but layer 2, the layer of trigger volumes and of what rays never hit.
 inline constexpr int kDefaultRaycastLayers = -5;

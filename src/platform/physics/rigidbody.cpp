@@ -125,7 +125,7 @@ void FixedJoint::Rebuild() {
     Physics& physics = Physics::Of(engine());
     auto* own = gameObject().GetComponent<Rigidbody>();
     if (!own) {
-        Log::Error("FixedJoint on '" + name() + "' needs a Rigidbody on its object");
+        Log::Error("FixedJoint on '" + name() + "' needs a Rigidbody on its object", kPhysicsLogTag);
         return;
     }
     auto* a = static_cast<btRigidBody*>(physics.bulletBody(*own));

@@ -113,6 +113,14 @@ TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
     EXPECT_EQ(Step(), Lines{});
 }
 
+TEST_F(PhysicsEventTest, CopiesMadeInsideAVolumeEnterIt) {
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* original = Box("Monster", {20, 0, 0}, {1, 1, 1}, false);
+    Step();
+    GameObject* copy = engine.scene().Instantiate(*original, {1, 0, 1}, Quat::Identity());
+    EXPECT_EQ(Step(), (Lines{"Zone enter " + copy->name(), copy->name() + " enter Zone"}));
+}
+
 TEST_F(PhysicsEventTest, SolidsAloneRaiseNoTriggerEventsAndLayersCanBeKeptApart) {
     Box("Crate", {0, 0, 0}, {2, 2, 2}, false);
     GameObject* other = Box("Other", {0.5f, 0, 0}, {2, 2, 2}, false);
@@ -185,6 +193,10 @@ TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
     Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
     GameObject* crate = Box("Crate", {0, 2, 0}, {1, 1, 1}, false);
     auto* body = crate->AddComponent<Rigidbody>();
+    // A child collider rides along without holding its own body up.
+    GameObject* lid = engine.scene().CreateObject("Lid", &crate->transform());
+    lid->transform().SetLocalPosition({0, 0.55f, 0});
+    lid->AddComponent<BoxCollider>()->SetSize({0.8f, 0.1f, 0.8f});
     std::vector<std::string> all;
     for (int i = 0; i < 100; ++i) {
         auto lines = Step();
@@ -193,6 +205,11 @@ TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
     EXPECT_EQ(all, (Lines{"Ground hit Crate", "Crate hit Ground"}));
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(body->velocity().y, 0, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Of(engine).Raycast({0, 5, 0}, Vec3::Down, hit));
+    EXPECT_EQ(hit.gameObject(), lid);
+    EXPECT_NEAR(hit.point.y, 1.1f, 0.06f);
+    EXPECT_EQ(hit.rigidbody(), body);
     body->AddForce({0, 10, 0}, ForceMode::VelocityChange);
     all.clear();
     for (int i = 0; i < 10; ++i) {
@@ -294,6 +311,21 @@ TEST_F(ControllerTest, WalksUpGentleSlopesButNotSteepOnes) {
     controller->Move({0, -1, 0});
     Walk({0, 0, 0.1f}, 80);
     EXPECT_LT(Feet(), 0.6f);
+}
+
+TEST_F(ControllerTest, SimpleMoveFallsWithGravityAndLands) {
+    player->transform().SetPosition({0, 6, 0});
+    controller->Move({0, 0, 0.01f});
+    EXPECT_FALSE(controller->isGrounded());
+    int frames = 0;
+    while (!controller->SimpleMove({0, 5, 1}) && frames < 200) {
+        engine.Step(kStep);
+        ++frames;
+    }
+    // About a second to fall 5 m, moving forward meanwhile; its y speed is ignored.
+    EXPECT_NEAR(frames, 50, 8);
+    EXPECT_NEAR(Feet(), controller->skinWidth, 0.03f);
+    EXPECT_GT(player->transform().position().z, 0.5f);
 }
 
 TEST_F(ControllerTest, TheMotorWalksJumpsAndFalls) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
@@ -268,6 +269,37 @@ TEST_F(PhysicsQueryTest, SceneDataMakesCollidersAndAReloadAnswersAlike) {
         if (a.y == 0 && b.y == 0 && c.y == 0 && std::abs(a.x) == 20 && n.y > 0) ++upward;
     }
     EXPECT_GE(upward, 1);
+}
+
+TEST_F(PhysicsQueryTest, EachEngineHasItsOwnWorld) {
+    Box("Here", {0, 0, 5}, {1, 1, 1});
+    Engine other;
+    GameObject* there = other.scene().CreateObject("There");
+    there->transform().SetPosition({0, 0, 8});
+    there->AddComponent<SphereCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 0, 0}, Vec3::Forward, hit));
+    EXPECT_EQ(hit.gameObject()->name(), "Here");
+    ASSERT_TRUE(Physics::Of(other).Raycast({0, 0, 0}, Vec3::Forward, hit));
+    EXPECT_EQ(hit.gameObject(), there);
+    EXPECT_EQ(&Physics::Current(), &Physics::Of(other));
+}
+
+TEST_F(PhysicsQueryTest, BadMeshDataIsLeftOutWithAnError) {
+    LogRecorder log;
+    GameObject* ground = engine.scene().CreateObject("Broken");
+    auto* mesh = ground->AddComponent<MeshCollider>();
+    // One good triangle, one naming a vertex that is not there, and a stray index.
+    mesh->SetMesh({{-10, 0, -10}, {10, 0, -10}, {0, 0, 10}}, {0, 2, 1, 0, 7, 1, 2});
+    RaycastHit hit;
+    EXPECT_TRUE(physics().Raycast({0, 5, 0}, Vec3::Down, hit));
+    EXPECT_TRUE(
+        log.ContainsTagged(kPhysicsLogTag, "Mesh of 'Broken' has 1 triangles with a vertex index out of range"));
+    EXPECT_TRUE(log.ContainsTagged(kPhysicsLogTag, "not a multiple of 3"));
+    // Nothing usable: nothing in play, and the static geometry holds no triangle of it.
+    mesh->SetMesh({{0, 0, 0}}, {0, 5, 9});
+    EXPECT_FALSE(physics().Raycast({0, 5, 0}, Vec3::Down, 10));
+    EXPECT_EQ(CollectStaticGeometry(engine.scene()).triangleCount(), 0);
 }
 
 TEST_F(PhysicsQueryTest, StaticGeometryLeavesOutMovingThings) {

@@ -1,0 +1,160 @@
+// Physics on a match scene, beside raw Bullet on the very same world: ray casts (goal: at most 1.5x
+// the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), and the
+// trigger bookkeeping of a fixed step with 100 moving characters.
+#include <benchmark/benchmark.h>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <vector>
+
+#include "data/map_scenes.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+
+namespace grell {
+namespace {
+
+// Dino World Valley: an extra large map with a terrain mesh, rocks and trees.
+constexpr int kLargestMapScene = 7;
+constexpr int kRayCount = 1024;
+
+struct Shot {
+    Vector3 origin, direction;
+};
+
+std::vector<Shot> Shots(float width) {
+    // Fixed numbers: eye height over the map, looking level or a little down, 100 units long.
+    std::vector<Shot> shots;
+    std::uint32_t state = 7;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < kRayCount; ++i) {
+        Vector3 origin{(next() - 0.5f) * width * 0.8f, 12 + next() * 6, (next() - 0.5f) * width * 0.8f};
+        Vector3 direction = Quat::Euler(next() * 30, next() * 360, 0) * Vec3::Forward;
+        shots.push_back({origin, direction});
+    }
+    return shots;
+}
+
+struct MatchWorld {
+    MatchWorld() : engine(EngineOptions{GRELL_CONTENT_DIR}) {
+        engine.LoadSceneNow(kLargestMapScene);
+        physics = &Physics::Of(engine);
+        physics->SyncColliders();
+        shots = Shots(MapWidth(4));
+    }
+    Engine engine;
+    Physics* physics = nullptr;
+    std::vector<Shot> shots;
+};
+
+void BM_RaycastMatchScene(benchmark::State& state) {
+    MatchWorld world;
+    std::size_t i = 0;
+    int hits = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        const Shot& s = world.shots[i++ % world.shots.size()];
+        hits += world.physics->Raycast(s.origin, s.direction, hit, 100);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RaycastMatchScene);
+
+void BM_RawBulletRayTestMatchScene(benchmark::State& state) {
+    MatchWorld world;
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Shot& s = world.shots[i++ % world.shots.size()];
+        btVector3 from(s.origin.x, s.origin.y, s.origin.z);
+        Vector3 end = s.origin + s.direction * 100.0f;
+        btVector3 to(end.x, end.y, end.z);
+        btCollisionWorld::ClosestRayResultCallback callback(from, to);
+        // The filter group solid colliders accept (the one rigid bodies use): every solid collider,
+        // no triggers, as the game's casts.
+        callback.m_collisionFilterGroup = 2;
+        bullet->rayTest(from, to, callback);
+        hits += callback.hasHit();
+        benchmark::DoNotOptimize(callback.m_hitPointWorld);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RawBulletRayTestMatchScene);
+
+// Goal: under 1 ms for the thousand.
+void BM_ThousandCastsPerFrameLargestMap(benchmark::State& state) {
+    MatchWorld world;
+    RaycastHit hit;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            const Shot& s = world.shots[static_cast<std::size_t>(i)];
+            benchmark::DoNotOptimize(world.physics->Raycast(s.origin, s.direction, hit, 100));
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+}
+BENCHMARK(BM_ThousandCastsPerFrameLargestMap)->Unit(benchmark::kMicrosecond);
+
+// A frame of 100 bots that each move and then cast: every cast follows a move, so each one brings
+// the colliders up to date first.
+void BM_MoveThenCast100Bots(benchmark::State& state) {
+    MatchWorld world;
+    std::vector<GameObject*> bots;
+    for (int i = 0; i < 100; ++i) {
+        GameObject* c = world.engine.scene().CreateObject("Bot" + std::to_string(i));
+        c->transform().SetPosition(world.shots[static_cast<std::size_t>(i)].origin);
+        c->AddComponent<CharacterController>();
+        bots.push_back(c);
+    }
+    RaycastHit hit;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < bots.size(); ++i) {
+            bots[i]->transform().Translate({0, 0, 0.01f}, true);
+            const Shot& s = world.shots[i];
+            benchmark::DoNotOptimize(world.physics->Raycast(s.origin + Vector3{0, 1, 0}, s.direction, hit, 100));
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
+}
+BENCHMARK(BM_MoveThenCast100Bots)->Unit(benchmark::kMicrosecond);
+
+// One fixed step with 100 characters moved by code, each a controller capsule with a trigger box
+// (the body volume shots and pick-ups look for), walking through the map's volumes and each other.
+void BM_TriggerStep100Characters(benchmark::State& state) {
+    MatchWorld world;
+    std::vector<GameObject*> characters;
+    for (int i = 0; i < 100; ++i) {
+        GameObject* c = world.engine.scene().CreateObject("Bot" + std::to_string(i));
+        c->SetTag("Player");
+        c->transform().SetPosition({static_cast<float>(i % 10) * 3 - 15, 16, static_cast<float>(i / 10) * 3 - 15});
+        c->AddComponent<CharacterController>();
+        auto* box = c->AddComponent<BoxCollider>();
+        box->SetSize({1, 2, 1});
+        box->SetTrigger(true);
+        characters.push_back(c);
+    }
+    world.engine.Step(0.02f);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            float wobble = static_cast<float>((frame + static_cast<int>(i)) % 20) * 0.05f;
+            characters[i]->transform().Translate({wobble - 0.5f, 0, 0.1f}, true);
+        }
+        world.engine.Step(0.02f);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
+}
+BENCHMARK(BM_TriggerStep100Characters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace grell

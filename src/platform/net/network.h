@@ -1,0 +1,338 @@
+#pragma once
+// The network of a hosted game: a star of one hosting machine (player 0) and its clients (1, 2, …
+// in connection order, never reused while the game is hosted). Single player has no network: every
+// call is a logged no-op. Remote calls go by method name to a network view, with a send mode;
+// network instantiation, destruction and buffered calls are kept in the host's backlog and replayed
+// to a joiner before live traffic. Everything received is queued and dispatched at the network
+// poll point of the frame (Phase::Network), in arrival order; dispatch is held while a scene loads.
+//
+//   Network& net = Network::Of(engine);
+//   net.StartHosting(5, 25002, Network::UseNat());           // host
+//   net.Connect("192.0.2.7", 25002);                         // client
+//   view->RPC("UpdateMyTeamEverywhere", net::SendMode::All, {2});
+//
+// Only methods registered as remote (`b.Method(...).Remote()`) can be called from another machine,
+// with the strict look-up (exact kinds, or whole numbers widened). Handlers learn the true sender
+// from a trailing MessageInfo parameter or from Network::currentMessage(). Scene components hear of
+// the connection by method name (NetworkEvents below), like any call by name.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/event.h"
+#include "platform/base/result.h"
+#include "platform/core/engine_service.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/net/transport.h"
+#include "platform/net/wire.h"
+
+namespace grell {
+
+class NetworkView;
+
+enum class NetworkRole : std::uint8_t { None, Host, Client };
+
+// Why a connection attempt failed; the value is what OnConnectFailed receives.
+enum class ConnectError : std::int32_t {
+    None = 0,
+    ConnectionFailed = 1,  // no answer, refused, or the link dropped while joining
+    ServerFull = 2,
+    VersionMismatch = 3,
+    ServerNotReady = 4,
+    AlreadyConnected = 5,
+    BadAddress = 6,
+    NatPunchthroughFailed = 7,  // never raised by the direct-connection stand-in
+};
+std::string_view ConnectErrorName(ConnectError error);
+std::string_view ConnectErrorName(int error);
+
+enum class DisconnectCause : std::int32_t { Closed = 0, Lost = 1 };
+
+// What OnMasterServerNotice receives.
+enum class MasterServerNotice : std::int32_t {
+    Registered = 0,
+    RefusedNoGameName = 1,
+    RefusedNoGameType = 2,
+    RefusedNoServer = 3,
+    HostListArrived = 4,
+};
+
+// The methods scene components declare (in their class registration) to hear of the network.
+struct NetworkEvents {
+    static constexpr std::string_view kConnectedToHost = "OnConnectedToHost";            // ()
+    static constexpr std::string_view kConnectFailed = "OnConnectFailed";                // (int ConnectError)
+    static constexpr std::string_view kDisconnectedFromHost = "OnDisconnectedFromHost";  // (int DisconnectCause)
+    static constexpr std::string_view kPlayerJoined = "OnPlayerJoined";                  // (NetworkPlayer), host
+    static constexpr std::string_view kPlayerLeft = "OnPlayerLeft";                      // (NetworkPlayer), host
+    static constexpr std::string_view kMasterServerNotice = "OnMasterServerNotice";      // (int MasterServerNotice)
+    static constexpr std::string_view kMasterServerUnreachable = "OnMasterServerUnreachable";  // (int ConnectError)
+};
+
+// --- sender checks ------------------------------------------------------------------------------
+// The hosting machine checks every call a client sends before running or relaying it. A message's
+// rules are declared with the message (the game's message table), e.g.
+//   {"StopGameOverNetwork", SenderCheck::HostOnly}, {"AddPlayerToList", SenderCheck::PlayerArgument, 0},
+//   {"updateMovement", SenderCheck::OwnsView}, {"EditPlayerListWithNameAndSkin", SenderCheck::OwnsViewArgument, 0}
+enum class SenderCheck : std::uint8_t {
+    HostOnly,          // dropped when a client sends it
+    PlayerArgument,    // argument `argument` (a network player or a player number) equals the sender
+    OwnsView,          // the sender owns the target view
+    OwnsViewArgument,  // the sender owns the view in argument `argument` (a view id or its decimal text)
+};
+struct RemoteRule {
+    std::string_view method;
+    SenderCheck check;
+    int argument = -1;
+};
+class RemoteRules {
+public:
+    // Adds rules; a method may have several, all of which must pass. Returns true (for static use).
+    static bool Declare(std::span<const RemoteRule> rules);
+    static bool Declare(std::initializer_list<RemoteRule> rules) {
+        return Declare(std::span<const RemoteRule>(rules.begin(), rules.size()));
+    }
+    static std::vector<RemoteRule> For(std::string_view method);
+    static void Clear();  // tests
+};
+
+// --- backends -----------------------------------------------------------------------------------
+
+class NetworkBackend {
+public:
+    virtual ~NetworkBackend() = default;
+    virtual std::string Describe() const = 0;
+    virtual std::unique_ptr<net::Transport> MakeTransport() = 0;
+};
+class EnetNetworkBackend final : public NetworkBackend {
+public:
+    std::string Describe() const override { return "Network: ENet over UDP"; }
+    std::unique_ptr<net::Transport> MakeTransport() override { return std::make_unique<net::EnetTransport>(); }
+};
+class LoopNetworkBackend final : public NetworkBackend {
+public:
+    explicit LoopNetworkBackend(std::shared_ptr<net::LoopNetwork> loop) : loop_(std::move(loop)) {}
+    std::string Describe() const override { return "Network: in-process loop"; }
+    std::unique_ptr<net::Transport> MakeTransport() override { return std::make_unique<net::LoopTransport>(loop_); }
+
+private:
+    std::shared_ptr<net::LoopNetwork> loop_;
+};
+
+// --- the service --------------------------------------------------------------------------------
+
+class Network : public EngineService<Network>, public BackendSlot<NetworkBackend, EnetNetworkBackend> {
+public:
+    // Views made by network instantiation have ids (owner + 1) * 2^20 + a counter; scene views
+    // have fixed ids below that, the same on every machine.
+    static constexpr std::uint32_t kInstantiatedViewBase = 1u << 20;
+    // Seconds after which the movement stream sends an unchanged state again.
+    static constexpr double kStateRefresh = 1.0;
+
+    explicit Network(Engine& engine);
+    ~Network();
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+
+    // --- roles ---
+    NetworkRole role() const { return role_; }
+    bool isHost() const { return role_ == NetworkRole::Host; }
+    bool isClient() const { return role_ == NetworkRole::Client; }
+    // Hosting, or a client the host has welcomed.
+    bool isConnected() const;
+    NetworkPlayer player() const { return NetworkPlayer{player_}; }
+    // Host: welcomed clients; client: 1 while connected; else 0.
+    int connectionCount() const;
+    std::vector<NetworkPlayer> connections() const;
+
+    // --- hosting and joining ---
+    // The address hosting listens on (empty: every interface; tests use 127.0.0.1).
+    void SetBindAddress(std::string address) { bindAddress_ = std::move(address); }
+    void SetBuildTag(std::string tag) { buildTag_ = std::move(tag); }
+    Status StartHosting(int connections, std::uint16_t port, bool useNat);
+    std::uint16_t serverPort() const;
+    // While false, joiners are refused as "not ready".
+    void SetAcceptingConnections(bool accepting) { accepting_ = accepting; }
+    Status Connect(std::string_view host, std::uint16_t port);
+    // Ends hosting or the connection; a client hears OnDisconnectedFromHost(Closed).
+    void Disconnect();
+    // True when no local interface has a public address (NAT is then assumed).
+    static bool UseNat();
+    // What a joiner's greeting must match: a digest of the component classes and their methods.
+    static std::uint64_t MethodTableDigest();
+
+    // --- remote calls and network objects ---
+    void Rpc(NetworkViewId view, std::string_view method, net::SendMode mode, const Args& args = {});
+    // Loads the template, makes it with its views bound to new ids owned by this machine, and
+    // sends it to every machine (always buffered). None without a connection or a template.
+    GameObject* Instantiate(std::string_view templatePath, const Vector3& position, const Quaternion& rotation,
+                            int group);
+    // Destroys the object of a view on every machine and forgets its buffered messages.
+    void Destroy(NetworkViewId view);
+    // Host: forget the buffered calls P sent; destroy every object P instantiated.
+    void RemoveBufferedCalls(NetworkPlayer player);
+    void DestroyPlayerObjects(NetworkPlayer player);
+    // The call being dispatched, or none outside a remote call's handler.
+    const MessageInfo* currentMessage() const { return current_; }
+    std::size_t backlogSize() const { return backlog_.size(); }
+
+    // --- dispatch and the movement stream ---
+    // Held while a scene loads, and while this is set.
+    void SetDispatchHeld(bool held) { held_ = held; }
+    bool dispatchHeld() const;
+    // State updates per second that owners send for views with a serialise callback.
+    void SetSendRate(float perSecond) { sendRate_ = perSecond; }
+    float sendRate() const { return sendRate_; }
+
+    // --- views ---
+    NetworkView* FindView(NetworkViewId id) const;
+    void Register(NetworkView& view);
+    void Unregister(NetworkView& view);
+
+    // --- the master server ---
+    void SetMasterServer(std::string host, std::uint16_t port);
+    const std::string& masterServerHost() const { return masterHost_; }
+    std::uint16_t masterServerPort() const { return masterPort_; }
+    // Host only: registers the hosted game; the master replies with a notice.
+    void RegisterGame(std::string_view gameType, std::string_view gameName, std::string_view comment);
+    void UnregisterGame();
+    void RequestHostList(std::string_view gameType);
+    const std::vector<net::HostEntry>& hostList() const { return hostList_; }
+    void ClearHostList() { hostList_.clear(); }
+
+    // The frame's network work (the engine calls these; tests and tools may too).
+    void Poll();
+    void Flush();
+
+    // --- the same events for engine code ---
+    Event<> connectedToHost;
+    Event<ConnectError> connectFailed;
+    Event<DisconnectCause> disconnectedFromHost;
+    Event<NetworkPlayer> playerJoined;
+    Event<NetworkPlayer> playerLeft;
+
+private:
+    struct Peer {
+        int player = -1;
+        bool welcomed = false;
+    };
+    struct BacklogEntry {
+        std::uint64_t order;
+        bool instantiate;
+        int sender;
+        std::uint32_t view;
+        net::Bytes bytes;
+    };
+    struct Incoming {
+        bool fromMaster;
+        net::TransportEvent event;
+    };
+    enum class ClientState : std::uint8_t { Idle, Connecting, Handshaking, Connected };
+
+    void HandleGame(net::TransportEvent& event);
+    void HandleMaster(net::TransportEvent& event);
+    void HostReceive(net::PeerId peer, Peer& from, net::Message& message);
+    void ClientReceive(net::Message& message);
+    void HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& hello);
+    void HostPeerLeft(net::PeerId peer);
+    void HostRelayRpc(int fromPlayer, net::RpcMessage& message);
+    bool CheckSender(const net::RpcMessage& message, const NetworkView& view) const;
+    GameObject* MakeInstance(net::InstantiateMessage& message, const std::function<void()>& announce);
+    void DestroyLocal(NetworkView& view, std::vector<std::uint32_t>* views);
+    void ForgetBacklogOf(const std::vector<std::uint32_t>& views);
+    bool HasHandler(const GameObject& object, std::string_view method, const Args& args, bool* nameKnown) const;
+    void DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender,
+                       bool checked = false);
+    void StreamStates();
+    void ApplyState(NetworkView& view, const net::Bytes& state);
+    void SendToHost(const net::Bytes& bytes);
+    void SendToClients(const net::Bytes& bytes, int exceptPlayer);
+    void SendToPeer(net::PeerId peer, const net::Message& message);
+    void AddBacklog(bool instantiate, int sender, std::uint32_t view, const net::Bytes& bytes);
+    void Broadcast(std::string_view method, const Args& args);
+    void EndSession();
+    void SendMaster(const net::Message& message);
+    void MasterUpdate();
+    std::uint32_t AllocateViewIds(std::size_t count);
+    std::string MethodName(const net::RpcMessage& message) const;
+    void Drop(int fromPlayer, std::string_view what) const;
+
+    Engine& engine_;
+    NetworkRole role_ = NetworkRole::None;
+    int player_ = -1;
+    std::unique_ptr<net::Transport> transport_;
+    std::string bindAddress_;
+    std::string buildTag_;
+    bool accepting_ = true;
+    bool held_ = false;
+    bool useNat_ = false;
+    int maxConnections_ = 0;
+    // host
+    std::map<net::PeerId, Peer> peers_;
+    int nextPlayer_ = 1;
+    std::vector<BacklogEntry> backlog_;
+    std::uint64_t backlogOrder_ = 0;
+    // client
+    ClientState clientState_ = ClientState::Idle;
+    net::PeerId hostPeer_ = 0;
+    // both
+    std::deque<Incoming> inbox_;
+    std::unordered_map<std::uint32_t, std::vector<Ref<NetworkView>>> views_;
+    std::uint32_t viewCounter_ = 0;
+    const MessageInfo* current_ = nullptr;
+    float sendRate_ = 15.0f;
+    double lastStream_ = -1e9;
+    // master server
+    std::string masterHost_ = "127.0.0.1";
+    std::uint16_t masterPort_ = 23466;
+    std::unique_ptr<net::Transport> masterTransport_;
+    net::PeerId masterPeer_ = 0;
+    bool masterConnected_ = false;
+    std::vector<net::Bytes> masterPending_;
+    bool registered_ = false;
+    std::optional<net::HostEntry> registration_;
+    std::vector<net::HostEntry> hostList_;
+};
+
+// --- the network view ---------------------------------------------------------------------------
+
+// Gives an object its network-wide id and owner. Scene views take their id from scene data
+// ("viewId", the same on every machine; their owner is the host); network instantiation binds
+// new ids before the object's creation steps run.
+class NetworkView : public Component {
+    GRELL_COMPONENT(NetworkView)
+public:
+    NetworkViewId viewID() const { return id_; }
+    NetworkPlayer owner() const { return NetworkPlayer{owner_}; }
+    // This machine owns the view (always, in single player).
+    bool isMine() const;
+    void RPC(std::string_view method, net::SendMode mode, const Args& args = {});
+
+    // The movement stream: the owner writes the state at the network's send rate, the others
+    // read it back with the same calls.
+    std::function<void(net::StateStream&)> serialise;
+
+    int sceneViewId = 0;  // from scene data; 0: none
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    friend class Network;
+    NetworkViewId id_{};
+    int owner_ = 0;
+    bool registered_ = false;
+    net::Bytes lastSent_;
+    double lastSentAt_ = -1e9;
+};
+
+}  // namespace grell

@@ -1,0 +1,432 @@
+// A hosted game in one process: a host and clients over the in-process loop, one test over ENet on
+// 127.0.0.1.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "net_fixture.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/net/master_server.h"
+#include "support/temp_dir.h"
+
+namespace grell::nettest {
+namespace {
+
+using net::SendMode;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr NetworkViewId kCore{1};
+
+NetworkView* ViewOn(Engine& engine, NetworkViewId id) {
+    return Network::Of(engine).FindView(id);
+}
+
+// A peer that speaks the wire directly, as a modified client could.
+struct RawPeer {
+    explicit RawPeer(std::shared_ptr<net::LoopNetwork> loop) : transport(std::move(loop)) {}
+    void Connect(std::uint16_t port) { peer = transport.Connect("loop", port).value(); }
+    void Send(const net::Message& m) { transport.Send(peer, net::Encode(m).bytes); }
+    void SendBytes(const net::Bytes& bytes) { transport.Send(peer, bytes); }
+    void Hello(std::uint32_t version = net::kProtocolVersion) {
+        Send(net::HelloMessage{version, "test", Network::MethodTableDigest()});
+    }
+    std::vector<net::Message> Received() {
+        std::vector<net::TransportEvent> events;
+        transport.Poll(events);
+        for (auto& e : events)
+            if (e.kind == net::TransportEvent::Kind::Received)
+                if (auto d = net::Decode(e.data); d.message) got.push_back(*d.message);
+        return got;
+    }
+    net::LoopTransport transport;
+    net::PeerId peer = 0;
+    std::vector<net::Message> got;
+};
+
+class NetworkTest : public NetMachines {};
+
+TEST_F(NetworkTest, SendModesRunWhereTheyShouldWithTheTrueSender) {
+    struct Case {
+        SendMode mode;
+        bool fromHost;
+        std::vector<std::string> host, c1, c2;
+        bool sentSynchronously;  // the sender's own copy ran inside the send
+        std::size_t backlog;
+    };
+    const std::vector<Case> cases = {
+        {SendMode::Host, true, {"Note m from 0"}, {}, {}, true, 0},
+        {SendMode::Host, false, {"Note m from 1"}, {}, {}, false, 0},
+        {SendMode::Others, true, {}, {"Note m from 0"}, {"Note m from 0"}, false, 0},
+        {SendMode::Others, false, {"Note m from 1"}, {}, {"Note m from 1"}, false, 0},
+        {SendMode::All, true, {"Note m from 0"}, {"Note m from 0"}, {"Note m from 0"}, true, 0},
+        {SendMode::All, false, {"Note m from 1"}, {"Note m from 1"}, {"Note m from 1"}, true, 0},
+        {SendMode::OthersBuffered, false, {"Note m from 1"}, {}, {"Note m from 1"}, false, 1},
+        {SendMode::AllBuffered, true, {"Note m from 0"}, {"Note m from 0"}, {"Note m from 0"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        Host();
+        Engine& c1 = Join("C1");
+        Join("C2");
+        Journal().clear();
+        Engine& sender = c.fromHost ? *host : c1;
+        ViewOn(sender, kCore)->RPC("Note", c.mode, {std::string("m")});
+        EXPECT_EQ(Journal().size(), c.sentSynchronously ? 1u : 0u) << net::SendModeName(c.mode);
+        Pump();
+        EXPECT_EQ(LinesOf("H"), c.host) << net::SendModeName(c.mode) << " from host " << c.fromHost;
+        EXPECT_EQ(LinesOf("C1"), c.c1) << net::SendModeName(c.mode) << " from host " << c.fromHost;
+        EXPECT_EQ(LinesOf("C2"), c.c2) << net::SendModeName(c.mode) << " from host " << c.fromHost;
+        EXPECT_EQ(NetOf(*host).backlogSize(), c.backlog);
+        while (!engines.empty()) Remove(*engines.back());
+    }
+}
+
+TEST_F(NetworkTest, BacklogIsReplayedToLateJoinersInOrderAndPrunedForALeaver) {
+    Host();
+    Engine& c1 = Join("C1");
+    GameObject* avatar = NetOf(*host).Instantiate("Net/Avatar", {1, 0, 0}, Quat::Identity(), 1);
+    ASSERT_NE(avatar, nullptr);
+    const NetworkViewId hostAvatar = avatar->GetComponent<NetworkView>()->viewID();
+    EXPECT_EQ(hostAvatar.id, Network::kInstantiatedViewBase + 1);
+    ViewOn(*host, hostAvatar)->RPC("Note", SendMode::AllBuffered, {std::string("a")});
+    Pump();
+    GameObject* mine = NetOf(c1).Instantiate("Net/Avatar", {2, 0, 0}, Quat::Identity(), 1);
+    const NetworkViewId c1Avatar = mine->GetComponent<NetworkView>()->viewID();
+    EXPECT_EQ(c1Avatar.id, 2 * Network::kInstantiatedViewBase + 1);
+    ViewOn(c1, c1Avatar)->RPC("Note", SendMode::AllBuffered, {std::string("b")});
+    ViewOn(c1, kCore)->RPC("Note", SendMode::OthersBuffered, {std::string("c")});
+    Pump();
+    EXPECT_EQ(NetOf(*host).backlogSize(), 5u);
+
+    Journal().clear();
+    Engine& c2 = Make("C2");
+    ASSERT_TRUE(NetOf(c2).Connect("loop", NetOf(*host).serverPort()));
+    // C2 greets, the host welcomes it and sends the backlog; a live call follows before C2 has
+    // read any of it.
+    c2.Step(0.02f);
+    host->Step(0.02f);
+    ASSERT_EQ(NetOf(*host).connectionCount(), 2);
+    ASSERT_THAT(LinesOf("C2"), IsEmpty());
+    ViewOn(*host, kCore)->RPC("Note", SendMode::Others, {std::string("live")});
+    Pump();
+    EXPECT_THAT(LinesOf("C2"),
+                ElementsAre("connected", "Note a from 0", "Note b from 1", "Note c from 1", "Note live from 0"));
+    ASSERT_NE(ViewOn(c2, c1Avatar), nullptr);
+    EXPECT_EQ(ViewOn(c2, c1Avatar)->owner().index, 1);
+    EXPECT_FALSE(ViewOn(c2, c1Avatar)->isMine());
+
+    // C1 leaves: its buffered calls and its avatar go before the host hears of it.
+    Journal().clear();
+    NetOf(c1).Disconnect();
+    Pump();
+    // (every Recorder of the scene hears it: the core's and the avatars')
+    EXPECT_THAT(LinesOf("H"), ::testing::AllOf(::testing::Not(IsEmpty()), ::testing::Each("left 1 backlog 2")));
+    EXPECT_THAT(LinesOf("C1"), ::testing::AllOf(::testing::Not(IsEmpty()), ::testing::Each("disconnected 0")));
+    EXPECT_EQ(ViewOn(*host, c1Avatar), nullptr);
+    EXPECT_EQ(ViewOn(c2, c1Avatar), nullptr);
+
+    Journal().clear();
+    Engine& c3 = Join("C3");
+    Pump();
+    EXPECT_THAT(LinesOf("C3"), ElementsAre("connected", "Note a from 0"));
+    EXPECT_EQ(ViewOn(c3, c1Avatar), nullptr);
+    // Player numbers are never reused while the game is hosted.
+    EXPECT_EQ(NetOf(c3).player().index, 3);
+}
+
+TEST_F(NetworkTest, InstantiateThenCallThenDestroyKeepTheirOrder) {
+    Host();
+    Engine& c1 = Join("C1");
+    Engine& c2 = Join("C2");
+    Journal().clear();
+    // The copy's enable step sends a call before Instantiate returns; the others still make the
+    // object first.
+    GameObject* made = NetOf(c1).Instantiate("Net/Announced", {0, 0, 5}, Quat::Identity(), 1);
+    const NetworkViewId id = made->GetComponent<NetworkView>()->viewID();
+    ViewOn(c1, id)->RPC("Team", SendMode::Others, {2});
+    NetOf(c1).Destroy(id);
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note born from 1", "Team 2 from 1"));
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("Note born from 1", "Team 2 from 1"));
+    EXPECT_EQ(ViewOn(*host, id), nullptr);
+    EXPECT_EQ(ViewOn(c2, id), nullptr);
+    EXPECT_EQ(NetOf(*host).backlogSize(), 0u);
+    EXPECT_FALSE(log.Contains("dropped"));
+}
+
+TEST_F(NetworkTest, DisabledComponentsStillReceiveCalls) {
+    Host();
+    Engine& c1 = Join("C1");
+    Journal().clear();
+    ViewOn(*host, kCore)->gameObject().GetComponent("Recorder")->SetEnabled(false);
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("quiet")});
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note quiet from 1"));
+}
+
+TEST_F(NetworkTest, SenderChecksDropForgedCallsAtTheHost) {
+    RemoteRules::Declare(
+        {{"Stop", SenderCheck::HostOnly}, {"Claim", SenderCheck::PlayerArgument, 0}, {"Team", SenderCheck::OwnsView}});
+    Host();
+    Engine& c1 = Join("C1");
+    Join("C2");
+    Journal().clear();
+    ViewOn(c1, kCore)->RPC("Stop", SendMode::Others);
+    ViewOn(c1, kCore)->RPC("Claim", SendMode::Others, {NetworkPlayer{2}, std::string("x")});
+    ViewOn(c1, kCore)->RPC("Team", SendMode::Others, {1});  // the host owns the scene view
+    ViewOn(c1, kCore)->RPC("Claim", SendMode::Others, {NetworkPlayer{1}, std::string("ok")});
+    ViewOn(*host, kCore)->RPC("Stop", SendMode::Others);
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Claim 1 ok from 1"));
+    // The host's own call went out at once; C1's were relayed at the host's next dispatch.
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("Stop from 0", "Claim 1 ok from 1"));
+    EXPECT_EQ(log.Count(LogType::Warning), 3u);
+    EXPECT_TRUE(log.Contains("message from player 1 dropped (sender not allowed for this message)"));
+
+    // A client claiming to be the host in the message itself is stamped with its true number.
+    RawPeer rogue(loop);
+    rogue.Connect(NetOf(*host).serverPort());
+    rogue.Hello();
+    Pump(1);
+    net::RpcMessage forged{1, 0, "Stop", SendMode::Others, 0, {}};
+    rogue.Send(forged);
+    net::RpcMessage note{1, 0, "Note", SendMode::Others, 0, {Value(std::string("hi"))}};
+    rogue.Send(note);
+    Journal().clear();
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note hi from 3"));
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("Note hi from 3"));
+}
+
+TEST_F(NetworkTest, MalformedAndMismatchedInputIsDroppedAndLoggedByKind) {
+    Host();
+    Engine& c1 = Join("C1");
+    RawPeer rogue(loop);
+    rogue.Connect(NetOf(*host).serverPort());
+    rogue.Hello();
+    Pump(1);
+    Journal().clear();
+    log.Clear();
+    struct Case {
+        net::Bytes bytes;
+        std::string logged;
+    };
+    auto rpc = [](std::uint32_t view, std::string method, Args args) {
+        return net::Encode(net::RpcMessage{view, 0, std::move(method), SendMode::All, 0, std::move(args)}).bytes;
+    };
+    net::Bytes oversized(net::kMaxMessageSize + 8, 0);
+    oversized[0] = static_cast<std::uint8_t>(net::MessageKind::Rpc);
+    const std::vector<Case> cases = {
+        {rpc(999, "Note", {Value(std::string("x"))}), "(unknown view)"},
+        {rpc(1, "Note", {Value(5)}), "(arguments do not fit the handler)"},
+        {rpc(1, "Note", {}), "(arguments do not fit the handler)"},
+        {rpc(1, "Nope", {}), "(unknown method)"},
+        // A method callable by name locally, but not marked remote.
+        {rpc(1, std::string(NetworkEvents::kConnectedToHost), {}), "(unknown method)"},
+        {{6, 1, 0}, "(truncated message)"},
+        {{200}, "(unknown message kind)"},
+        {oversized, "(message too large)"},
+        {net::Encode(net::InstantiateMessage{3 * Network::kInstantiatedViewBase + 1, 0, "../../etc/passwd"}).bytes,
+         "(unknown template)"},
+        {net::Encode(net::InstantiateMessage{5, 0, "Net/Avatar"}).bytes, "(view id outside the sender's range)"},
+        {net::Encode(net::DestroyMessage{1}).bytes, "(sender does not own the view)"},
+        {net::Encode(net::StateMessage{1, net::Bytes(4, 0)}).bytes, "(sender does not own the view)"},
+        {net::Encode(net::WelcomeMessage{7}).bytes, "(not a message a client sends)"},
+    };
+    for (const Case& c : cases) {
+        rogue.SendBytes(c.bytes);
+        Pump(1);
+        EXPECT_TRUE(log.Contains(c.logged, LogType::Warning)) << c.logged;
+        for (const LogRecord& r : log.Records()) EXPECT_THAT(r.message, ::testing::Not(::testing::HasSubstr("passwd")));
+        log.Clear();
+    }
+    EXPECT_THAT(Journal(), IsEmpty());
+    // The host is still in business.
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("still")});
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note still from 1"));
+
+    // Sending: an argument too large, and no connection at all.
+    ViewOn(c1, kCore)->RPC("Note", SendMode::All, {std::string(net::kMaxMessageSize, 'x')});
+    EXPECT_TRUE(log.Contains("remote call Note not sent (message too large)", LogType::Error));
+    Engine& single = Make("S");
+    ViewOn(single, kCore)->RPC("Note", SendMode::All, {std::string("alone")});
+    EXPECT_TRUE(log.Contains("remote call Note not sent: no connection", LogType::Warning));
+    EXPECT_THAT(LinesOf("S"), IsEmpty());
+    EXPECT_TRUE(ViewOn(single, kCore)->isMine());
+}
+
+TEST_F(NetworkTest, JoinersAreRefusedWithAReason) {
+    Host(1);
+    Join("C1");
+    Engine& c2 = Make("C2");
+    NetOf(c2).Connect("loop", NetOf(*host).serverPort());
+    Pump();
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("failed ServerFull"));
+    EXPECT_FALSE(NetOf(c2).isConnected());
+    EXPECT_EQ(NetOf(*host).connectionCount(), 1);
+
+    RawPeer old(loop);
+    old.Connect(NetOf(*host).serverPort());
+    old.Hello(net::kProtocolVersion + 1);
+    Pump();
+    auto got = old.Received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::get<net::RejectMessage>(got[0]).reason, net::RejectReason::Version);
+    EXPECT_TRUE(log.Contains("a joiner was refused (version)"));
+
+    Engine& c3 = Make("C3");
+    NetOf(c3).Connect("loop", 1);  // nobody listens there
+    Pump();
+    EXPECT_THAT(LinesOf("C3"), ElementsAre("failed ConnectionFailed"));
+}
+
+TEST_F(NetworkTest, ALostLinkEndsTheGameOnBothSides) {
+    Host();
+    Engine& c1 = Join("C1");
+    Join("C2");
+    Journal().clear();
+    loop->SeverListener(NetOf(*host).serverPort());
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("left 1 backlog 0", "left 2 backlog 0"));
+    EXPECT_THAT(LinesOf("C1"), ElementsAre("disconnected 1"));
+    EXPECT_FALSE(NetOf(c1).isConnected());
+    EXPECT_EQ(NetOf(c1).role(), NetworkRole::None);
+    // Sending afterwards is a logged no-op.
+    ViewOn(c1, kCore)->RPC("Note", SendMode::All, {std::string("late")});
+    EXPECT_TRUE(log.Contains("remote call Note not sent: no connection"));
+    EXPECT_THAT(LinesOf("C1"), ElementsAre("disconnected 1"));
+}
+
+TEST_F(NetworkTest, DispatchWaitsForASceneLoad) {
+    testing::TempDir content;
+    content.Write("scenes.json", R"(["scenes/match.json"])");
+    content.Write("scenes/match.json", R"({"name": "match", "objects": [
+        {"name": "ServerCore", "components": [{"class": "NetworkView", "fields": {"viewId": 1}},
+                                              {"class": "Recorder"}]}]})");
+    contentDir = content.path();
+    Host();
+    Engine& c1 = Join("C1");
+    Journal().clear();
+    host->LoadSceneAsync(0);
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("early")});
+    Pump(4);
+    // The call waits for the new scene and its scene-loaded steps, and reaches the new object.
+    EXPECT_THAT(LinesOf("H"), ElementsAre("scene 0", "Note early from 1"));
+    // Held by hand as well.
+    Journal().clear();
+    NetOf(*host).SetDispatchHeld(true);
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("later")});
+    Pump();
+    EXPECT_THAT(LinesOf("H"), IsEmpty());
+    NetOf(*host).SetDispatchHeld(false);
+    Pump(1);
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note later from 1"));
+}
+
+TEST_F(NetworkTest, MovementStreamCarriesTheOwnersPose) {
+    Host();
+    Engine& c1 = Join("C1");
+    Engine& c2 = Join("C2");
+    GameObject* avatar = NetOf(c1).Instantiate("Net/Avatar", {0, 0, 0}, Quat::Identity(), 1);
+    const NetworkViewId id = avatar->GetComponent<NetworkView>()->viewID();
+    Pump();
+    avatar->transform().SetPosition({3, 1, -2});
+    avatar->transform().SetRotation(Quat::Euler(0, 90, 0));
+    Pump(10);
+    for (Engine* other : {host, &c2}) {
+        const Transform& t = ViewOn(*other, id)->transform();
+        EXPECT_EQ(t.position(), (Vector3{3, 1, -2}));
+        EXPECT_LT(Quat::Angle(t.rotation(), Quat::Euler(0, 90, 0)), 0.05f);
+    }
+    EXPECT_FALSE(log.Contains("dropped"));
+    // A joiner after the avatar stopped gets its pose from the stream's refresh.
+    Engine& late = Join("C3");
+    ASSERT_NE(ViewOn(late, id), nullptr);
+    EXPECT_EQ(ViewOn(late, id)->transform().position(), (Vector3{0, 0, 0}));
+    Pump(60);
+    EXPECT_EQ(ViewOn(late, id)->transform().position(), (Vector3{3, 1, -2}));
+}
+
+TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
+    net::MasterServer master(std::make_unique<net::LoopTransport>(loop));
+    ASSERT_TRUE(master.Start("", 0));
+    auto pumpAll = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            master.Poll();
+            Pump(1);
+        }
+    };
+    Host(4);
+    NetOf(*host).SetMasterServer("loop", master.port());
+    NetOf(*host).RegisterGame("Kelvo153", "Ana's room", "Kelvo15coorporate");
+    Engine& seeker = Make("S");
+    NetOf(seeker).SetMasterServer("loop", master.port());
+    pumpAll(4);
+    EXPECT_THAT(LinesOf("H"), ElementsAre("master 0"));
+    NetOf(seeker).RequestHostList("Kelvo153");
+    NetOf(seeker).RequestHostList("Kelvo15DM3");
+    pumpAll(4);
+    // The second request (another game type) answered with an empty list.
+    EXPECT_THAT(NetOf(seeker).hostList(), IsEmpty());
+    NetOf(seeker).RequestHostList("Kelvo153");
+    pumpAll(4);
+    ASSERT_EQ(NetOf(seeker).hostList().size(), 1u);
+    net::HostEntry entry = NetOf(seeker).hostList()[0];
+    EXPECT_EQ(entry.gameName, "Ana's room");
+    EXPECT_EQ(entry.comment, "Kelvo15coorporate");
+    EXPECT_EQ(entry.connectedPlayers, 0);
+    EXPECT_EQ(entry.playerLimit, 4);
+    EXPECT_EQ(entry.port, NetOf(*host).serverPort());
+
+    // A join updates the count.
+    Engine& c1 = Make("C1");
+    NetOf(c1).Connect("loop", entry.port);
+    pumpAll(4);
+    NetOf(seeker).RequestHostList("Kelvo153");
+    pumpAll(4);
+    EXPECT_EQ(NetOf(seeker).hostList().at(0).connectedPlayers, 1);
+
+    // Bad requests are dropped and logged; the master goes on.
+    net::LoopTransport rogue(loop);
+    const net::PeerId peer = rogue.Connect("loop", master.port()).value();
+    rogue.Send(peer, net::Bytes{37, 0xff, 0xff, 0xff, 0x7f});
+    rogue.Send(peer, net::Bytes(net::kMaxMasterRequestSize + 1, 37));
+    rogue.Send(peer, net::Encode(net::WelcomeMessage{1}).bytes);
+    pumpAll(2);
+    EXPECT_TRUE(log.Contains("Master server: request dropped (text too long)"));
+    EXPECT_TRUE(log.Contains("Master server: request dropped (message too large)"));
+    EXPECT_TRUE(log.Contains("is not a master-server request"));
+
+    // The host's link ends: its entry goes.
+    NetOf(*host).SetMasterServer("loop", 1);
+    pumpAll(4);
+    EXPECT_EQ(master.EntryCount(), 0u);
+    NetOf(seeker).ClearHostList();
+    NetOf(seeker).RequestHostList("Kelvo153");
+    pumpAll(4);
+    EXPECT_THAT(NetOf(seeker).hostList(), IsEmpty());
+}
+
+TEST_F(NetworkTest, RemoteCallsOverEnetOnLoopback) {
+    Host(4, true);
+    ASSERT_NE(NetOf(*host).serverPort(), 0);
+    Engine& c1 = Join("C1", true);
+    ASSERT_TRUE(NetOf(c1).isConnected());
+    Engine& c2 = Join("C2", true);
+    ASSERT_TRUE(NetOf(c2).isConnected());
+    Journal().clear();
+    ViewOn(c1, kCore)->RPC("Note", SendMode::All, {std::string("zzzzz")});
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Others, {std::string(200000, 'q')});
+    ASSERT_TRUE(PumpUntil([] { return LinesOf("C2").size() == 2; }));
+    EXPECT_EQ(LinesOf("C2")[0], "Note zzzzz from 1");
+    EXPECT_EQ(LinesOf("C2")[1].size(), std::string("Note  from 1").size() + 200000);
+    EXPECT_THAT(LinesOf("H")[0], "Note zzzzz from 1");
+
+    NetOf(c2).Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return NetOf(*host).connectionCount() == 1; }));
+    EXPECT_EQ(LinesOf("H").back(), "left 2 backlog 0");
+}
+
+}  // namespace
+}  // namespace grell::nettest
