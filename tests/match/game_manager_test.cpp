@@ -328,3 +328,24 @@ TEST_F(GameManagerTest, CreationAndStartRunTheirStepsInOrderForEachMode) {
 
 }  // namespace
 }  // namespace grell
+
+namespace grell {
+namespace {
+
+TEST(MatchScenesTest, EveryMatchSceneGivesBothTeamsSpawnPointsOnTheGround) {
+    Constants::Reset();
+    Constants::HUNTER = false;
+    Engine engine(EngineOptions{GRELL_CONTENT_DIR});
+    for (int index = 1; index < engine.sceneCount(); ++index) {
+        ASSERT_TRUE(engine.LoadSceneNow(index));
+        LogRecorder log;
+        auto* gm = engine.scene().CreateObject("Manager")->AddComponent<GameManager>();
+        EXPECT_FALSE(gm->redSpawns.empty()) << engine.SceneName(index);
+        EXPECT_FALSE(gm->blueSpawns.empty()) << engine.SceneName(index);
+        EXPECT_FALSE(log.Contains(MatchNames::kNothingBelowSpawn)) << engine.SceneName(index);
+    }
+    Constants::Reset();
+}
+
+}  // namespace
+}  // namespace grell
