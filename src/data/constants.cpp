@@ -67,16 +67,18 @@ struct Setting {
     std::string_view name;
     Form form;
     std::string Deployment::*value;
+    std::size_t length = 0;  // the exact number of characters, or 0 for any
 };
 
+// The server user is 12 characters and its key 16; the advertising ids and the publisher key 32.
 constexpr std::array<Setting, 9> kSettings = {{
     {Constants::kWebServiceUrlSetting, Form::BaseUrl, &Deployment::webServiceUrl},
     {Constants::kServerLocatorUrlSetting, Form::BaseUrl, &Deployment::serverLocatorUrl},
-    {Constants::kServerUserSetting, Form::UpperAlnum, &Deployment::serverUser},
-    {Constants::kServerKeySetting, Form::UpperAlnum, &Deployment::serverKey},
-    {Constants::kAdsAndroidAppIdSetting, Form::Alnum, &Deployment::adsAndroidAppId},
-    {Constants::kAdsIosAppIdSetting, Form::Alnum, &Deployment::adsIosAppId},
-    {Constants::kAdsPublisherKeySetting, Form::Hex, &Deployment::adsPublisherKey},
+    {Constants::kServerUserSetting, Form::UpperAlnum, &Deployment::serverUser, 12},
+    {Constants::kServerKeySetting, Form::UpperAlnum, &Deployment::serverKey, 16},
+    {Constants::kAdsAndroidAppIdSetting, Form::Alnum, &Deployment::adsAndroidAppId, 32},
+    {Constants::kAdsIosAppIdSetting, Form::Alnum, &Deployment::adsIosAppId, 32},
+    {Constants::kAdsPublisherKeySetting, Form::Hex, &Deployment::adsPublisherKey, 32},
     {Constants::kMasterServerHostSetting, Form::Host, &Deployment::masterServerHost},
     {Constants::kMasterServerPortSetting, Form::Port, &Deployment::masterServerPort},
 }};
@@ -147,6 +149,12 @@ std::optional<std::string> Normalise(Form form, std::string_view value) {
 
 // Takes one value; a value of the wrong form is reported by setting name only.
 void Take(Deployment& deployment, const Setting& setting, std::string_view value, std::string_view source) {
+    if (setting.length != 0 && value.size() != setting.length) {
+        Log::Error("Deployment setting " + std::string(setting.name) + " from " + std::string(source) +
+                   " does not have the expected length of " + std::to_string(setting.length) +
+                   " characters; it is ignored.");
+        return;
+    }
     if (auto normalised = Normalise(setting.form, value)) {
         deployment.*setting.value = std::move(*normalised);
         return;

@@ -27,6 +27,9 @@ void SetControllers(Characters& asset) {
         if (creature->characterName == "Trex") controller = MyAiBehaviour::Rex;
         creature->myBehaviour = controller.value_or(MyAiBehaviour::AnimationController);
         creature->mySurvivalBehaviour = creature->myBehaviour;
+        for (const CreatureBite& bite : kCreatureBites) {
+            if (bite.name == creature->characterName) creature->SetBaseAttack(bite.baseAttack);
+        }
     }
 }
 
@@ -75,6 +78,12 @@ void MakeContentAsset(DataContainer& asset) {
     asset.useThermal = true;
     asset.useNightVision = true;
     asset.useMasterNotifications = true;
+
+    asset.btnLblColor = Color::White;
+    asset.lblTitleColor = Color::White;
+    asset.lblPlayColor = Color::Yellow;
+    asset.clrAchivementActive = Color::Green;
+    asset.clrAchivementInactive = Color::Gray;
 }
 
 void MakeCharactersAsset(const DataContainer& content, Characters& asset) {

@@ -46,6 +46,21 @@ inline constexpr std::array<int, 22> kGunsOfThisGame = {
     82, 86,      // elemental swords: Fire, Ice
 };
 
+struct CreatureBite {
+    std::string_view name;
+    int baseAttack;  // health taken by one bite (a player starts with 100)
+};
+
+// What each creature's bite takes: the big dinosaurs most, the deer least.
+inline constexpr std::array<CreatureBite, 6> kCreatureBites = {{
+    {"Trex", 35},
+    {"Raptor", 15},
+    {"Triceratops", 25},
+    {"Deer", 5},
+    {"Guard", 20},
+    {"Bear", 20},
+}};
+
 inline constexpr std::string_view kDataContainerAssetFile = "dataContainer.asset.json";
 inline constexpr std::string_view kCharactersAssetFile = "charactersData.asset.json";
 

@@ -4,6 +4,7 @@
 
 #include "data/builtin_catalogue.h"
 #include "data/constants.h"
+#include "data/helpers.h"
 #include "data/json_fields.h"
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
@@ -233,6 +234,12 @@ void DataContainer::CallGameplayInAllScenes() {
     Constants::GAMEPLAY_NAME = GameplayName(Constants::GAMEPLAY);
 }
 
+void DataContainer::SetStartMultiplayer() {
+    GameObject* shooter = Helpers::GetShooter();
+    if (!shooter) return;
+    if (Component* marker = shooter->GetComponent(kRadarMarkerClass)) marker->SetEnabled(false);
+}
+
 void DataContainer::StopLooping() {
     useRadar = false;
     useThermal = false;
@@ -287,6 +294,22 @@ void ReadEnum(JsonFieldReader& r, std::string_view key, Enum& out, std::initiali
     r.Note("DataContainer member \"" + std::string(key) + "\" names no member: " + std::to_string(number));
 }
 
+Json ColorToJson(const Color& c) {
+    return Json::array({c.r, c.g, c.b, c.a});
+}
+
+// Four numbers; anything else keeps the default and is noted.
+void ReadColor(JsonFieldReader& r, const Json& json, const char* key, Color& out) {
+    const Json* value = Find(json, key);
+    if (!value || value->is_null()) return;
+    if (!value->is_array() || value->size() != 4 ||
+        !std::all_of(value->begin(), value->end(), [](const Json& v) { return v.is_number(); })) {
+        r.Note("DataContainer member \"" + std::string(key) + "\" is not four numbers");
+        return;
+    }
+    out = Color{(*value)[0].get<float>(), (*value)[1].get<float>(), (*value)[2].get<float>(), (*value)[3].get<float>()};
+}
+
 }  // namespace
 
 Json ToJson(const DataContainer& a) {
@@ -324,7 +347,12 @@ Json ToJson(const DataContainer& a) {
                 {"ratingSessions", a.ratingSessions},
                 {"useRateUs", a.useRateUs},
                 {"useFacebook", a.useFacebook},
-                {"selectedCompany", static_cast<int>(a.selectedCompany)}};
+                {"selectedCompany", static_cast<int>(a.selectedCompany)},
+                {"btnLblColor", ColorToJson(a.btnLblColor)},
+                {"lblTitleColor", ColorToJson(a.lblTitleColor)},
+                {"lblPlayColor", ColorToJson(a.lblPlayColor)},
+                {"clrAchivementActive", ColorToJson(a.clrAchivementActive)},
+                {"clrAchivementInactive", ColorToJson(a.clrAchivementInactive)}};
 }
 
 Status FromJson(const Json& json, DataContainer& a) {
@@ -381,6 +409,11 @@ Status FromJson(const Json& json, DataContainer& a) {
     r.Bool("useFacebook", a.useFacebook);
     using OC = DataContainer::OurGameCompany;
     ReadEnum(r, "selectedCompany", a.selectedCompany, {OC::None, OC::VarnelGames, OC::Quorel});
+    for (auto [key, colour] :
+         {std::pair{"btnLblColor", &a.btnLblColor}, std::pair{"lblTitleColor", &a.lblTitleColor},
+          std::pair{"lblPlayColor", &a.lblPlayColor}, std::pair{"clrAchivementActive", &a.clrAchivementActive},
+          std::pair{"clrAchivementInactive", &a.clrAchivementInactive}})
+        ReadColor(r, json, key, *colour);
     // The available guns and the step-list index are run-time tables: made from what was just read.
     a.SetAchivments();
     return r.status();

@@ -17,6 +17,7 @@
 #include "data/gun.h"
 #include "data/map.h"
 #include "platform/base/json.h"
+#include "platform/base/math.h"
 #include "platform/base/result.h"
 
 namespace grell {
@@ -107,6 +108,14 @@ public:
     bool useFacebook = false;
     OurGameCompany selectedCompany = OurGameCompany::None;
 
+    // --- menu colours (red, green, blue, alpha; stored as four numbers) -------------------------
+    // Kept as the content holds them; no operation reads them.
+    Color btnLblColor{0, 0, 0, 0};
+    Color lblTitleColor{0, 0, 0, 0};
+    Color lblPlayColor{0, 0, 0, 0};
+    Color clrAchivementActive{0, 0, 0, 0};
+    Color clrAchivementInactive{0, 0, 0, 0};
+
     // --- look-ups: the first match in list order, or none ------------------------------------------
     // The game variant's back background; none without a variant or without the picture.
     std::shared_ptr<Texture> GetMeBackground() const;
@@ -155,6 +164,10 @@ public:
     void CallGameplayInAllScenes();
     void EraseFacebookCall() { CallGameplayInAllScenes(); }
     void StopLooping();
+    // A networked match shows no radar: the local player's radar marker (the component of class
+    // kRadarMarkerClass) is switched off. Nothing without a local player or without the marker.
+    void SetStartMultiplayer();
+    static constexpr std::string_view kRadarMarkerClass = "RadarMarker";
 
     // --- the built-in catalogue ------------------------------------------------------------------
     // Appends the catalogue to this asset (a second run appends a second copy of every record).
@@ -164,9 +177,11 @@ public:
     // Writes the player's owned guns under "GunData" and 0 under "CheckedGunIds".
     void SaveGunDataToPlayerPrefs() const;
     // Rebuilds the player's owned guns from "GunData" and the catalogue; nothing without the key.
-    void LoadGunData();
+    // False when the store gave no gun (no key, an unreadable document, no gun of this game): the
+    // owned guns and the stored text are then left as they are.
+    bool LoadGunData();
     // The same, merging the web account's weapon records when the store holds "PlayerID".
-    void LoadGunData(const JsonPlayerWeaponsData& playerWeaponsData);
+    bool LoadGunData(const JsonPlayerWeaponsData& playerWeaponsData);
     // The stored guns as bare records; none without a readable "guns" member.
     std::optional<std::vector<GunPtr>> GetGunsListFromPlayerPreffs() const;
     // The one-time rewrite of the stored gun ids.
@@ -180,7 +195,8 @@ public:
 
 private:
     const Map* MapOfScene(int sceneNumber) const;
-    void LoadGunDataMerging(const JsonPlayerWeaponsData* playerWeaponsData);
+    bool LoadGunDataMerging(const JsonPlayerWeaponsData* playerWeaponsData);
+    bool HasUsableGunData() const;
 };
 
 // The asset's stored form: the content fields by name (the run-time tables are not stored and are

@@ -72,12 +72,17 @@ GunPtr GunDefinition::FindByID(int gunID, int lvlGun) {
     return PlayerCopy(*gun);
 }
 
+bool GunDefinition::RestoreStored() {
+    // A stored document that gives no gun (unreadable, empty, only unknown guns) counts as missing
+    // here as everywhere: the owned guns are made as for a new player and the text stays stored.
+    if (!Prefs::HasKey(DataContainer::kGunDataKey)) return false;
+    std::shared_ptr<DataContainer> content = Helpers::DataCont();
+    return content && content->LoadGunData() && !allMyGuns.empty();
+}
+
 GunPtr GunDefinition::FindMyByID(int gunID) {
     if (allMyGuns.empty()) {
-        if (Prefs::HasKey(DataContainer::kGunDataKey)) {
-            if (std::shared_ptr<DataContainer> content = Helpers::DataCont()) content->LoadGunData();
-        }
-        if (allMyGuns.empty()) {
+        if (!RestoreStored()) {
             FillAvailable();
             for (const GunPtr& gun : allGuns) {
                 if (gun->Unlocked) allMyGuns.push_back(PlayerCopy(*gun));
@@ -98,11 +103,7 @@ std::vector<GunPtr> GunDefinition::AllActivateGuns() {
                 allMyGuns = character->weapons;
         }
     } else if (allGuns.empty() && allMyGuns.empty()) {
-        if (Prefs::HasKey(DataContainer::kGunDataKey)) {
-            if (std::shared_ptr<DataContainer> content = Helpers::DataCont()) content->LoadGunData();
-        } else {
-            SetMyGunsFirstTime();
-        }
+        if (!RestoreStored()) SetMyGunsFirstTime();
     }
     std::vector<GunPtr> unlocked;
     for (const GunPtr& gun : allMyGuns) {

@@ -63,6 +63,8 @@ public:
 
 private:
     static void FillAvailable();
+    // The owned guns from "GunData"; false when the store gave none.
+    static bool RestoreStored();
 };
 
 }  // namespace grell

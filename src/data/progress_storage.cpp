@@ -53,14 +53,16 @@ public:
     EntryReader(const Json& entry, std::string_view key, std::string_view position, bool emptyIsMissing)
         : entry_(entry), key_(key), position_(position), emptyIsMissing_(emptyIsMissing) {}
 
-    void Int(std::string_view member, int& out) {
+    // True when the member is there and read.
+    bool Int(std::string_view member, int& out) {
         const Json* value = Present(member);
-        if (!value) return;
+        if (!value) return false;
         if (auto number = IntFromText(*value)) {
             out = *number;
-        } else {
-            Bad(member, "a whole number");
+            return true;
         }
+        Bad(member, "a whole number");
+        return false;
     }
     void Bool(std::string_view member, bool& out) {
         const Json* value = Present(member);
@@ -117,6 +119,7 @@ std::optional<Json> ReadStoredDocument(std::string_view key, std::string_view me
 
 struct StoredGun {
     int ID = 0;
+    bool hasID = false;  // an entry without a readable "ID" names no gun
     std::string Name;
     std::string NameStatic;
     bool Unlocked = false;
@@ -130,7 +133,10 @@ struct StoredGun {
 StoredGun ReadStoredGun(const Json& entry, const std::string& position) {
     EntryReader read(entry, DataContainer::kGunDataKey, position, false);
     StoredGun gun;
-    read.Int("ID", gun.ID);
+    gun.hasID = read.Int("ID", gun.ID);
+    if (!gun.hasID)
+        Log::Error("Stored \"" + std::string(DataContainer::kGunDataKey) + "\" entry " + position +
+                   " has no readable \"ID\"; it is skipped.");
     read.Text("Name", gun.Name);
     read.Text("NameStatic", gun.NameStatic);
     read.Bool("Unlocked", gun.Unlocked);
@@ -209,25 +215,47 @@ void DataContainer::SaveGunDataToPlayerPrefs() const {
     Prefs::SetInt(kCheckedGunIdsKey, 0);
 }
 
-void DataContainer::LoadGunData() {
-    LoadGunDataMerging(nullptr);
+bool DataContainer::LoadGunData() {
+    return LoadGunDataMerging(nullptr);
 }
 
-void DataContainer::LoadGunData(const JsonPlayerWeaponsData& playerWeaponsData) {
-    LoadGunDataMerging(&playerWeaponsData);
+bool DataContainer::LoadGunData(const JsonPlayerWeaponsData& playerWeaponsData) {
+    return LoadGunDataMerging(&playerWeaponsData);
 }
 
-void DataContainer::LoadGunDataMerging(const JsonPlayerWeaponsData* web) {
-    if (!Prefs::HasKey(kGunDataKey)) return;
+// True when the stored gun document names at least one gun of the catalogue by a readable id.
+bool DataContainer::HasUsableGunData() const {
+    std::optional<Json> document = ReadStoredDocument(kGunDataKey, "guns");
+    if (!document) return false;
+    bool known = false;
+    if (Find(*document, "guns")) {
+        const std::set<int> available = IdsOf(allGunsAvailable);
+        ForEachEntry(*document, kGunDataKey, "guns", [&](const std::string& position, const Json& entry) {
+            StoredGun stored = ReadStoredGun(entry, position);
+            if (stored.hasID && available.contains(stored.ID)) known = true;
+        });
+    }
+    if (!known)
+        Log::Warning("The stored \"" + std::string(kGunDataKey) +
+                     "\" names no gun of this game; it is not used and stays as it is until the next save.");
+    return known;
+}
+
+bool DataContainer::LoadGunDataMerging(const JsonPlayerWeaponsData* web) {
+    if (!Prefs::HasKey(kGunDataKey)) return false;
+    // A document that gives no gun counts as missing: nothing is rewritten and the owned guns are
+    // made as for a new player.
+    if (!HasUsableGunData()) return false;
     if (!Prefs::HasKey(kCheckedGunIdsKey)) CompareGunIdWithDataContainer();
     std::optional<Json> document = ReadStoredDocument(kGunDataKey, "guns");
-    if (!document || !Find(*document, "guns")) return;
+    if (!document || !Find(*document, "guns")) return false;
 
     const bool mergeWeb = web && Prefs::HasKey(kPlayerIdKey);
     std::vector<GunPtr> result;
     std::set<int> seen;
     ForEachEntry(*document, kGunDataKey, "guns", [&](const std::string& position, const Json& entry) {
         StoredGun stored = ReadStoredGun(entry, position);
+        if (!stored.hasID) return;
         GunPtr catalogueGun = GetGunDataForIDPlayerPrefs(stored.ID);
         if (!catalogueGun) return;
         if (!seen.insert(stored.ID).second) {
@@ -269,11 +297,13 @@ void DataContainer::LoadGunDataMerging(const JsonPlayerWeaponsData* web) {
         }
         std::erase_if(result, [&](const GunPtr& gun) { return !available.contains(gun->ID); });
     }
-    if (!result.empty()) GunDefinition::SetGunsFromPrefs(std::move(result));
+    if (result.empty()) return false;
+    GunDefinition::SetGunsFromPrefs(std::move(result));
     // The document goes back as read; a store that already holds that very text is not written,
     // which spares every start of the game a write.
     const std::string text = WriteJson(*document);
     if (Prefs::GetString(kGunDataKey) != text) Prefs::SetString(kGunDataKey, text);
+    return true;
 }
 
 std::optional<std::vector<GunPtr>> DataContainer::GetGunsListFromPlayerPreffs() const {
@@ -282,6 +312,7 @@ std::optional<std::vector<GunPtr>> DataContainer::GetGunsListFromPlayerPreffs() 
     std::vector<GunPtr> guns;
     ForEachEntry(*document, kGunDataKey, "guns", [&](const std::string& position, const Json& entry) {
         StoredGun stored = ReadStoredGun(entry, position);
+        if (!stored.hasID) return;
         auto gun = std::make_shared<GunClass>();
         gun->ID = stored.ID;
         gun->Name = stored.Name;
@@ -353,14 +384,12 @@ void DataContainer::LoadMapData() {
         if (changedToUnlocked) newlyUnlocked.push_back(map->id);
     });
 
-    if (!collected.empty()) {
-        std::vector<Map> mapsInfo;
-        for (int id : collected) mapsInfo.push_back(*GetMapFromName(id));
-        // A map added to this game after the progress was stored keeps its place after the stored ones.
-        for (const Map& map : allMapsForGame.mapsForGame) {
-            if (std::find(collected.begin(), collected.end(), map.id) == collected.end()) mapsInfo.push_back(map);
-        }
-        SetMapsFromInfo(mapsInfo);
+    // The content decides which maps this game has and in which order (a map's position gives its
+    // scene number); the store gives their unlock flags. A stored map the content no longer lists
+    // changes only its catalogue record.
+    for (Map& map : allMapsForGame.mapsForGame) {
+        if (std::find(collected.begin(), collected.end(), map.id) == collected.end()) continue;
+        if (const Map* record = GetMapFromName(map.id)) map.unlocked = record->unlocked;
     }
 
     Engine* engine = Engine::CurrentOrNull();

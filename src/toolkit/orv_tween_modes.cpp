@@ -1,13 +1,19 @@
 // The run routines of the six tween modes. Each run reads the tween's fields afresh at every
 // step, so values written during a run take effect at the next step.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string_view>
 
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {
 namespace {
+
+constexpr int kMaxSlidePassesPerFrame = 64;
 
 // Length in bytes of the UTF-8 character that starts with `lead` (1 for a stray byte).
 std::size_t Utf8Length(unsigned char lead) {
@@ -66,7 +72,20 @@ Routine OrvTween::SlideInAndOut_Runtime() {
     co_await WaitSeconds{timeDelay};
     IsUsingObjectReference(true);
     const bool looping = loop;
+    int passFrame = -1;
+    int passesInFrame = 0;
     while (true) {
+        // A guard against a run that never lets the frame end: at most kMaxSlidePassesPerFrame
+        // passes inside one frame, then the rest waits for the next.
+        const int frame = engine().clock().frameCount();
+        passesInFrame = frame == passFrame ? passesInFrame + 1 : 1;
+        passFrame = frame;
+        if (passesInFrame > kMaxSlidePassesPerFrame) {
+            Log::Error(fmt::format("OrvTween on '{}': more than {} slide passes in one frame", name(),
+                                   kMaxSlidePassesPerFrame));
+            co_await NextFrame{};
+            continue;
+        }
         const SlidePhase phases[] = {{tick1Duration * 2.5f, 0.4f}, {tick2Duration * 5.0f, 0.2f}, {tick3Duration, 1.0f}};
         bool waited = false;
         for (int phase = 0; phase < 3; ++phase) {

@@ -54,7 +54,8 @@ void WeaponAudio::StartShooting() {
     if (!source) return;
     const bool foreign = source->clip && std::find(kForeignClips.begin(), kForeignClips.end(), source->clip->name()) !=
                                              kForeignClips.end();
-    if (!source->clip || foreign) ChangeSound(lastWeaponSound);
+    // A sound remembered while it could not be applied (effects muted, no hub yet) is applied now.
+    if (!source->clip || foreign || appliedSound_ != lastWeaponSound) ChangeSound(lastWeaponSound);
     if (!canIshoot) return;
     if (GameObject* shooter = Helpers::GetShooter(); shooter == &gameObject()) {
         auto* connector = shooter->GetComponent<CharConnector>();
@@ -74,10 +75,10 @@ void WeaponAudio::StopShooting() {
 
 void WeaponAudio::ChangeSound(const std::string& weaponSound) {
     if (weaponSound.empty()) return;
-    // Remembered only once the clip is on the source: a path skipped at effects
-    // volume 0 is tried again on the next shot, instead of leaving the previous
-    // gun's clip in place.
-    if (SwitchClip(weaponSound)) lastWeaponSound = weaponSound;
+    // Always remembered; the path actually on the source is kept apart, so a path skipped at effects
+    // volume 0 or before a hub was known is applied by the next shot.
+    if (SwitchClip(weaponSound)) appliedSound_ = weaponSound;
+    lastWeaponSound = weaponSound;
 }
 
 void WeaponAudio::ChangeWeaponSound(const std::string& clipPlay) {

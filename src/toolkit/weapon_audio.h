@@ -19,7 +19,8 @@ class CameraAudio;
 class WeaponAudio : public Component {
     GRELL_COMPONENT(WeaponAudio)
 public:
-    // The resource path of the weapon sound now on the source.
+    // The resource path of the character's weapon sound (remembered even when it could not be
+    // applied yet).
     std::string lastWeaponSound;
     bool canIshoot = false;
     std::vector<std::shared_ptr<AudioClip>> clips;
@@ -30,7 +31,7 @@ public:
 
     void StartShooting();
     void StopShooting();
-    // Switches to a weapon's sound and remembers it, when the switch is made.
+    // Switches to a weapon's sound and remembers it (also when the switch cannot be made now).
     void ChangeSound(const std::string& weaponSound);
     // Switches the clip without remembering it (the empty-gun click).
     void ChangeWeaponSound(const std::string& clipPlay);
@@ -44,6 +45,8 @@ private:
     bool SwitchClip(const std::string& clipPlay);
     AudioSource* Source() const;
     void UseHub(CameraAudio* hub);
+
+    std::string appliedSound_;  // the weapon sound last put on the source
 };
 
 }  // namespace grell

@@ -35,6 +35,49 @@ TEST(ContentStartTest, PlayFailsAtOnceWithoutTheContentAsset) {
     EXPECT_EQ(run.output.find("frames"), std::string::npos) << run.output;
 }
 
+// A damaged content folder: one clear error naming the file and the place, and the game either
+// starts or stops with an error, never a crash.
+TEST(ContentStartTest, ADamagedContentFolderGivesAnErrorNotACrash) {
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    std::string nested = R"({"name": "Menu", "objects": [)";
+    for (int k = 0; k < 5000; ++k) nested += R"({"name": "n", "children": [)";
+    nested += std::string(5000 * 2, ' ');
+    for (int k = 0; k < 5000; ++k) nested += "]}";
+    nested += "]}";
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+        bool starts;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"scene name", "scenes/Menu.scene.json", R"({"name": 5, "objects": []})", true, "\"name\" is not a text"},
+        {"object name", "scenes/Menu.scene.json", R"({"name": "Menu", "objects": [{"name": [1]}]})", true,
+         "\"name\" is not a text"},
+        {"component entry", "scenes/Menu.scene.json", R"({"name": "Menu", "objects": [{"components": [3]}]})", true,
+         "a component entry is not an object"},
+        {"component class", "scenes/Menu.scene.json",
+         R"({"name": "Menu", "objects": [{"components": [{"class": 7}]}]})", true, "\"class\" is not a text"},
+        {"media meta", "resources/media.json", R"({"audio": {"Audio/x": 5}, "textures": {"T": {"width": "w"}}})", true,
+         "media.json: audio \"Audio/x\" is not an object"},
+        {"deep asset", "resources/dataContainer.asset.json", R"({"allMapsEver": )" + deep + "}", false,
+         "Resource dataContainer is unreadable"},
+        {"nested scene", "scenes/Menu.scene.json", nested, false, "Scene 0 (scenes/Menu.scene.json) is unreadable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir content;
+        std::filesystem::copy(GRELL_CONTENT_DIR, content.path(), std::filesystem::copy_options::recursive);
+        content.Write(c.file, c.text);
+        testing::TempDir data;
+        testing::GrellRun run =
+            RunGrell("play --frames 1 --content " + content.path().string() + " --data-dir " + data.path().string());
+        EXPECT_EQ(run.status, c.starts ? 0 : 1) << run.output;
+        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output.substr(0, 2000);
+    }
+}
+
 TEST(ContentStartTest, ContentWritesTheCommittedAssets) {
     testing::TempDir out;
     testing::GrellRun run = RunGrell("content --out " + out.path().string());

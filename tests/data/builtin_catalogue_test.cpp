@@ -286,6 +286,57 @@ TEST_F(BuiltInCatalogueTest, GunsSharingAModelShareItsPathsAndSound) {
     EXPECT_EQ(GunById(105).PathToAchivementIconLocked, "Achivements/Pell_ColtM1911");
 }
 
+// Rows copied from the game's design tables: a slip in any built-in row shows here, not only in
+// levels 0, 1 and 10.
+TEST_F(BuiltInCatalogueTest, RowsMatchTheDesignTables) {
+    struct GunRow {
+        int id;
+        int level;
+        GunLevel row;
+    };
+    const GunRow guns[] = {
+        {0, 5, {0, 5, 8, 16, 1, 1}},      {2, 5, {2, 5, 9, 16, 15, 15}},     {8, 5, {8, 5, 29, 27, 26, 38}},
+        {8, 7, {8, 7, 35, 33, 28, 42}},   {13, 5, {13, 5, 26, 11, 8, 8}},    {14, 5, {14, 5, 29, 105, 1, 13}},
+        {14, 7, {14, 7, 35, 120, 1, 14}}, {36, 5, {36, 5, 41, 16, 64, 191}}, {33, 5, {33, 5, 29, 24, 26, 64}},
+        {91, 5, {91, 5, 9, 15, 36, 36}},  {97, 5, {97, 5, 11, 25, 1, 1}},    {97, 9, {97, 9, 15, 37, 1, 1}},
+    };
+    for (const GunRow& g : guns) {
+        SCOPED_TRACE("gun " + std::to_string(g.id) + " level " + std::to_string(g.level));
+        const GunClass& gun = GunById(g.id);
+        ASSERT_GT(gun.gunLevels.size(), static_cast<std::size_t>(g.level));
+        EXPECT_EQ(gun.gunLevels[static_cast<std::size_t>(g.level)], g.row);
+    }
+    const std::pair<int, const char*> sounds[] = {
+        {0, "Fist"},     {3, "Knife"},      {40, "AWP"},   {49, "DesertEagle"}, {87, "Tesla"},
+        {105, "Colt45"}, {113, "Thompson"}, {61, "Throw"}, {89, "Earth"},       {27, "Lightsaber"}};
+    for (const auto& [id, key] : sounds)
+        EXPECT_EQ(GunById(id).PathToWeaponAudio, std::string("Audio/muzika/") + key) << id;
+
+    struct MapRow {
+        int id;
+        mapSize size;
+        mapEnvironment environment;
+        const char* audio;
+    };
+    const char* active = "Audio/AudioMaps/Nature/active_Scene";
+    const MapRow maps[] = {
+        {0, mapSize::Medium, mapEnvironment::Traditional, active},
+        {5, mapSize::Small, mapEnvironment::Urban, active},
+        {17, mapSize::Small, mapEnvironment::Dungeon, active},
+        {20, mapSize::Large, mapEnvironment::Scifi, active},
+        {27, mapSize::ExtraLarge, mapEnvironment::Nature, "Audio/AudioMaps/Nature/ambient_main"},
+        {49, mapSize::Medium, mapEnvironment::Rural, active},
+        {65, mapSize::Medium, mapEnvironment::Fantasy, active},
+        {79, mapSize::Medium, mapEnvironment::Urban, "Audio/AudioMaps/Nature/savanaAmbience1"},
+    };
+    for (const MapRow& m : maps) {
+        SCOPED_TRACE("map " + std::to_string(m.id));
+        EXPECT_EQ(MapById(m.id).size, m.size);
+        EXPECT_EQ(MapById(m.id).environment, m.environment);
+        EXPECT_EQ(MapById(m.id).audioPath, m.audio);
+    }
+}
+
 TEST_F(BuiltInCatalogueTest, GameVariantSupplementsAndPanelEffects) {
     const BuiltInCatalogue& c = catalogue();
     EXPECT_EQ(c.gameType.id, 0);

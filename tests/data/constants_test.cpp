@@ -188,7 +188,7 @@ TEST_F(DeploymentTest, DefaultsWithoutFileOrEnvironment) {
 
 TEST_F(DeploymentTest, FileThenEnvironmentReplaceDefaults) {
     dir_.Write("deployment.json", R"({"WEB_SERVICE_URL": "https://accounts.test/",
-        "SERVER_USER": "FILEUSER0001", "SERVER_KEY": "FILEKEY000000001", "ADS_IOS_APP_ID": "iosFromFile1"})");
+        "SERVER_USER": "FILEUSER0001", "SERVER_KEY": "FILEKEY000000001", "ADS_IOS_APP_ID": "iosFromFile000000000000000000001"})");
     setenv("GRELL_SERVER_KEY", "ENVKEY0000000001", 1);
     setenv("GRELL_SERVER_LOCATOR_URL", "http://locator.test:8080", 1);
     LogRecorder log;
@@ -198,7 +198,7 @@ TEST_F(DeploymentTest, FileThenEnvironmentReplaceDefaults) {
     EXPECT_EQ(Constants::URL_LOGIN, "https://accounts.test/Service/UserService/Login?ht=");
     EXPECT_EQ(Constants::URL_GET_SERVER, "http://locator.test:8080/api/server/ip/");
     EXPECT_EQ(Constants::SERVER_USER_AND_KEY, "/user/FILEUSER0001/key/ENVKEY0000000001");
-    EXPECT_EQ(Constants::ADS_IOS_APP_ID, "iosFromFile1");
+    EXPECT_EQ(Constants::ADS_IOS_APP_ID, "iosFromFile000000000000000000001");
     EXPECT_EQ(Constants::ADS_ANDROID_APP_ID, Constants::kDefaultAdsAndroidAppId);
     EXPECT_TRUE(log.Records().empty());
 
@@ -229,6 +229,35 @@ TEST_F(DeploymentTest, ValuesOfTheWrongFormAreRefusedWithoutShowingThem) {
     EXPECT_TRUE(log.Contains("GRELL_SERVER_LOCATOR_URL", LogType::Error));
     EXPECT_TRUE(log.Contains("NO_SUCH", LogType::Warning));
     ExpectNotLogged(log, {"ab/../x", "secretq", "xyz-secret-key", "1234567", "secret-locator"});
+}
+
+TEST_F(DeploymentTest, ValuesOfTheWrongLengthAreRefusedByName) {
+    struct Case {
+        std::string_view setting;
+        std::string value;
+    };
+    const Case cases[] = {
+        {Constants::kServerUserSetting, "SHORTUSER01"},                              // 11 of 12
+        {Constants::kServerUserSetting, "LONGUSER00001"},                            // 13 of 12
+        {Constants::kServerKeySetting, "KEY000000000001"},                           // 15 of 16
+        {Constants::kAdsAndroidAppIdSetting, "app0000000000000000000000000000001"},  // 34 of 32
+        {Constants::kAdsIosAppIdSetting, "ios1"},
+        {Constants::kAdsPublisherKeySetting, "0123456789abcdef0123456789abcde"},  // 31 of 32
+        {Constants::kAdsPublisherKeySetting, std::string(1 << 20, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " of " + std::to_string(c.value.size()));
+        Constants::ResetDeployment();
+        dir_.Write("deployment.json", WriteJson(Json{{std::string(c.setting), c.value}}));
+        LogRecorder log;
+        Constants::LoadDeployment(dir_.path());
+        EXPECT_EQ(Constants::SERVER_USER_AND_KEY, "/user/GRELL0USER01/key/GRELL0KEY0000001");
+        EXPECT_EQ(Constants::ADS_ANDROID_APP_ID, Constants::kDefaultAdsAndroidAppId);
+        EXPECT_EQ(Constants::ADS_IOS_APP_ID, Constants::kDefaultAdsIosAppId);
+        EXPECT_EQ(Constants::ADS_PUBLISHER_KEY, Constants::kDefaultAdsPublisherKey);
+        EXPECT_TRUE(log.Contains(std::string(c.setting), LogType::Error));
+        ExpectNotLogged(log, {c.value});
+    }
 }
 
 TEST_F(DeploymentTest, MasterServerAddressFromSettingsWithChecks) {

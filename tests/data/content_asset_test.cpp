@@ -108,6 +108,27 @@ TEST_F(ContentAssetTest, CharactersAndCreaturesNameTheirControllers) {
     }
 }
 
+// What the creature controllers and the trophy room read of a creature: a bite that takes health,
+// a controller of its own, a model to show and a name.
+TEST_F(ContentAssetTest, EveryAvailableCreatureHasTheStatsItsControllerReads) {
+    std::shared_ptr<Characters> characters = LoadCharactersAsset(engine.resources(), "charactersData");
+    ASSERT_NE(characters, nullptr);
+    ASSERT_FALSE(characters->allMonstersAvailable.empty());
+    std::set<int> ids;
+    for (const CharacterPtr& creature : characters->allMonstersAvailable) {
+        SCOPED_TRACE(creature->characterName);
+        EXPECT_GT(creature->BaseAttack(), 0);
+        EXPECT_FALSE(creature->isCharacter);
+        EXPECT_GE(static_cast<int>(creature->myBehaviour), static_cast<int>(MyAiBehaviour::Rex));
+        EXPECT_FALSE(creature->characterName.empty());
+        EXPECT_FALSE(creature->PrefabPath().empty());
+        EXPECT_GT(creature->MaxVitalityPoints(), 40);
+        EXPECT_TRUE(ids.insert(creature->ID()).second);
+    }
+    EXPECT_EQ(characters->GetMonsterDataByName("Trex")->BaseAttack(), 35);
+    EXPECT_EQ(characters->GetMonsterDataByName("Deer")->BaseAttack(), 5);
+}
+
 TEST(HelpersTest, AMissingAssetIsLookedForAgainOnTheNextRead) {
     Helpers::SetDataCont(nullptr);
     Engine engine;  // no content folder
@@ -141,9 +162,11 @@ TEST_F(ContentAssetTest, StartUpRestoresTheStoredProgress) {
     RestoreProgressAtStartUp();
     std::shared_ptr<DataContainer> content = Helpers::DataCont();
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->allMapsForGame.mapsForGame.front().id, 57);
-    EXPECT_TRUE(content->allMapsForGame.mapsForGame.front().unlocked);
-    EXPECT_EQ(content->allMapsForGame.mapsForGame.size(), kMapsOfThisGame.size());
+    const auto& maps = content->allMapsForGame.mapsForGame;
+    ASSERT_EQ(maps.size(), kMapsOfThisGame.size());
+    EXPECT_EQ(maps.front().id, kMapsOfThisGame.front().id);  // the content's order stays
+    EXPECT_EQ(maps.back().id, 57);
+    EXPECT_TRUE(maps.back().unlocked);  // the stored flag
     EXPECT_FALSE(GunDefinition::allMyGuns.empty());
 }
 

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <set>
 
+#include "data/avatar_custom_skin.h"
 #include "data/builtin_catalogue.h"
+#include "data/helpers.h"
 #include "platform/base/log.h"
 #include "support/content_fixture.h"
+#include "support/scene_data.h"
 
 namespace grell {
 namespace {
@@ -205,6 +208,7 @@ TEST_F(ContentTest, StoredFormReadsBackTheSameContent) {
     content->hasMonsters = true;
     content->videoRewardType = videoReward::Exp;
     content->allMasterNotifications = Json::array({Json{{"title", "News"}}});
+    content->clrAchivementActive = Color{0, 0.5f, 0.25f, 1};
     const Json stored = ToJson(*content);
 
     DataContainer read;
@@ -212,6 +216,8 @@ TEST_F(ContentTest, StoredFormReadsBackTheSameContent) {
     EXPECT_EQ(ToJson(read), stored);
     EXPECT_EQ(read.allGunsAvailable.size(), 4u);  // rebuilt on reading
     EXPECT_EQ(read.stepLists.size(), 7u);
+    EXPECT_EQ(read.clrAchivementActive, (Color{0, 0.5f, 0.25f, 1}));
+    EXPECT_EQ(read.btnLblColor, (Color{0, 0, 0, 0}));
 
     // A member of the wrong kind is reported; the others are still read.
     Json bad = stored;
@@ -225,6 +231,51 @@ TEST_F(ContentTest, StoredFormReadsBackTheSameContent) {
     EXPECT_EQ(partly.ratingPlatform, DataContainer::RatingPlatform::Amazon);
     EXPECT_EQ(partly.allGuns.size(), 5u);
     EXPECT_EQ(partly.videoRewardType, videoReward::Exp);
+
+    // A colour that is not four numbers keeps the default; the other colours are read.
+    Json badColour = stored;
+    badColour["clrAchivementInactive"] = Json::array({1, 2});
+    DataContainer coloured;
+    status = FromJson(badColour, coloured);
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error().find("clrAchivementInactive"), std::string::npos);
+    EXPECT_EQ(coloured.clrAchivementInactive, (Color{0, 0, 0, 0}));
+    EXPECT_EQ(coloured.clrAchivementActive, (Color{0, 0.5f, 0.25f, 1}));
+}
+
+TEST_F(ContentTest, AMultiplayerStartWithoutALocalPlayerOrMarkerChangesNothing) {
+    content->SetStartMultiplayer();  // no local player
+    GameObject* player = engine.scene().CreateObject("Player");
+    Helpers::SetShooter(player);
+    content->SetStartMultiplayer();  // a player without a radar marker
+    EXPECT_TRUE(player->activeSelf());
+    Helpers::SetShooter(nullptr);
+}
+
+// The skin goes on the model's listed renderers only, and a renderer gone since is passed over.
+TEST_F(ContentTest, ACustomSkinGoesOnTheListedRenderers) {
+    GameObject* model = testing::Build(
+        engine, testing::Obj("Model",
+                             Json::array({testing::Comp("AvatarCustomSkin", {{"avatarMesh", Json::array({
+                                                                                                {{"ref", "Model/Body"}},
+                                                                                                {{"ref", "Model/Head"}},
+                                                                                            })}})}),
+                             Json::array({testing::ObjectWith("Body", "SkinnedMeshRenderer"),
+                                          testing::ObjectWith("Head", "SkinnedMeshRenderer"),
+                                          testing::ObjectWith("Gun", "SkinnedMeshRenderer")})));
+    ASSERT_NE(model, nullptr);
+    auto* skin = model->GetComponent<AvatarCustomSkin>();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->avatarMesh.size(), 2u);
+    auto renderer = [&](const char* name) {
+        return model->transform().Find(name)->gameObject().GetComponent<SkinnedMeshRenderer>();
+    };
+    Destroy(&renderer("Head")->gameObject());
+    engine.StepFrames(1);
+    auto material = std::make_shared<Material>();
+    skin->SetMaterial(material);
+    EXPECT_EQ(renderer("Body")->material(), material);
+    EXPECT_EQ(renderer("Gun")->material(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/log.h"
 #include "platform/storage/settings_store.h"
@@ -19,7 +20,7 @@ std::vector<int> Ids(const std::vector<GunPtr>& guns) {
     return ids;
 }
 
-Json GunEntry(int id, int level = 0, Json boostEndTime = nullptr) {
+Json GunEntry(Json id, int level = 0, Json boostEndTime = nullptr) {
     return Json{{"ID", id},
                 {"Name", "n"},
                 {"NameStatic", "n"},
@@ -162,6 +163,55 @@ TEST_F(GunProgressTest, ACorruptDocumentIsIgnoredUntilTheNextSave) {
     EXPECT_TRUE(ParseJson(Prefs::GetString("GunData")).value().contains("guns"));
 }
 
+// A stored document that gives no gun counts as missing for every reader of the owned guns: the
+// player owns the guns of a new player (not none) and the stored text stays until a real save.
+TEST_F(GunProgressTest, ADocumentThatGivesNoGunCountsAsMissing) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;
+    };
+    Json unknown = Json{{"guns", Json{{"0", GunEntry(9)}, {"1", GunEntry(77)}}}};
+    const Case cases[] = {{"missing", std::nullopt},
+                          {"empty", "{}"},
+                          {"not JSON", "not json {"},
+                          {"every entry unknown", WriteJson(unknown)}};
+    for (const Case& c : cases) {
+        for (bool startUp : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (startUp ? " (start-up)" : " (look-up)"));
+            GunDefinition::Reset();
+            Prefs::DeleteKey("GunData");
+            Prefs::DeleteKey("CheckedGunIds");
+            if (c.text) Prefs::SetString("GunData", *c.text);
+            // Start-up asks for the active guns; the shop looks one up.
+            const std::vector<GunPtr> active =
+                startUp ? GunDefinition::AllActivateGuns() : std::vector<GunPtr>{GunDefinition::FindMyByID(2)};
+            EXPECT_EQ(Ids(active), startUp ? (std::vector<int>{1, 2, 4}) : (std::vector<int>{2}));
+            EXPECT_FALSE(GunDefinition::allMyGuns.empty());
+            EXPECT_EQ(Prefs::HasKey("GunData"), c.text.has_value());
+            if (c.text) {
+                EXPECT_EQ(Prefs::GetString("GunData"), *c.text);
+            }
+            EXPECT_FALSE(Prefs::HasKey("CheckedGunIds"));
+            content->SaveGunDataToPlayerPrefs();  // the next save holds the player's guns
+            EXPECT_TRUE(ParseJson(Prefs::GetString("GunData")).value().contains("guns"));
+        }
+    }
+}
+
+TEST_F(GunProgressTest, AnEntryWithoutAReadableIdIsSkipped) {
+    Json noId = GunEntry(0, 5);
+    noId.erase("ID");
+    StoreGuns({GunEntry(1), GunEntry("two", 7), noId, GunEntry(2, 3), GunEntry(4)});
+    LogRecorder log;
+    ASSERT_TRUE(content->LoadGunData());
+    EXPECT_EQ(Ids(GunDefinition::allMyGuns), (std::vector<int>{1, 2, 4, 3}));
+    EXPECT_EQ(GunDefinition::FindMyByID(2)->GunLevel, 3);  // the real gun 2, not the broken entries
+    EXPECT_TRUE(log.Contains("has no readable \"ID\"", LogType::Error));
+    std::optional<std::vector<GunPtr>> bare = content->GetGunsListFromPlayerPreffs();
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(Ids(*bare), (std::vector<int>{1, 2, 4}));
+}
+
 TEST_F(GunProgressTest, UncheckedIdsAreRewrittenInTheStoredForm) {
     StoreGuns({Json{{"ID", "2"}, {"Name", "Glock"}, {"boostEndTime", nullptr}}, GunEntry(4)});
     Prefs::DeleteKey("CheckedGunIds");
@@ -235,24 +285,41 @@ TEST_F(MapProgressTest, EntriesAreMatchedByIdThenByNameAndCollectedOnce) {
     Prefs::SetString("MapData", WriteJson(Json{{"maps", maps}}));
     content->LoadMapData();
     const auto& forGame = content->allMapsForGame.mapsForGame;
-    ASSERT_EQ(forGame.size(), 3u);
-    EXPECT_EQ(forGame[0].id, 12);  // matched by name
-    EXPECT_TRUE(forGame[0].unlocked);
-    EXPECT_EQ(forGame[1].id, 10);
-    EXPECT_EQ(forGame[1].mapName, "Alpha");  // the catalogue's name, not the stored one
-    EXPECT_TRUE(forGame[1].unlocked);        // the last of its two entries
-    EXPECT_EQ(forGame[2].id, 11);            // the unnamed map of this game, appended
-    EXPECT_FALSE(forGame[2].unlocked);
+    ASSERT_EQ(forGame.size(), 2u);  // the content's maps, in the content's order
+    EXPECT_EQ(forGame[0].id, 10);
+    EXPECT_EQ(forGame[0].mapName, "Alpha");  // the catalogue's name, not the stored one
+    EXPECT_TRUE(forGame[0].unlocked);        // the last of its two entries
+    EXPECT_EQ(forGame[1].id, 11);            // its only entry has no name
+    EXPECT_FALSE(forGame[1].unlocked);
+    EXPECT_TRUE(content->GetMapFromName(12)->unlocked);  // matched by name: its catalogue record only
     EXPECT_TRUE(log.Contains("map is NULL"));
 }
 
-TEST_F(MapProgressTest, AMapAddedToTheGameLaterAppearsAfterTheStoredOnes) {
-    content->SaveMapDataToPlayerPrefs("");
-    content->allMapsForGame.mapsForGame.push_back(*content->GetMapFromName(12));
+TEST_F(MapProgressTest, TheContentKeepsTheOrderAndTheMembersOfTheMapsOfThisGame) {
+    // Stored by an older content: Gamma first, then Beta unlocked; Alpha not stored at all.
+    Json maps = {{"0", {{"MapName", "Gamma"}, {"MapID", 12}, {"Unlocked", true}, {"ChangedToUnlocked", false}}},
+                 {"1", {{"MapName", "Beta"}, {"MapID", 11}, {"Unlocked", true}, {"ChangedToUnlocked", true}}}};
+    Prefs::SetString("MapData", WriteJson(Json{{"maps", maps}}));
     content->LoadMapData();
     std::vector<int> ids;
     for (const Map& map : content->allMapsForGame.mapsForGame) ids.push_back(map.id);
-    EXPECT_EQ(ids, (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(ids, (std::vector<int>{10, 11}));  // a map's place gives its scene number
+    EXPECT_TRUE(content->allMapsForGame.mapsForGame[0].unlocked);
+    EXPECT_TRUE(content->allMapsForGame.mapsForGame[1].unlocked);
+    const std::string stored = Prefs::GetString("MapData");
+    content->LoadMapData();  // a second start changes nothing
+    EXPECT_EQ(content->allMapsForGame.mapsForGame.size(), 2u);
+    EXPECT_EQ(Prefs::GetString("MapData"), stored);
+}
+
+TEST_F(MapProgressTest, AMapAddedToTheGameLaterTakesItsPlaceInTheContent) {
+    content->SaveMapDataToPlayerPrefs("");
+    content->allMapsForGame.mapsForGame.insert(content->allMapsForGame.mapsForGame.begin(),
+                                               *content->GetMapFromName(12));
+    content->LoadMapData();
+    std::vector<int> ids;
+    for (const Map& map : content->allMapsForGame.mapsForGame) ids.push_back(map.id);
+    EXPECT_EQ(ids, (std::vector<int>{12, 10, 11}));
 }
 
 TEST_F(MapProgressTest, ACorruptDocumentLeavesTheMapsOfTheGame) {

@@ -60,6 +60,38 @@ TEST_F(ContentTest, ResourcesAreCaseInsensitiveAndShared) {
     EXPECT_EQ(resources.LoadAll<Template>("prefabs").size(), 1u);
 }
 
+// Damaged content: a meta member of another type gives its default with an error naming the
+// resource, an asset nested too deep is unreadable, and a template that holds itself stops.
+TEST_F(ContentTest, DamagedContentGivesErrorsAndDefaults) {
+    dir.Write("resources/media.json",
+              R"({"textures": {"T": {"width": "wide", "height": 2}}, "audio": {"A": {"length": [1]}, "B": 3},
+                  "materials": {"M": {"shader": 7}}})");
+    dir.Write("resources/Deep.asset.json", std::string(300, '[') + std::string(300, ']'));
+    dir.Write("resources/Prefabs/Loop.template.json",
+              R"({"name": "Loop", "children": [{"template": "Prefabs/Loop"}]})");
+    LogRecorder log;
+    Engine engine({dir.path()});
+    EXPECT_TRUE(log.Contains("audio \"B\" is not an object", LogType::Error));
+    auto& resources = engine.resources();
+    auto texture = resources.Load<Texture>("T");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 0);
+    EXPECT_EQ(texture->height, 2);
+    EXPECT_TRUE(log.Contains("Resource T: \"width\" has the wrong type", LogType::Error));
+    EXPECT_FLOAT_EQ(resources.Load<AudioClip>("A")->length, 0.0f);
+    EXPECT_EQ(resources.Load<Material>("M")->shader, "");
+    EXPECT_EQ(resources.Load<AudioClip>("B"), nullptr);
+
+    EXPECT_EQ(resources.Load<DataAsset>("Deep"), nullptr);
+    EXPECT_TRUE(log.Contains("Resource Deep is unreadable", LogType::Error));
+
+    auto loop = resources.Load<Template>("Prefabs/Loop");
+    ASSERT_NE(loop, nullptr);
+    GameObject* made = Instantiate(*loop, Vector3(0, 0, 0), Quaternion(1, 0, 0, 0), nullptr, {});
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(log.Contains("nested deeper than", LogType::Error));
+}
+
 TEST_F(ContentTest, ScenesLoadByIndexAndTheLastRequestWins) {
     Engine engine({dir.path()});
     EXPECT_EQ(engine.sceneCount(), 3);

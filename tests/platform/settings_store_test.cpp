@@ -257,8 +257,12 @@ TEST(SqliteSettingsStoreTest, UnusableLocationIsAnErrorNotACrash) {
 // file must be intact.
 TEST(SqliteSettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     constexpr int kMaxWrites = 4000;
+    // A store that commits only every second write loses the last acknowledged one in about 3 kill
+    // rounds of 10 (5 rounds let such a store through about 1 run in 6, so 0.7 per round). With 40
+    // rounds it gets through 0.7^40, under one run in a million.
+    constexpr int kRounds = 40;
     Rng rng(20240611);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir dir;
         const fs::path file = dir.path() / "settings.db";

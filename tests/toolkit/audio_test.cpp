@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/services/analytics.h"
 #include "platform/services/audio.h"
+#include "platform/services/camera.h"
 #include "platform/storage/settings_store.h"
 #include "support/scene_data.h"
 #include "toolkit/camera_audio.h"
@@ -135,6 +136,43 @@ TEST_F(AudioTest, EffectsVolumeOfExactlyZeroPlaysNoEffects) {
     EXPECT_EQ(hub->clips.size(), 3u);
 }
 
+TEST_F(AudioTest, HurtSoundsSceneSoundsAndRemoteCopies) {
+    // The sources under "3DSounds" keep their own volume at the start and follow the effects volume
+    // from its next change on.
+    Json scene3d = Obj("3DSounds", Json::array({Comp("AudioSource", {{"playOnAwake", false}, {"volume", 0.9}})}),
+                       Json::array({Obj("Birds", Json::array({Comp("AudioSource", {{"volume", 0.8}})}))}));
+    CameraAudio* hub = MakeHub(Json::array({scene3d}));
+    hub->StartSound(false);
+    ASSERT_EQ(hub->ThreeDSounds.size(), 2u);
+    EXPECT_FLOAT_EQ(hub->ThreeDSounds[0]->volume, 0.9f);
+    EXPECT_FLOAT_EQ(hub->ThreeDSounds[1]->volume, 0.8f);
+    hub->SetSoundEffects(0.3f);
+    EXPECT_FLOAT_EQ(hub->ThreeDSounds[0]->volume, 0.3f);
+    EXPECT_FLOAT_EQ(hub->ThreeDSounds[1]->volume, 0.3f);
+
+    // A hit plays one of the three hurt sounds, on the hurt source, and each of them comes up.
+    Heard().Clear();
+    for (int i = 0; i < 60; ++i) hub->PlayReciveHit();
+    EXPECT_EQ(Plays("Bol 1") + Plays("Bol 2") + Plays("Bol 3"), 60u);
+    for (const char* clip : {"Bol 1", "Bol 2", "Bol 3"}) EXPECT_GT(Plays(clip), 0u) << clip;
+    EXPECT_EQ(Heard().PlaysOf("Bol 2").front().sourceId, hub->receiveHitSource->Id());
+
+    // In a networked match a copy that is not ours neither looks nor listens nor plays music.
+    Constants::IS_SINGLE_PLAYER = false;
+    CameraAudio::belongsToThisMachine = [](const GameObject&) { return false; };
+    Json remote = CameraObject();
+    remote["components"].push_back(Comp("Camera"));
+    engine.LoadSceneFromData(Json{{"name", "Match"}, {"objects", Json::array({remote})}}, 1);
+    CameraAudio* copy = engine.scene().FindObjectOfType<CameraAudio>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isMine);
+    EXPECT_FALSE(copy->gameObject().GetComponent<AudioListener>()->enabled());
+    EXPECT_FALSE(copy->gameObject().GetComponent<Camera>()->enabled());
+    EXPECT_FALSE(copy->backgroundAudioSource->enabled());
+    EXPECT_FALSE(copy->receiveHitSource);
+    CameraAudio::belongsToThisMachine = nullptr;
+}
+
 TEST_F(AudioTest, MatchSlidersApplyOnlyOnceTheLocalPlayerExists) {
     Prefs::SetFloat("SoundEffects", 0.25f);
     Json slider = Json::array({Comp("UiRect"), Comp("UiSlider")});
@@ -203,6 +241,16 @@ TEST_F(AudioTest, MenuHubStoresVolumesAndReportsTheirChanges) {
     ASSERT_FALSE(analytics.designEvents().empty());
     EXPECT_EQ(analytics.designEvents().back().name, "UI:Menu:Options:Music");
     EXPECT_EQ(analytics.designEvents().back().value, 0.8f);
+
+    // The effects slider reports under its own name.
+    GameObject* effectsObject = Build(engine, Obj("Effects", Json::array({Comp("UiRect"), Comp("UiSlider")})));
+    auto* effects = effectsObject->AddComponent<ControlSoundMainManu>();
+    effects->cameraAudio = hub;
+    engine.StepFrames(1, kFrame);
+    effectsObject->GetComponent<UiSlider>()->SetValue(0.4f);
+    effectsObject->SetActive(false);
+    EXPECT_EQ(analytics.designEvents().back().name, "UI:Menu:Options:SoundFX");
+    EXPECT_EQ(analytics.designEvents().back().value, 0.4f);
 }
 
 TEST_F(AudioTest, FootstepClipFollowsTheSurface) {
@@ -267,6 +315,23 @@ TEST_F(AudioTest, StepsSoundEveryHalfSecondOfMovementOnFlatGround) {
     EXPECT_FALSE(hub->inMove);
     walk(27, {0.1f, 0, 0});
     EXPECT_EQ(Plays("Beton 1"), 3u);
+
+    // The edges, one step call each: a drop of exactly 0.8 is a fall; a move of exactly 0.8 is
+    // too short (both in numbers a float holds exactly).
+    struct Edge {
+        Vector3 move;
+        bool plays;
+    };
+    for (const Edge& e : {Edge{{1, -0.75f, 0}, true}, Edge{{1, -0.8f, 0}, false}, Edge{{0.8f, 0, 0}, false},
+                          Edge{{0.8125f, 0, 0}, true}}) {
+        SCOPED_TRACE(std::to_string(e.move.x) + "," + std::to_string(e.move.y));
+        body.SetPosition({0, 8, 0});
+        hub->oldPosition = body.position();
+        body.SetPosition(body.position() + e.move);
+        const std::size_t before = Plays("Beton 1");
+        hub->CallWalkSound();
+        EXPECT_EQ(Plays("Beton 1"), before + (e.plays ? 1 : 0));
+    }
 }
 
 }  // namespace

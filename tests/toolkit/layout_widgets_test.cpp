@@ -81,7 +81,18 @@ TEST_F(LayoutTest, ListReportsTheItemNearestTheMarkAndSnapsHalfASecondAfterADrag
     EXPECT_EQ(list->currentSelectedIndex, 3);
     Frames(23);  // 0.48 s: the snap has not begun
     EXPECT_FLOAT_EQ(content->anchoredPosition().x, -1000);
-    Frames(25);
+    // The snap glides: every frame a little nearer the item, none of them at once on it.
+    float last = content->anchoredPosition().x;
+    int between = 0;
+    for (int frame = 0; frame < 25; ++frame) {
+        Frames(1);
+        const float x = content->anchoredPosition().x;
+        EXPECT_GE(x, last) << "frame " << frame;
+        EXPECT_LE(x, -900 + 0.5f) << "frame " << frame;
+        if (x > -999 && x < -901) ++between;
+        last = x;
+    }
+    EXPECT_GE(between, 5);
     EXPECT_NEAR(content->anchoredPosition().x, -900, 0.5f);
     EXPECT_FLOAT_EQ(list->scroller->decelerationRate, 0);
     EXPECT_EQ(list->currentSelectedIndex, 3);

@@ -115,11 +115,48 @@ TEST_F(LocalPlayerAudioTest, AGunTakenWhileEffectsAreSilentSoundsOnceTheyAreRais
     weapon->StartShooting();
     EXPECT_EQ(LastShot(), "Audio/muzika/AK47");  // the source restarts, silent, with what it holds
     EXPECT_FLOAT_EQ(Heard().plays().back().volume, 0);
-    EXPECT_EQ(weapon->lastWeaponSound, "Audio/muzika/AK47");
+    EXPECT_EQ(weapon->lastWeaponSound, "Audio/muzika/Sniper");  // remembered, not yet applied
 
     hub->SetSoundEffects(0.5f);
     weapon->StartShooting();
     EXPECT_EQ(LastShot(), "Audio/muzika/Sniper");
+}
+
+// Other characters' guns are set from outside (their hub or a network message), not at the shot:
+// a sound set while it cannot be applied is applied by their next shot.
+TEST_F(LocalPlayerAudioTest, OtherCharactersKeepTheSoundSetWhileItCouldNotBeApplied) {
+    auto shotOf = [&](GameObject* object) {
+        const auto& plays = Heard().plays();
+        for (auto it = plays.rbegin(); it != plays.rend(); ++it)
+            if (it->sourceId == object->GetComponent<AudioSource>()->Id()) return it->clip;
+        return std::string();
+    };
+    // A bot's gun set while the effects are muted.
+    auto* botWeapon = bot->AddComponent<WeaponAudio>();
+    hub->SetSoundEffects(0);
+    botWeapon->ChangeSound("Audio/muzika/Sniper");
+    EXPECT_EQ(botWeapon->lastWeaponSound, "Audio/muzika/Sniper");
+    hub->SetSoundEffects(0.5f);
+    botWeapon->StartShooting();
+    EXPECT_EQ(shotOf(bot), "Audio/muzika/Sniper");
+
+    // A remote player's copy whose gun was set before any hub was known.
+    Helpers::SetMainCameraGO(nullptr);
+    GameObject* remote = engine.scene().CreateObject("Remote");
+    remote->AddComponent<AudioSource>();
+    auto* remoteWeapon = remote->AddComponent<WeaponAudio>();
+    remoteWeapon->ChangeSound("Audio/muzika/AK47");
+    EXPECT_FALSE(remoteWeapon->canIshoot);
+    Helpers::SetMainCameraGO(&hub->gameObject());
+    remoteWeapon->StartShooting();
+    EXPECT_EQ(shotOf(remote), "Audio/muzika/AK47");
+
+    // The gun changed again while muted: the old clip is not kept past the raise.
+    hub->SetSoundEffects(0);
+    remoteWeapon->ChangeSound("Audio/muzika/Sniper");
+    hub->SetSoundEffects(1);
+    remoteWeapon->StartShooting();
+    EXPECT_EQ(shotOf(remote), "Audio/muzika/Sniper");
 }
 
 TEST_F(LocalPlayerAudioTest, ShortOrMissingSoundPathsKeepThePreviousClip) {

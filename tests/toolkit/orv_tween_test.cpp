@@ -158,9 +158,13 @@ TEST_F(OrvTweenTest, PingPongComponentsMoveBySign) {
 // A looping slide whose three windows are all empty used to start its next pass at once, for
 // ever, inside one frame.
 TEST_F(OrvTweenTest, LoopingSlideWithEmptyWindowsTakesAFramePerPass) {
+    // The run's own guard bounds a pass that would repeat inside one frame, so a fault here fails
+    // with its log line instead of hanging the test.
+    LogRecorder log;
     auto* tween = Make({{"tweens", 2}, {"loop", true}, {"vector3ValueEnd", Vec({5, 0, 0})}});
     tween->Play();
     Frames(5);
+    EXPECT_FALSE(log.Contains("slide passes in one frame", LogType::Error));
     EXPECT_EQ(engine.scheduler().RunningRoutineCount(), 1u);
     tween->Stop();
     EXPECT_EQ(engine.scheduler().RunningRoutineCount(), 0u);

@@ -228,6 +228,16 @@ TEST_F(PoolTest, ManagerReturnsAllInstancesAndReportsUnknownNames) {
 
     PoolManager::DestroyAllPools();
     EXPECT_TRUE(PoolManager::Pools().empty());
+
+    // A manager object going away (its scene unloads) empties the registry, pools still alive or not.
+    Pool* kept = ScenePool("Kept", Json::array());
+    ASSERT_TRUE(PoolManager::ContainsPool("Kept"));
+    GameObject* manager = engine.scene().CreateObject("PoolManager");
+    manager->AddComponent<PoolManager>();
+    engine.scene().Destroy(manager);
+    engine.Step(0.02f);
+    EXPECT_TRUE(PoolManager::Pools().empty());
+    EXPECT_NE(kept, nullptr);
 }
 
 TEST_F(PoolTest, PooledEffectsPlayForTheirLongestSystemThenGoBack) {

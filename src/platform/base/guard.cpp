@@ -5,7 +5,7 @@
 
 namespace grell {
 
-void LogThrown(std::exception_ptr error, std::string_view where, std::string_view tag, std::source_location at) {
+void LogThrown(std::exception_ptr error, std::string_view where, std::string_view tag, SourceLocation at) {
     std::string text;
     if (!error) error = std::make_exception_ptr(std::runtime_error("unknown error"));
     try {

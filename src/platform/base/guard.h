@@ -10,24 +10,23 @@
 // A thrown value that is not a std::exception is logged as well, as "unknown error: not a standard
 // exception (in <where>)".
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "platform/base/log.h"
+#include "platform/base/source_location.h"
 
 namespace grell {
 
 // Logs `error` (a caught exception) as thrown in `where`.
 void LogThrown(std::exception_ptr error, std::string_view where, std::string_view tag = {},
-               std::source_location at = std::source_location::current());
+               SourceLocation at = SourceLocation::current());
 
 // Runs `fn`; true when it returned, false when it threw (and the throw was logged).
 template <class Where, class Fn>
-bool Guarded(Where&& where, Fn&& fn, std::string_view tag = {},
-             std::source_location at = std::source_location::current()) {
+bool Guarded(Where&& where, Fn&& fn, std::string_view tag = {}, SourceLocation at = SourceLocation::current()) {
     try {
         std::forward<Fn>(fn)();
         return true;

@@ -3,12 +3,12 @@
 // pass them word for word. Every line is raised on MessageLogged() and RecordLogged() and, above the
 // configured level, written to standard error. A line carries beside its text an optional subsystem
 // tag ("store", "scene", ...) and the place in the source that wrote it, taken at the call site.
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/event.h"
+#include "platform/base/source_location.h"
 
 namespace grell {
 
@@ -21,12 +21,12 @@ struct LogRecord {
     LogType type = LogType::Log;
     std::string message;
     std::string tag;  // the subsystem that wrote it; empty when the caller gave none
-    std::source_location location;
+    SourceLocation location;
 };
 
 class Log {
 public:
-    using Where = std::source_location;
+    using Where = SourceLocation;
 
     static void Info(std::string_view message, std::string_view tag = {}, Where where = Where::current()) {
         Write(LogType::Log, message, {}, tag, where);

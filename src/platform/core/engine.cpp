@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/base/guard.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/game_object.h"
@@ -45,14 +46,14 @@ Scene* SceneOf(const Object* target) {
     return nullptr;
 }
 
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
+// The document, or why not (missing, or where the text goes wrong; nesting deeper than
+// kMaxJsonDepth is refused as well).
+Result<Json> ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return Error{"missing"};
     std::stringstream text;
     text << in.rdbuf();
-    Json parsed = Json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+    return ParseJson(text.str());
 }
 
 }  // namespace
@@ -154,13 +155,14 @@ void Engine::RunMainThreadTasks() {
 
 bool Engine::ReadSceneList() {
     auto list = ReadJsonFile(options_.contentDir / "scenes.json");
-    if (!list || !list->is_array()) {
-        Log::Error(
-            fmt::format("Scene list {} is missing or unreadable", (options_.contentDir / "scenes.json").string()));
+    if (!list || !list.value().is_array()) {
+        Log::Error(fmt::format("Scene list {} is missing or unreadable ({})",
+                               (options_.contentDir / "scenes.json").string(),
+                               list ? std::string("not a list") : list.error()));
         return false;
     }
     scenePaths_.clear();
-    for (const auto& entry : *list)
+    for (const auto& entry : list.value())
         if (entry.is_string()) scenePaths_.push_back(entry.get<std::string>());
     return true;
 }
@@ -270,8 +272,9 @@ bool Engine::LoadSceneNow(int index) {
         return false;
     }
     auto data = ReadJsonFile(options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]);
-    if (!data || !data->is_object()) {
-        Log::Error(fmt::format("Scene {} ({}) is unreadable", index, scenePaths_[static_cast<std::size_t>(index)]));
+    if (!data || !data.value().is_object()) {
+        Log::Error(fmt::format("Scene {} ({}) is unreadable ({})", index, scenePaths_[static_cast<std::size_t>(index)],
+                               data ? std::string("not an object") : data.error()));
         return false;
     }
     // Asked for by game code while the engine runs it: the switch waits for the end of the frame.
@@ -279,7 +282,7 @@ bool Engine::LoadSceneNow(int index) {
         LoadScene(index);
         return true;
     }
-    LoadSceneFromData(*data, index);
+    LoadSceneFromData(data.value(), index);
     return true;
 }
 
@@ -291,7 +294,14 @@ void Engine::LoadSceneFromData(const Json& sceneData, int index) {
     Scope scope(*this);
     scene_->UnloadSceneObjects();
     activeScene_ = index;
-    activeSceneName_ = sceneData.value("name", SceneName(index));
+    activeSceneName_ = SceneName(index);
+    if (const auto name = sceneData.find("name"); name != sceneData.end()) {
+        if (name->is_string()) {
+            activeSceneName_ = name->get<std::string>();
+        } else {
+            Log::Error(fmt::format("Scene {} ({}): \"name\" is not a text", index, activeSceneName_));
+        }
+    }
     clock_.MarkLevelLoaded();
     static const Json kNoObjects = Json::array();
     const Json& objects = sceneData.contains("objects") ? sceneData["objects"] : kNoObjects;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include <fmt/format.h>
 
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 
 namespace grell {
@@ -71,19 +73,28 @@ void Resources::SetRoot(const std::filesystem::path& root) {
                                                {".bytes", Kind::Text}};
         if (relative == "media.json" || EndsWith(relative, "/media.json")) {
             auto text = ReadFile(file);
-            Json media = text ? Json::parse(*text, nullptr, false) : Json();
-            if (!media.is_object()) {
-                Log::Error(fmt::format("Resource list {} is unreadable", relative));
+            Result<Json> parsed = text ? ParseJson(*text) : Result<Json>(Error{"cannot be read"});
+            if (!parsed || !parsed.value().is_object()) {
+                Log::Error(fmt::format("Resource list {} is unreadable ({})", relative,
+                                       parsed ? std::string("not an object") : parsed.error()));
                 continue;
             }
+            const Json& media = parsed.value();
             const std::pair<const char*, Kind> sections[] = {{"textures", Kind::Texture},
                                                              {"sprites", Kind::Sprite},
                                                              {"materials", Kind::Material},
                                                              {"audio", Kind::Audio}};
             for (const auto& [section, kind] : sections) {
-                if (!media.contains(section) || !media[section].is_object()) continue;
-                for (const auto& [path, meta] : media[section].items())
+                const auto list = media.find(section);
+                if (list == media.end() || !list->is_object()) continue;
+                for (const auto& [path, meta] : list->items()) {
+                    if (!meta.is_object()) {
+                        Log::Error(fmt::format("Resource list {}: {} \"{}\" is not an object; it is left out", relative,
+                                               section, path));
+                        continue;
+                    }
                     index_.emplace(Key(path), Entry{{}, path, kind, meta});
+                }
             }
             continue;
         }
@@ -109,17 +120,39 @@ bool Resources::KindFits(Kind kind, const std::type_info& type) {
     return false;
 }
 
+namespace {
+
+// A member of a media entry's meta, or `fallback` (with an error naming the entry) when it has
+// another type.
+template <typename T>
+T MetaValue(const auto& entry, const char* member, T fallback) {
+    const auto it = entry.meta.find(member);
+    if (it == entry.meta.end()) return fallback;
+    const bool fits = std::is_same_v<T, std::string> ? it->is_string()
+                      : std::is_integral_v<T>        ? it->is_number_integer()
+                                                     : it->is_number();
+    if (!fits) {
+        Log::Error(fmt::format("Resource {}: \"{}\" has the wrong type; {} is used", entry.spelledPath, member,
+                               Json(fallback).dump()));
+        return fallback;
+    }
+    return it->template get<T>();
+}
+
+}  // namespace
+
 std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
     std::shared_ptr<Resource> made;
     switch (entry.kind) {
         case Kind::Template:
         case Kind::Data: {
             auto text = ReadFile(entry.file);
-            Json data = text ? Json::parse(*text, nullptr, false) : Json();
-            if (data.is_discarded() || !text) {
-                Log::Error(fmt::format("Resource {} is unreadable", entry.spelledPath));
+            Result<Json> parsed = text ? ParseJson(*text) : Result<Json>(Error{"cannot be read"});
+            if (!parsed) {
+                Log::Error(fmt::format("Resource {} is unreadable ({})", entry.spelledPath, parsed.error()));
                 return nullptr;
             }
+            Json data = std::move(parsed).value();
             if (entry.kind == Kind::Template) {
                 made = std::make_shared<Template>(std::move(data));
             } else {
@@ -140,20 +173,20 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
         case Kind::Texture:
         case Kind::Sprite: {
             auto texture = entry.kind == Kind::Sprite ? std::make_shared<Sprite>() : std::make_shared<Texture>();
-            texture->width = entry.meta.value("width", 0);
-            texture->height = entry.meta.value("height", 0);
+            texture->width = MetaValue(entry, "width", 0);
+            texture->height = MetaValue(entry, "height", 0);
             made = texture;
             break;
         }
         case Kind::Material: {
             auto material = std::make_shared<Material>();
-            material->shader = entry.meta.value("shader", std::string());
+            material->shader = MetaValue(entry, "shader", std::string());
             made = material;
             break;
         }
         case Kind::Audio: {
             auto clip = std::make_shared<AudioClip>();
-            clip->length = entry.meta.value("length", 0.0f);
+            clip->length = MetaValue(entry, "length", 0.0f);
             made = clip;
             break;
         }

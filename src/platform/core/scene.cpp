@@ -527,11 +527,34 @@ Json SaveObjectRef(const GameObject* object, SaveContext& ctx) {
 
 }  // namespace codec_detail
 
+namespace {
+
+// Objects nested deeper than this in scene data are refused: building goes one call per level.
+constexpr int kMaxObjectDepth = 128;
+int buildDepth = 0;  // main thread only
+
+struct DepthGuard {
+    DepthGuard() { ++buildDepth; }
+    ~DepthGuard() { --buildDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+}  // namespace
+
 GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext& ctx) {
     if (!node.is_object()) {
         ctx.Error("object", "not an object record");
         return nullptr;
     }
+    DepthGuard depth;
+    if (buildDepth > kMaxObjectDepth) {
+        ctx.Error(parent ? parent->gameObject().name() : std::string("object"),
+                  fmt::format("children nested deeper than {} levels are left out", kMaxObjectDepth));
+        return nullptr;
+    }
+    if (auto it = node.find("name"); it != node.end() && !it->is_string())
+        ctx.Error("object", "\"name\" is not a text");
     // An instance of a template, with the instance's own name, pose and activity on top.
     GameObject* object = nullptr;
     if (auto it = node.find("template"); it != node.end() && it->is_string()) {
@@ -546,7 +569,9 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         inner.roots.push_back(object);
         for (auto& fix : inner.fixups) fix();
     } else {
-        object = CreateObject(node.value("name", std::string("GameObject")), parent);
+        auto name = node.find("name");
+        object =
+            CreateObject(name != node.end() && name->is_string() ? name->get<std::string>() : "GameObject", parent);
         if (!object) return nullptr;
     }
     if (auto it = node.find("name"); it != node.end() && it->is_string()) object->name_ = it->get<std::string>();
@@ -569,7 +594,16 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
 
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
         for (const auto& entry : *it) {
-            std::string className = entry.value("class", std::string());
+            if (!entry.is_object()) {
+                ctx.Error(object->name_, "a component entry is not an object");
+                continue;
+            }
+            auto classIt = entry.find("class");
+            if (classIt == entry.end() || !classIt->is_string()) {
+                ctx.Error(object->name_, "a component entry's \"class\" is not a text");
+                continue;
+            }
+            const std::string& className = classIt->get_ref<const std::string&>();
             const ClassInfo* info = Registry::Instance().Find(className);
             if (!info || !info->CanCreate()) {
                 ctx.Error(object->name_, fmt::format("unknown component class '{}'", className));
