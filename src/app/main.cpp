@@ -22,6 +22,7 @@
 #include "data/content_generator.h"
 #include "data/helpers.h"
 #include "data/map_scenes.h"
+#include "match/hud_canvas.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
@@ -215,6 +216,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WriteCharacterContent(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteHudCanvas(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

@@ -1,11 +1,456 @@
 #include "match/game_manager.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "data/constants.h"
+#include "match/hud_canvas.h"
+#include "match/match_names.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/core/clock.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui_graphics.h"
+#include "platform/ui/ui_widgets.h"
 #include "toolkit/camera_audio.h"
 
 namespace grell {
 
+namespace Names = MatchNames;
+
 GRELL_REGISTER(GameManager, Component) {
     b.Field("cAudio", &GameManager::cAudio);
+    b.Field("joined", &GameManager::joined);
+    b.Field("tdmTimer", &GameManager::tdmTimer);
+    b.Method("CountTimePlayed", &GameManager::CountTimePlayed);
+    b.Method("SetMaxHealth", &GameManager::SetMaxHealth);
+    b.Method("RefreshPlayersSinglePlayer", &GameManager::RefreshPlayersSinglePlayer);
+    b.Method("GameStopStart", &GameManager::GameStopStart);
+    b.Method("ShooterIsCreated", &GameManager::ShooterIsCreated);
+    b.Method("SetMaxMana", &GameManager::SetMaxMana);
+    b.Method("GetAvailableCollectableSuplements", &GameManager::GetAvailableCollectableSuplements);
+}
+
+// --- properties ---------------------------------------------------------------------------------
+
+void GameManager::SetIsGameFinished(bool finished) {
+    isGameFinished_ = finished;
+    onGameIsFinished.Raise(finished);
+}
+
+void GameManager::SetHealth(int value) {
+    myHealth = std::max(0, std::min(myHealth, value));
+    SetHealthSlider();
+}
+
+void GameManager::SetMana(int value) {
+    myMana = std::max(0, std::min(myMana, value));
+}
+
+void GameManager::SetExperience(int value) {
+    myExperience = std::max(0, std::min(myExperience, value));
+}
+
+std::string GameManager::TwoDigits(int value) {
+    return value < 10 ? fmt::format("0{}", value) : fmt::format("{}", value);
+}
+
+void GameManager::SetTimeSpent(float value) {
+    secGui = value;
+    if (timeReset) {
+        secGui = 0;
+        minGui = 0;
+        hourGui = 0;
+        seconds = minutes = hours = "00";
+        value = 0;
+    }
+    int s = static_cast<int>(value);
+    if (s >= 60) {
+        minGui += 1;
+        if (minGui == 60) {
+            hourGui += 1;
+            hours = TwoDigits(hourGui);
+            minGui = 0;
+        }
+        minutes = TwoDigits(minGui);
+        secGui = 0;
+        s = 0;
+    }
+    seconds = TwoDigits(s);
+    if (Constants::IS_SINGLE_PLAYER.Of(engine()) && lblTime) lblTime->text = hours + ":" + minutes + ":" + seconds;
+}
+
+void GameManager::SetTimer(float value) {
+    sec = value;
+    if (timeReset) {
+        sec = 0;
+        min = 0;
+        value = 0;
+    }
+    if (static_cast<int>(value) >= 60) {
+        sec = 0;
+        min += 1;
+    }
+}
+
+bool GameManager::LoggedIn() {
+    return Prefs::GetInt(Names::kLoggedInKey, 0) == 1;
+}
+
+int GameManager::TimesDied() {
+    return Prefs::GetInt(Names::kTimesDiedKey, 0);
+}
+
+void GameManager::SetTimesDied(int value) {
+    Prefs::SetInt(Names::kTimesDiedKey, value);
+}
+
+// --- health -------------------------------------------------------------------------------------
+
+void GameManager::SetMaxHealth() {
+    myHealth = maxHealth;
+    SetHealthSlider();
+}
+
+void GameManager::SetHealthSlider() {
+    if (playerProgressBar) {
+        playerProgressBar->interactable = false;
+        playerProgressBar->SetMinValue(0);
+        playerProgressBar->SetMaxValue(static_cast<float>(maxHealth));
+        playerProgressBar->SetValue(static_cast<float>(myHealth));
+    }
+    if (lblHealth) lblHealth->text = fmt::format("{}/{}", myHealth, maxHealth);
+}
+
+// --- spawn points -------------------------------------------------------------------------------
+
+int GameManager::Draw(int minInclusive, int maxExclusive) {
+    return randomRange ? randomRange(minInclusive, maxExclusive) : Random::Range(minInclusive, maxExclusive);
+}
+
+float GameManager::DrawValue() {
+    return randomValue ? randomValue() : Random::Value();
+}
+
+void GameManager::MakeSpawnLists() {
+    // The scene's colliders join the physics world in their enable step, which runs after every
+    // creation step; the spawn rays are cast during creation, so the enabled colliders on active
+    // objects are brought into play first (adding one twice is harmless).
+    auto& physics = Physics::Of(engine());
+    for (Collider* collider : engine().scene().FindObjectsOfType<Collider>())
+        if (collider->enabled()) physics.Add(*collider);
+    MakeSpawnList(Names::kRedSpawns, "RED ", redSpawns);
+    MakeSpawnList(Names::kBlueSpawns, "BLUE", blueSpawns);
+}
+
+void GameManager::MakeSpawnList(std::string_view team, std::string_view logPrefix, std::vector<Ref<Transform>>& list) {
+    list.clear();
+    GameObject* root = engine().scene().Find(Names::kSpawnPos);
+    Transform* parent = root ? root->transform().Find(team) : nullptr;
+    if (!parent) {
+        Log::Error(fmt::format("No spawn points \"{}/{}\" in this scene", Names::kSpawnPos, team), "match");
+        return;
+    }
+    auto& physics = Physics::Of(engine());
+    for (Transform* child : parent->children()) {
+        if (!child->gameObject().activeInHierarchy()) continue;
+        RaycastHit hit;
+        const Vector3 at = child->position();
+        if (!physics.Raycast(at, Vec3::Down, hit, Names::kSpawnRayLength, kAllLayers)) {
+            Log::Info(fmt::format("{}{}{}", Names::kNothingBelowSpawn, logPrefix, child->gameObject().name()));
+            continue;
+        }
+        if (at.y - hit.point.y != Names::kSpawnHeight)
+            child->SetPosition({at.x, hit.point.y + Names::kSpawnHeight, at.z});
+        list.push_back(child);
+    }
+}
+
+namespace {
+// The live entries of a spawn list.
+std::vector<Transform*> Live(const std::vector<Ref<Transform>>& list) {
+    std::vector<Transform*> out;
+    for (const auto& ref : list)
+        if (ref) out.push_back(ref.Get());
+    return out;
+}
+}  // namespace
+
+Vector3 GameManager::GetSpawnPosition(int team) {
+    auto red = Live(redSpawns);
+    auto blue = Live(blueSpawns);
+    auto pick = [this](const std::vector<Transform*>& list) { return list[Draw(0, static_cast<int>(list.size()))]; };
+    if (team == 1 && !red.empty()) return pick(red)->position();
+    if (team == 2 && !blue.empty()) return pick(blue)->position();
+    if (team != 1 && team != 2 && !red.empty() && !blue.empty()) {
+        Transform* b = pick(blue);
+        Transform* r = pick(red);
+        return DrawValue() > 0.5f ? r->position() : b->position();
+    }
+    // A team without points of its own takes the other list; a scene with none at all, the manager.
+    if (!red.empty()) return pick(red)->position();
+    if (!blue.empty()) return pick(blue)->position();
+    Log::Error("No spawn points in this scene", "match");
+    return transform().position();
+}
+
+Vector3 GameManager::GetSpawnPositionAsFarAsCan(Transform* playerTransform, int teamId) {
+    std::vector<Transform*> candidates;
+    auto red = Live(redSpawns);
+    auto blue = Live(blueSpawns);
+    if (teamId != 2) candidates.insert(candidates.end(), red.begin(), red.end());
+    if (teamId != 1) candidates.insert(candidates.end(), blue.begin(), blue.end());
+    if (candidates.empty()) return GetSpawnPosition(teamId);
+    if (!playerTransform) return candidates.front()->position();
+    const Vector3 from = playerTransform->position();
+    Vector3 best = candidates.front()->position();
+    float bestDistance = 0;
+    for (Transform* t : candidates) {
+        const float d = Vec3::Distance(t->position(), from);
+        if (d > bestDistance) {
+            bestDistance = d;
+            best = t->position();
+        }
+    }
+    return best;
+}
+
+Transform* GameManager::GetSniperPosition() {
+    if (!sniperPositions || sniperPositions->childCount() == 0) {
+        Log::Error("No sniper positions in this scene", "match");
+        return nullptr;
+    }
+    return sniperPositions->GetChild(Draw(0, sniperPositions->childCount()));
+}
+
+void GameManager::RefreshPlayersSinglePlayer() {
+    allPlayers.clear();
+    int index = 0;
+    for (GameObject* player : engine().scene().FindGameObjectsWithTag(Names::kPlayerTag))
+        allPlayers[std::to_string(index++)] = player;
+}
+
+std::string GameManager::ChatColor(int value) {
+    std::string digits = fmt::format("{:X}", value);
+    while (digits.size() < 3) digits.insert(digits.begin(), '1');
+    return "#" + digits;
+}
+
+// --- time played and the clock ------------------------------------------------------------------
+
+Routine GameManager::CountTimePlayed() {
+    for (;;) {
+        co_await EndOfFrame{};
+        timePlayedTotal_ += static_cast<double>(Time::deltaTime());
+        timePlayed = static_cast<float>(timePlayedTotal_);
+        Prefs::SetFloat(Names::kTimePlayedKey, timePlayed);
+    }
+}
+
+void GameManager::FixedUpdate() {
+    if (!timerRunning) return;
+    const float step = Time::fixedDeltaTime();
+    SetTimeSpent(secGui + step);
+    if (Constants::IS_SINGLE_PLAYER.Of(engine())) SetTimer(sec + step);
+}
+
+// --- creation and start -------------------------------------------------------------------------
+
+void GameManager::Step(std::string_view name, void (GameManager::*step)()) {
+    lifecycleLog.emplace_back(name);
+    (this->*step)();
+}
+
+void GameManager::Awake() {
+    const bool single = Constants::IS_SINGLE_PLAYER.Of(engine());
+    Step("CollectCoinLabels", &GameManager::CollectCoinLabels);
+    Step("LoadCharacterContainer", &GameManager::LoadCharacterContainer);
+    Step("Initialize", &GameManager::Initialize);
+    Step("SetKillInfos", &GameManager::SetKillInfos);
+    Step("SetupDamageDisplay", &GameManager::SetupDamageDisplay);
+    Step("GetAllQuickBarSlots", &GameManager::GetAllQuickBarSlots);
+    Step("SetLoadingPnlImageFromDataContainer", &GameManager::SetLoadingPnlImageFromDataContainer);
+    Step("MakeSpawnLists", &GameManager::MakeSpawnLists);
+    Step("PoolScoreRows", &GameManager::PoolScoreRows);
+    if (!single) Step("FindSniperPositions", &GameManager::FindSniperPositions);
+    Step("LoadSkinMaterials", &GameManager::LoadSkinMaterials);
+    Step("LoadHitAndVisionSkins", &GameManager::LoadHitAndVisionSkins);
+    Step("ReadPlayerName", &GameManager::ReadPlayerName);
+    Step("FindQuestChick", &GameManager::FindQuestChick);
+    if (!single) Step("HideHudUntilJoined", &GameManager::HideHudUntilJoined);
+    Step("MakeBulletHoles", &GameManager::MakeBulletHoles);
+    if (single) Step("SetupSurvivalGame", &GameManager::SetupSurvivalGame);
+    Step("FindSpinAround", &GameManager::FindSpinAround);
+    Step("PickChatColor", &GameManager::PickChatColor);
+    Step("SetSecretsOnTheMap", &GameManager::SetSecretsOnTheMap);
+    if (Constants::HUNTER.Of(engine())) Step("LoadAllTrophySprites", &GameManager::LoadAllTrophySprites);
+}
+
+void GameManager::Start() {
+    Step("ReadTimePlayed", &GameManager::ReadTimePlayed);
+    Step("StartCountTimePlayed", &GameManager::StartCountTimePlayed);
+    Step("NoteAchievementStart", &GameManager::NoteAchievementStart);
+    Step("SetupModeHud", &GameManager::SetupModeHud);
+    Step("FindActiveGuns", &GameManager::FindActiveGuns);
+    Step("DeserializeInventoryData", &GameManager::DeserializeInventoryData);
+    Step("TurnOffUnsusedPanels", &GameManager::TurnOffUnsusedPanels);
+    if (Constants::HUNTER.Of(engine())) Step("CreateTrophyTimerLabels", &GameManager::CreateTrophyTimerLabels);
+}
+
+// Hooks for the parts of the match that come later: coin counters (progression), the character
+// asset handle, the kill feed and damage numbers, the quick bar, the loading picture, score rows,
+// skins, the spinning pick-up, survival set-up, secret spots and trophies.
+void GameManager::CollectCoinLabels() {}
+void GameManager::LoadCharacterContainer() {}
+void GameManager::SetKillInfos() {}
+void GameManager::SetupDamageDisplay() {}
+void GameManager::GetAllQuickBarSlots() {}
+void GameManager::SetLoadingPnlImageFromDataContainer() {}
+void GameManager::PoolScoreRows() {}
+void GameManager::LoadSkinMaterials() {}
+void GameManager::LoadHitAndVisionSkins() {}
+void GameManager::SetupSurvivalGame() {}
+void GameManager::FindSpinAround() {}
+void GameManager::SetSecretsOnTheMap() {}
+void GameManager::LoadAllTrophySprites() {}
+void GameManager::FindActiveGuns() {}
+void GameManager::DeserializeInventoryData() {}
+void GameManager::TurnOffUnsusedPanels() {}
+void GameManager::CreateTrophyTimerLabels() {}
+
+// --- the HUD binding ----------------------------------------------------------------------------
+
+GameObject* GameManager::HudObject(std::string_view field) const {
+    auto it = hudObjects.find(field);
+    return it == hudObjects.end() ? nullptr : it->second.Get();
+}
+
+void GameManager::Initialize() {
+    hudObjects.clear();
+    Scene& scene = engine().scene();
+    GameObject* canvas = scene.Find(Names::kHudCanvas);
+    if (!canvas) {
+        Log::Error(fmt::format("No HUD canvas \"{}\" in this scene", Names::kHudCanvas), "match");
+        return;
+    }
+    HudParent = &canvas->transform();
+    GameObject* first = scene.Find(kQuickBarSlots[0]);
+    pnlFirst = first ? &first->transform() : nullptr;
+    for (const HudEntry& e : HudBindingTable()) {
+        GameObject* base = e.parent.empty() ? canvas : HudObject(e.parent);
+        if (!base) continue;  // its parent was reported missing
+        Transform* found = e.path.empty() ? &base->transform() : base->transform().Find(e.path);
+        if (found && e.firstChild) found = found->childCount() > 0 ? found->GetChild(0) : nullptr;
+        if (!found) {
+            if (e.field == "lblHealth")
+                Log::Error(Names::kNoLblHealth);
+            else
+                Log::Error(fmt::format("No HUD object \"{}\" for {}", e.path, e.field), "match");
+            continue;
+        }
+        hudObjects[std::string(e.field)] = &found->gameObject();
+    }
+    auto component = [this]<class T>(std::string_view field, Ref<T>& into) {
+        GameObject* object = HudObject(field);
+        into = object ? object->GetComponent<T>() : nullptr;
+    };
+    hud = HudObject("hud");
+    pnlOptions = HudObject("pnlOptions");
+    SetFacebookVisibility();
+    if (GameObject* rotator = HudObject("hitDirectionRotator")) rotator->SetActive(false);
+    component("lblHealth", lblHealth);
+    component("lblTime", lblTime);
+    component("playerProgressBar", playerProgressBar);
+    btnScore = HudObject("btnScore");
+    ChatInMenuOptions = HudObject("ChatInMenuOptions");
+    lblMonstersKilled = HudObject("lblMonstersKilled");
+    sprtMonsters = HudObject("sprtMonsters");
+    sprtTime = HudObject("sprtTime");
+    // The vision set-up and listeners, the achievement pop-up listener and the gun-experience
+    // panel's close button come with their parts of the match.
+    Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
+}
+
+void GameManager::SetFacebookVisibility() {
+    if (GameObject* facebook = HudObject("btnFacebook")) facebook->SetActive(false);
+}
+
+// Filled by the supplements part of the match.
+void GameManager::GetAvailableCollectableSuplements() {}
+
+void GameManager::FindSniperPositions() {
+    GameObject* found = engine().scene().Find(Names::kSniperPos);
+    sniperPositions = found ? &found->transform() : nullptr;
+}
+
+void GameManager::ReadPlayerName() {
+    playerName = Prefs::GetString(Names::kPlayerNameKey);
+}
+
+void GameManager::FindQuestChick() {
+    GameObject* found = engine().scene().Find(Names::kQuestPicoka);
+    questChick = found ? found->GetComponent<UiRawImage>() : nullptr;
+}
+
+void GameManager::HideHudUntilJoined() {
+    if (pnlOptions) pnlOptions->SetActive(false);
+    if (hud) hud->SetActive(false);
+    Constants::CAN_SHOOT.Of(engine()) = false;
+}
+
+void GameManager::MakeBulletHoles() {
+    bulletHolePool.clear();
+    auto bulletHole = engine().resources().Load<Template>(Names::kBulletHoleTemplate);
+    if (!bulletHole) return;  // the shooting part brings the template
+    GameObject* parent = engine().scene().CreateObject("BulletHoles");
+    for (int i = 0; i < Names::kBulletHoles; ++i) {
+        GameObject* hole =
+            engine().scene().Instantiate(*bulletHole, Vector3{0, 0, 0}, Quat::Identity(), &parent->transform());
+        if (!hole) continue;
+        hole->SetActive(false);
+        bulletHolePool.push_back(hole);
+    }
+}
+
+void GameManager::PickChatColor() {
+    colorChatName = ChatColor(Draw(1, 4095));
+}
+
+void GameManager::ReadTimePlayed() {
+    if (Prefs::HasKey(Names::kTimePlayedKey)) {
+        timePlayed = Prefs::GetFloat(Names::kTimePlayedKey);
+    } else {
+        timePlayed = 0;
+        Prefs::SetFloat(Names::kTimePlayedKey, 0.0f);
+    }
+    timePlayedTotal_ = timePlayed;
+}
+
+void GameManager::StartCountTimePlayed() {
+    StartRoutine(Names::kCountTimePlayed);
+}
+
+void GameManager::NoteAchievementStart() {
+    timerForAchievementStart = Time::time();
+}
+
+void GameManager::SetupModeHud() {
+    const bool single = Constants::IS_SINGLE_PLAYER.Of(engine());
+    timerRunning = true;
+    if (btnScore) btnScore->SetActive(!single);
+    if (ChatInMenuOptions) ChatInMenuOptions->SetActive(!single);
+    if (!single) {
+        for (const Ref<GameObject>* shown : {&lblMonstersKilled, &sprtMonsters, &sprtTime})
+            if (*shown) (*shown)->SetActive(false);
+        if (lblTime) lblTime->gameObject().SetActive(false);
+    }
 }
 
 }  // namespace grell

@@ -1,24 +1,219 @@
 #pragma once
-// The manager of a match, one per match scene, found by type. Only what the toolkit's audio reaches
-// of it is here so far; the full class comes with the match flow.
+// The manager of a match, one per match scene, found by type: the local player's avatar and HUD
+// health, the characters present, the spawn points, the HUD clock and the time played, and the ten
+// match events other components listen to. Its creation and start run in fixed orders of named
+// steps; the steps that belong to later parts of the match (kill feed, quick bar, survival set-up,
+// trophies, ...) are hooks of the same name that do nothing yet.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/base/event.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/routine.h"
 
 namespace grell {
 
 class CameraAudio;
+class GameObject;
+class Transform;
+class UiRawImage;
+class UiSlider;
+class UiText;
 
 class GameManager : public Component {
     GRELL_COMPONENT(GameManager)
 public:
+    // The ten match events. Listeners added with an owner (`Add(this, &T::Method)` or
+    // `Add(owner, fn)`) are dropped once the owner is destroyed.
+    using GameIsFinished = Event<bool>;
     using ShooterCreated = Event<>;
+    using NewEnemyArived = Event<Transform*>;
+    using EnemyDisconnected = Event<Transform*>;
+    using ShootEnabled = Event<bool>;
+    using HitEventHandler = Event<int>;
+    using DataReceivedFromServer = Event<>;
+    using InventoryDataLoaded = Event<>;
+    using GetTimeReceived = Event<std::string>;
+    using TeamChanged = Event<std::string, int>;
 
-    // Raised once the local player's avatar has been created and wired.
+    GameIsFinished onGameIsFinished;
     ShooterCreated shooterCreated;
-    // The sound hub of the local player's main camera; none until the avatar exists.
+    NewEnemyArived enemyArrived;
+    EnemyDisconnected enemyDisconnected;
+    ShootEnabled shootEnabled;
+    HitEventHandler HitEvent;
+    DataReceivedFromServer onServerDataReceived;
+    InventoryDataLoaded onInventoryDataLoaded;
+    GetTimeReceived onTimeReceived;
+    TeamChanged onTeamChanged;
+
+    // Local player.
+    Ref<GameObject> shooter;
     Ref<CameraAudio> cAudio;
+    std::string playerName;
+    std::string colorChatName = "#FFF";
+    bool iAmDead = false;
+    int maxHealth = 100;
+    int myHealth = 100;
+    int maxMana = 100;
+    int myMana = 0;
+    int myExperience = 0;
+
+    // Characters present: in multiplayer by network view id text, in single player by position.
+    std::map<std::string, Ref<GameObject>> allPlayers;
+    std::vector<std::string> allRedPlayers;
+    std::vector<std::string> allBluePlayers;
+
+    // Spawn points.
+    std::vector<Ref<Transform>> redSpawns;
+    std::vector<Ref<Transform>> blueSpawns;
+    Ref<Transform> sniperPositions;
+    std::vector<Ref<GameObject>> bulletHolePool;
+
+    // Clock, counters and flags.
+    float timePlayed = -1;
+    float timerForAchievementStart = 0;
+    bool timerRunning = false;
+    float secGui = 0;
+    int minGui = 0;
+    int hourGui = 0;
+    std::string seconds = "00";
+    std::string minutes = "00";
+    std::string hours = "00";
+    float sec = 0;
+    int min = 0;
+    bool timeReset = false;
+    float tdmTimer = -1;
+    int tempMonstersKilled = 0;
+    std::map<int, int> weaponKillsPerMatch;
+    bool paused = false;
+    bool inShop = false;
+    bool weaponsActive = false;
+    bool joined = false;
+    int indexOfSuplement = 1;
+
+    // HUD references (bound by `Initialize`).
+    Ref<GameObject> hud;
+    Ref<GameObject> pnlOptions;
+    Ref<UiSlider> playerProgressBar;
+    Ref<UiText> lblHealth;
+    Ref<UiText> lblTime;
+    Ref<GameObject> btnScore;
+    Ref<GameObject> ChatInMenuOptions;
+    Ref<GameObject> lblMonstersKilled;
+    Ref<GameObject> sprtMonsters;
+    Ref<GameObject> sprtTime;
+    Ref<UiRawImage> questChick;
+    Ref<Transform> HudParent;
+    Ref<Transform> pnlFirst;
+    // Every object of the HUD binding by the manager's field name (hud_canvas.h).
+    std::map<std::string, Ref<GameObject>, std::less<>> hudObjects;
+    GameObject* HudObject(std::string_view field) const;
+
+    // Random draws of the spawn queries and the chat colour: an integer in [min, max) and a float
+    // in [0, 1]. Unset, the engine's generator answers.
+    std::function<int(int, int)> randomRange;
+    std::function<float()> randomValue;
+
+    // The names of the creation and start steps as they ran, in order.
+    std::vector<std::string> lifecycleLog;
+
+    // Properties.
+    bool IsGameFinished() const { return isGameFinished_; }
+    void SetIsGameFinished(bool finished);
+    int Health() const { return myHealth; }
+    // Only lowers the HUD health (never below 0); raising goes through SetMaxHealth.
+    void SetHealth(int value);
+    int MaxHealth() const { return maxHealth; }
+    void SetMaxHealthValue(int value) { maxHealth = value; }
+    int Mana() const { return myMana; }
+    void SetMana(int value);
+    int Experience() const { return myExperience; }
+    void SetExperience(int value);
+    float TimeSpent() const { return secGui; }
+    // The HUD clock step with the new seconds value.
+    void SetTimeSpent(float value);
+    float Timer() const { return sec; }
+    // The single-player seconds counter with the new value.
+    void SetTimer(float value);
+    bool LoggedIn();
+    int TimesDied();
+    void SetTimesDied(int value);
+    bool GuiHudActivated() const { return true; }
+
+    // Operations.
+    void SetMaxHealth();
+    void SetHealthSlider();
+    Vector3 GetSpawnPosition(int team);
+    Vector3 GetSpawnPositionAsFarAsCan(Transform* playerTransform, int teamId);
+    Transform* GetSniperPosition();
+    void RefreshPlayersSinglePlayer();
+    Transform* GetSeekerPos() { return &transform(); }
+    void GameStopStart(bool isFinished) { onGameIsFinished.Raise(isFinished); }
+    void ShooterIsCreated() { shooterCreated.Raise(); }
+    void SetMaxMana() { myMana = maxMana; }
+    // Builds the red then the blue spawn list from the children of "SpawnPos".
+    void MakeSpawnLists();
+    // "#" and the upper-case hexadecimal of `value`, padded in front with "1" to three digits.
+    static std::string ChatColor(int value);
+    // Two digits below 10, else the plain decimal.
+    static std::string TwoDigits(int value);
+    // The time played, summed in double; `timePlayed` and the stored key hold it as a float.
+    double TimePlayedTotal() const { return timePlayedTotal_; }
+    Routine CountTimePlayed();
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+
+    // Creation steps, in order (see Awake).
+    void CollectCoinLabels();
+    void LoadCharacterContainer();
+    void Initialize();
+    void SetKillInfos();
+    void SetupDamageDisplay();
+    void GetAllQuickBarSlots();
+    void SetLoadingPnlImageFromDataContainer();
+    void PoolScoreRows();
+    void FindSniperPositions();
+    void LoadSkinMaterials();
+    void LoadHitAndVisionSkins();
+    void ReadPlayerName();
+    void FindQuestChick();
+    void HideHudUntilJoined();
+    void MakeBulletHoles();
+    void SetupSurvivalGame();
+    void FindSpinAround();
+    void PickChatColor();
+    void SetSecretsOnTheMap();
+    void LoadAllTrophySprites();
+    // Binding steps and the delayed call the binding schedules.
+    void SetFacebookVisibility();
+    void GetAvailableCollectableSuplements();
+    // Start steps, in order (see Start).
+    void ReadTimePlayed();
+    void StartCountTimePlayed();
+    void NoteAchievementStart();
+    void SetupModeHud();
+    void FindActiveGuns();
+    void DeserializeInventoryData();
+    void TurnOffUnsusedPanels();
+    void CreateTrophyTimerLabels();
+
+private:
+    void Step(std::string_view name, void (GameManager::*step)());
+    void MakeSpawnList(std::string_view team, std::string_view logPrefix, std::vector<Ref<Transform>>& list);
+    int Draw(int minInclusive, int maxExclusive);
+    float DrawValue();
+
+    bool isGameFinished_ = false;
+    double timePlayedTotal_ = 0;
 };
 
 }  // namespace grell

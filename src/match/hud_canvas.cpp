@@ -1,0 +1,319 @@
+#include "match/hud_canvas.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "data/content_generator.h"
+#include "match/match_names.h"
+
+namespace grell {
+
+namespace {
+
+using K = HudKind;
+
+constexpr HudEntry kTable[] = {
+    {"pnlGameOver", "", "pnlGameOver", K::Object},
+    {"hud", "", "pnlHud", K::Object},
+    {"pnlOptions", "", "pnlMenuOptions", K::Object},
+    {"pnlShop", "", "pnlShop", K::Object},
+    {"pnlAchievementDisplay", "", "pnlDisplayAchievements/sldAchievement", K::Slider},
+    {"pnlLoading", "", "pnlLoading", K::Object},
+    {"pnlTeam", "", "pnlTeam", K::Object},
+    {"pnlDeathMatch", "", "pnlDeathMatch", K::Object},
+    {"pnlWarning", "", "pnlWarning", K::Object},
+    {"pnlGlobalNotification", "", "pnlGNotification", K::Object},
+    {"pnlGunXPReward", "", "pnlGunXPReward", K::Object},
+    {"btnFacebook", "hud", "btnFacebook", K::Button},
+    {"scrollerGuns", "pnlShop", "ScrollerGunsContainer", K::Object, true},
+    {"pnlGunScroller", "pnlShop", "ScrollerGunsContainer", K::Object, true},
+    {"killStatsParent", "hud", "KillContainer/KillStatistics", K::Object},
+    {"pnlHitted", "hud", "HitPanel", K::Object},
+    {"btnFullAmmo", "hud", "btnFulAmmo", K::Button},
+    {"btnVision", "hud", "btnVision", K::Button},
+    {"pnlVisions", "hud", "pnlVisions", K::Object},
+    {"btnVisionOff", "pnlVisions", "btnVisionOff", K::Button},
+    {"btnThermalVision", "pnlVisions", "btnTermalVision", K::Button},
+    {"btnNightVision", "pnlVisions", "btnNightVision", K::Button},
+    {"btnFullHP", "hud", "btnHealthMax", K::Button},
+    {"hitDirectionRotator", "hud", "hitDirectionRotator", K::FadeGroup},
+    {"lblItemName", "hud", "lblItemName", K::Text},
+    {"lblHealth", "hud", "lblHealth", K::Text},
+    {"pnlHitFlash", "hud", "HitFlash", K::Image},
+    {"pnlDeathEffects", "hud", "DeathEffects", K::Object},
+    {"iDied", "pnlDeathEffects", "IDied", K::Tween},
+    {"iReincarnate", "pnlDeathEffects", "IReincarnate", K::Tween},
+    {"lblMonstersKilled", "hud", "lblMonstersKilled", K::Text},
+    {"sprtMonsters", "hud", "sprtMonsters", K::Image},
+    {"lblTime", "hud", "lblTime", K::Text},
+    {"sprtTime", "hud", "sprtTime", K::Image},
+    {"txtAchievementDisplayName", "pnlAchievementDisplay", "Fill Area/Fill/pnlAchievementSldDisplay/txtName", K::Text},
+    {"txtAchievementDisplayDescription", "pnlAchievementDisplay",
+     "Fill Area/Fill/pnlAchievementSldDisplay/txtDescription", K::Text},
+    {"imgAchievementDisplay", "pnlAchievementDisplay", "Fill Area/Fill/pnlAchievementSldDisplay/imgIcon", K::RawImage},
+    {"txtAchievementDisplayPoints", "pnlAchievementDisplay", "Fill Area/Fill/pnlAchievementSldDisplay/imgPoints/Text",
+     K::Text},
+    {"btnSniper", "hud", "btnSniper", K::Button},
+    {"btnReload", "hud", "btnReload", K::Button},
+    {"pnlJoystick", "hud", "Left Thumbstick", K::Image},
+    {"btnShoot", "hud", "btnAttack", K::Button},
+    {"btnJump", "hud", "btnJump", K::Button},
+    {"btnScore", "hud", "btnScore", K::Button},
+    {"btnMenu", "hud", "btnMenu", K::Button},
+    {"spnlWeapons", "hud", "pnlWeapons", K::Object},
+    {"btnShop", "spnlWeapons", "btnShop", K::Button},
+    {"pnlOptionsMenuOptions", "pnlOptions", "Options", K::Object},
+    {"pnlMenuItems", "pnlOptionsMenuOptions", "Menu Items", K::Object},
+    {"camOptions", "pnlMenuItems", "Sensitivity/Slider", K::Slider},
+    {"ChatInMenuOptions", "pnlMenuItems", "Chat1", K::Object},
+    {"btnChatShowHide", "pnlMenuItems", "Chat1/btnShowChat", K::Button},
+    {"pnlChat", "hud", "Chat", K::Object},
+    {"textLabel", "pnlChat", "Messages/MessageBox", K::Text},
+    {"tbChat", "pnlChat", "TextPanel/TextBox", K::InputField},
+    {"btnSend", "pnlChat", "TextPanel/Send", K::Button},
+    {"lblControls", "pnlOptionsMenuOptions", "lblControls", K::Text},
+    {"pnlConfirmExit", "pnlOptions", "pnlConfirmExit", K::Object},
+    {"spnlNeutralTeam", "pnlTeam", "spnlNeutralTeamContainer/spnlNeutralTeam", K::Object},
+    {"spnlRedTeam", "pnlTeam", "spnlRedTeamContainer/spnlRedTeam", K::Object},
+    {"spnlBlueTeam", "pnlTeam", "spnlBlueTeamContainer/spnlBlueTeam", K::Object},
+    {"playerInTeam", "pnlTeam", "pnlPlayerInTeam", K::Object},
+    {"barRed", "pnlTeam", "spnlRedTeamContainer/scrlBarRedTeam", K::Object},
+    {"barBlue", "pnlTeam", "spnlBlueTeamContainer/scrlBarBlueTeam", K::Object},
+    {"lblPName", "pnlTeam", "lblPlayerName", K::Text},
+    {"btnBack", "pnlDeathMatch", "btnExitDMTeam", K::Button},
+    {"bntJoinDMGame", "pnlDeathMatch", "bntJoinDMGame", K::Button},
+    {"bntRestartDMGame", "pnlDeathMatch", "bntRestartDMGame", K::Button},
+    {"btnResumeGame", "pnlDeathMatch", "btnResumeDMGame", K::Button},
+    {"lblRankName", "pnlDeathMatch", "lblRankName", K::Text},
+    {"txtSpriteBackground", "pnlDeathMatch", "Texture Sprite", K::RawImage},
+    {"lblScoreTitle", "pnlDeathMatch", "lblScore", K::Text},
+    {"spnlDeathMatch", "pnlDeathMatch", "spnlDeathMatchContainer/spnlDeathMatch", K::Object},
+    {"spnlScoreRed", "pnlDeathMatch", "spnlScoreRedContainer/spnlScoreRed", K::Object},
+    {"spnlScoreBlue", "pnlDeathMatch", "spnlScoreBlueContainer/spnlScoreBlue", K::Object},
+    {"barDM", "pnlDeathMatch", "scrlBarDeathMatch", K::Object},
+    {"giftSprite", "pnlWarning", "sprGift1", K::Image},
+    {"lblWarningText", "pnlWarning", "lblWarningText", K::Text},
+    {"lblWarningTitle", "pnlWarning", "lblWarning", K::Text},
+    {"lblGNotificationText", "pnlGlobalNotification", "lblGNotificationText1", K::Text},
+    {"playerProgressBar", "hud", "Health", K::Slider},
+    {"radarMain", "hud", "Radar", K::Image},
+    {"pnlCrossSniper", "hud", "CrossSniper", K::Object},
+    {"sniper", "pnlCrossSniper", "Sniper", K::Image},
+    {"cross", "pnlCrossSniper", "Cross", K::Image},
+    {"hitCross", "pnlCrossSniper", "HitCross", K::FadeGroup},
+    {"dinoInfoPanel", "hud", "DinoPanelDetails", K::Object},
+    {"panelDino", "dinoInfoPanel", "", K::Object, true},
+    {"imgDinoDetails", "panelDino", "Image", K::Image},
+    {"m_nameDinoDetails", "panelDino", "Name", K::Text},
+    {"descDinoDetails", "panelDino", "Desc", K::Text},
+    {"trophyPanelContainer", "hud", "DinoPanelContainer", K::Object},
+    {"trophyPanelContainerCatched", "hud", "DinoPanelContainerCatched", K::Object},
+    {"btnCloseXPRewardPanel", "pnlGunXPReward", "btnCloseXPRewardPanel", K::Button},
+    {"xpGunPanelTween", "pnlGunXPReward", "Gun", K::Tween},
+    {"xpGunImage", "xpGunPanelTween", "gunImage", K::RawImage},
+    {"xpGunName", "xpGunPanelTween", "gunName", K::Text},
+    {"xpGunSlider", "xpGunPanelTween", "gunXPSlider", K::Slider},
+    {"xpGunXPText", "xpGunPanelTween", "gunXPText", K::Text},
+    {"xpGunRandomAmmount", "xpGunPanelTween", "gunRandomXPAmmount", K::Text},
+    {"pnlScrollerGuns", "pnlShop", "ScrollerGunsContainer", K::Object, true},
+};
+
+// The name of the object made as child 0 where the binding takes the first child.
+std::string_view FirstChildName(std::string_view field) {
+    return field == "panelDino" ? "Panel" : "ScrollerGuns";
+}
+
+struct Rect {
+    float ax, ay, x, y, w, h;  // anchor (both corners), position at the anchor, size
+};
+
+// Where the main HUD items sit on a 16:9 phone screen (1920 x 1080 canvas units); everything else
+// is centred in its parent, and the panels cover their parent.
+const std::map<std::string_view, Rect>& Places() {
+    static const std::map<std::string_view, Rect> places = {
+        {"Health", {0, 1, 230, -50, 380, 36}},
+        {"lblHealth", {0, 1, 230, -95, 200, 40}},
+        {"sprtTime", {0.5f, 1, -110, -45, 48, 48}},
+        {"lblTime", {0.5f, 1, 20, -45, 180, 48}},
+        {"sprtMonsters", {1, 1, -330, -45, 48, 48}},
+        {"lblMonstersKilled", {1, 1, -250, -45, 100, 48}},
+        {"btnScore", {1, 1, -170, -60, 96, 96}},
+        {"btnMenu", {1, 1, -60, -60, 96, 96}},
+        {"KillContainer", {1, 1, -280, -250, 500, 260}},
+        {"Radar", {0, 1, 130, -240, 220, 220}},
+        {"btnFacebook", {0, 1, 60, -330, 80, 80}},
+        {"Left Thumbstick", {0, 0, 230, 230, 320, 320}},
+        {"btnAttack", {1, 0, -190, 190, 220, 220}},
+        {"btnJump", {1, 0, -430, 120, 140, 140}},
+        {"btnReload", {1, 0, -190, 430, 130, 130}},
+        {"btnSniper", {1, 0, -430, 330, 130, 130}},
+        {"lblItemName", {1, 0, -190, 520, 260, 50}},
+        {"btnFulAmmo", {1, 0, -600, 120, 110, 110}},
+        {"btnHealthMax", {1, 0, -720, 120, 110, 110}},
+        {"btnVision", {0, 0.5f, 80, 120, 110, 110}},
+        {"pnlVisions", {0, 0.5f, 300, 120, 320, 120}},
+        {"pnlWeapons", {0.5f, 0, 0, 90, 900, 150}},
+        {"QuickBar", {0.5f, 0, 0, 250, 1000, 110}},
+        {"Chat", {0, 0.5f, 270, -60, 500, 320}},
+        {"DinoPanelContainer", {0, 1, 330, -420, 600, 140}},
+        {"DinoPanelContainerCatched", {1, 0.5f, -330, 200, 600, 140}},
+        {"DinoPanelDetails", {0.5f, 0.5f, 0, 0, 900, 600}},
+        {"hitDirectionRotator", {0.5f, 0.5f, 0, 0, 400, 400}},
+        {"Sniper", {0.5f, 0.5f, 0, 0, 1080, 1080}},
+        {"Cross", {0.5f, 0.5f, 0, 0, 64, 64}},
+        {"HitCross", {0.5f, 0.5f, 0, 0, 64, 64}},
+        {"pnlDisplayAchievements", {0.5f, 1, 0, -160, 700, 140}},
+        {"pnlGNotification", {0.5f, 1, 0, -260, 900, 90}},
+        {"pnlWarning", {0.5f, 0.5f, 0, 0, 900, 520}},
+        {"pnlGunXPReward", {0.5f, 0.5f, 0, 0, 1000, 640}},
+    };
+    return places;
+}
+
+// Panels that cover their parent.
+bool Covers(std::string_view name) {
+    static const std::string_view covering[] = {
+        "pnlGameOver", "pnlHud",   "pnlMenuOptions", "pnlShop",     "pnlLoading", "pnlTeam",       "pnlDeathMatch",
+        "HitFlash",    "HitPanel", "DeathEffects",   "CrossSniper", "Options",    "pnlConfirmExit"};
+    return std::find(std::begin(covering), std::end(covering), name) != std::end(covering);
+}
+
+// Panels that start hidden (the manager's start hides the rest it needs hidden).
+bool StartsHidden(std::string_view name) {
+    static const std::string_view hidden[] = {"pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator"};
+    return std::find(std::begin(hidden), std::end(hidden), name) != std::end(hidden);
+}
+
+struct Node {
+    std::string name;
+    std::vector<HudKind> kinds;
+    std::vector<std::unique_ptr<Node>> children;
+
+    Node* Child(std::string_view childName) {
+        for (auto& c : children)
+            if (c->name == childName) return c.get();
+        children.push_back(std::make_unique<Node>(Node{std::string(childName), {}, {}}));
+        return children.back().get();
+    }
+};
+
+Json RectJson(std::string_view name, int index) {
+    Rect r{0.5f, 0.5f, 0, 0, 240, 60};
+    if (Covers(name))
+        return Json{{"class", "UiRect"},
+                    {"fields", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}};
+    (void)index;
+    if (auto it = Places().find(name); it != Places().end()) r = it->second;
+    return Json{{"class", "UiRect"},
+                {"fields",
+                 {{"anchorMin", {r.ax, r.ay}},
+                  {"anchorMax", {r.ax, r.ay}},
+                  {"anchoredPosition", {r.x, r.y}},
+                  {"sizeDelta", {r.w, r.h}}}}};
+}
+
+Json KindComponents(HudKind kind) {
+    Json out = Json::array();
+    auto add = [&out](const char* cls, Json fields = Json::object()) {
+        Json c{{"class", cls}};
+        if (!fields.empty()) c["fields"] = std::move(fields);
+        out.push_back(std::move(c));
+    };
+    switch (kind) {
+        case K::Object: break;
+        case K::Button:
+            add("UiImage");
+            add("UiButton");
+            break;
+        case K::Text: add("UiText", {{"text", ""}, {"fontSize", 28}}); break;
+        case K::Image: add("UiImage"); break;
+        case K::RawImage: add("UiRawImage"); break;
+        case K::Slider: add("UiSlider"); break;
+        case K::FadeGroup: add("UiFadeGroup"); break;
+        case K::InputField:
+            add("UiImage");
+            add("UiInputField");
+            break;
+        case K::Tween: add("OrvTween"); break;
+    }
+    return out;
+}
+
+Json NodeJson(const Node& node, int index, std::string_view parent) {
+    Json components = Json::array({RectJson(node.name, index)});
+    if (parent == "QuickBar")
+        components[0]["fields"] = {{"anchorMin", {0.5f, 0.5f}},
+                                   {"anchorMax", {0.5f, 0.5f}},
+                                   {"anchoredPosition", {-440.0f + 110.0f * static_cast<float>(index), 0.0f}},
+                                   {"sizeDelta", {100, 100}}};
+    std::vector<HudKind> kinds = node.kinds;
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    for (HudKind kind : kinds)
+        for (auto& c : KindComponents(kind)) components.push_back(std::move(c));
+    Json children = Json::array();
+    int i = 0;
+    for (const auto& child : node.children) children.push_back(NodeJson(*child, i++, node.name));
+    Json out{{"name", node.name}, {"components", std::move(components)}};
+    if (StartsHidden(node.name)) out["active"] = false;
+    if (!children.empty()) out["children"] = std::move(children);
+    return out;
+}
+
+}  // namespace
+
+std::span<const HudEntry> HudBindingTable() {
+    return kTable;
+}
+
+const HudEntry* FindHudEntry(std::string_view field) {
+    for (const HudEntry& e : kTable)
+        if (e.field == field) return &e;
+    return nullptr;
+}
+
+Json MakeHudCanvas() {
+    Node root{std::string(MatchNames::kHudCanvas), {}, {}};
+    std::map<std::string_view, Node*> byField;
+    for (const HudEntry& e : kTable) {
+        Node* at = e.parent.empty() ? &root : byField.at(e.parent);
+        std::string_view path = e.path;
+        while (!path.empty()) {
+            const std::size_t slash = path.find('/');
+            at = at->Child(path.substr(0, slash));
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        if (e.firstChild) at = at->children.empty() ? at->Child(FirstChildName(e.field)) : at->children.front().get();
+        at->kinds.push_back(e.kind);
+        byField[e.field] = at;
+    }
+    // The quick bar: nine slots in a row above the weapon list.
+    Node* bar = byField.at("hud")->Child("QuickBar");
+    for (std::string_view slot : kQuickBarSlots) bar->Child(slot)->kinds.push_back(K::Image);
+
+    Json canvas = NodeJson(root, 0, "");
+    canvas["components"] =
+        Json::array({Json{{"class", "UiRect"}}, Json{{"class", "UiCanvas"}, {"fields", {{"size", {1920, 1080}}}}}});
+    return canvas;
+}
+
+std::string HudCanvasText(const Json& canvas) {
+    return AssetText(canvas);
+}
+
+Status WriteHudCanvas(const std::filesystem::path& resourcesDir) {
+    const std::filesystem::path file = resourcesDir / (std::string(kHudCanvasTemplate) + ".template.json");
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return Error{"Cannot make " + file.parent_path().string() + ": " + error.message()};
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << HudCanvasText(MakeHudCanvas());
+    out.close();
+    if (!out) return Error{"Cannot write " + file.string()};
+    return {};
+}
+
+}  // namespace grell

@@ -1,0 +1,40 @@
+#pragma once
+// The in-match HUD canvas "DF2Canvas_Game": the table of objects the match manager binds by name or
+// path, and the canvas template made from it. `grell content` writes the template as
+// content/resources/Hud/DF2Canvas_Game.template.json; a test keeps the committed file equal to what
+// this makes.
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/json.h"
+#include "platform/base/result.h"
+
+namespace grell {
+
+// What a bound object carries, besides its rectangle.
+enum class HudKind { Object, Button, Text, Image, RawImage, Slider, FadeGroup, InputField, Tween };
+
+struct HudEntry {
+    std::string_view field;   // the manager's field
+    std::string_view parent;  // the field the path is relative to; empty: the canvas
+    std::string_view path;    // child names joined by "/"
+    HudKind kind;
+    bool firstChild = false;  // the entry is child 0 of the object at `path`
+};
+
+// Every object of the binding, parents before their children, in the order of the look-ups.
+std::span<const HudEntry> HudBindingTable();
+const HudEntry* FindHudEntry(std::string_view field);
+
+inline constexpr std::string_view kHudCanvasTemplate = "Hud/DF2Canvas_Game";
+// The quick-bar slots, found by name in the whole scene ("First" is also `pnlFirst`).
+inline constexpr std::string_view kQuickBarSlots[] = {"First", "Two",   "Three", "Four", "Five",
+                                                      "Six",   "Seven", "Eight", "Nine"};
+
+Json MakeHudCanvas();
+std::string HudCanvasText(const Json& canvas);
+Status WriteHudCanvas(const std::filesystem::path& resourcesDir);
+
+}  // namespace grell

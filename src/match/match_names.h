@@ -1,0 +1,47 @@
+#pragma once
+// Names of the match that cross subsystems: scene objects looked up by name, routines and delayed
+// calls started by name, settings keys with their types, resources and log texts. Callers, handlers
+// and tests use these constants.
+#include <string_view>
+
+namespace grell::MatchNames {
+
+// Scene objects.
+inline constexpr std::string_view kHudCanvas = "DF2Canvas_Game";
+inline constexpr std::string_view kSpawnPos = "SpawnPos";
+inline constexpr std::string_view kRedSpawns = "red";
+inline constexpr std::string_view kBlueSpawns = "blue";
+inline constexpr std::string_view kSniperPos = "SniperPos";
+inline constexpr std::string_view kQuestPicoka = "QuestPicoka";
+inline constexpr std::string_view kPlayerTag = "Player";
+
+// Routines and delayed calls by name.
+inline constexpr std::string_view kCountTimePlayed = "CountTimePlayed";
+inline constexpr std::string_view kWaitForPnlHud = "WaitForPnlHud";
+inline constexpr std::string_view kStartTDMTimer = "StartTDMTimer";
+inline constexpr std::string_view kGetAvailableCollectableSuplements = "GetAvailableCollectableSuplements";
+inline constexpr float kSupplementsDelay = 0.5f;
+
+// Settings keys: "myHollenScore" float (seconds ever played), "TimesDied" int, "LoggedIn" int
+// (1 = logged in), "playerName" text.
+inline constexpr std::string_view kTimePlayedKey = "myHollenScore";
+inline constexpr std::string_view kTimesDiedKey = "TimesDied";
+inline constexpr std::string_view kLoggedInKey = "LoggedIn";
+inline constexpr std::string_view kPlayerNameKey = "playerName";
+
+// Resources.
+inline constexpr std::string_view kCharactersData = "charactersData";
+inline constexpr std::string_view kScoreRowTemplate = "ZuiPrefabs/dmScoreZui";
+inline constexpr std::string_view kBulletHoleTemplate = "Weapons/BulletHole";
+inline constexpr std::string_view kTrophyTimerTemplate = "Trophies/Prefabs/timerlbl";
+
+// Spawn points.
+inline constexpr float kSpawnRayLength = 100.0f;
+inline constexpr float kSpawnHeight = 2.0f;
+inline constexpr int kBulletHoles = 35;
+
+// Log texts.
+inline constexpr std::string_view kNoLblHealth = "Ne mogu da pronadjem lblHealth";
+inline constexpr std::string_view kNothingBelowSpawn = "Nothing found below this object within 10 m ";
+
+}  // namespace grell::MatchNames

@@ -1,0 +1,351 @@
+// The match manager: spawn lists and queries, the HUD clock, the time played, health, the chat
+// colour, the match events and the order of its creation and start.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "data/constants.h"
+#include "match/game_manager.h"
+#include "match/match_names.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
+#include "support/scene_data.h"
+
+namespace grell {
+namespace {
+
+using testing::Comp;
+using testing::Obj;
+
+Json Point(const std::string& name, float x, float y, float z, bool active = true) {
+    Json point = Obj(name);
+    point["position"] = Json::array({x, y, z});
+    point["active"] = active;
+    return point;
+}
+
+Json Ground() {
+    Json ground = Obj("Ground", Json::array({Comp("BoxCollider", {{"size", {100, 1, 100}}})}));
+    ground["position"] = Json::array({0, -0.5, 0});
+    return ground;
+}
+
+Json Match(Json red, Json blue, Json extra = Json::array()) {
+    Json objects = Json::array({Ground(), Obj("SpawnPos", Json::array(),
+                                              Json::array({Obj("red", Json::array(), std::move(red)),
+                                                           Obj("blue", Json::array(), std::move(blue))}))});
+    for (auto& e : extra) objects.push_back(e);
+    objects.push_back(Obj("Manager", Json::array({Comp("GameManager")})));
+    return Json{{"name", "Match"}, {"objects", objects}};
+}
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    GameManagerTest() {
+        Constants::Reset();
+        Constants::IS_SINGLE_PLAYER = true;
+        Constants::HUNTER = false;
+    }
+    ~GameManagerTest() override { Constants::Reset(); }
+
+    GameManager& Load(const Json& scene) {
+        engine.LoadSceneFromData(scene, 1);
+        gm = engine.scene().FindObjectOfType<GameManager>();
+        return *gm;
+    }
+    // Draws answered from a queue (then 0), recording the bounds asked for.
+    void InjectDraws(std::deque<int> draws, std::deque<float> values = {}) {
+        gm->randomRange = [this, draws](int lo, int hi) mutable {
+            bounds.emplace_back(lo, hi);
+            int v = draws.empty() ? 0 : draws.front();
+            if (!draws.empty()) draws.pop_front();
+            return v;
+        };
+        gm->randomValue = [values]() mutable {
+            float v = values.empty() ? 0.f : values.front();
+            if (!values.empty()) values.pop_front();
+            return v;
+        };
+    }
+
+    Engine engine;
+    GameManager* gm = nullptr;
+    std::vector<std::pair<int, int>> bounds;
+};
+
+TEST_F(GameManagerTest, SpawnListsSnapPointsToTwoAboveTheGroundAndLeaveOutPointsOverNothing) {
+    LogRecorder log;
+    struct Case {
+        const char* name;
+        float y, x;
+        bool kept;
+        float keptY;
+    };
+    const Case red[] = {{"Exact", 2.0f, 0, true, 2.0f},
+                        {"High", 2.5f, 1, true, 2.0f},
+                        {"Low", 0.7f, 2, true, 2.0f},
+                        {"OverVoid", 150.0f, 500, false, 0}};
+    Json redPoints = Json::array();
+    for (const Case& c : red) redPoints.push_back(Point(c.name, c.x, c.y, 0));
+    redPoints.push_back(Point("Hidden", 3, 5, 0, false));
+    Load(Match(redPoints, Json::array({Point("B1", 4, 3, 0), Point("Nowhere", 600, 10, 0)})));
+
+    std::vector<std::string> kept;
+    for (const auto& t : gm->redSpawns) kept.push_back(t->gameObject().name());
+    EXPECT_EQ(kept, (std::vector<std::string>{"Exact", "High", "Low"}));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(gm->redSpawns[i]->position().y, red[i].keptY) << red[i].name;
+    ASSERT_EQ(gm->blueSpawns.size(), 1u);
+    EXPECT_EQ(gm->blueSpawns[0]->gameObject().name(), "B1");
+    EXPECT_TRUE(log.Contains(std::string(MatchNames::kNothingBelowSpawn) + "RED OverVoid"));
+    EXPECT_TRUE(log.Contains(std::string(MatchNames::kNothingBelowSpawn) + "BLUENowhere"));
+}
+
+TEST_F(GameManagerTest, SpawnQueriesDrawOverTheWholeListAndGuardEmptyLists) {
+    Load(Match(Json::array({Point("R0", 0, 2, 0), Point("R1", 10, 2, 0), Point("R2", 20, 2, 0)}),
+               Json::array({Point("B0", -10, 2, 0), Point("B1", -20, 2, 0)})));
+    InjectDraws({2, 1, 1, 1, 1, 0}, {0.7f, 0.3f});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 20);  // the last red point can be drawn
+    EXPECT_EQ(bounds.back(), std::make_pair(0, 3));
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(2).x, -20);
+    EXPECT_EQ(bounds.back(), std::make_pair(0, 2));
+    // Team 0: blue drawn first, then red; above 0.5 the red one, else the blue one.
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(0).x, 10);
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(0).x, -20);
+
+    // Farthest: ties keep the earlier point (red before blue for team 0); blue uses blue only.
+    GameObject* player = engine.scene().CreateObject("Player");
+    player->transform().SetPosition({0, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 0).x, 20);
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 2).x, -20);
+    player->transform().SetPosition({-15, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 1).x, 20);
+    player->transform().SetPosition({0, 2, 0});
+    gm->blueSpawns[1]->SetPosition({-20, 2, 0});
+    gm->redSpawns[2]->SetPosition({20, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 0).x, 20);
+
+    // No red points: blue queries still work and red ones fall back to blue, with no crash.
+    gm->redSpawns.clear();
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 2).x, -20);
+    EXPECT_LT(gm->GetSpawnPosition(1).x, 0);
+    EXPECT_LT(gm->GetSpawnPosition(0).x, 0);
+    gm->blueSpawns.clear();
+    LogRecorder log;
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, gm->transform().position().x);
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 1).x, gm->transform().position().x);
+    EXPECT_EQ(gm->GetSniperPosition(), nullptr);
+}
+
+TEST_F(GameManagerTest, SniperPositionsAreFoundInMultiplayerAndEveryOneCanBeDrawn) {
+    Constants::IS_SINGLE_PLAYER = false;
+    Load(Match(
+        Json::array({Point("R0", 0, 2, 0)}), Json::array(),
+        Json::array({Obj("SniperPos", Json::array(), Json::array({Obj("S0"), Obj("S1"), Obj("S2"), Obj("S3")}))})));
+    ASSERT_TRUE(gm->sniperPositions);
+    InjectDraws({3});
+    EXPECT_EQ(gm->GetSniperPosition()->gameObject().name(), "S3");
+    EXPECT_EQ(bounds.back(), std::make_pair(0, 4));
+}
+
+TEST_F(GameManagerTest, HudClockRollsOverSecondsMinutesAndHours) {
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    struct Case {
+        int hours, minutes;
+        float seconds, step;
+        bool reset;
+        const char* shown;
+    };
+    const Case cases[] = {{0, 0, 59.99f, 0.02f, false, "00:01:00"},
+                          {0, 59, 59.99f, 0.02f, false, "01:00:00"},
+                          {0, 4, 8.5f, 0.02f, false, "00:04:08"},
+                          {9, 59, 59.99f, 0.02f, false, "10:00:00"},
+                          {3, 7, 30.0f, 0.02f, true, "00:00:00"}};
+    for (const Case& c : cases) {
+        gm->hourGui = c.hours;
+        gm->minGui = c.minutes;
+        gm->hours = GameManager::TwoDigits(c.hours);
+        gm->minutes = GameManager::TwoDigits(c.minutes);
+        gm->timeReset = c.reset;
+        gm->SetTimeSpent(c.seconds + c.step);
+        EXPECT_EQ(gm->hours + ":" + gm->minutes + ":" + gm->seconds, c.shown) << c.shown;
+    }
+    gm->timeReset = false;
+    gm->min = 2;
+    gm->SetTimer(59.99f + 0.02f);
+    EXPECT_EQ(gm->Timer(), 0);
+    EXPECT_EQ(gm->min, 3);
+    gm->timeReset = true;
+    gm->SetTimer(12);
+    EXPECT_EQ(gm->Timer(), 0);
+    EXPECT_EQ(gm->min, 0);
+
+    // The physics step drives both while the clock runs.
+    gm->timeReset = false;
+    gm->secGui = 0;
+    gm->sec = 0;
+    engine.Step(0.1f);
+    EXPECT_NEAR(gm->TimeSpent(), 0.1f, 0.021f);
+    EXPECT_NEAR(gm->Timer(), 0.1f, 0.021f);
+    gm->timerRunning = false;
+    const float held = gm->TimeSpent();
+    engine.Step(0.1f);
+    EXPECT_EQ(gm->TimeSpent(), held);
+}
+
+TEST_F(GameManagerTest, TimePlayedIsSummedInDoubleAndStoredAsAFloat) {
+    Prefs::SetFloat(MatchNames::kTimePlayedKey, 600000.0f);  // past the point where float sums stall
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    for (int i = 0; i < 120; ++i) engine.Step(1.0f / 60.0f);
+    EXPECT_NEAR(gm->TimePlayedTotal(), 600002.0, 0.05);
+    EXPECT_NEAR(Prefs::GetFloat(MatchNames::kTimePlayedKey), 600002.0f, 0.1f);
+
+    Engine fresh;
+    Engine::Scope scope(fresh);
+    fresh.LoadSceneFromData(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()), 1);
+    fresh.Step(0.0f);
+    EXPECT_TRUE(Prefs::HasKey(MatchNames::kTimePlayedKey));
+    EXPECT_LT(fresh.scene().FindObjectOfType<GameManager>()->timePlayed, 0.1f);  // from 0, one frame
+}
+
+TEST_F(GameManagerTest, HealthOnlyGoesDownAndChatColoursArePaddedWithOnes) {
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    gm->SetHealth(120);
+    EXPECT_EQ(gm->Health(), 100);
+    gm->SetHealth(80);
+    EXPECT_EQ(gm->Health(), 80);
+    gm->SetHealth(-5);
+    EXPECT_EQ(gm->Health(), 0);
+    gm->SetMaxHealth();
+    EXPECT_EQ(gm->Health(), 100);
+    EXPECT_EQ(gm->TimesDied(), 0);
+    gm->SetTimesDied(3);
+    EXPECT_EQ(gm->TimesDied(), 3);
+    EXPECT_FALSE(gm->LoggedIn());
+
+    const std::pair<int, const char*> colours[] = {{1, "#111"}, {10, "#11A"}, {255, "#1FF"}, {4094, "#FFE"}};
+    for (const auto& [value, text] : colours) EXPECT_EQ(GameManager::ChatColor(value), text);
+    InjectDraws({10});
+    gm->PickChatColor();
+    EXPECT_EQ(gm->colorChatName, "#11A");
+    EXPECT_EQ(bounds.back(), std::make_pair(1, 4095));
+}
+
+class Listener : public Component {
+    GRELL_COMPONENT(Listener)
+public:
+    std::vector<bool> heard;
+    void OnFinished(bool finished) { heard.push_back(finished); }
+};
+GRELL_REGISTER(Listener, Component) {}
+
+TEST_F(GameManagerTest, EventsCallListenersInOrderAndDropThoseOfDestroyedOwners) {
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    auto* a = engine.scene().CreateObject("A")->AddComponent<Listener>();
+    auto* b = engine.scene().CreateObject("B")->AddComponent<Listener>();
+    std::vector<std::string> order;
+    gm->onGameIsFinished.Add(a, &Listener::OnFinished);
+    gm->onGameIsFinished.Add(*b, [&](bool) {
+        order.push_back("b");
+        gm->onGameIsFinished.Add([&](bool) { order.push_back("late"); });  // not called in this raise
+    });
+    gm->onGameIsFinished.Add(*a, [&](bool) { order.push_back("a"); });
+    gm->SetIsGameFinished(true);
+    EXPECT_TRUE(gm->IsGameFinished());
+    EXPECT_EQ(a->heard, (std::vector<bool>{true}));
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a"}));
+
+    Destroy(&a->gameObject());
+    engine.Step(0.0f);
+    order.clear();
+    gm->SetIsGameFinished(false);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "late"}));
+    EXPECT_EQ(gm->onGameIsFinished.ListenerCount(), 3u);  // b's and the two late ones; none of a's
+}
+
+TEST_F(GameManagerTest, CreationAndStartRunTheirStepsInOrderForEachMode) {
+    const std::vector<std::string> creationSp = {"CollectCoinLabels",
+                                                 "LoadCharacterContainer",
+                                                 "Initialize",
+                                                 "SetKillInfos",
+                                                 "SetupDamageDisplay",
+                                                 "GetAllQuickBarSlots",
+                                                 "SetLoadingPnlImageFromDataContainer",
+                                                 "MakeSpawnLists",
+                                                 "PoolScoreRows",
+                                                 "LoadSkinMaterials",
+                                                 "LoadHitAndVisionSkins",
+                                                 "ReadPlayerName",
+                                                 "FindQuestChick",
+                                                 "MakeBulletHoles",
+                                                 "SetupSurvivalGame",
+                                                 "FindSpinAround",
+                                                 "PickChatColor",
+                                                 "SetSecretsOnTheMap"};
+    const std::vector<std::string> start = {"ReadTimePlayed",      "StartCountTimePlayed", "NoteAchievementStart",
+                                            "SetupModeHud",        "FindActiveGuns",       "DeserializeInventoryData",
+                                            "TurnOffUnsusedPanels"};
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    engine.Step(0.0f);
+    std::vector<std::string> expected = creationSp;
+    expected.insert(expected.end(), start.begin(), start.end());
+    EXPECT_EQ(gm->lifecycleLog, expected);
+    EXPECT_TRUE(gm->timerRunning);
+    EXPECT_TRUE(bool(Constants::CAN_SHOOT));
+
+    // Multiplayer hunting: sniper positions and the hidden HUD, no survival set-up, trophy steps.
+    Constants::IS_SINGLE_PLAYER = false;
+    Constants::HUNTER = true;
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    engine.Step(0.0f);
+    std::vector<std::string> mp = {"CollectCoinLabels",
+                                   "LoadCharacterContainer",
+                                   "Initialize",
+                                   "SetKillInfos",
+                                   "SetupDamageDisplay",
+                                   "GetAllQuickBarSlots",
+                                   "SetLoadingPnlImageFromDataContainer",
+                                   "MakeSpawnLists",
+                                   "PoolScoreRows",
+                                   "FindSniperPositions",
+                                   "LoadSkinMaterials",
+                                   "LoadHitAndVisionSkins",
+                                   "ReadPlayerName",
+                                   "FindQuestChick",
+                                   "HideHudUntilJoined",
+                                   "MakeBulletHoles",
+                                   "FindSpinAround",
+                                   "PickChatColor",
+                                   "SetSecretsOnTheMap",
+                                   "LoadAllTrophySprites"};
+    mp.insert(mp.end(), start.begin(), start.end());
+    mp.push_back("CreateTrophyTimerLabels");
+    EXPECT_EQ(gm->lifecycleLog, mp);
+    EXPECT_FALSE(bool(Constants::CAN_SHOOT));
+}
+
+}  // namespace
+}  // namespace grell
+
+namespace grell {
+namespace {
+
+TEST(MatchScenesTest, EveryMatchSceneGivesBothTeamsSpawnPointsOnTheGround) {
+    Constants::Reset();
+    Constants::HUNTER = false;
+    Engine engine(EngineOptions{GRELL_CONTENT_DIR});
+    for (int index = 1; index < engine.sceneCount(); ++index) {
+        ASSERT_TRUE(engine.LoadSceneNow(index));
+        LogRecorder log;
+        auto* gm = engine.scene().CreateObject("Manager")->AddComponent<GameManager>();
+        EXPECT_FALSE(gm->redSpawns.empty()) << engine.SceneName(index);
+        EXPECT_FALSE(gm->blueSpawns.empty()) << engine.SceneName(index);
+        EXPECT_FALSE(log.Contains(MatchNames::kNothingBelowSpawn)) << engine.SceneName(index);
+    }
+    Constants::Reset();
+}
+
+}  // namespace
+}  // namespace grell
