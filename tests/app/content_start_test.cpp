@@ -14,12 +14,7 @@ namespace {
 
 using testing::RunGrell;
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 TEST(ContentStartTest, PlayFailsAtOnceWithoutTheContentAsset) {
     testing::TempDir content;

@@ -17,18 +17,14 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
+#include "support/temp_dir.h"
 
 namespace grell {
 namespace {
 
 const std::filesystem::path kResources = std::filesystem::path(GRELL_CONTENT_DIR) / "resources";
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 // Counts the clip events that reach the avatar.
 class AvatarEventProbe : public Component {

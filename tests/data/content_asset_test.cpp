@@ -15,16 +15,12 @@
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
 #include "support/content_fixture.h"
+#include "support/temp_dir.h"
 
 namespace grell {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 const std::filesystem::path kResources = std::filesystem::path(GRELL_CONTENT_DIR) / "resources";
 

@@ -14,16 +14,12 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/static_geometry.h"
+#include "support/temp_dir.h"
 
 namespace grell {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 const std::filesystem::path kContent = GRELL_CONTENT_DIR;
 

@@ -15,16 +15,12 @@
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "support/scene_data.h"
+#include "support/temp_dir.h"
 
 namespace grell {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 // Removes every object named `name` from a tree.
 void Remove(Json& object, const std::string& name) {

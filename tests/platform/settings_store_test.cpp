@@ -22,6 +22,7 @@
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
+#include "support/temp_dir.h"
 
 namespace grell {
 namespace {
@@ -45,12 +46,7 @@ private:
     fs::path path_;
 };
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using testing::ReadFile;
 
 void WriteFile(const fs::path& file, const std::string& content) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;

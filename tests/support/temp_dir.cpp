@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 namespace grell::testing {
@@ -22,6 +23,13 @@ std::filesystem::path TempDir::Write(std::string_view relative, std::string_view
     std::ofstream out(file, std::ios::binary);
     out << text;
     return file;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace grell::testing

@@ -1,5 +1,5 @@
 #pragma once
-// A scratch folder removed when the test ends.
+// A scratch folder removed when the test ends, and reading a file whole.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,5 +21,8 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The bytes of `file`, or an empty text when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
 
 }  // namespace grell::testing

@@ -15,12 +15,7 @@
 namespace grell {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::ReadFile;
 
 TEST(NavMeshBakeTest, ScenesWithGeometryGetAMeshAndEmptyOnesLoseTheirOldFile) {
     testing::TempDir content;
