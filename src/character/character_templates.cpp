@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <fstream>
 #include <optional>
 
 #include "data/builtin_catalogue.h"
@@ -430,13 +429,7 @@ std::string CharacterContentText(const Json& file) {
 Status WriteCharacterContent(const std::filesystem::path& resourcesDir) {
     for (const auto& [path, json] : MakeCharacterContent()) {
         const std::filesystem::path file = resourcesDir / path;
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) return Error{"Cannot make " + file.parent_path().string() + ": " + error.message()};
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << CharacterContentText(json);
-        out.close();
-        if (!out) return Error{"Cannot write " + file.string()};
+        if (Status s = WriteContentFile(file, CharacterContentText(json)); !s) return s;
     }
     return {};
 }

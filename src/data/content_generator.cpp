@@ -47,15 +47,18 @@ void TidyFloats(Json& value) {
     }
 }
 
-Status WriteFile(const std::filesystem::path& file, const std::string& text) {
+}  // namespace
+
+Status WriteContentFile(const std::filesystem::path& file, std::string_view text) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return Error{"Cannot make " + file.parent_path().string() + ": " + error.message()};
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) return Error{"Cannot write " + file.string()};
     return {};
 }
-
-}  // namespace
 
 void MakeContentAsset(DataContainer& asset) {
     asset.SetInitialMaps(MakeBuiltInCatalogue());
@@ -115,8 +118,9 @@ Status WriteContentAssets(const std::filesystem::path& resourcesDir) {
     std::error_code error;
     std::filesystem::create_directories(resourcesDir, error);
     if (error) return Error{"Cannot make " + resourcesDir.string() + ": " + error.message()};
-    if (Status s = WriteFile(resourcesDir / kDataContainerAssetFile, AssetText(MakeContentAssetJson())); !s) return s;
-    return WriteFile(resourcesDir / kCharactersAssetFile, AssetText(MakeCharactersAssetJson()));
+    if (Status s = WriteContentFile(resourcesDir / kDataContainerAssetFile, AssetText(MakeContentAssetJson())); !s)
+        return s;
+    return WriteContentFile(resourcesDir / kCharactersAssetFile, AssetText(MakeCharactersAssetJson()));
 }
 
 }  // namespace grell

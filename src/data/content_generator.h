@@ -77,4 +77,7 @@ std::string AssetText(const Json& asset);
 // Writes both asset files into `resourcesDir`.
 Status WriteContentAssets(const std::filesystem::path& resourcesDir);
 
+// Writes one generated content file whole, making its folder when needed.
+Status WriteContentFile(const std::filesystem::path& file, std::string_view text);
+
 }  // namespace grell

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -368,14 +367,6 @@ void WriteCompact(const Json& value, int depth, std::string& out) {
     out += value.dump();
 }
 
-Status WriteText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) return Error{"Cannot write " + file.string()};
-    return {};
-}
-
 }  // namespace
 
 float MapWidth(int sizeClass) {
@@ -528,7 +519,7 @@ Status WriteMapScenes(const std::filesystem::path& scenesDir) {
     if (error) return Error{"Cannot make " + scenesDir.string() + ": " + error.message()};
     for (const MapSceneInfo& map : kMapScenes) {
         auto file = scenesDir / (std::string(map.sceneName) + ".scene.json");
-        if (Status s = WriteText(file, SceneText(MakeMapScene(map))); !s) return s;
+        if (Status s = WriteContentFile(file, SceneText(MakeMapScene(map))); !s) return s;
     }
     return {};
 }

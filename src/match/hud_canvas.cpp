@@ -1,7 +1,6 @@
 #include "match/hud_canvas.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -306,14 +305,7 @@ std::string HudCanvasText(const Json& canvas) {
 
 Status WriteHudCanvas(const std::filesystem::path& resourcesDir) {
     const std::filesystem::path file = resourcesDir / (std::string(kHudCanvasTemplate) + ".template.json");
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return Error{"Cannot make " + file.parent_path().string() + ": " + error.message()};
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << HudCanvasText(MakeHudCanvas());
-    out.close();
-    if (!out) return Error{"Cannot write " + file.string()};
-    return {};
+    return WriteContentFile(file, HudCanvasText(MakeHudCanvas()));
 }
 
 }  // namespace grell

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-
+#include "data/content_generator.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/navigation/navigation.h"
@@ -40,12 +39,7 @@ Status WriteSceneNavMeshes(const std::filesystem::path& contentDir, const std::f
             std::filesystem::remove(file, error);
             continue;
         }
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) return Error{"Cannot make " + file.parent_path().string() + ": " + error.message()};
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << entry.bytes;
-        out.close();
-        if (!out) return Error{"Cannot write " + file.string()};
+        if (Status s = WriteContentFile(file, entry.bytes); !s) return s;
     }
     return {};
 }
