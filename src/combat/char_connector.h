@@ -17,6 +17,14 @@ public:
     GunPtr gunSelected;
     // The sound hub on the character's camera, which its controllers report movement to.
     Ref<CameraAudio> cameraAudio;
+
+    // ---- Set-up, controller selection and roles; forwarding to the controller ----
+
+    // ---- Weapon in hand and its replication ----
+
+    // ---- Explosion hits and beam weapons ----
+
+    // ---- Kill notices, ranks and nameplates ----
 };
 
 }  // namespace grell

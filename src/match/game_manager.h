@@ -206,6 +206,14 @@ public:
     void TurnOffUnsusedPanels();
     void CreateTrophyTimerLabels();
 
+    // ---- HUD binding and panels, notifications, quick bar, hit feedback, score panel ----
+
+    // ---- Shooting and weapon handling, target queries ----
+
+    // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
+
+    // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
+
 private:
     void Step(std::string_view name, void (GameManager::*step)());
     void MakeSpawnList(std::string_view team, std::string_view logPrefix, std::vector<Ref<Transform>>& list);

@@ -44,4 +44,12 @@ inline constexpr int kBulletHoles = 35;
 inline constexpr std::string_view kNoLblHealth = "Ne mogu da pronadjem lblHealth";
 inline constexpr std::string_view kNothingBelowSpawn = "Nothing found below this object within 10 m ";
 
+// ---- HUD binding and panels, notifications, quick bar, hit feedback, score panel ----
+
+// ---- Shooting and weapon handling, target queries ----
+
+// ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
+
+// ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
+
 }  // namespace grell::MatchNames
