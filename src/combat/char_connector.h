@@ -158,6 +158,22 @@ public:
     void DestroyDelay();
     void HideAvatar();
     void UnhideAvatar();
+    // The skin materials the hub puts on its avatar (the match's skins, hit flash and vision
+    // material, given by the match set-up).
+    struct SkinMaterials {
+        std::vector<std::shared_ptr<Material>> skinMaterial;
+        std::shared_ptr<Material> hitedSkin;
+        std::shared_ptr<Material> visionSkin;
+    };
+    SkinMaterials skinMaterials;
+    int avatarSkin = 0;  // the skin index the vision mode returns to (the health component's choice)
+
+    // Steps of the set-up shared by its paths.
+    GameManager* SceneManager();  // gManager, found in the scene when empty
+    void TakeRecordName(const PlayerDataClass& record);
+    void Revive(CharacterPtr definition, bool isThisAI);
+    void Forward(std::string_view operation, const Args& args = {});
+
     // The guard link: this character's bodyguard bot (set by the guard's controller).
     void SetMyGuard(CharConnector* guard) { MyGuardCharConnector = guard; }
     // The weapon change of the set-up and of the animator's draw: the gun in hand and its type

@@ -8,10 +8,18 @@
 #include "character/humanoid_controller.h"
 #include "combat/char_connector.h"
 #include "data/constants.h"
+#include "data/gun.h"
+#include "match/game_manager.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/animator.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/services/camera.h"
+#include "support/scene_data.h"
 
 namespace grell {
 namespace {
@@ -182,6 +190,148 @@ TEST_F(HumanoidControllerTest, ANoChangeGunKeepsTheValuesOfAnEarlierRun) {
     EXPECT_FLOAT_EQ(c.chaseRange, 6);
     EXPECT_FLOAT_EQ(c.attackFromRange, 11);
     EXPECT_FLOAT_EQ(c.attackToDealDmg, 50);
+}
+
+// --- set-up by role -------------------------------------------------------------------------
+
+class HumanoidSetUpTest : public ::testing::Test {
+protected:
+    HumanoidSetUpTest() {
+        Constants::Reset();
+        engine.LoadSceneFromData(
+            Json{{"name", "Match"},
+                 {"objects", Json::array({testing::Obj("Manager", Json::array({testing::Comp("GameManager")}))})}},
+            1);
+        gm = engine.scene().FindObjectOfType<GameManager>();
+    }
+    ~HumanoidSetUpTest() override { Constants::Reset(); }
+
+    HumanoidController& Make(std::string_view className, bool isAI, bool isMine) {
+        GameObject* object = engine.scene().CreateObject("Character");
+        object->SetTag("Player");
+        agent = object->AddComponent<NavMeshAgent>();
+        hub = object->AddComponent<CharConnector>();
+        hub->isAI = isAI;
+        hub->isMine = isMine;
+        hub->gManager = gm;
+        auto& c = *static_cast<HumanoidController*>(object->AddComponent(className));
+        c.StartFromCharConnector(hub);
+        return c;
+    }
+
+    Engine engine;
+    GameManager* gm = nullptr;
+    NavMeshAgent* agent = nullptr;
+    CharConnector* hub = nullptr;
+};
+
+TEST_F(HumanoidSetUpTest, TheSetUpFollowsTheRoleAndTheVariant) {
+    struct Row {
+        const char* cls;
+        bool isAI, isMine;
+        bool agentOn;
+        HumanoidState state;
+        bool notForHumansLog;
+        std::size_t fireReleaseListeners;
+    };
+    const Row rows[] = {
+        {"GuardMecanim", true, true, true, HumanoidState::Wait, false, 0},  // nobody (but itself) to guard
+        {"AnimationController", true, true, true, HumanoidState::Chase, false, 0},
+        {"MecanimController", true, false, false, HumanoidState::Wait, false, 0},
+        {"MecanimController", false, true, false, HumanoidState::Chase, false, 1},
+        {"MecanimController", false, false, false, HumanoidState::Chase, false, 0},  // a copy: no local trigger
+        {"AnimationController", false, true, false, HumanoidState::Chase, false, 0},
+        {"SurvivalPlayer", false, true, true, HumanoidState::Chase, true, 0},  // the agent is left alone
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.cls) + (row.isAI ? " bot" : " human") + (row.isMine ? " mine" : " copy"));
+        LogRecorder log;
+        const std::size_t releaseBefore = gm->shootEnabled.ListenerCount();
+        HumanoidController& c = Make(row.cls, row.isAI, row.isMine);
+        EXPECT_TRUE(c.initialized);
+        EXPECT_EQ(agent->enabled(), row.agentOn);
+        EXPECT_EQ(c.state, row.state);
+        EXPECT_EQ(log.Contains(N::kLogNotForHumans), row.notForHumansLog);
+        EXPECT_EQ(gm->shootEnabled.ListenerCount() - releaseBefore, row.fireReleaseListeners);
+        EXPECT_TRUE(c.enabled());
+    }
+}
+
+TEST_F(HumanoidSetUpTest, ABotSetUpAfterTheMatchEndedStaysStoppedWithItsAgent) {
+    gm->SetIsGameFinished(true);
+    HumanoidController& c = Make("MecanimController", true, true);
+    EXPECT_FALSE(c.enabled());
+    EXPECT_FALSE(agent->enabled());
+    // The restart brings both back for an owned bot.
+    gm->onGameIsFinished.Raise(false);
+    EXPECT_TRUE(c.enabled());
+    EXPECT_TRUE(agent->enabled());
+    gm->onGameIsFinished.Raise(true);
+    EXPECT_FALSE(c.enabled());
+    EXPECT_FALSE(agent->enabled());
+}
+
+TEST_F(HumanoidSetUpTest, AGuardLinksItsHubAndThePlayersHubBothWaysAndFollows) {
+    GameObject* player = engine.scene().CreateObject("Player");
+    player->SetTag("Player");
+    auto* playerHub = player->AddComponent<CharConnector>();
+    HumanoidController& guard = Make("GuardMecanim", true, true);
+    EXPECT_EQ(guard.GuardingTarget(), &player->transform());
+    EXPECT_EQ(guard.state, HumanoidState::Follow);
+    EXPECT_EQ(playerHub->MyGuardCharConnector.Get(), hub);
+    EXPECT_EQ(hub->MyGuardCharConnector.Get(), playerHub);
+    EXPECT_EQ(guard.Player(), nullptr);
+}
+
+TEST_F(HumanoidSetUpTest, MoveAndResetAnimDriveTheAnimatorAndOnlyTheLocalPlayerOpensTheGate) {
+    for (bool isAI : {false, true}) {
+        SCOPED_TRACE(isAI ? "bot" : "local player");
+        Constants::CAN_SHOOT = false;
+        HumanoidController& c = Make("MecanimController", isAI, true);
+        auto* animator = c.gameObject().AddComponent<Animator>();
+        c.animator = animator;
+        struct MoveCase {
+            float h, v;
+            bool moving;
+        };
+        for (const MoveCase& m : {MoveCase{0, 0, false}, MoveCase{0, 0.5f, true}, MoveCase{-1, 0, true}}) {
+            c.Call(N::kMove, {m.h, m.v});
+            EXPECT_EQ(c.h, m.h);
+            EXPECT_EQ(c.v, m.v);
+        }
+        auto gun = std::make_shared<GunClass>();
+        gun->Type = 2;
+        hub->gunSelected = gun;
+        hub->animType = 0;
+        c.Call(N::kResetAnim);
+        EXPECT_EQ(hub->animType, 2);
+        EXPECT_EQ(static_cast<bool>(Constants::CAN_SHOOT), !isAI);
+    }
+}
+
+TEST_F(HumanoidSetUpTest, TheReloadClipEventPlaysReloadOnTheLegacyPairOnly) {
+    for (const char* cls : {"AnimationController", "SurvivalPlayer", "MecanimController"}) {
+        SCOPED_TRACE(cls);
+        HumanoidController& c = Make(cls, true, true);
+        auto* clips = c.gameObject().AddComponent<Animation>();
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = "Reload";
+        clips->AddClip(clip);
+        c.anim = clips;
+        for (AnimEnum e : {AnimEnum::Shoot, AnimEnum::walk, AnimEnum::idle}) c.AnimationEvent(e);
+        EXPECT_FALSE(clips->IsPlaying("Reload"));
+        c.Call(N::kAnimationEvent, {AnimEnum::Reload});
+        EXPECT_EQ(clips->IsPlaying("Reload"), c.policy().reloadClipOnClipEvent);
+    }
+}
+
+TEST_F(HumanoidSetUpTest, TheFirstPersonCameraFollowsCameraFPSOnOff) {
+    HumanoidController& c = Make("AnimationController", false, true);
+    hub->cameraFPS = c.gameObject().AddComponent<Camera>();
+    c.CameraFPSOnOff(false);
+    EXPECT_FALSE(hub->cameraFPS->enabled());
+    c.CameraFPSOnOff(true);
+    EXPECT_TRUE(hub->cameraFPS->enabled());
 }
 
 }  // namespace
