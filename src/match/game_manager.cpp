@@ -373,6 +373,7 @@ void GameManager::Initialize() {
     lblMonstersKilled = HudObject("lblMonstersKilled");
     sprtMonsters = HudObject("sprtMonsters");
     sprtTime = HudObject("sprtTime");
+    BindVisionButtons();
     // The vision set-up and listeners, the achievement pop-up listener and the gun-experience
     // panel's close button come with their parts of the match.
     Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
