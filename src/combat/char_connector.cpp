@@ -6,6 +6,7 @@ namespace grell {
 
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
+    CharConnector::RegisterWeapon(b);
 }
 
 }  // namespace grell

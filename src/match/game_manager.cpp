@@ -36,6 +36,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShooterIsCreated", &GameManager::ShooterIsCreated);
     b.Method("SetMaxMana", &GameManager::SetMaxMana);
     b.Method("GetAvailableCollectableSuplements", &GameManager::GetAvailableCollectableSuplements);
+    GameManager::RegisterShooting(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
