@@ -164,7 +164,9 @@ void CharConnector::EnsureSparkle(bool named) {
     auto sparkle = engine().resources().Load<Template>(Names::kSparkleTemplate);
     GameObject* made = sparkle ? engine().scene().Instantiate(*sparkle, Vector3{0, 0, 0}, Quat::Identity())
                                : engine().scene().CreateObject(std::string(Names::kSparkleName));
-    if (made && named) made->SetName(std::string(Names::kSparkleName));
+    if (!made) return;
+    if (named) made->SetName(std::string(Names::kSparkleName));
+    made->SetActive(false);  // shown by the shots
     sparcleEffect = made;
 }
 
