@@ -13,10 +13,14 @@
 #include "data/constants.h"
 #include "data/gun.h"
 #include "data/gun_definition.h"
+#include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/character_motor.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "support/matchers.h"
 #include "throw_fixture.h"
@@ -193,6 +197,77 @@ TEST_F(ThrowablesTest, BoltDealsTwoTicksAtLeastPointThreeSecondsApartThenGoesOff
         EXPECT_EQ(hits.size(), c.hits) << c.name;
         for (auto& h : hits) EXPECT_EQ(h.damage, 7);
     }
+}
+
+TEST_F(ThrowablesTest, EarthZoneLiftsThePlayersInItAndGivesBackEveryMotorItSwitchedOn) {
+    // An earth sword shot: its zone (first child) is off while it flies.
+    Json shot = ProjectileTemplate("EarthSword", WeaponBehaviour::earthSword, true);
+    shot["tag"] = "Elemental Bullet";
+    shot["children"] = Json::array(
+        {Json{{"name", "Zone"},
+              {"components", Json::array({Json{{"class", "BoxCollider"},
+                                               {"enabled", false},
+                                               {"fields", {{"size", {6, 4, 6}}, {"isTrigger", true}}}}})}}});
+    engine.resources().Add("Weapons/El_Swords/EarthSword", std::make_shared<Template>(shot));
+    GunDefinition::allGuns.Of(engine).push_back(Gun(7, GunType::kElementalSword, "EarthSword", 15));
+    GameObject* poolObject = engine.scene().CreateObject("MoreBombs");
+    BombPool* earthPool = poolObject->AddComponent<BombPool>();
+    engine.Step(0.02f);
+    ASSERT_EQ(earthPool->GetThrowableID(7), WeaponBehaviour::earthSword);
+
+    CharConnector& hub = Thrower(GunDefinition::FindByID(7), {0, 0, -30});
+    // A bot and another machine's player, both with their motors off.
+    std::vector<GameObject*> players;
+    // The bot stands in the shot's way, the copy beside it.
+    for (auto [name, x] : {std::pair{"Bot", 0.0f}, std::pair{"Copy", 2.0f}}) {
+        GameObject* p = MakeCharacter(engine, name, {x, 0, 10}, 2);
+        p->GetComponent<CharConnector>()->isAI = std::string(name) == "Bot";
+        p->AddComponent<CharacterController>()->SetEnabled(false);
+        p->AddComponent<CharacterMotor>()->SetEnabled(false);
+        players.push_back(p);
+    }
+    GameObject* bomb = earthPool->GetBomb(WeaponBehaviour::earthSword, {0, 0, 9}, {0, 0, 0}, {}, "-1", -1);
+    ASSERT_TRUE(bomb);
+    earthPool->SetupAndShootLocal(bomb, WeaponBehaviour::earthSword, -1, &hub);
+    for (int i = 0; i < 5; ++i) engine.Step(0.02f);
+    auto* wb = bomb->GetComponent<WeaponBehaviour>();
+    GameObject* zone = wb->Zone();
+    EXPECT_TRUE(zone->GetComponent<BoxCollider>()->enabled());  // the shot became a zone
+    EXPECT_EQ(bomb->transform().eulerAngles().x, 270.0f);
+    for (GameObject* p : players) {
+        auto* motor = p->GetComponent<CharacterMotor>();
+        EXPECT_TRUE(motor->enabled()) << p->name();
+        EXPECT_TRUE(motor->pushUp) << p->name();
+    }
+    EXPECT_GE(wb->PlayersInvolved.size(), 2u);  // each contact takes a player in again
+
+    // Six seconds after the last contact (players lifted out fall back in) the zone ends, and
+    // both motors are off again.
+    for (int i = 0; i < 300 && bomb->activeSelf(); ++i) engine.Step(0.05f);
+    EXPECT_FALSE(bomb->activeSelf());
+    EXPECT_GT(Time::time(), 6.0f);
+    for (GameObject* p : players) {
+        auto* motor = p->GetComponent<CharacterMotor>();
+        EXPECT_FALSE(motor->enabled()) << p->name();
+        EXPECT_FALSE(p->GetComponent<CharacterController>()->enabled()) << p->name();
+        EXPECT_FALSE(motor->pushUp) << p->name();
+    }
+}
+
+TEST_F(ThrowablesTest, FireBallPassesThroughItsThrowerAndHitsTheNextCharacter) {
+    CharConnector& hub = Thrower(GunDefinition::FindByID(5), {0, 0, 2});
+    GameObject* target = MakeCharacter(engine, "Target", {0, 0, 6}, 2);
+    // Launched from inside the thrower's body, flying +Z through it.
+    GameObject* bomb = pool->GetBomb(WeaponBehaviour::fireBallSword, {0, 0, 1.8f}, {0, 0, 0}, {}, "-1", -1);
+    ASSERT_TRUE(bomb);
+    pool->SetupAndShootLocal(bomb, WeaponBehaviour::fireBallSword, -1, &hub);
+    for (int i = 0; i < 30 && bomb->activeSelf(); ++i) engine.Step(0.02f);
+    EXPECT_FALSE(bomb->activeSelf());
+    EXPECT_TRUE(hub.gameObject().GetComponent<HealthProbe>()->hits.empty());
+    auto& hits = target->GetComponent<HealthProbe>()->hits;
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].damage, 40);
+    EXPECT_EQ(hits[0].attacker, "Thrower");
 }
 
 TEST(ThunderboltTest, HitSideTable) {
