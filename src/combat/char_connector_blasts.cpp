@@ -35,25 +35,6 @@ bool FromOwner(const CharConnector& hub, const MessageInfo& info, std::string_vi
     return false;
 }
 
-// The model of a weapon in the character's hands: the object of that name below the hub, an
-// active one first.
-GameObject* HandModel(const CharConnector& hub, const std::string& name) {
-    GameObject* inactive = nullptr;
-    std::vector<Transform*> open{&hub.transform()};
-    while (!open.empty()) {
-        Transform* t = open.back();
-        open.pop_back();
-        for (Transform* child : t->children()) {
-            if (child->gameObject().name() == name) {
-                if (child->gameObject().activeInHierarchy()) return &child->gameObject();
-                if (!inactive) inactive = &child->gameObject();
-            }
-            open.push_back(child);
-        }
-    }
-    return inactive;
-}
-
 }  // namespace
 
 float CharConnector::ExplosionRadius(std::string_view objectName) {
@@ -161,7 +142,7 @@ void SetUpBolts(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
     if (!bolts.empty() && bolts.front()) return;
     bolts.clear();
     if (!hub.gunSelected) return;
-    GameObject* model = HandModel(hub, hub.gunSelected->NameStatic);
+    GameObject* model = throw_hits::HandModel(hub, hub.gunSelected->NameStatic);
     Thunderbolt* first = model ? model->GetComponentInChildren<Thunderbolt>(true) : nullptr;
     if (!first) {
         Log::Warning(fmt::format("{}: no bolt on the weapon {}", hub.gameObject().name(), hub.gunSelected->NameStatic),
@@ -247,7 +228,7 @@ void CharConnector::ShootLightning() {
 void CharConnector::ShootThunderSword() {
     SetUpBolts(*this, thunderSword);
     if (gunSelected) {
-        if (GameObject* model = HandModel(*this, gunSelected->NameStatic)) {
+        if (GameObject* model = throw_hits::HandModel(*this, gunSelected->NameStatic)) {
             for (const auto& bolt : thunderSword)
                 if (bolt && bolt->transform().parent() != &model->transform())
                     bolt->transform().SetParent(&model->transform(), true);
