@@ -60,7 +60,7 @@ GameObject& CharConnector::AvatarRoot() const {
 }
 
 void CharConnector::StartShotSound() {
-    if (auto* audio = gameObject().GetComponentInChildren<WeaponAudio>(true)) audio->StartShooting();
+    if (WeaponAudio* audio = GetWeaponAudio()) audio->StartShooting();
 }
 
 void CharConnector::ExplosionPosition(GameObject* goHitPoz) {
