@@ -59,6 +59,10 @@ GRELL_REGISTER(Probe, Component) {
     b.Method("TurnOffSupplementOverNetwork", &Probe::TurnOffSupplementOverNetwork);
 }
 
+GRELL_REGISTER(Ledger, Component) {
+    b.Method("Note", &Ledger::Note).Remote();
+}
+
 NetMachines::NetMachines() = default;
 
 NetMachines::~NetMachines() {
@@ -73,6 +77,8 @@ Engine& NetMachines::Make(const std::string& name) {
     Network::Of(engine).UseBackend<LoopNetworkBackend>(loop);
     engine.resources().Add("Net/Avatar", std::make_shared<Template>(Json::parse(R"({"name": "Avatar",
         "components": [{"class": "NetworkView"}, {"class": "MovementUpdate"}]})")));
+    engine.resources().Add("Net/Marked", std::make_shared<Template>(Json::parse(R"({"name": "Marked",
+        "components": [{"class": "NetworkView"}, {"class": "Ledger"}]})")));
     static const Json scene = Json::parse(R"({"name": "match", "objects": [
         {"name": "ServerCore", "tag": "ServerCore", "components": [
             {"class": "NetworkView", "fields": {"viewId": 1}}, {"class": "ServerControl"},
@@ -120,6 +126,19 @@ Probe& NetMachines::ProbeOf(Engine& e) {
 GameManager& NetMachines::ManagerOf(Engine& e) {
     return *e.scene().FindWithTag("manager")->GetComponent<GameManager>();
 }
+NetworkView& NetMachines::CoreView(Engine& e) {
+    return *e.scene().FindWithTag("ServerCore")->GetComponent<NetworkView>();
+}
+
+std::vector<std::string> NetMachines::RosterOf(Engine& e) {
+    std::vector<std::string> out;
+    for (const auto& r : Db(e).PlayerList)
+        out.push_back(
+            fmt::format("{} {} {} {}", r.networkPlayer, r.networkViewID.value_or("-"), r.playerName, r.playerTeam));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 Engine& NetMachines::ByName(const std::string& name) {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return *engines[i];

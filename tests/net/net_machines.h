@@ -49,6 +49,14 @@ public:
     void TurnOffSupplementOverNetwork(int id);
 };
 
+// Records the notes it receives, for buffered-call order.
+class Ledger : public Component {
+    GRELL_COMPONENT(Ledger)
+public:
+    std::vector<std::string> notes;
+    void Note(const std::string& text) { notes.push_back(text); }
+};
+
 class NetMachines : public ::testing::Test {
 protected:
     NetMachines();
@@ -66,6 +74,9 @@ protected:
     Probe& ProbeOf(Engine& e);
     GameManager& ManagerOf(Engine& e);
     Engine& ByName(const std::string& name);
+    NetworkView& CoreView(Engine& e);
+    // The roster as (player, view id, name, team) texts in a stable order, for comparing machines.
+    std::vector<std::string> RosterOf(Engine& e);
 
     std::shared_ptr<net::LoopNetwork> loop = std::make_shared<net::LoopNetwork>();
     std::vector<std::unique_ptr<Engine>> engines;
