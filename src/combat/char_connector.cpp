@@ -478,6 +478,9 @@ void CharConnector::SetDataOnServerResponce(const PlayerDataClass* pData) {
         HideMonster();
         return;
     }
+    // Set up already in the role the record gives: once is enough (a second run would draw a
+    // bot's weapons again and ask the host for them again).
+    if (initialized && character && character == definition && isAI == copy.isAI) return;
     Revive(definition, copy.isAI);
 }
 
