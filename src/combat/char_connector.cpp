@@ -4,8 +4,11 @@
 
 namespace grell {
 
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
+
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
+    RegisterNameplateMembers(b);
 }
 
 }  // namespace grell
