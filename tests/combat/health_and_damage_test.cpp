@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
@@ -15,6 +16,8 @@
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/net/network.h"
+#include "platform/services/render.h"
+#include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "support/scene_data.h"
 
@@ -265,6 +268,106 @@ TEST_F(HealthTest, LavaRoutineDealsFiveAtOnceThenEverySecondAndStartsOnce) {
     engine.StepFrames(100, 0.02f);
     EXPECT_EQ(health->Health(), 90);
     EXPECT_TRUE(log.Contains(CombatNames::kStoppedLava));
+}
+
+// A character with a nameplate and a team marker, on a machine of its own.
+class NameplateTest : public ::testing::Test {
+protected:
+    NameplateTest() {
+        Constants::Reset();
+        Constants::IS_SINGLE_PLAYER = false;
+        Json fill = Obj("Fill Area", Json::array(), Json::array({Obj("Fill", Json::array({Comp("UiImage")}))}));
+        Json canvas = Obj(
+            "pCanvas", Json::array(),
+            Json::array({Obj("pRank", Json::array({Comp("UiText")})), Obj("pRankImage", Json::array({Comp("UiImage")})),
+                         Obj("pHealth", Json::array({Comp("UiSlider")}), Json::array({fill})),
+                         Obj("pName", Json::array({Comp("UiText")}))}));
+        Json marker = Obj("TeamMarker", Json::array({Comp("MeshRenderer")}));
+        engine.LoadSceneFromData(
+            Json{{"name", "Match"},
+                 {"objects", Json::array({Obj("Hero", Json::array({Comp("CharConnector"), Comp("HealthAndDamage")}),
+                                              Json::array({canvas, marker}))})}},
+            1);
+        GameObject* hero = engine.scene().Find("Hero");
+        hub = hero->GetComponent<CharConnector>();
+        health = hero->GetComponent<HealthAndDamage>();
+        health->connector = hub;
+        health->teamColor = engine.scene().Find("Hero/TeamMarker");
+        hub->FindNamePlateIndicatorReferences();
+    }
+    ~NameplateTest() override { Constants::Reset(); }
+    Engine engine;
+    Engine::Scope scope{engine};
+    CharConnector* hub = nullptr;
+    HealthAndDamage* health = nullptr;
+};
+
+// The team marker's colour and the nameplate fill by team, mode and kind of character.
+TEST_F(NameplateTest, ColoursByTeamTable) {
+    const Color red{1, 0, 0, 1};
+    const Color blue{0, 0, 1, 1};
+    struct Case {
+        int team;
+        bool deathmatch;
+        bool bot;
+        std::optional<Color> marker;  // none: left as it was
+        bool markerActive;
+        bool redFill;
+    };
+    const Case cases[] = {
+        {1, false, false, red, true, true},  {2, false, false, blue, true, false}, {3, false, false, {}, true, false},
+        {2, true, false, blue, false, true}, {1, false, true, {}, true, true},     {2, true, true, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "team " << c.team << " dm " << c.deathmatch << " bot " << c.bot);
+        Constants::DEATHMACH = c.deathmatch;
+        hub->isAI = c.bot;
+        GameObject* marker = health->teamColor.Get();
+        marker->SetActive(true);
+        auto* renderer = marker->GetComponent<Renderer>();
+        renderer->materials.clear();
+        health->UpdateMyTeamEverywhere(c.team);
+        EXPECT_EQ(health->myTeam, c.team);
+        if (c.marker) {
+            ASSERT_TRUE(renderer->material());
+            EXPECT_EQ(renderer->material()->shader, "Diffuse");
+            EXPECT_EQ(renderer->material()->color, *c.marker);
+        } else {
+            EXPECT_FALSE(renderer->material());
+        }
+        EXPECT_EQ(marker->activeSelf(), c.markerActive);
+        EXPECT_EQ(hub->sliderColorReference->color, c.redFill ? hub->colorRedTeam : hub->colorGreenTeam);
+    }
+    EXPECT_EQ(hub->colorRedTeam, (Color{1.0f, 47.0f / 255.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(hub->colorGreenTeam, (Color{0.0f, 1.0f, 97.0f / 255.0f, 1.0f}));
+}
+
+TEST_F(NameplateTest, RanksAndNameplateVisibility) {
+    hub->SetPlayerRank("Civilian");
+    EXPECT_EQ(hub->myRank, "Civilian");
+    EXPECT_EQ(hub->worldPlayerRank->text, "<Civilian>");
+    hub->SetPlayerRank("General!");
+    EXPECT_EQ(hub->myRank, "Civilian");
+    ASSERT_EQ(hub->rankList.size(), 11u);
+    // Every draw gives one of the eleven titles; the last draw is the last title.
+    int asked = -1;
+    hub->randomRange = [&](int, int max) {
+        asked = max;
+        return max - 1;
+    };
+    hub->SetRandomAIRank();
+    EXPECT_EQ(asked, 11);
+    EXPECT_EQ(hub->myRank, "Annihilator");
+    EXPECT_EQ(hub->worldPlayerRank->text, "<Annihilator>");
+
+    GameObject* canvas = engine.scene().Find("Hero/pCanvas");
+    hub->DisableNameplates(hub, true);
+    EXPECT_FALSE(canvas->activeSelf());
+    hub->DisableNameplates(hub, false);
+    EXPECT_TRUE(canvas->activeSelf());
+    Constants::IS_SINGLE_PLAYER = true;
+    hub->DisableNameplates(hub, true);
+    EXPECT_TRUE(canvas->activeSelf());
 }
 
 }  // namespace
