@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <stdexcept>
 
 #include "combat/char_connector.h"
 #include "match/game_manager.h"
@@ -25,12 +24,9 @@ namespace grell {
 
 namespace W = WorldNames;
 
-GRELL_REGISTER(Creature, Component) {
+GRELL_REGISTER(Creature, IAnimConnector) {
     b.Field("baseAttack", &Creature::baseAttack);
     b.Field("GuardingTarget", &Creature::GuardingTarget);
-    b.Method("Shoot", &Creature::Shoot);
-    b.Method("ReloadWeapon", &Creature::ReloadWeapon);
-    b.Method(std::string(W::kSetAnimsOnAvatar), &Creature::SetAnimsOnAvatar);
     b.Method("StartFromCharConnector", &Creature::StartFromCharConnector);
     b.Method("Initialize", &Creature::Initialize);
     b.Method(std::string(W::kStartStopMe), &Creature::StartStopMe);
@@ -102,22 +98,6 @@ const CreatureRules& RulesOf(CreatureKind kind) {
     return kRules[static_cast<std::size_t>(kind)];
 }
 
-int HitSideOfDifference(float degrees) {
-    float d = Math::Repeat(degrees, 360.0f);
-    if (d >= 22.5f && d < 67.5f) return 5;
-    if (d >= 67.5f && d < 112.5f) return 6;
-    if (d >= 112.5f && d < 157.5f) return 7;
-    if (d >= 157.5f && d < 202.5f) return 0;
-    if (d >= 202.5f && d < 247.5f) return 1;
-    if (d >= 247.5f && d < 292.5f) return 2;
-    if (d >= 292.5f && d < 337.5f) return 3;
-    return 4;
-}
-
-int HitSide(const Transform& from, const Transform& to) {
-    return HitSideOfDifference(Quat::EulerAngles(from.rotation()).y - Quat::EulerAngles(to.rotation()).y);
-}
-
 // --- set-up ----------------------------------------------------------------------------------------
 
 void Creature::Awake() {
@@ -129,16 +109,17 @@ void Creature::Awake() {
 }
 
 void Creature::Shoot() {
-    throw std::logic_error(std::string(W::kNotImplemented));
+    ReportNotImplemented("Shoot");
 }
 
 void Creature::ReloadWeapon() {
-    throw std::logic_error(std::string(W::kNotImplemented));
+    ReportNotImplemented("ReloadWeapon");
 }
 
 void Creature::SetAnimsOnAvatar(GameObject* goAvatar, CharConnector* con) {
     if (goAvatar) anim = goAvatar->GetComponent<Animator>();
     if (con) connector = con;
+    if (connector && connector->character) baseAttack = connector->character->BaseAttack();
     // The hub and the spawner may both set the creature up; it starts once.
     if (initialized) return;
     Initialize();
@@ -154,6 +135,7 @@ void Creature::StartFromCharConnector(CharConnector* cCon) {
 
 void Creature::Initialize() {
     if (!connector) connector = gameObject().GetComponent<CharConnector>();
+    if (connector && connector->gManager) gManager = connector->gManager;
     if (!agent) agent = gameObject().GetComponent<NavMeshAgent>();
     if (!anim) {
         if (Transform* avatar = transform().Find(W::kAvatar)) anim = avatar->gameObject().GetComponent<Animator>();
@@ -183,6 +165,8 @@ GameManager* Creature::Manager() {
 }
 
 bool Creature::IsMine() const {
+    // The hub decides once it is set up; before that, the network view.
+    if (connector && connector->initialized) return connector->isMine;
     const NetworkView* view = gameObject().GetComponent<NetworkView>();
     return !view || view->isMine();
 }
@@ -261,8 +245,8 @@ void Creature::StartStopMe(bool StopOrStart) {
         return;
     }
     SetEnabled(true);
-    // Creatures are always computer-driven.
-    if (agent && IsMine()) agent->SetEnabled(true);
+    const bool computerDriven = !connector || connector->isAI;
+    if (agent && IsMine() && computerDriven) agent->SetEnabled(true);
 }
 
 // --- wandering and the prey search -----------------------------------------------------------------
@@ -623,7 +607,8 @@ void Creature::Attack() {
     std::optional<CreatureLinks::Health> h = links.health(*enemy);
     if (!h || h->destroyed || distanceToTarget > rules().attackRangeFromStand) return;
     // The bite is the creature's own: the kill goes to its id, not to a player's.
-    links.hit(*enemy, baseAttack, HitSide(transform(), enemy->transform()), ViewIdText(), gameObject().name());
+    links.hit(*enemy, baseAttack, GameManager::GetHited(transform(), enemy->transform()), ViewIdText(),
+              gameObject().name());
 }
 
 void Creature::Deffend(std::string attackerViewId) {
@@ -666,7 +651,7 @@ void Creature::DeffendOnOwner(std::string attackerViewId, MessageInfo /*info*/) 
 void Creature::SomeoneDied(std::string /*netviewId*/, std::string destroyedPlayer, std::string attacker) {
     std::string message = destroyedPlayer == attacker ? destroyedPlayer + std::string(W::kSuicide)
                                                       : attacker + std::string(W::kKilled) + destroyedPlayer;
-    if (GameManager* gm = Manager()) gm->Call(W::kGlobalNotification, {message, true});
+    if (GameManager* gm = Manager()) gm->GlobalNotification(message, true);
     StopAgent(false);
     dead_ = true;
     if (IsMine()) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "character/anim_connector.h"
 #include "data/character.h"
 #include "platform/base/math.h"
 #include "platform/core/component.h"
@@ -76,13 +77,7 @@ inline constexpr float kThreatClose = 5.0f;
 inline constexpr float kGuardStandBy = 4.0f;
 inline constexpr float kGuardOffset = 0.5f;
 
-// The screen side 0..7 of a hit from the heading difference yaw(from) - yaw(to) in [0, 360):
-// [22.5, 67.5) 5, [67.5, 112.5) 6, [112.5, 157.5) 7, [157.5, 202.5) 0, [202.5, 247.5) 1,
-// [247.5, 292.5) 2, [292.5, 337.5) 3, else 4.
-int HitSide(const Transform& from, const Transform& to);
-int HitSideOfDifference(float degrees);
-
-class Creature : public Component {
+class Creature : public IAnimConnector {
     GRELL_COMPONENT(Creature)
 public:
     // Fields, as the kinds share them.
@@ -116,10 +111,10 @@ public:
 
     virtual const CreatureRules& rules() const = 0;
 
-    // The controller contract.
-    void Shoot();
-    void ReloadWeapon();
-    void SetAnimsOnAvatar(GameObject* goAvatar, CharConnector* con);
+    // The controller contract: a creature neither shoots nor reloads (logged, nothing else).
+    void Shoot() override;
+    void ReloadWeapon() override;
+    void SetAnimsOnAvatar(GameObject* goAvatar, CharConnector* con) override;
     void StartFromCharConnector(CharConnector* cCon);
     void Initialize();
     void StartStopMe(bool StopOrStart);

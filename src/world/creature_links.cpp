@@ -1,5 +1,6 @@
 #include "world/creature_links.h"
 
+#include "combat/char_connector.h"
 #include "data/character.h"
 #include "data/constants.h"
 #include "platform/core/component.h"
@@ -63,7 +64,12 @@ CreatureLinks::CreatureLinks() {
     playDeathSound = [](GameObject& creature) {
         if (Component* hub = creature.GetComponent(W::kConnectorClass)) hub->Call(W::kStartPlayDeathSoundCoroutine);
     };
-    awakeFromAbove = [](GameObject& character, GameManager*, const CharacterData& data, bool) {
+    awakeFromAbove = [](GameObject& character, GameManager* manager, const CharacterData& data, bool isAI) {
+        // The hub binds and starts the character and adds its controller.
+        if (CharConnector* hub = character.GetComponent<CharConnector>()) {
+            hub->AwakeFromAbove(manager, std::make_shared<CharacterData>(data), isAI);
+            return;
+        }
         const MyAiBehaviour kind =
             Constants::IS_SINGLE_PLAYER.Of(character.scene().engine()) ? data.mySurvivalBehaviour : data.myBehaviour;
         const std::string className = MyAiBehaviourName(kind);

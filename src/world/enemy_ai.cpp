@@ -158,7 +158,7 @@ void EnemyAI::HitEnemy() {
     GameManager* gm = Manager();
     if (!t || (gm && gm->iAmDead)) return;
     GameObject* local = Helpers::GetShooter();
-    int side = local ? HitSide(transform(), local->transform()) : 4;
+    int side = local ? GameManager::GetHited(transform(), local->transform()) : 4;
     std::optional<CreatureLinks::Health> h = CreatureLinks::Of(engine()).health(t->gameObject());
     if (h && h->destroyed) return;
     t->gameObject().SendMessage(W::kGetDamaged, {damage, side}, SendOptions::DontRequireReceiver);

@@ -109,6 +109,12 @@ Component* EnemyGenerator::Roster() {
     return pDatabase.Get();
 }
 
+int EnemyGenerator::SkinCount() {
+    GameManager* gm = Manager();
+    const int count = gm && !gm->skinMaterial.empty() ? static_cast<int>(gm->skinMaterial.size()) : skinMaterials;
+    return std::max(1, count);
+}
+
 Vector3 EnemyGenerator::SpawnPosition(int team) {
     if (GameManager* gm = Manager()) return gm->GetSpawnPosition(team);
     return transform().position();
@@ -207,16 +213,17 @@ void EnemyGenerator::StartCreature(GameObject& object, const CharacterData& data
 
 void EnemyGenerator::SpawnMonsterAndDino(GameObject& creature, const CharacterData& charData, int team, int id) {
     StartCreature(creature, charData);
-    CharConnector* connector = creature.GetComponent<CharConnector>();
-    if (connector) enemies.emplace_back(connector);
-    WriteFieldByName(creature, W::kConnectorClass, "isAI", Json(true));
-    WriteFieldByName(creature, W::kConnectorClass, "isMonster", Json(true));
-    WriteFieldByName(creature, W::kConnectorClass, "prefabID", Json(id));
+    if (CharConnector* connector = creature.GetComponent<CharConnector>()) {
+        enemies.emplace_back(connector);
+        connector->isAI = true;
+        connector->isMonster = true;
+        connector->prefabID = id;
+    }
     if (Transform* camera = creature.transform().Find(W::kMainCamera))
         camera->gameObject().SendMessage(W::kStartSound, Value(true), SendOptions::DontRequireReceiver);
     WriteFieldByName(creature, W::kHealthClass, "playerName", Json(charData.Name()));
     creature.SendMessage(W::kSetNamePlateName, SendOptions::DontRequireReceiver);
-    const int skin = Random::Range(0, std::max(1, skinMaterials));
+    const int skin = Random::Range(0, SkinCount());
     creature.SendMessage(W::kSetTeam, Value(team), SendOptions::DontRequireReceiver);
     const std::optional<Json> teamNow = ReadFieldByName(creature, W::kHealthClass, "myTeam");
     const int rosterTeam = teamNow && teamNow->is_number_integer() ? teamNow->get<int>() : team;
@@ -264,7 +271,7 @@ GameObject* EnemyGenerator::MakeBot() {
         Log::Error("Cannot make a bot from " + path);
         return nullptr;
     }
-    WriteFieldByName(*bot, W::kConnectorClass, "isAI", Json(true));
+    if (CharConnector* connector = bot->GetComponent<CharConnector>()) connector->isAI = true;
     CreatureLinks::Of(engine()).awakeFromAbove(*bot, gm, copy, true);
     for (AudioListener* listener : bot->GetComponentsInChildren<AudioListener>(true)) listener->SetEnabled(false);
     if (CharConnector* connector = bot->GetComponent<CharConnector>()) enemies.emplace_back(connector);
@@ -276,9 +283,14 @@ GameObject* EnemyGenerator::MakeBot() {
         bot->SetName(name);
         bot->SendMessage(W::kSetNamePlateName, SendOptions::DontRequireReceiver);
     }
-    const int skin = Random::Range(0, std::max(1, skinMaterials));
+    const int skin = Random::Range(0, SkinCount());
     WriteFieldByName(*bot, W::kHealthClass, "skinID", Json(skin));
-    CreatureLinks::Of(engine()).applySkin(*bot, skin);
+    CharConnector* hub = bot->GetComponent<CharConnector>();
+    if (gm && hub && skin < static_cast<int>(gm->skinMaterial.size())) {
+        hub->SetMySkin(gm->skinMaterial[static_cast<std::size_t>(skin)]);
+    } else {
+        CreatureLinks::Of(engine()).applySkin(*bot, skin);
+    }
     if (single) {
         if (gm) gm->RefreshPlayersSinglePlayer();
     } else if (Component* roster = Roster()) {
@@ -305,7 +317,7 @@ GameObject* EnemyGenerator::MakeMonster() {
     GameObject* monster = pool->Spawn(prefab, spot ? spot->position() : transform().position(), Quat::Identity());
     // A full pool gives none.
     if (!monster) return nullptr;
-    const int skin = Random::Range(0, std::max(1, skinMaterials));
+    const int skin = Random::Range(0, SkinCount());
     if (Transform* body = monster->transform().Find(W::kMonsterSkinChild)) {
         auto material = engine().resources().Load<Material>(std::string(W::kSkinMaterial) + std::to_string(skin));
         if (auto* renderer = body->gameObject().GetComponent<SkinnedMeshRenderer>(); renderer && material)

@@ -82,6 +82,8 @@ private:
     GameManager* Manager();
     Component* Roster();
     Vector3 SpawnPosition(int team);
+    // The match's skin materials (its own count when the match has none).
+    int SkinCount();
     GameObject* NetworkInstantiate(const std::string& path, const Vector3& position);
     void StartCreature(GameObject& creature, const CharacterData& data);
 };

@@ -383,17 +383,9 @@ TEST_F(CreatureTest, DeathWritesMinusOneOnceStopsAndPlaysTheDeathSound) {
     Engage(raptor, enemy);
     raptor.Update();
     EXPECT_EQ(raptor.currentState, -1);
-    EXPECT_THROW(raptor.Shoot(), std::logic_error);
-}
-
-TEST(HitSideTest, SectorsOfTheHeadingDifference) {
-    struct Case {
-        float degrees;
-        int side;
-    };
-    for (Case c : {Case{0, 4}, Case{22.4f, 4}, Case{22.5f, 5}, Case{67.5f, 6}, Case{112.5f, 7}, Case{157.5f, 0},
-                   Case{202.5f, 1}, Case{247.5f, 2}, Case{292.5f, 3}, Case{337.5f, 4}, Case{-90, 2}, Case{450, 6}})
-        EXPECT_EQ(HitSideOfDifference(c.degrees), c.side) << c.degrees;
+    LogRecorder log;
+    raptor.Shoot();
+    EXPECT_FALSE(log.Records().empty());
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ TEST(WorldContentTest, EveryMatchSceneHasTheMonsterPoolsAndASpawnerWithSpots) {
         Json scene = MakeMapScene(map);
         bool pools = false, spawner = false;
         for (const Json& o : scene["objects"]) {
-            if (o["name"] == "Pools") {
+            const std::string name = o.value("name", "");
+            if (name == "Pools") {
                 pools = o["children"].size() == 2 && o["children"][0]["name"] == "Monsters" &&
                         o["children"][1]["name"] == "ProgressBars";
             }
-            if (o["name"] == "EnemyGenerator") spawner = o["children"].size() == 4;
+            if (name == "EnemyGenerator") spawner = o["children"].size() == 4;
         }
         EXPECT_TRUE(pools);
         EXPECT_TRUE(spawner);
