@@ -357,6 +357,7 @@ Json Template(const CharacterData& data, bool humanoid) {
     });
     if (humanoid) {
         components.push_back(Component("CharacterMotor"));
+        components.push_back(Component("MobileFPSInputController"));
         components.push_back(Component("WeaponAudio"));
     }
 
@@ -372,15 +373,17 @@ Json Template(const CharacterData& data, bool humanoid) {
                      "Camera", Json{{"fieldOfView", 60}, {"depth", 1}, {"cullingMask", 1 << P::kFirstPersonLayer}})}),
                  Json::array({fpsArms}));
         Json cameraTps =
-            Node(P::kCameraTps, {0, 0.4f, -2.5f}, Json::array({Component("Camera", Json::object(), false)}));
+            Node(P::kCameraTps, {0, 0.4f, -2.5f},
+                 Json::array({Component("Camera", Json::object(), false), Component("ThirdPersonOrbitCam")}));
         cameraTps["active"] = false;
         Json second = Node(P::kSecondCamera, {0, 0, 0},
                            Json::array({Component("Camera", Json{{"rect", Json::array({0.5f, 0.0f, 0.5f, 1.0f})}})}));
         Json audio = Component("AudioSource", Json{{"playOnAwake", false}});
-        children.push_back(Node(P::kMainCamera, {0, body.headHeight - 0.1f, 0},
-                                Json::array({Component("Camera", Json{{"fieldOfView", 60}}), Component("AudioListener"),
-                                             audio, Component("CameraAudio")}),
-                                Json::array({cameraFps, cameraTps, second})));
+        children.push_back(
+            Node(P::kMainCamera, {0, body.headHeight - 0.1f, 0},
+                 Json::array({Component("Camera", Json{{"fieldOfView", 60}}), Component("AudioListener"), audio,
+                              Component("CameraAudio"), Component("VisionControl", Json::object(), false)}),
+                 Json::array({cameraFps, cameraTps, second})));
     }
     Json hand = Node(P::kWeaponPos, {0.3f, body.height * 0.6f, 0.4f});
     Json avatar = Avatar(P::kAvatar, P::kAvatar, animator, humanoid, prefab == "Guard" ? guardController : controller,

@@ -153,6 +153,7 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method(std::string(C::kDestroyDelay), &CharConnector::DestroyDelay);
     b.Method("HideAvatar", &CharConnector::HideAvatar);
     b.Method("UnhideAvatar", &CharConnector::UnhideAvatar);
+    CharConnector::RegisterWeapon(b);
 }
 
 // --- small accessors -----------------------------------------------------------------------

@@ -50,7 +50,8 @@ GRELL_REGISTER(GameManager, Component) {
     // Notifications, shop panel, weapon list and quick bar.
     b.Method("Notification", &GameManager::Notification);
     b.Method("NotificationVisibility", &GameManager::NotificationVisibility);
-    b.Method("ChickNotification", static_cast<void (GameManager::*)(const std::string&)>(&GameManager::ChickNotification));
+    b.Method("ChickNotification",
+             static_cast<void (GameManager::*)(const std::string&)>(&GameManager::ChickNotification));
     b.Method("GlobalNotification", &GameManager::GlobalNotification);
     b.Method("GlobalNotificationVisibility", &GameManager::GlobalNotificationVisibility);
     b.Method("UpdateAllCoinsTextValues", &GameManager::UpdateAllCoinsTextValues);
@@ -78,6 +79,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShowScoreDeathMatchPanel", &GameManager::ShowScoreDeathMatchPanel);
     b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
+    GameManager::RegisterShooting(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -408,27 +410,20 @@ void GameManager::Initialize() {
     lblMonstersKilled = HudObject("lblMonstersKilled");
     sprtMonsters = HudObject("sprtMonsters");
     sprtTime = HudObject("sprtTime");
-    // The vision set-up (vision part of the match), the achievement pop-up listener, the
-    // gun-experience panel's close button, the vision buttons and the HUD buttons' actions.
-    Call("SetUpVisionControl");
+    // The vision set-up and its buttons (vision part of the match), the achievement pop-up
+    // listener, the gun-experience panel's close button and the HUD buttons' actions.
+    BindVisionButtons();
     ListenToAchievements();
-    auto listen = [this](std::string_view field, std::string method, Args args = {}) {
-        GameObject* object = HudObject(field);
-        auto* button = object ? object->GetComponent<UiButton>() : nullptr;
-        if (button) button->onClick.AddListener(*this, [this, method, args] { Call(method, args); });
-    };
-    listen("btnCloseXPRewardPanel", "CloseXPRewardPanel");
-    listen("btnVision", "OpenAndClosePnlVisions");
-    listen("btnThermalVision", "TurnVisionOn", {Value(Names::kTermalVision)});
-    listen("btnNightVision", "TurnVisionOn", {Value(Names::kNightVision)});
-    listen("btnVisionOff", "TurnOffVision");
+    if (GameObject* close = HudObject("btnCloseXPRewardPanel"))
+        if (auto* button = close->GetComponent<UiButton>())
+            button->onClick.AddListener(*this, [this] { Call("CloseXPRewardPanel"); });
     BindHudButtons();
     Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
 }
 
 void GameManager::TurnOffUnsusedPanels() {
-    for (std::string_view field : {"pnlGameOver", "pnlOptions", "pnlTeam", "pnlDeathMatch", "pnlShop", "pnlWarning",
-                                   "pnlLoading"})
+    for (std::string_view field :
+         {"pnlGameOver", "pnlOptions", "pnlTeam", "pnlDeathMatch", "pnlShop", "pnlWarning", "pnlLoading"})
         if (GameObject* panel = HudObject(field)) panel->SetActive(false);
     if (GameObject* label = HudObject("lblGNotificationText"))
         if (Transform* parent = label->transform().parent()) parent->gameObject().SetActive(false);

@@ -685,9 +685,9 @@ void Creature::OnTriggerStay(Collider& other) {
     onwater = true;
     if (!IsMine()) return;
     SetAgentSpeed(rules().waterSpeed);
-    // Wading: a creature without an enemy walks; a chasing one shows walking (see CommitState),
-    // an attacking one goes on attacking.
-    if (!hasEnemyTarget) Become(1);
+    // Wading walks; an attack goes on. A chase shows walking too (see CommitState), so the water
+    // and the chase do not take turns at the state.
+    if (currentState != rules().standAttackState && currentState != rules().runAttackState) Become(1);
     CommitState();
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "character/character_templates.h"
+#include "combat/char_connector.h"
 #include "data/constants.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
@@ -386,6 +387,57 @@ TEST_F(CreatureTest, DeathWritesMinusOneOnceStopsAndPlaysTheDeathSound) {
     LogRecorder log;
     raptor.Shoot();
     EXPECT_FALSE(log.Records().empty());
+}
+
+TEST_F(CreatureTest, ACopyThatDoesNotOwnTheCreatureOnlyAppliesTheStatesItReceives) {
+    Raptor& raptor = Make<Raptor>({20, 0, 20}, "Raptor");
+    GameObject& victim = Character("Victim", raptor.transform().position() + Vector3{1, 0, 0});
+    // The owner decides its own state: a received one is ignored there.
+    raptor.SetStateOverTheNetwork(3, {});
+    EXPECT_EQ(StateOf(raptor), 0);
+
+    CharConnector* hub = raptor.gameObject().GetComponent<CharConnector>();
+    ASSERT_NE(hub, nullptr);
+    hub->initialized = true;
+    hub->isMine = false;
+    raptor.SetStateOverTheNetwork(3, {});
+    EXPECT_EQ(StateOf(raptor), 3);
+    // No bite, no thinking, no defending here, and no state of its own.
+    Engage(raptor, victim);
+    raptor.distanceToTarget = 1;
+    raptor.Attack();
+    EXPECT_TRUE(hits.empty());
+    raptor.Update();
+    EXPECT_EQ(raptor.lastState, 0);  // it decides nothing of its own
+    raptor.hasEnemyTarget = false;
+    raptor.target = nullptr;
+    raptor.Deffend("7");
+    EXPECT_FALSE(raptor.hasEnemyTarget);
+    // Nor does it search: the victim stands within reach for 4 s.
+    raptor.SetEnabled(false);
+    for (int i = 0; i < 4 * 60; ++i) engine.Step(kFrame);
+    EXPECT_FALSE(raptor.hasEnemyTarget);
+    EXPECT_EQ(StateOf(raptor), 3);
+}
+
+TEST_F(CreatureTest, AChaseInWaterShowsWalkingWithoutFlippingEveryStep) {
+    Raptor& raptor = Make<Raptor>({20, 0, 20}, "Raptor");
+    GameObject* water = engine.scene().CreateObject("Water");
+    auto* volume = water->AddComponent<BoxCollider>();
+    volume->isTrigger = true;
+    GameObject& enemy = Character("Prey", raptor.transform().position() + Vector3{10, 0, 0});
+    Engage(raptor, enemy);
+    for (int i = 0; i < 5; ++i) {
+        raptor.OnTriggerStay(*volume);
+        EXPECT_EQ(raptor.lastState, 1);
+        raptor.Update();
+        EXPECT_EQ(raptor.lastState, 1);
+        EXPECT_FLOAT_EQ(raptor.agent->speed, 1);  // the raptor wades at its walk speed - 2
+    }
+    raptor.OnTriggerExit(*volume);
+    EXPECT_EQ(StateOf(raptor), 2);
+    raptor.Update();
+    EXPECT_FLOAT_EQ(raptor.agent->speed, 6);
 }
 
 }  // namespace
