@@ -208,7 +208,8 @@ void EnemyAI::Update() {
                 Turn(t->position());
                 AttackNow();
             } else if (d > attackFromRange || !iSeeYou) {
-                StopAgent();
+                // Stopping and chasing in one frame is a chase: the agent is resumed at once, so it
+                // keeps its speed instead of starting again from standing every frame.
                 Chase();
             }
         } else if (d < attackFromMelee) {
