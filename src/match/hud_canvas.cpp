@@ -194,7 +194,7 @@ const std::map<std::string_view, Rect>& Places() {
         {"pnlWarning", {0.5f, 0.5f, 0, 0, 900, 520}},
         {"pnlGunXPReward", {0.5f, 0.5f, 0, 0, 1000, 640}},
         {"QuestPicoka", {0.5f, 1, 0, -360, 700, 80}},
-        {"btnWeapons", {1, 0, -600, 260, 110, 110}},
+        {"btnWeapons", {1, 0.5f, -80, 0, 110, 110}},
         {"Menu Items", {0.5f, 0.5f, 0, 250, 800, 300}},
         {"lblControls", {0.5f, 0, 0, 60, 600, 50}},
         {"btnResume", {0.5f, 0.5f, 0, 40, 340, 90}},
@@ -234,7 +234,8 @@ bool Covers(std::string_view name) {
 
 // Panels that start hidden (the manager's start hides the rest it needs hidden).
 bool StartsHidden(std::string_view name) {
-    static const std::string_view hidden[] = {"pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator"};
+    static const std::string_view hidden[] = {"pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator",
+                                              "pnlConfirmExit"};
     return std::find(std::begin(hidden), std::end(hidden), name) != std::end(hidden);
 }
 
@@ -399,11 +400,12 @@ Json MakeHudCanvas() {
         byField.at(field)->Child("rankImage")->kinds.push_back(K::Image);
     // The kill feed sizes its rows while they are first laid out.
     Node* feed = byField.at("killStatsParent");
-    feed->extra.push_back(Json{
-        {"class", "UiGridLayout"}, {"fields", {{"cellSize", {500, 44}}, {"constraint", 1}, {"constraintCount", 1}}}});
+    feed->extra.push_back(Json{{"class", "UiGridLayout"},
+                               {"fields", {{"cellSize", {500, 44}}, {"constraint", 1}, {"constraintCount", 1}}}});
     feed->extra.push_back(Json{{"class", "GridChildrenScaler"}, {"fields", {{"isGrid", true}}}});
-    byField.at("hud")->Child("KillContainer")->extra.push_back(
-        Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
+    byField.at("hud")
+        ->Child("KillContainer")
+        ->extra.push_back(Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
 
     Json canvas = NodeJson(root, 0, "");
     canvas["components"] =
@@ -417,19 +419,22 @@ std::string HudCanvasText(const Json& canvas) {
 
 namespace {
 Json Rect(float ax, float ay, float w, float h, float x = 0, float y = 0) {
-    return Json{{"class", "UiRect"},
-                {"fields",
-                 {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}}}};
+    return Json{
+        {"class", "UiRect"},
+        {"fields",
+         {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}}}};
 }
 Json Label(std::string name, float x, float w, int fontSize) {
-    return Json{{"name", std::move(name)},
-                {"components", Json::array({Rect(0, 0.5f, w, 40, x, 0),
-                                            Json{{"class", "UiText"}, {"fields", {{"text", ""}, {"fontSize", fontSize}}}}})}};
+    return Json{
+        {"name", std::move(name)},
+        {"components", Json::array({Rect(0, 0.5f, w, 40, x, 0),
+                                    Json{{"class", "UiText"}, {"fields", {{"text", ""}, {"fontSize", fontSize}}}}})}};
 }
 }  // namespace
 
 Json MakeKillInfoRow() {
-    Json icon{{"name", "weapon"}, {"components", Json::array({Rect(0, 0.5f, 80, 40, 250, 0), Json{{"class", "UiImage"}}})}};
+    Json icon{{"name", "weapon"},
+              {"components", Json::array({Rect(0, 0.5f, 80, 40, 250, 0), Json{{"class", "UiImage"}}})}};
     return Json{{"name", "KillInfo"},
                 {"components", Json::array({Rect(0, 1, 500, 44, 250, -22), Json{{"class", "UiFadeGroup"}},
                                             Json{{"class", "FadeKillInfo"}}})},
@@ -437,9 +442,10 @@ Json MakeKillInfoRow() {
 }
 
 Json MakeDamageNumber() {
-    return Json{{"name", "txtDamage"},
-                {"components", Json::array({Rect(0, 0, 60, 60), Json{{"class", "UiText"}, {"fields", {{"fontSize", 32}}}},
-                                            Json{{"class", "DamageGUIFollow"}}})}};
+    return Json{
+        {"name", "txtDamage"},
+        {"components", Json::array({Rect(0, 0, 60, 60), Json{{"class", "UiText"}, {"fields", {{"fontSize", 32}}}},
+                                    Json{{"class", "DamageGUIFollow"}}})}};
 }
 
 Json MakeScoreRow() {
@@ -449,10 +455,10 @@ Json MakeScoreRow() {
 }
 
 Status WriteHudCanvas(const std::filesystem::path& resourcesDir) {
-    for (const auto& [path, made] : {std::pair{kHudCanvasTemplate, MakeHudCanvas()},
-                                     std::pair{MatchNames::kKillInfoTemplate, MakeKillInfoRow()},
-                                     std::pair{MatchNames::kDamageTemplate, MakeDamageNumber()},
-                                     std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()}}) {
+    for (const auto& [path, made] :
+         {std::pair{kHudCanvasTemplate, MakeHudCanvas()}, std::pair{MatchNames::kKillInfoTemplate, MakeKillInfoRow()},
+          std::pair{MatchNames::kDamageTemplate, MakeDamageNumber()},
+          std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()}}) {
         const std::filesystem::path file = resourcesDir / (std::string(path) + ".template.json");
         if (Status s = WriteContentFile(file, HudCanvasText(made)); !s) return s;
     }
