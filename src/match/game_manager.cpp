@@ -409,20 +409,13 @@ void GameManager::Initialize() {
     lblMonstersKilled = HudObject("lblMonstersKilled");
     sprtMonsters = HudObject("sprtMonsters");
     sprtTime = HudObject("sprtTime");
-    // The vision set-up (vision part of the match), the achievement pop-up listener, the
-    // gun-experience panel's close button, the vision buttons and the HUD buttons' actions.
-    Call("SetUpVisionControl");
+    // The vision set-up and its buttons (vision part of the match), the achievement pop-up
+    // listener, the gun-experience panel's close button and the HUD buttons' actions.
+    BindVisionButtons();
     ListenToAchievements();
-    auto listen = [this](std::string_view field, std::string method, Args args = {}) {
-        GameObject* object = HudObject(field);
-        auto* button = object ? object->GetComponent<UiButton>() : nullptr;
-        if (button) button->onClick.AddListener(*this, [this, method, args] { Call(method, args); });
-    };
-    listen("btnCloseXPRewardPanel", "CloseXPRewardPanel");
-    listen("btnVision", "OpenAndClosePnlVisions");
-    listen("btnThermalVision", "TurnVisionOn", {Value(Names::kTermalVision)});
-    listen("btnNightVision", "TurnVisionOn", {Value(Names::kNightVision)});
-    listen("btnVisionOff", "TurnOffVision");
+    if (GameObject* close = HudObject("btnCloseXPRewardPanel"))
+        if (auto* button = close->GetComponent<UiButton>())
+            button->onClick.AddListener(*this, [this] { Call("CloseXPRewardPanel"); });
     BindHudButtons();
     Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
 }

@@ -365,6 +365,19 @@ public:
 
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
+    // Vision modes (game_manager_vision.cpp). The purchase buttons of the in-match shop, found by
+    // the set-up, and the scene's shop that their listeners buy through.
+    Ref<GameObject> btnThermalZui;
+    Ref<GameObject> btnNightVisionZui;
+    Ref<Component> shop;
+    // The vision buttons' listeners, then SetUpVisionControl (run by Initialize).
+    void BindVisionButtons();
+    void SetUpVisionControl();
+    void OpenAndClosePnlVisions();
+    // `type` is a VisionType.
+    void TurnVisionOn(int type);
+    void TurnOffVision();
+
     // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
 
 private:

@@ -99,6 +99,21 @@ inline constexpr int kScoreRows = 10;
 
 // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
+// Vision modes: settings keys "ThermalVision" and "NightVision" (int, 1 = bought; 0 written when
+// absent), the purchase buttons under the shop panel, the shop's buying operations and the log
+// text of a mode button.
+inline constexpr std::string_view kThermalVisionKey = "ThermalVision";
+inline constexpr std::string_view kNightVisionKey = "NightVision";
+inline constexpr std::string_view kBtnThermalZuiPath =
+    "scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnThermalZui";
+inline constexpr std::string_view kBtnNightVisionZuiPath =
+    "scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnNightVisionZui";
+inline constexpr std::string_view kShopClass = "Shop";
+inline constexpr std::string_view kBuyThermalVision = "BuyThermalVision";
+inline constexpr std::string_view kBuyNightVision = "BuyNightVision";
+inline constexpr std::string_view kSetVisonSkin = "SetVisonSkin";
+inline constexpr std::string_view kVisionClick = "Click na ";
+
 // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
 
 }  // namespace grell::MatchNames
