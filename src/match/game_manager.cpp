@@ -79,6 +79,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShowScoreDeathMatchPanel", &GameManager::ShowScoreDeathMatchPanel);
     b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
+    GameManager::RegisterShooting(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------

@@ -9,11 +9,25 @@
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/settings.h"
+#include "platform/services/camera.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
 #include "progression/inventory_item.h"
 
 namespace grell {
+
+// A trophy countdown label as the wait for the HUD sees it: it notes the seconds it was given.
+class QueuedTimerProbe : public Component {
+    GRELL_COMPONENT(QueuedTimerProbe)
+public:
+    std::vector<float> started;
+    void StartAfterWait(float waited) { started.push_back(waited); }
+};
+
+GRELL_REGISTER(QueuedTimerProbe, Component) {
+    b.Method("StartAfterWait", &QueuedTimerProbe::StartAfterWait);
+}
+
 namespace {
 
 using testing::Hud;
@@ -162,6 +176,12 @@ TEST_F(HudTest, AfterTwoMatchScenesTheTrackerHasOneDisplayListenerAndItsToastSho
     ASSERT_NE(bar, nullptr);
     ui.Frames(60);  // 1.2 s: spun in
     EXPECT_EQ(bar->value(), bar->maxValue());
+    // A second achievement while the first is shown starts the toast over with its own content.
+    tracker.UpdateAchievementProgress(AchievementType::Others, 1, 2);
+    EXPECT_EQ(ui.Text(Hud(kToastName)), "Sharpshooter");
+    EXPECT_EQ(bar->value(), bar->minValue());
+    ui.Frames(60);
+    EXPECT_EQ(bar->value(), bar->maxValue());
     ui.Frames(150);  // held 2 s, then drawn back
     EXPECT_EQ(bar->value(), bar->minValue());
 }
@@ -203,6 +223,52 @@ TEST_F(HudTest, AStoredLayoutFillsItsSlotsAndLeavesTheOthersWithoutDefaults) {
     auto again = DeserializeBinaryDataFromString<InventorySlots>(Prefs::GetString(Names::kInventorySaveKey));
     ASSERT_TRUE(again);
     EXPECT_EQ(again.value(), layout);
+}
+
+TEST_F(HudTest, QueuedTimersStartOnceTheHudShowsLessTheTimeWaited) {
+    Start(Json::array({testing::Obj("Timer", Json::array({testing::Comp("QueuedTimerProbe")}))}));
+    auto* timer = engine.scene().FindObjectOfType<QueuedTimerProbe>();
+    gm->tmpStartupTimers.push_back(timer);
+    gm->StartRoutine(Names::kWaitForPnlHud);
+    ui.Frames(1);
+    ASSERT_EQ(timer->started.size(), 1u);  // the HUD was already shown: nothing waited
+    EXPECT_EQ(timer->started[0], 0.0f);
+    EXPECT_TRUE(gm->tmpStartupTimers.empty());
+
+    gm->hud->SetActive(false);
+    gm->tmpStartupTimers.push_back(timer);
+    gm->StartRoutine(Names::kWaitForPnlHud);
+    ui.Frames(150);  // 3 s
+    EXPECT_EQ(timer->started.size(), 1u);
+    gm->hud->SetActive(true);
+    ui.Frames(1);
+    ASSERT_EQ(timer->started.size(), 2u);
+    EXPECT_NEAR(timer->started[1], 3.0f, 0.03f);
+}
+
+TEST_F(HudTest, TheCameraSwapTwiceGivesBackTheStartingView) {
+    Json camera =
+        testing::Obj("Main Camera", Json::array({testing::Comp("Camera")}),
+                     Json::array({testing::Obj("Camera_FPS"), testing::Inactive(testing::Obj("Camera_TPS"))}));
+    Json avatar =
+        testing::Obj("Avatar", Json::array(), Json::array({camera, testing::Inactive(testing::Obj("avatar"))}));
+    Start(Json::array({avatar}));
+    GameObject* player = engine.scene().Find("Avatar");
+    gm->shooter = player;
+    auto shown = [player](std::string_view path) { return player->transform().Find(path)->gameObject().activeSelf(); };
+    auto* main = player->transform().Find("Main Camera")->gameObject().GetComponent<Camera>();
+    gm->ToggleCamera();
+    EXPECT_TRUE(Constants::TPS_CAMERA);
+    EXPECT_TRUE(shown("avatar"));
+    EXPECT_TRUE(shown("Main Camera/Camera_TPS"));
+    EXPECT_FALSE(shown("Main Camera/Camera_FPS"));
+    EXPECT_FALSE(main->enabled());
+    gm->ToggleCamera();
+    EXPECT_FALSE(Constants::TPS_CAMERA);
+    EXPECT_FALSE(shown("avatar"));
+    EXPECT_FALSE(shown("Main Camera/Camera_TPS"));
+    EXPECT_TRUE(shown("Main Camera/Camera_FPS"));
+    EXPECT_TRUE(main->enabled());
 }
 
 }  // namespace
