@@ -279,6 +279,9 @@ public:
     GameObject* GetMeEnemyInFrontTeam(GameObject* whoAsks, int team);
     Transform* GetPlayerFromNetViewID(const std::string& netviewId);
     void RefreshNamePlatesAndRank();
+    // Whether a hub is the local player's own: only its weapon steps move the fire gate and end
+    // held fire (a bot's or a copy's never do).
+    bool IsLocalCharacter(const CharConnector* hub) const;
     static void RegisterShooting(ClassBuilder<GameManager>& b);
     // Steps of the shot (public for the tests that drive them).
     void ShootRay();

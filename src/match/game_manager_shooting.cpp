@@ -194,6 +194,13 @@ void GameManager::ShootPellet() {
     HitByShot(hit, true);
 }
 
+bool GameManager::IsLocalCharacter(const CharConnector* hub) const {
+    if (!hub) return false;
+    if (character) return hub == character.Get();
+    GameObject* me = LocalPlayer();
+    return me && &hub->gameObject() == me;
+}
+
 GameObject* GameManager::LocalPlayer() const {
     if (shooter) return shooter.Get();
     return Helpers::GetShooter();
