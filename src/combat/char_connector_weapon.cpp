@@ -58,8 +58,6 @@ GameObject* MuzzleOf(const WeaponPos& pos) {
 }  // namespace
 
 void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
-    b.Field("weaponPos", &CharConnector::weaponPos);
-    b.Field("weaponPosFPS", &CharConnector::weaponPosFPS);
     b.Field("sparcleEffect", &CharConnector::sparcleEffect);
     b.Method(std::string(Names::kChangeWeaponOnRoomLevel), &CharConnector::ChangeWeaponOnRoomLevel).Remote();
     b.Method(std::string(Names::kAskForMyWeapon), &CharConnector::AskForMyWeapon).Remote();
@@ -79,19 +77,14 @@ void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
     b.Method("AddBullets", &CharConnector::AddBullets);
 }
 
-grell::WeaponAudio* CharConnector::WeaponAudio() {
-    if (!weaponAudio) weaponAudio = gameObject().GetComponent<grell::WeaponAudio>();
-    return weaponAudio.Get();
-}
-
 // --- the model in hand --------------------------------------------------------------------------
 
 GameObject* CharConnector::CheckHand(const std::string& searchedWeapon) {
-    Transform* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
+    GameObject* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
     if (!hand) return nullptr;
     GameObject* result = nullptr;
     // A copy of the list: showing or hiding a child does not change the order, but keep it safe.
-    const std::vector<Transform*> children = hand->children();
+    const std::vector<Transform*> children = hand->transform().children();
     for (Transform* child : children) {
         GameObject& model = child->gameObject();
         if (BaseName(model.name()) == searchedWeapon) {
@@ -112,7 +105,7 @@ GameObject* CharConnector::CheckHand(const std::string& searchedWeapon) {
 GameObject* CharConnector::CheckHandOthers(const std::string& searchedWeapon) {
     if (!weaponPos) return nullptr;
     GameObject* result = nullptr;
-    const std::vector<Transform*> children = weaponPos->children();
+    const std::vector<Transform*> children = weaponPos->transform().children();
     for (Transform* child : children) {
         GameObject& model = child->gameObject();
         if (BaseName(model.name()) == searchedWeapon) {
@@ -141,7 +134,8 @@ void CharConnector::ChangeWeapon(GunPtr gundef) {
     view->RPC(Names::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
 }
 
-GameObject* CharConnector::MakeModel(Transform& hand) {
+GameObject* CharConnector::MakeModel(GameObject& handObject) {
+    Transform& hand = handObject.transform();
     auto model = engine().resources().Load<Template>(gunSelected->PathToPrefab);
     if (!model) {
         Log::Error(fmt::format("No weapon model \"{}\" for {}", gunSelected->PathToPrefab, gunSelected->NameStatic),
@@ -181,10 +175,10 @@ void CharConnector::ChangeWeaponLocal() {
         bulletSpawn = pos ? MuzzleOf(*pos) : nullptr;
         EnsureSparkle(true);
         PlaceOn(sparcleEffect.Get(), bulletSpawn.Get());
-        if (auto* audio = WeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
+        if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
         return;
     }
-    Transform* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
+    GameObject* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
     if (!hand) {
         Log::Error(fmt::format("{} has no hand point for {}", gameObject().name(), gunSelected->NameStatic), "combat");
         return;
@@ -210,7 +204,7 @@ void CharConnector::ChangeWeaponLocal() {
         remaking_ = false;
     }
     if (gunSelected->Type == GunType::kThrown) return;
-    if (auto* audio = WeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
+    if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
 }
 
 void CharConnector::ChangeWeaponOthers() {
@@ -255,7 +249,7 @@ void CharConnector::ChangeWeaponOnRoomLevel(int gunID, int /*level*/, int netVie
     gunSelected = std::move(gun);
     ChangeWeaponOthers();
     if (gunSelected->Type != GunType::kThrown)
-        if (auto* audio = WeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
+        if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
 }
 
 void CharConnector::AskForMyWeapon(NetworkViewId netID) {
@@ -280,7 +274,7 @@ void CharConnector::YourWeaponIs(NetworkViewId netID, int yourWeaponId, const Me
     gunSelected = std::move(gun);
     ChangeWeaponOthers();
     if (gunSelected->Type != GunType::kThrown)
-        if (auto* audio = WeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
+        if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
 }
 
 void CharConnector::ShootOverNetwork() {
@@ -295,7 +289,7 @@ void CharConnector::NetworkShoot() {
     if (!gunSelected) return;
     AnimShootOthers();
     if (gunSelected->Type != GunType::kThrown)
-        if (auto* audio = WeaponAudio()) audio->StartShooting();
+        if (auto* audio = GetWeaponAudio()) audio->StartShooting();
 }
 
 void CharConnector::AnimShootOthers() {
@@ -322,30 +316,30 @@ void CharConnector::StopSparcleEffect() {
 // --- weapon sound -------------------------------------------------------------------------------
 
 void CharConnector::ShootAudio() {
-    if (auto* audio = WeaponAudio()) audio->StartShooting();
+    if (auto* audio = GetWeaponAudio()) audio->StartShooting();
 }
 
 void CharConnector::ReturnFromOptions() {
-    if (auto* audio = WeaponAudio()) audio->ReturnFromOptions();
+    if (auto* audio = GetWeaponAudio()) audio->ReturnFromOptions();
 }
 
 void CharConnector::StopWeaponAudioFromGM() {
-    if (auto* audio = WeaponAudio()) audio->StopShooting();
+    if (auto* audio = GetWeaponAudio()) audio->StopShooting();
 }
 
 void CharConnector::RefreshWeaponSound() {
-    if (auto* audio = WeaponAudio()) audio->RefreshWeaponSound();
+    if (auto* audio = GetWeaponAudio()) audio->RefreshWeaponSound();
 }
 
 void CharConnector::ShootEmptyWeaponSound() {
-    auto* audio = WeaponAudio();
+    auto* audio = GetWeaponAudio();
     if (!audio) return;
     audio->ChangeWeaponSound(std::string(Names::kEmptyWeaponSound));
     audio->StartShooting();
 }
 
 void CharConnector::SwordSound() {
-    auto* audio = WeaponAudio();
+    auto* audio = GetWeaponAudio();
     if (!audio || !gunSelected) return;
     audio->ChangeSound(gunSelected->PathToWeaponAudio);
     if (animType != GunType::kThrownExplosive && animType != GunType::kEgg) audio->StartShooting();

@@ -55,9 +55,9 @@ void Provide(Engine& engine) {
         "children": [{"name": "Hand"}, {"name": "HandFPS"}]})")));
 }
 
-std::vector<std::string> ChildNames(const Transform* hand) {
+std::vector<std::string> ChildNames(const GameObject* hand) {
     std::vector<std::string> out;
-    for (Transform* child : hand->children())
+    for (Transform* child : hand->transform().children())
         out.push_back(child->gameObject().name() + (child->gameObject().activeSelf() ? "+" : "-"));
     return out;
 }
@@ -87,7 +87,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     Engine::Scope scope(engine);
     // Without a gun record the switch does nothing.
     hub->ChangeWeapon(GunDefinition::FindByID(1));
-    EXPECT_EQ(hub->weaponPosFPS->childCount(), 0);
+    EXPECT_EQ(hub->weaponPosFPS->transform().childCount(), 0);
     hub->gunSelected = GunDefinition::FindByID(1);
     hub->ChangeWeapon(GunDefinition::FindByID(1));
     hub->ChangeWeapon(GunDefinition::FindByID(2));
@@ -119,7 +119,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     LogRecorder log;
     auto missing = MakeGun(9, "Nothing", 3);
     hub->ChangeWeapon(missing);
-    EXPECT_EQ(hub->weaponPos->childCount(), 2);
+    EXPECT_EQ(hub->weaponPos->transform().childCount(), 2);
     EXPECT_TRUE(log.Contains("No weapon model \"Weapons/Nothing\""));
 }
 
