@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "character/anim_connector.h"
+#include "character/firing_steps.h"
 #include "data/character.h"
+#include "data/data_container.h"
 #include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -225,6 +227,39 @@ public:
     void ChangeWeaponWhenHit(std::string attackerNetViewID);
     // A human's fire-button release (the manager's `shootEnabled`).
     void ShootOver(bool shootOver);
+    // The steps of the shot and the reload (character/firing_steps.h) for this variant's family.
+    FiringFamily Family() const;
+    GameManager* FiringManager();
+    void RunFireStep(FireStep step, CharConnector& hub);
+    GameObject* ShownSparkle(CharConnector& hub) const;
+    void ScheduleSparkleStop(CharConnector& hub);
+    // The pooled launcher grenades (`rocket`, `roketTransform`) and the survival rocket.
+    void LaunchGrenade(CharConnector& hub);
+    void LaunchRocket(CharConnector& hub);
+    // The survival controller's own beams: the first tesla shot only prepares.
+    void OwnBeams(CharConnector& hub, bool teslaBeam);
+    bool teslaPrepared = false;
+    bool lightningPrepared = false;
+    void MecanimFire();
+    bool CanInteruptAnimationWhenButtonIsReleased();
+    Routine ResetHitAnimCoroutine(float time);
+    void ResetHitAnim();
+    Routine DoAnimation(std::string animationName);
+    void AttackSound(bool melee);
+    void AnimShootOthers();
+    void StopSparcleEffect();
+    Routine EndReloadAnimCoroutine();
+    void ResetReloadAnim();
+    // The variant's weapon change: the hub's, the animator's draw (0.8 s), or the survival
+    // controller's own model swap.
+    void ChangeWeapon(GunPtr gundef);
+    GameObject* CheckHand(const std::string& searchedWeapon);
+    GameObject* CheckHandOthers(const std::string& searchedWeapon);
+    GameObject* ShowInHand(CharConnector& hub, GameObject& hand, const std::string& searched, bool always);
+    void EnsureOwnSparkle(bool named);
+    GameObject* MakeOwnModel(CharConnector& hub, GameObject& hand);
+    void ChangeWeaponLocal();
+    void ChangeWeaponOthers();
 
     // ---- Hit resolution, death and respawn (humanoid_hits.cpp) ----
     static void RegisterHits(ClassBuilder<HumanoidController>& b);
