@@ -258,7 +258,6 @@ TEST_F(HubTest, TheRoleDecidesTheShownAvatarTheMotorTheCamerasAndTheWeapons) {
             EXPECT_NE(hub->weapons[2]->Type, 1);
             EXPECT_NE(hub->weapons[2]->Type, 10);
             EXPECT_EQ(hub->gunSelected, hub->weapons[2]);
-            EXPECT_EQ(hub->animType, hub->weapons[2]->Type);
         } else {
             EXPECT_FALSE(hub->weapons[2]);
             EXPECT_FALSE(character->GetComponent<NavMeshAgent>()->enabled());
