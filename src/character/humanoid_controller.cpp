@@ -4,6 +4,7 @@
 
 #include "character/character_names.h"
 #include "character/character_templates.h"
+#include "combat/bomb_pool.h"
 #include "combat/char_connector.h"
 #include "data/constants.h"
 #include "data/helpers.h"
@@ -355,15 +356,7 @@ void HumanoidController::ResetMe() {
 }
 
 void HumanoidController::Start() {
-    // The scene's throwable pool, by class name (the pool lives with the throwables).
-    if (!Registry::Instance().Find("BombPool")) return;
-    for (const auto& object : engine().scene().objects()) {
-        if (!object || !object->activeInHierarchy()) continue;
-        if (Component* pool = object->GetComponent("BombPool")) {
-            allBombs = pool;
-            break;
-        }
-    }
+    allBombs = engine().scene().FindObjectOfType<BombPool>();
 }
 
 void HumanoidController::Update() {

@@ -32,6 +32,7 @@ namespace grell {
 
 class Animation;
 class Animator;
+class BombPool;
 class CharacterMotor;
 class CharConnector;
 class GameManager;

@@ -7,6 +7,7 @@
 
 #include "character/anim_connector.h"
 #include "character/character_names.h"
+#include "character/vision_control.h"
 #include "combat/combat_names.h"
 #include "combat/hub_roster.h"
 #include "data/avatar_custom_skin.h"
@@ -50,7 +51,6 @@ constexpr std::string_view kMovementUpdate = "MovementUpdate";
 constexpr std::string_view kRadarMarker = "RadarMarker";
 constexpr std::string_view kTouchInput = "MobileFPSInputController";
 constexpr std::string_view kHealthAndDamage = "HealthAndDamage";
-constexpr std::string_view kVisionControl = "VisionControl";
 
 void EnableByName(GameObject& object, std::string_view className, bool enabled) {
     if (Component* c = object.GetComponent(className)) c->SetEnabled(enabled);
@@ -366,7 +366,7 @@ void CharConnector::Initialize() {
     if (!single) networkPlayerID = Network::Of(e).player().index;
     if (Transform* cam = self.transform().Find(C::kMainCamera)) {
         cameraAudio = cam->gameObject().GetComponent<CameraAudio>();
-        // The vision effect binds itself as `visionControl` (it sits on this child).
+        visionControl = cam->gameObject().GetComponent<VisionControl>();
     }
     if (BoxCollider* box = self.GetComponent<BoxCollider>()) {
         box->SetEnabled(true);

@@ -13,6 +13,7 @@
 #include "character/character_names.h"
 #include "character/character_templates.h"
 #include "character/humanoid_controller.h"
+#include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
 #include "combat/hub_roster.h"
@@ -244,6 +245,9 @@ TEST_F(HubTest, TheRoleDecidesTheShownAvatarTheMotorTheCamerasAndTheWeapons) {
         EXPECT_EQ(hub->cameraAudio->gameObject().GetComponent<Camera>()->enabled(), !row.botParts);
         EXPECT_TRUE(character->GetComponent<BoxCollider>()->isTrigger);
         EXPECT_EQ(hub->GetPlayerMotor(), character->GetComponent<CharacterMotor>());
+        EXPECT_EQ(hub->visionControl.Get(),
+                  character->transform().Find(C::kMainCamera)->gameObject().GetComponent<VisionControl>());
+        EXPECT_NE(hub->visionControl.Get(), nullptr);
         // The controller got the shown model.
         auto* controller = character->GetComponent<HumanoidController>();
         ASSERT_NE(controller, nullptr);
