@@ -25,6 +25,7 @@
 #include "data/helpers.h"
 #include "data/player_data.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
@@ -427,6 +428,25 @@ TEST_F(HubTest, AStoppedEntityOfALateJoinGetsItsControllerStoppedAndNeverBound) 
     EXPECT_EQ(character->tag(), C::kRespawnTag);
     EXPECT_FALSE(character->GetComponent<BoxCollider>()->enabled());
     EXPECT_FALSE(hub->initialized);
+}
+
+TEST(HubRosterTest, TheHubReadsTheRosterOfServerCore) {
+    Constants::Reset();
+    Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
+    engine.LoadSceneFromData(
+        MatchScene(Json::array(
+            {Obj("ServerCore", Json::array({Comp("NetworkView", {{"viewId", 1}}), Comp("PlayerDatabase")}))})),
+        1);
+    auto* database = engine.scene().FindObjectOfType<PlayerDatabase>();
+    ASSERT_NE(database, nullptr);
+    database->PlayerList = {Record("3", "A"), Record("4", "B")};
+    HubRoster* roster = FindHubRoster(engine);
+    ASSERT_NE(roster, nullptr);
+    EXPECT_EQ(roster->PlayerCount(), 2u);
+    ASSERT_NE(roster->FindCharacter("4"), nullptr);
+    EXPECT_EQ(roster->FindCharacter("4")->playerName, "B");
+    EXPECT_EQ(roster->GetSkinForSpecifiedPlayer("5"), nullptr);
+    Constants::Reset();
 }
 
 // --- forwarding and clip events ------------------------------------------------------------
