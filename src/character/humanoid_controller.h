@@ -34,6 +34,7 @@ namespace grell {
 
 class Animation;
 class Animator;
+class BombPool;
 class CharacterMotor;
 class CharConnector;
 class GameManager;
@@ -215,6 +216,8 @@ public:
     // This machine drives the character: the local player's own character (the fire gate and the
     // local trigger are only that character's to touch).
     bool IsLocalPlayersCharacter() const;
+    // The character's team (1 red, 2 blue, 0 none).
+    int Team() const;
 
     void Start() override;
     void Update() override;

@@ -185,9 +185,6 @@ public:
 
     // The guard link: this character's bodyguard bot (set by the guard's controller).
     void SetMyGuard(CharConnector* guard) { MyGuardCharConnector = guard; }
-    // The weapon change of the set-up and of the animator's draw: the gun in hand and its type
-    // (the weapon work's ChangeWeapon takes over here when it lands).
-    void ChangeWeaponTo(const GunPtr& gun);
 
     // ---- Weapon in hand and its replication ----
     // The hand points hold one model per gun, named after its NameStatic; the sparkle is one
