@@ -16,8 +16,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: build
-	@./$(BUILD_DIR)/src/app/grell play
+# A short headless deathmatch with bots, on the optimised build.
+run: deps
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target grell
+	@./build/release/src/app/grell play --map Subway --mode dm --enemies 5 --seconds 30
 
 bench: deps
 	@cmake --preset release >/dev/null

@@ -5,17 +5,21 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "app/game_info.h"
+#include "app/match_command.h"
 #include "character/character_templates.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
@@ -37,10 +41,44 @@ namespace {
 
 struct PlayOptions {
     int frames = 600;
+    grell::MatchOptions match;
+    std::string mode = "dm";
+    bool secondsGiven = false;
     std::string dataDir;
     std::string contentDir = GRELL_CONTENT_DIR;
     std::uint64_t seed = 1;
 };
+
+// Opens the match scene of the chosen map with the mode flags set, and runs it for the chosen game
+// time at the frame-rate target, with the match clock on one line when the output is a terminal.
+int PlayMatch(grell::Engine& engine, const grell::MatchOptions& match) {
+    using namespace grell;
+    Result<int> table = MatchTable(*Helpers::DataCont(), match.map);
+    if (!table) {
+        Log::Error(table.error());
+        return 1;
+    }
+    ApplyMatchFlags(match);
+    if (!engine.LoadSceneNow(table.value())) {
+        Log::Error(fmt::format("The scene of map '{}' (table {}) did not load", match.map, table.value()));
+        return 1;
+    }
+    const std::string mapName = Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name();
+    const bool terminal = isatty(fileno(stdout)) != 0;
+    const int frames = static_cast<int>(std::ceil(match.seconds * engine.clock().targetFrameRate()));
+    int shownSecond = -1;
+    for (int frame = 0; frame < frames && !engine.quitRequested(); ++frame) {
+        engine.Step();
+        const int second = static_cast<int>(engine.clock().time());
+        if (terminal && second != shownSecond) {
+            shownSecond = second;
+            std::printf("\r%s", MatchProgressLine(mapName, match.mode, engine.clock().time(), match.seconds).c_str());
+            std::fflush(stdout);
+        }
+    }
+    if (terminal) std::printf("\n");
+    return 0;
+}
 
 int Play(const PlayOptions& options) {
     using namespace grell;
@@ -67,7 +105,11 @@ int Play(const PlayOptions& options) {
         return 1;
     }
     RestoreProgressAtStartUp();
-    engine.StepFrames(options.frames);
+    if (options.match.map.empty()) {
+        engine.StepFrames(options.frames);
+    } else if (int played = PlayMatch(engine, options.match); played != 0) {
+        return played;
+    }
     engine.Quit();
     std::printf("%s\n", fmt::format("grell: {} frames, {:.2f} s of game time, scene {} '{}', {} objects",
                                     engine.clock().frameCount(), engine.clock().time(), engine.activeSceneIndex(),
@@ -168,6 +210,15 @@ int main(int argc, char** argv) {
     playCommand->add_option("--content", play.contentDir, "The content folder");
     playCommand->add_option("--seed", play.seed, "Seed of the random generator")
         ->check(WholeNumberIn<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
+    playCommand->add_option("--map", play.match.map, "Play a match on this map of the game (name or id)");
+    playCommand->add_option("--mode", play.mode, "The match's mode: survival, dm, tdm or hunter")
+        ->check(CLI::IsMember(grell::MatchModeNames()));
+    playCommand->add_option("--enemies", play.match.enemies, "Bots or monsters in the match")
+        ->check(WholeNumberIn(0, 64));
+    playCommand->add_option("--team", play.match.team, "Your team in a team deathmatch: red or blue")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int>{{"red", 1}, {"blue", 2}}));
+    playCommand->add_option("--seconds", play.match.seconds, "Game time the match runs, in seconds")
+        ->check(CLI::Range(0.0, 24.0 * 3600.0));
 
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
@@ -199,7 +250,10 @@ int main(int argc, char** argv) {
         return app.exit(CLI::RequiredError(message, CLI::ExitCodes::RequiredError));
     }
     grell::Log::SetStderrLevel(logLevel);
-    if (playCommand->parsed()) return Play(play);
+    if (playCommand->parsed()) {
+        play.match.mode = grell::ParseMatchMode(play.mode).value_or(grell::MatchMode::Deathmatch);
+        return Play(play);
+    }
     if (classesCommand->parsed()) return Classes(classesOut);
     if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);
     if (contentCommand->parsed()) {

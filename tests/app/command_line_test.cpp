@@ -33,6 +33,10 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAClearMessage) {
         {"play --frames abc", "--frames: abc is not a number"},
         {"play --frames -2", "--frames: -2 is out of range (0 to 2147483647)"},
         {"play --frames 2147483648", "--frames: 2147483648 is out of range"},
+        {"play --map Subway --mode ctf", "--mode: ctf not in {survival,dm,tdm,hunter}"},
+        {"play --map Subway --team green", "--team: Check green value in {"},
+        {"play --map Subway --enemies 65", "--enemies: 65 is out of range (0 to 64)"},
+        {"play --map Atlantis --seconds 1", "No map 'Atlantis' in this game (maps: Subway (2), Mansion (5)"},
         {"fly", "Unknown subcommand 'fly' (known: play, content"},
         {"", "A subcommand is required"},
     };
