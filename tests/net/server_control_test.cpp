@@ -225,6 +225,27 @@ TEST_F(ServerControlTest, TheAfterLoadStepsFollowTheEnabledState) {
     }
 }
 
+TEST_F(ServerControlTest, ConnectionEventsWithoutAManagerOrARegistration) {
+    Host();
+    // Connected in a scene with no match manager: logged, and nothing is called on none.
+    Engine& lost = Menu(false);
+    ASSERT_TRUE(NetOf(lost).Connect("127.0.0.1", NetOf(*host).serverPort()));
+    ASSERT_TRUE(PumpUntil([&] { return NetOf(lost).isConnected(); }));
+    Pump();
+    EXPECT_TRUE(log.Contains("i dalje nema gameManagera"));
+    EXPECT_FALSE(log.Contains("ServerTime"));
+
+    // A hosting machine whose game the master refused stops hosting and goes back to the menu.
+    {
+        Engine::Scope s(*host);
+        Control(*host).OnMasterServerNotice(static_cast<int>(MasterServerNotice::RefusedNoServer));
+    }
+    Pump();
+    EXPECT_TRUE(log.Contains("OnMasterServerEvent failed to connect!!! "));
+    EXPECT_FALSE(NetOf(*host).isHost());
+    EXPECT_EQ(host->scene().FindWithTag("ServerCore"), nullptr);
+}
+
 TEST_F(ServerControlTest, PausingInTheCoinShopKeepsTheConnection) {
     Host();
     Engine& c = Join("C1");
