@@ -11,6 +11,7 @@
 #include "net_machines.h"
 #include "platform/core/game_object.h"
 #include "platform/http/http.h"
+#include "platform/net/master_server.h"
 #include "platform/services/device.h"
 
 namespace grell::nettest {
@@ -192,6 +193,73 @@ TEST_F(ServerControlTest, APublicSearchJoinsTheFirstGameWithRoomOrFallsBackAfter
     // Both fallbacks were cancelled.
     StepSeconds(e, 6);
     EXPECT_EQ(creates, 2);
+}
+
+TEST_F(ServerControlTest, HostedGamesAreFoundThroughTheMasterServer) {
+    net::MasterServer master(std::make_unique<net::LoopTransport>(loop));
+    ASSERT_TRUE(master.Start("", 0));
+    auto pump = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            master.Poll();
+            Pump(1);
+        }
+    };
+    auto menu = [&](int port) -> Engine& {
+        Engine& e = Menu(false);
+        Engine::Scope s(e);
+        Constants::DEATHMACH.Of(e) = false;
+        NetOf(e).SetMasterServer("loop", master.port());
+        Control(e).port = port;
+        return e;
+    };
+    Engine& ana = menu(23470);
+    Engine& bo = menu(23471);
+    Engine& seeker = menu(23472);
+    {
+        Engine::Scope s(ana);
+        Control(ana).CreateRoomGlobal("Ana", 2, 3);  // a team match for 2 takes 1 connection
+    }
+    {
+        Engine::Scope s(bo);
+        Control(bo).CreateRoomLocal("tiger", "Bo", 6, 3);
+    }
+    pump(4);
+    ServerControl& sc = Control(seeker);
+    std::vector<int> joins, listed;
+    int creates = 0;
+    sc.joinTeam.Add([&](int i) { joins.push_back(i); });
+    sc.addRoomToListLocal.Add([&](int i) { listed.push_back(i); });
+    sc.teamFromGlobalRooms.Add([&] { ++creates; });
+    {
+        Engine::Scope s(seeker);
+        sc.GetActiveRoomsGlobal(3);
+    }
+    pump(4);
+    ASSERT_EQ(joins, std::vector<int>{0});
+    EXPECT_EQ(sc.offeredRooms[0].gameName, "Ana's room");
+    EXPECT_EQ(sc.offeredRooms[0].comment, "Kelvo15coorporate");
+    EXPECT_EQ(sc.offeredRooms[0].playerLimit, 1);
+    {
+        Engine::Scope s(seeker);
+        sc.GetActiveRoomsLocal("tiger");
+    }
+    pump(4);
+    ASSERT_EQ(listed, std::vector<int>{0});
+    EXPECT_EQ(sc.offeredRooms[0].gameName, "Bo's room");
+    EXPECT_EQ(ServerNames::ParsePassword(sc.offeredRooms[0].comment), (ServerNames::GameMode{false, 3}));
+
+    // Once Ana's game is full, a search goes straight to the create path.
+    Engine& joiner = Make("J");
+    ASSERT_TRUE(NetOf(joiner).Connect("loop", 23470));
+    pump(6);
+    ASSERT_TRUE(NetOf(joiner).isConnected());
+    {
+        Engine::Scope s(seeker);
+        sc.GetActiveRoomsGlobal(3);
+    }
+    pump(4);
+    EXPECT_EQ(creates, 1);
+    EXPECT_EQ(joins.size(), 1u);
 }
 
 TEST_F(ServerControlTest, AJoinMakesAtMostFourAttemptsThenReturnsToTheMenu) {
