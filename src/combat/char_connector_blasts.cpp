@@ -50,10 +50,6 @@ std::string_view CharConnector::ExplosionEffect(std::string_view name) {
     return {};
 }
 
-std::string CharConnector::ViewIdText() const {
-    return throw_hits::ViewIdText(gameObject());
-}
-
 GameObject& CharConnector::AvatarRoot() const {
     if (GameObject* a = avatar.Get()) return a->transform().root().gameObject();
     return const_cast<CharConnector*>(this)->transform().root().gameObject();

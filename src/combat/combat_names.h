@@ -43,8 +43,7 @@ inline constexpr std::string_view kLogEnemyJoined = "EnemyJoined ";             
 
 // ---- Throwables, projectiles, charges, bolt, explosions and beams ----
 
-// The networking component that carries the bomb record, on the scene object "ServerCore".
-inline constexpr std::string_view kServerCore = "ServerCore";
+// The networking component that carries the bomb record, on the scene object kServerCore.
 inline constexpr std::string_view kServerControlClass = "ServerControl";
 inline constexpr std::string_view kCallSetBombOn = "CallSetBombOn";  // (string bombData, string netId)
 // (until the net message set lands) remote call on the "ServerCore" view, to the others.
