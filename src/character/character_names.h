@@ -118,7 +118,6 @@ inline constexpr std::string_view kCutoutShader = "Unlit/Transparent Cutout";
 // Delayed calls and routines by name.
 inline constexpr std::string_view kResetTeleport = "ResetTeleport";
 inline constexpr float kTeleportCooldown = 5.0f;
-inline constexpr std::string_view kNewVRCam = "NewVRCam";
 
 // Scene objects found by name.
 inline constexpr std::string_view kLeftThumbstick = "Left Thumbstick";
@@ -137,9 +136,6 @@ inline constexpr float kLadderExitGravity = 20.0f;
 inline constexpr float kLegacyMoveThreshold = 0.03f;
 inline constexpr float kAnimatorMoveThreshold = 0.001f;
 inline constexpr float kDirectionDampTime = 0.25f;
-inline constexpr std::string_view kParamDeltaPos = "deltaPos";
-inline constexpr std::string_view kParamMove = "move";
-inline constexpr std::string_view kParamDirection = "Direction";
 
 // Look sensitivity: settings key "Sensitivity" (float, slider x 0.25 + 0.05), the slider's range
 // and first-use value, the sniper scope's sensitivity and the analytics event of the options.

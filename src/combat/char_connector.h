@@ -5,6 +5,7 @@
 // role on this machine, holds the weapons in hand, the nameplate and the beams, and replicates
 // weapon changes and shots. Each subject has its section below (and its own source file).
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ class UiImage;
 class UiSlider;
 class UiText;
 class VisionControl;
+class Camera;
+class CameraAudio;
+class GameObject;
+class Transform;
 class WeaponAudio;
 
 class CharConnector : public Component {
@@ -182,6 +187,38 @@ public:
     void ChangeWeaponTo(const GunPtr& gun);
 
     // ---- Weapon in hand and its replication ----
+    // The hand points: third person (bots, creatures, copies) and first person (the local player).
+
+    GameObject* CheckHand(const std::string& searchedWeapon);
+    GameObject* CheckHandOthers(const std::string& searchedWeapon);
+    void ChangeWeapon(GunPtr gundef);
+    void ChangeWeaponLocal();
+    void ChangeWeaponOthers();
+    // Remote calls of the weapon; the real sender comes with the message info.
+    void ChangeWeaponOnRoomLevel(int gunID, int level, int netViewID, const MessageInfo& info);
+    void AskForMyWeapon(NetworkViewId netID);
+    void YourWeaponIs(NetworkViewId netID, int yourWeaponId, const MessageInfo& info);
+    void NetworkShoot();
+    void ShootOverNetwork();
+    void AnimShootOthers();
+    void StopSparcleEffect();
+    void ShootAudio();
+    void ReturnFromOptions();
+    void StopWeaponAudioFromGM();
+    void RefreshWeaponSound();
+    void ShootEmptyWeaponSound();
+    void SwordSound();
+    void AddBullets(int gunID);
+    bool AddSupplement(int gunId);
+    bool AddSupplement();
+    // Draws of the ammunition pick-up: an integer in [min, max). Unset, the engine's generator.
+    std::function<int(int, int)> randomRange;
+    static void RegisterWeapon(ClassBuilder<CharConnector>& b);
+    // Steps of the switch: a new model of the selected gun under the hand (named after the gun),
+    // and the sparkle made once.
+    GameObject* MakeModel(Transform& hand);
+    void EnsureSparkle(bool named);
+    bool remaking_ = false;  // the switch runs again once after making a model
 
     // ---- Explosion hits and beam weapons ----
     // Area damage of an exploding projectile of this character, and the explosion notices.

@@ -9,6 +9,7 @@
 #include "combat/thunderbolt.h"
 #include "data/constants.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -96,12 +97,12 @@ void CharConnector::ExplosionPosition(GameObject* goHitPoz) {
                     if (guard) guard->Call(N::kExecuteDeffend, {throw_hits::ViewIdText(h->gameObject())});
                     throw_hits::SetAttacker(*h, gameObject().name());
                     throw_hits::Hit(*h, damage, throw_hits::HitSide(goHitPoz->transform(), target->transform()),
-                                    ViewIdText());
+                                    throw_hits::ViewIdText(gameObject()));
                 }
             }
         }
         if (view)
-            view->RPC(N::kReceiveExplosionHit, net::SendMode::Others,
+            view->RPC(NetNames::kReceiveExplosionHit, net::SendMode::Others,
                       {gameObject().name(), bullName, at.x, at.y, at.z});
     }
 }
@@ -111,13 +112,13 @@ void CharConnector::CallReceiveExplosionHit(GameObject* goHitPoz) {
     auto* view = gameObject().GetComponent<NetworkView>();
     if (!view) return;
     const Vector3 at = goHitPoz->transform().position();
-    view->RPC(N::kReceiveExplosionHit, net::SendMode::Others,
+    view->RPC(NetNames::kReceiveExplosionHit, net::SendMode::Others,
               {gameObject().name(), goHitPoz->name(), at.x, at.y, at.z});
 }
 
 void CharConnector::ReceiveExplosionHit(const std::string& /*attName*/, const std::string& bullName, float x, float y,
                                         float z, const MessageInfo& info) {
-    if (bullName.empty() || !FromOwner(*this, info, N::kReceiveExplosionHit)) return;
+    if (bullName.empty() || !FromOwner(*this, info, NetNames::kReceiveExplosionHit)) return;
     const std::string_view effect = ExplosionEffect(bullName);
     if (effect.empty()) return;
     if (auto tmpl = engine().resources().Load<Template>(effect)) {
@@ -244,11 +245,12 @@ void CharConnector::ShootThunderSwordBot() {
 }
 
 void CharConnector::CallTeslaFollow() {
-    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(N::kTeslaFollow, net::SendMode::Others);
+    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(NetNames::kTeslaFollow, net::SendMode::Others);
 }
 
 void CharConnector::CallLightningFollow() {
-    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(N::kLightningFollow, net::SendMode::Others);
+    if (auto* view = gameObject().GetComponent<NetworkView>())
+        view->RPC(NetNames::kLightningFollow, net::SendMode::Others);
 }
 
 namespace {
@@ -265,11 +267,11 @@ void Replay(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
 }  // namespace
 
 void CharConnector::TeslaFollow(const MessageInfo& info) {
-    if (FromOwner(*this, info, N::kTeslaFollow)) Replay(*this, tesla);
+    if (FromOwner(*this, info, NetNames::kTeslaFollow)) Replay(*this, tesla);
 }
 
 void CharConnector::LightningFollow(const MessageInfo& info) {
-    if (FromOwner(*this, info, N::kLightningFollow)) Replay(*this, lightning);
+    if (FromOwner(*this, info, NetNames::kLightningFollow)) Replay(*this, lightning);
 }
 
 }  // namespace grell

@@ -2,6 +2,7 @@
 // Names of combat that cross subsystems: operations and messages called by name, remote calls,
 // delayed calls and routines started by name, resources and log texts. Callers, handlers and
 // tests use these constants.
+#include <cstddef>
 #include <string_view>
 
 namespace grell::CombatNames {
@@ -39,6 +40,32 @@ inline constexpr std::string_view kLogEnemyJoined = "EnemyJoined ";             
 
 // ---- Weapon in hand and its replication ----
 
+// Remote calls of the weapon on the character's own view (until the message set lands).
+inline constexpr std::string_view kChangeWeaponOnRoomLevel = "ChangeWeaponOnRoomLevel";
+inline constexpr std::string_view kYourWeaponIs = "YourWeaponIs";
+inline constexpr std::string_view kNetworkShoot = "NetworkShoot";
+// The delayed sparkle stop, also scheduled by the controllers.
+inline constexpr std::string_view kStopSparcleEffect = "StopSparcleEffect";
+inline constexpr float kSparkleTime = 0.15f;
+// Resources, names and layers of the weapon model.
+inline constexpr std::string_view kSparkleTemplate = "Weapons/sparcleEffect";
+inline constexpr std::string_view kSparkleName = "sparcleEffect";
+inline constexpr std::string_view kEmptyWeaponSound = "Audio/muzika/EmptyWeapon";
+inline constexpr std::size_t kCopySuffixLength = 7;
+inline constexpr int kThirdPersonLayer = 0;
+inline constexpr int kFirstPersonLayer = 4;
+// Log texts.
+inline constexpr std::string_view kNoGunSelected = "basa gresku";
+inline constexpr std::string_view kUnknownGunFromPeer = "Unknown gun id from the network, the previous gun stays: ";
+// The in-match weapon list.
+inline constexpr std::string_view kGunNotFoundPrefix = "Ime za gun '";
+inline constexpr std::string_view kGunNotFoundSuffix = "' nije pronadjeno";
+inline constexpr std::string_view kCurrentGunNotOnBar = "Nisam nasao trenutni gun u barovima";
+inline constexpr std::string_view kNoNextGunOnBar =
+    "Ne moze da nadje sledece oruzije, verovatno na baru ne postoji ni jedno";
+inline constexpr std::string_view kFallBackToList = "Nisam nasao oruzije na baru, dajem sledece slobodno iz liste";
+inline constexpr std::string_view kItemIcon = "textureSprite";
+
 // ---- Health and damage, kills, deaths and assists, death marker, drops, nameplates ----
 
 // ---- Throwables, projectiles, charges, bolt, explosions and beams ----
@@ -46,8 +73,6 @@ inline constexpr std::string_view kLogEnemyJoined = "EnemyJoined ";             
 // The networking component that carries the bomb record, on the scene object kServerCore.
 inline constexpr std::string_view kServerControlClass = "ServerControl";
 inline constexpr std::string_view kCallSetBombOn = "CallSetBombOn";  // (string bombData, string netId)
-// (until the net message set lands) remote call on the "ServerCore" view, to the others.
-inline constexpr std::string_view kSetBombOnNetwork = "SetBombOnNetwork";  // (string bombData, string netId)
 
 // Template folders of the pooled projectiles, followed by the gun's NameStatic.
 inline constexpr std::string_view kThrowablePrefabs = "Weapons/TrowablePrefabs/";
@@ -105,11 +130,6 @@ inline constexpr std::string_view kDetonate = "Detonate";
 inline constexpr std::string_view kThrow = "Throw";
 inline constexpr std::string_view kHideMe = "HideMe";
 inline constexpr std::string_view kShootControllerForTesla = "ShootControllerForTesla";
-
-// Remote calls of the hub.
-inline constexpr std::string_view kReceiveExplosionHit = "ReceiveExplosionHit";  // (string, string, float x3)
-inline constexpr std::string_view kTeslaFollow = "TeslaFollow";
-inline constexpr std::string_view kLightningFollow = "LightningFollow";
 
 // Log texts.
 inline constexpr std::string_view kLogCollision = "Collision occured ";

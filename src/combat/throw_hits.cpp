@@ -93,7 +93,7 @@ bool IsLocalPlayer(const CharConnector& thrower) {
     GameObject* shooter = Helpers::GetShooter();
     if (!shooter) return false;
     if (&shooter->transform().root() == &thrower.transform().root()) return true;
-    const std::string id = thrower.ViewIdText();
+    const std::string id = ViewIdText(thrower.gameObject());
     return id != "-1" && ViewIdText(*shooter) == id;
 }
 

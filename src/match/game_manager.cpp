@@ -50,7 +50,8 @@ GRELL_REGISTER(GameManager, Component) {
     // Notifications, shop panel, weapon list and quick bar.
     b.Method("Notification", &GameManager::Notification);
     b.Method("NotificationVisibility", &GameManager::NotificationVisibility);
-    b.Method("ChickNotification", static_cast<void (GameManager::*)(const std::string&)>(&GameManager::ChickNotification));
+    b.Method("ChickNotification",
+             static_cast<void (GameManager::*)(const std::string&)>(&GameManager::ChickNotification));
     b.Method("GlobalNotification", &GameManager::GlobalNotification);
     b.Method("GlobalNotificationVisibility", &GameManager::GlobalNotificationVisibility);
     b.Method("UpdateAllCoinsTextValues", &GameManager::UpdateAllCoinsTextValues);
@@ -78,6 +79,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShowScoreDeathMatchPanel", &GameManager::ShowScoreDeathMatchPanel);
     b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
+    GameManager::RegisterShooting(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -420,8 +422,8 @@ void GameManager::Initialize() {
 }
 
 void GameManager::TurnOffUnsusedPanels() {
-    for (std::string_view field : {"pnlGameOver", "pnlOptions", "pnlTeam", "pnlDeathMatch", "pnlShop", "pnlWarning",
-                                   "pnlLoading"})
+    for (std::string_view field :
+         {"pnlGameOver", "pnlOptions", "pnlTeam", "pnlDeathMatch", "pnlShop", "pnlWarning", "pnlLoading"})
         if (GameObject* panel = HudObject(field)) panel->SetActive(false);
     if (GameObject* label = HudObject("lblGNotificationText"))
         if (Transform* parent = label->transform().parent()) parent->gameObject().SetActive(false);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/binary_records.h"
+#include "data/data_container.h"
 #include "data/player_data.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
@@ -24,6 +25,8 @@
 
 namespace grell {
 
+class ActiveGuns;
+class Camera;
 class CameraAudio;
 class CharConnector;
 class InventoryItem;
@@ -31,6 +34,7 @@ class OrvTweenQueue;
 class Sprite;
 class Template;
 class Material;
+struct RaycastHit;
 class GameObject;
 class Transform;
 class UiRawImage;
@@ -362,6 +366,83 @@ public:
     std::optional<PlayerDataClass> GetMyData();
 
     // ---- Shooting and weapon handling, target queries ----
+    // The selected gun of the local player; none before one is chosen. Its ammunition counters
+    // change in place.
+    GunPtr gunSelected;
+    const GunPtr& GunSelected() const { return gunSelected; }
+    // Stores the gun, sends "GamePlay:Weapon used <Name>", then ChangeWeapon.
+    void SetGunSelected(GunPtr gun);
+    // Aiming spread in screen pixels and its routine's state.
+    float accuracyIncrementor = 0;
+    bool accuracyOn = false;
+    bool accDirection = false;   // false: growing, true: shrinking back to 0
+    bool sniperClicked = false;  // the player wants the scope back after each sniper reload
+    bool jump = false;
+    Ref<ActiveGuns> aGuns;
+    // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
+    std::function<float(float, float)> randomSpread;
+
+    void ChangeWeapon();
+    void Shoot();
+    void StopShoot();
+    void BtnAttackReleased(bool val);
+    void AutomaticShootFromCharacter();
+    void CallCanShootFromCharacter();
+    void NowCanShoot();
+    void CallCanShootAfterReload();
+    void CanShootAfterReload();
+    void ReloadWeapon();
+    void ShowBullets();
+    // The label only, when the name is the selected gun's (the shop's gun card after an upgrade).
+    void ShowBullets(const std::string& gunNameStatic);
+    ActiveGuns* GetActiveGuns();
+    Vector2 GetSpotByAccuracy();
+    Vector2 GetSpotByAccuracyVR();
+    Vector2 GetSpotByAccuracyShotgun();
+    void Sniper();
+    void ShowOptics();
+    void IsSniperVisible();
+    void HideSniper();
+    void SniperHide();
+    bool IsSniperVisibleForSparkle() const;
+    void ToggleAim();
+    void ScaleCrossUp();
+    void ScaleCrossDown();
+    void JumpUp() { jump = true; }
+    void JumpDown() { jump = false; }
+    void BombFlashbang() {}
+    Routine ZoomInCameraBlack(Camera* camera);
+    Routine ChangeAccuracy();
+    // The screen side 0..7 a hit came from, seen by the victim.
+    static int HitSide(const Transform& myCamera, const Transform& hitedMan);
+
+    // Target queries for bots and beam weapons.
+    Transform* GetEnemyForMe();
+    // A random opponent for a bot; never `enemy` nor the guard partner; none when no draw succeeds.
+    Transform* GetEnemyForMeExclude(Transform* enemy, CharConnector* myGuard, int team);
+    std::vector<GameObject*> GetEnemiesForTeslaExcludeMe(Transform* me, CharConnector* myGuard, int team);
+    std::vector<GameObject*> GetEnemiesForTeslaExcludeMeSinglePlayer(Transform* me, CharConnector* myGuard);
+    // `team` filters the targets in team games (0: any).
+    GameObject* GetMeEnemyforSniper(GameObject* whoAsks, int team = 0);
+    GameObject* GetMeEnemyInFront(GameObject* whoAsks);
+    GameObject* GetMeEnemyInFrontTeam(GameObject* whoAsks, int team);
+    Transform* GetPlayerFromNetViewID(const std::string& netviewId);
+    void RefreshNamePlatesAndRank();
+    static void RegisterShooting(ClassBuilder<GameManager>& b);
+    // Steps of the shot (public for the tests that drive them).
+    void ShootRay();
+    void ShootPellet();
+    void HitByShot(const RaycastHit& hit, bool pellet);
+    // The damage rules; true when damage was dealt.
+    bool DamageVictim(GameObject& victim, const RaycastHit& hit, int damage, GameObject* me);
+    void MakeBulletHole(const RaycastHit& hit);
+    void CountLongRangeKill(GameObject& victim, GameObject& me, int before, int after);
+    std::optional<int> MonsterHealth(GameObject& monster) const;
+    GameObject* LocalPlayer() const;
+    float DrawSpread(float min, float max);
+    int DrawIndex(int minInclusive, int maxExclusive);
+    void OpenScope();
+    void CloseScope();
 
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 

@@ -97,6 +97,59 @@ inline constexpr int kScoreRows = 10;
 
 // ---- Shooting and weapon handling, target queries ----
 
+// Delayed calls and routines by name of the shot.
+inline constexpr std::string_view kShoot = "Shoot";
+inline constexpr std::string_view kNowCanShoot = "NowCanShoot";
+inline constexpr std::string_view kCanShootAfterReload = "CanShootAfterReload";
+inline constexpr std::string_view kShowBullets = "ShowBullets";
+inline constexpr std::string_view kChangeAccuracy = "ChangeAccuracy";
+inline constexpr float kReloadLabelDelay = 0.5f;
+inline constexpr float kSniperReloadDelay = 0.5f;
+// Operations of other parts reached by name: the HUD's hit feedback and toast, the players' table
+// refresh, the look sensitivity under the scope, the achievements, monsters and barrels.
+inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";
+inline constexpr std::string_view kChickNotification = "ChickNotification";
+inline constexpr std::string_view kRefreshPlayers = "RefreshPlayers";
+inline constexpr std::string_view kSniperSensitivity = "SniperSensitivity";
+inline constexpr std::string_view kUpdateAchievementProgress = "UpdateAchievementProgress";
+inline constexpr std::string_view kGetDamaged = "GetDamaged";
+inline constexpr std::string_view kCheckForBarrel = "CheckForBarrel";
+// The achievement of a kill from beyond kLongRangeKill units: category Others (8), id 1.
+inline constexpr int kAchievementOthers = 8;
+inline constexpr int kLongRangeKillId = 1;
+inline constexpr float kLongRangeKill = 15.0f;
+
+// Tags and child names the shot and the target queries rely on.
+inline constexpr std::string_view kHeadColliderTag = "TemeColider";
+inline constexpr std::string_view kHeadPoint = "Teme";
+inline constexpr std::string_view kMonsterTag = "Enemy";
+inline constexpr std::string_view kBarrelTag = "Barrel";
+inline constexpr std::string_view kTpsCamera = "Camera_TPS";
+
+// Rays: one shot of 100 units, six pellets of 50; the sniper sight 100, the in-front sight 50.
+inline constexpr float kShotRange = 100.0f;
+inline constexpr float kPelletRange = 50.0f;
+inline constexpr int kPellets = 6;
+inline constexpr float kPelletSpread = 1.2f;
+inline constexpr float kSniperSight = 100.0f;
+inline constexpr float kInFrontSight = 50.0f;
+inline constexpr float kInFrontAngle = 50.0f;
+inline constexpr int kEnemyDraws = 10;
+inline constexpr int kSniperDraws = 5;
+// The spread: 0.125 a step every 0.01 s, up to 100.
+inline constexpr float kSpreadStep = 0.125f;
+inline constexpr float kSpreadWait = 0.01f;
+inline constexpr float kSpreadMax = 100.0f;
+inline constexpr float kBulletHoleLift = 0.01f;
+
+// Texts shown and logged.
+inline constexpr std::string_view kOutOfAmmo = "Out of ammo!";
+inline constexpr std::string_view kReloading = "RELOADING";
+inline constexpr std::string_view kHeadShotNotice = "You hit his head! ";
+inline constexpr std::string_view kBarrelLog = "yes";
+inline constexpr std::string_view kWeaponUsedEvent = "GamePlay:Weapon used ";
+inline constexpr std::string_view kOneRoundSniper = "AWP";
+
 // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
 // Vision modes: settings keys "ThermalVision" and "NightVision" (int, 1 = bought; 0 written when
