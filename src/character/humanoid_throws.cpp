@@ -8,6 +8,7 @@
 #include "combat/combat_names.h"
 #include "combat/throw_hits.h"
 #include "combat/weapon_behaviour.h"
+#include "combat/weapon_pos.h"
 #include "data/constants.h"
 #include "data/gun.h"
 #include "data/helpers.h"
@@ -79,10 +80,12 @@ void HumanoidController::ParticleShoot() {
                       static_cast<float>(Display::Of(engine()).height() / 2), 0};
         if (mainCamera) {
             if (Constants::TPS_CAMERA) {
-                // (until the match manager's spread lands) the third-person ray goes through the
-                // centre too.
                 Transform* tps = mainCamera->transform().Find(N::kCameraTps);
                 camera = tps ? tps->gameObject().GetComponent<Camera>() : nullptr;
+                if (GameManager* gm = gManager.Get()) {
+                    const Vector2 spot = gm->GetSpotByAccuracy();
+                    point = {spot.x, spot.y, 0};
+                }
             } else {
                 camera = mainCamera->GetComponent<Camera>();
             }
@@ -100,7 +103,7 @@ void HumanoidController::ParticleShoot() {
         orientation = hub->transform().eulerAngles();
     }
     const std::string id = kind == MyAiBehaviour::SurvivalPlayer ? std::string("-1") : hub->ViewIdText();
-    GameObject* hand = throw_hits::HandModel(*hub, gun->NameStatic);
+    GameObject* hand = hub->CheckHand(gun->NameStatic);
     const bool eggInHand = hand && gun->NameStatic == kEggName;
     BombPool* pool = ThrowablePool();
     if (!pool) return;
@@ -113,7 +116,7 @@ void HumanoidController::ParticleShoot() {
         // Never below nothing; only the local player's own throw refreshes its ammunition label.
         if (gun->BulletsNow > 0) --gun->BulletsNow;
         if (IsLocalPlayersCharacter())
-            if (GameManager* gm = gManager.Get()) gm->Call(C::kShowBullets);
+            if (GameManager* gm = gManager.Get()) gm->ShowBullets();
     }
     if (eggInHand) PaintHandEgg(hand, *pool, EggRandomSkinIndex);
     if (bomb) {
@@ -139,8 +142,7 @@ void HumanoidController::BombShoot() {
     GameObject* clone = scene.Instantiate(*hand, hand->transform().position(), hand->transform().rotation());
     if (!clone) return;
     // The hand weapon is drawn on its own layer; the thrown one on the world's.
-    clone->SetLayer(0);
-    for (Transform* child : clone->transform().children()) child->gameObject().SetLayer(0);
+    if (auto* pos = clone->GetComponent<WeaponPos>(); pos && pos->vrh) pos->vrh->gameObject().SetLayer(0);
     hand->SetActive(false);
     // The thrown object bears the hand object's own name, which sets its blast radius.
     clone->SetName(hand->name());
@@ -156,7 +158,7 @@ void HumanoidController::BombShoot() {
     // A thrown grenade is not kept for ever.
     scene.Destroy(clone, kThrownCloneLifetime);
     if (IsLocalPlayersCharacter())
-        if (GameManager* gm = gManager.Get()) gm->Call(C::kCallCanShootFromCharacter);
+        if (GameManager* gm = gManager.Get()) gm->CallCanShootFromCharacter();
 }
 
 Routine HumanoidController::ShootControllerForTesla(float timer, float waitTimer) {

@@ -110,14 +110,6 @@ inline constexpr std::string_view kModelParent = "modelParent";
 inline constexpr std::string_view kJustHited = "JustHited";                          // (int, int, string)
 inline constexpr std::string_view kJustHitedSinglePlayer = "JustHitedSinglePlayer";  // (int, int)
 inline constexpr std::string_view kGetDamaged = "GetDamaged";                        // (int)
-inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                // (string)
-// Match manager operations reached by name.
-inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";  // (Transform, int)
-inline constexpr std::string_view kBombFlashbang = "BombFlashbang";
-inline constexpr std::string_view kAutomaticShootFromCharacter = "AutomaticShootFromCharacter";
-inline constexpr std::string_view kCallCanShootFromCharacter = "CallCanShootFromCharacter";
-inline constexpr std::string_view kShowBullets = "ShowBullets";
-inline constexpr std::string_view kShootOverNetwork = "ShootOverNetwork";
 
 // Delayed calls and routines by name.
 inline constexpr std::string_view kTurnOff = "TurnOff";
