@@ -2,17 +2,168 @@
 // Names of character control that cross subsystems: controller operations called by name, clip
 // events, animation states, delayed calls and routines by name, settings keys with their types and
 // log texts. Callers, handlers and tests use these constants.
+#include <array>
 #include <string_view>
 
 namespace grell::CharacterNames {
 
 // ---- Controller contract, humanoid set-up, named animation states ----
 
+// Operations the hub calls on its character's controller by name, with their arguments in order.
+// A controller without the operation ignores the call (the caller goes on).
+inline constexpr std::string_view kSetAnimsOnAvatar = "SetAnimsOnAvatar";  // (GameObject* goAvatar, CharConnector* con)
+inline constexpr std::string_view kShoot = "Shoot";                        // ()
+inline constexpr std::string_view kParticleShoot = "ParticleShoot";        // ()
+inline constexpr std::string_view kReloadWeapon = "ReloadWeapon";          // ()
+inline constexpr std::string_view kEndShoot = "EndShoot";                  // ()
+inline constexpr std::string_view kBombShoot = "BombShoot";                // ()
+inline constexpr std::string_view kAttack = "Attack";                      // ()
+inline constexpr std::string_view kMakeDamageWithDamage = "MakeDamageWithDamage";        // ()
+inline constexpr std::string_view kResetAnim = "ResetAnim";                              // ()
+inline constexpr std::string_view kMove = "Move";                                        // (float hmove, float vmove)
+inline constexpr std::string_view kCameraFPSOnOff = "CameraFPSOnOff";                    // (bool camBool)
+inline constexpr std::string_view kSetShooter = "SetShooter";                            // ()
+inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";          // (string attackerNetViewID)
+inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";  // ()
+// (string netviewId, string destroyedPlayer, string attacker)
+inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
+inline constexpr std::string_view kDeffend = "Deffend";          // (string attackerViewId)
+inline constexpr std::string_view kStopMonster = "StopMonster";  // ()
+// Entry points of every controller that the hub or the match reach directly.
+inline constexpr std::string_view kStartFromCharConnector = "StartFromCharConnector";  // (CharConnector* cCon)
+inline constexpr std::string_view kStartStopMe = "StartStopMe";                        // (bool StopOrStart)
+inline constexpr std::string_view kAnimationEvent = "AnimationEvent";                  // (AnimEnum animEnum)
+
+// The argument kinds of an operation above, as the contract table lists them.
+enum class OperationArg { Object, Hub, Text, Float, Bool };
+// Which humanoid controllers answer an operation.
+enum class HumanoidsAnswer { All, StateMachinePair, None };
+struct ControllerOperation {
+    std::string_view name;
+    int argCount = 0;
+    std::array<OperationArg, 3> args{};
+    HumanoidsAnswer humanoids = HumanoidsAnswer::All;
+    bool creatures = false;  // the creature controllers answer it (Shoot and ReloadWeapon report a fault)
+};
+// The whole by-name table, in the order of the contract.
+inline constexpr ControllerOperation kControllerOperations[] = {
+    {kSetAnimsOnAvatar, 2, {OperationArg::Object, OperationArg::Hub}, HumanoidsAnswer::All, true},
+    {kShoot, 0, {}, HumanoidsAnswer::All, true},
+    {kParticleShoot, 0, {}, HumanoidsAnswer::All, false},
+    {kReloadWeapon, 0, {}, HumanoidsAnswer::All, true},
+    {kEndShoot, 0, {}, HumanoidsAnswer::All, false},
+    {kBombShoot, 0, {}, HumanoidsAnswer::All, false},
+    {kAttack, 0, {}, HumanoidsAnswer::All, true},
+    {kMakeDamageWithDamage, 0, {}, HumanoidsAnswer::All, false},
+    {kResetAnim, 0, {}, HumanoidsAnswer::StateMachinePair, false},
+    {kMove, 2, {OperationArg::Float, OperationArg::Float}, HumanoidsAnswer::StateMachinePair, false},
+    {kCameraFPSOnOff, 1, {OperationArg::Bool}, HumanoidsAnswer::All, false},
+    {kSetShooter, 0, {}, HumanoidsAnswer::All, false},
+    {kChangeWeaponWhenHit, 1, {OperationArg::Text}, HumanoidsAnswer::All, false},
+    {kMovePlayerToStartingPos, 0, {}, HumanoidsAnswer::All, false},
+    {kSomeoneDied, 3, {OperationArg::Text, OperationArg::Text, OperationArg::Text}, HumanoidsAnswer::All, true},
+    {kDeffend, 1, {OperationArg::Text}, HumanoidsAnswer::None, true},
+    {kStopMonster, 0, {}, HumanoidsAnswer::All, true},
+};
+
+// Clip events of the avatar's clips, relayed to the hub (AnimationHelper, AvatarAI).
+inline constexpr std::string_view kClipEndReload = "EndReload";
+inline constexpr std::string_view kClipEndShoot = "EndShoot";
+inline constexpr std::string_view kClipBombShoot = "BombShoot";
+inline constexpr std::string_view kClipParticleShoot = "ParticleShoot";
+inline constexpr std::string_view kClipHitByMelee = "HitByMelee";
+inline constexpr std::string_view kClipSwordWoosh = "SwordWoosh";
+inline constexpr std::string_view kClipNowUnlockWeaponChange = "NowUnlockWeaponChange";
+inline constexpr std::string_view kClipDrawFinishedForMecanim = "DrawFinishedForMecanim";
+inline constexpr std::string_view kClipDieDinosaur = "DieDinosaur";
+inline constexpr std::string_view kClipKnifeHit = "KnifeHit";
+inline constexpr std::string_view kClipKnifeHitWithParticles = "KnifeHitWithParticles";
+
+// Delayed calls and routines a humanoid controller schedules on itself by name.
+inline constexpr std::string_view kStopSparcleEffect = "StopSparcleEffect";  // 0.15 s
+inline constexpr std::string_view kChangeWeaponToKnifeDelay = "ChangeWeaponToKnifeDelay";
+inline constexpr std::string_view kChangeWeaponToDistanceWeaponDelay = "ChangeWeaponToDistanceWeaponDelay";
+inline constexpr std::string_view kChangeSniperTarget = "ChangeSniperTarget";  // routine
+inline constexpr std::string_view kIAmOtherAndNotDead = "IAmOtherAndNotDead";  // 3.5 s
+inline constexpr std::string_view kRespawnPlayer = "RespawnPlayer";            // 1.5 s
+inline constexpr std::string_view kNewVRCam = "NewVRCam";                      // routine
+
+// Animator parameters of the state-machine pair, and its upper-body layer.
+inline constexpr std::string_view kParamSpeed = "Speed";
+inline constexpr std::string_view kParamDirection = "Direction";
+inline constexpr std::string_view kParamMove = "move";
+inline constexpr std::string_view kParamDeltaPos = "deltaPos";
+inline constexpr std::string_view kParamFire = "fire";
+inline constexpr std::string_view kParamRelaxState = "relaxState";
+inline constexpr std::string_view kParamLayerSpecial = "layerSpecial";
+inline constexpr std::string_view kParamChangeWeapon = "ChangeWeapon";
+inline constexpr std::string_view kParamWeaponType = "weaponType";
+inline constexpr std::string_view kParamReload = "reload";
+inline constexpr std::string_view kParamDeath = "Death";
+inline constexpr int kUpperBodyLayer = 1;
+
+// The clip played by the legacy pair's reload clip event.
+inline constexpr std::string_view kClipReload = "Reload";
+
+// Log texts.
+inline constexpr std::string_view kLogNotForHumans = "NE SME DA UDJE OVDE!!!!";
+inline constexpr std::string_view kLogNoSuchAnimation = "greska unesite ime postojece animacije";
+inline constexpr std::string_view kLogNotImplemented = "creatures do not implement ";
+
+// The shader of the cut-out skin of AnimHelper.
+inline constexpr std::string_view kCutoutShader = "Unlit/Transparent Cutout";
+
 // ---- Movement input, movement animation, look, cameras, vision effects ----
+
+// Delayed calls and routines by name.
+inline constexpr std::string_view kResetTeleport = "ResetTeleport";
+inline constexpr float kTeleportCooldown = 5.0f;
+
+// Scene objects found by name.
+inline constexpr std::string_view kLeftThumbstick = "Left Thumbstick";
+inline constexpr std::string_view kMainCamera = "Main Camera";
+inline constexpr std::string_view kCameraTps = "Camera_TPS";
+inline constexpr std::string_view kSecondCamera = "SecondCamera";
+inline constexpr std::string_view kUiCamera = "UI Camera";
+
+// Ladders: climbing speed (units per second at full deflection) and the gravity and fall speed
+// given back on leaving (the motor's own defaults).
+inline constexpr float kLadderClimbSpeed = 3.0f;
+inline constexpr float kLadderExitGravity = 20.0f;
+
+// Movement animation: what counts as moving in one frame (legacy clip pair, animator pair), the
+// damping of the animator's "Direction" and the avatar's held place under an animator character.
+inline constexpr float kLegacyMoveThreshold = 0.03f;
+inline constexpr float kAnimatorMoveThreshold = 0.001f;
+inline constexpr float kDirectionDampTime = 0.25f;
+
+// Look sensitivity: settings key "Sensitivity" (float, slider x 0.25 + 0.05), the slider's range
+// and first-use value, the sniper scope's sensitivity and the analytics event of the options.
+inline constexpr std::string_view kSensitivityKey = "Sensitivity";
+inline constexpr float kSliderMin = 0.1f;
+inline constexpr float kSliderMax = 1.2f;
+inline constexpr float kSliderDefault = 0.7f;
+inline constexpr float kSniperSensitivity = 0.05f;
+inline constexpr std::string_view kSensitivityEvent = "UI:InGame:Sensitivity Setting";
+
+// Image programs of the vision effects, by vision type.
+inline constexpr std::string_view kNightVisionShader = "ImageEffects/NightVisionV2";
+inline constexpr std::string_view kThermalVisionShader = "ImageEffects/ThermalVisionV2";
+inline constexpr std::string_view kSecurityCameraShader = "ImageEffects/SecurityCamera";
+inline constexpr std::string_view kWiggleShader = "ImageEffects/Wiggle";
+inline constexpr std::string_view kPixelatedShader = "ImageEffects/Pixelated";
+inline constexpr std::string_view kLensCircleShader = "ImageEffects/LensCircle";
+inline constexpr std::string_view kDreamBlurShader = "ImageEffects/DreamBlurColor";
 
 // ---- Firing, reloading and weapon switching ----
 
 // ---- Hit resolution, death and respawn ----
+inline constexpr float kRespawnDelay = 1.5f;       // "RespawnPlayer" after a bot's death
+inline constexpr int kRespawnConnectionLimit = 6;  // more open connections: the bot does not return
+inline constexpr float kDeathPoseSeconds = 3.5f;   // "IAmOtherAndNotDead" after the death pose
+inline constexpr float kMeleeClipReachOffset = 1.5f;
+inline constexpr std::string_view kHeadShot = " accomplished head shot";
+inline constexpr std::string_view kGreska = "greska";
 
 // ---- Thrown and elemental shots, grenades, beams ----
 

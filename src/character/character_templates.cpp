@@ -15,6 +15,9 @@ namespace {
 namespace P = CharacterParts;
 namespace T = CharacterTimings;
 
+// The first-person arms, from the character's root.
+const std::string kAvatarFpsPath = fmt::format("{}/{}/{}", P::kMainCamera, P::kCameraFps, P::kAvatarFps);
+
 struct EventSpec {
     float time;
     const char* function;
@@ -298,8 +301,8 @@ Json Nameplate(float height) {
                 children);
 }
 
-Json Avatar(std::string_view name, bool animator, bool legacyClips, const std::string& controller, int layer,
-            Json children) {
+Json Avatar(std::string_view name, std::string_view refPath, bool animator, bool legacyClips,
+            const std::string& controller, int layer, Json children) {
     Json components = Json::array();
     if (animator) components.push_back(Component("Animator", Json{{"controller", controller}}));
     if (legacyClips)
@@ -307,6 +310,11 @@ Json Avatar(std::string_view name, bool animator, bool legacyClips, const std::s
                                                          {"clip", animator ? "" : "Idle Avatar"},
                                                          {"playAutomatically", !animator}}));
     components.push_back(Component("SkinnedMeshRenderer"));
+    // The model's meshes for skins, and the relays of its clip events to the hub.
+    components.push_back(
+        Component("AvatarCustomSkin", Json{{"avatarMesh", Json::array({Json{{"ref", std::string(refPath)}}})}}));
+    components.push_back(Component("AnimationHelper"));
+    if (legacyClips) components.push_back(Component("AvatarAI"));
     Json node = Node(name, {0, 0, 0}, components, std::move(children));
     node["layer"] = layer;
     return node;
@@ -321,8 +329,18 @@ Json Template(const CharacterData& data, bool humanoid) {
     const std::string controller = humanoid ? std::string(kHumanoidAnimator) : CreatureAnimatorPath(prefab);
     const std::string guardController = CreatureAnimatorPath("Guard");
 
+    // The hub's references into the character's tree.
+    Json hubFields{{"avatar", Json{{"ref", P::kAvatar}}}};
+    if (humanoid) {
+        hubFields["avatarFPS"] = Json{{"ref", kAvatarFpsPath}};
+        hubFields["weaponPos"] = Json{{"ref", fmt::format("{}/{}", P::kAvatar, P::kWeaponPos)}};
+        hubFields["weaponPosFPS"] = Json{{"ref", fmt::format("{}/{}", kAvatarFpsPath, P::kWeaponPosFps)}};
+        hubFields["cameraFPS"] = Json{{"ref", fmt::format("{}/{}", P::kMainCamera, P::kCameraFps)}};
+        hubFields["cameraTPS"] = Json{{"ref", fmt::format("{}/{}", P::kMainCamera, P::kCameraTps)}};
+        hubFields["cameraFPSVR"] = Json{{"ref", fmt::format("{}/{}", P::kMainCamera, P::kSecondCamera)}};
+    }
     Json components = Json::array({
-        Component("CharConnector"),
+        Component("CharConnector", hubFields),
         Component("CharacterController", Json{{"center", Vec(0, body.height / 2, 0)},
                                               {"height", body.height},
                                               {"radius", body.radius},
@@ -339,29 +357,37 @@ Json Template(const CharacterData& data, bool humanoid) {
     });
     if (humanoid) {
         components.push_back(Component("CharacterMotor"));
+        components.push_back(Component("MobileFPSInputController"));
         components.push_back(Component("WeaponAudio"));
     }
 
     Json children = Json::array();
     if (humanoid) {
-        Json fpsArms = Avatar(P::kAvatarFps, false, true, "", P::kFirstPersonLayer,
+        Json fpsArms = Avatar(P::kAvatarFps, kAvatarFpsPath, false, true, "", P::kFirstPersonLayer,
                               Json::array({Node(P::kWeaponPosFps, {0.25f, -0.25f, 0.5f})}));
         fpsArms["children"][0]["layer"] = P::kFirstPersonLayer;
-        Json cameraFps = Node(P::kCameraFps, {0, 0, 0}, Json::array(), Json::array({fpsArms}));
+        // The first-person camera draws the arms and the weapon in hand over the view.
+        Json cameraFps =
+            Node(P::kCameraFps, {0, 0, 0},
+                 Json::array({Component(
+                     "Camera", Json{{"fieldOfView", 60}, {"depth", 1}, {"cullingMask", 1 << P::kFirstPersonLayer}})}),
+                 Json::array({fpsArms}));
         Json cameraTps =
-            Node(P::kCameraTps, {0, 0.4f, -2.5f}, Json::array({Component("Camera", Json::object(), false)}));
+            Node(P::kCameraTps, {0, 0.4f, -2.5f},
+                 Json::array({Component("Camera", Json::object(), false), Component("ThirdPersonOrbitCam")}));
         cameraTps["active"] = false;
         Json second = Node(P::kSecondCamera, {0, 0, 0},
                            Json::array({Component("Camera", Json{{"rect", Json::array({0.5f, 0.0f, 0.5f, 1.0f})}})}));
         Json audio = Component("AudioSource", Json{{"playOnAwake", false}});
-        children.push_back(Node(P::kMainCamera, {0, body.headHeight - 0.1f, 0},
-                                Json::array({Component("Camera", Json{{"fieldOfView", 60}}), Component("AudioListener"),
-                                             audio, Component("CameraAudio")}),
-                                Json::array({cameraFps, cameraTps, second})));
+        children.push_back(
+            Node(P::kMainCamera, {0, body.headHeight - 0.1f, 0},
+                 Json::array({Component("Camera", Json{{"fieldOfView", 60}}), Component("AudioListener"), audio,
+                              Component("CameraAudio"), Component("VisionControl", Json::object(), false)}),
+                 Json::array({cameraFps, cameraTps, second})));
     }
     Json hand = Node(P::kWeaponPos, {0.3f, body.height * 0.6f, 0.4f});
-    Json avatar = Avatar(P::kAvatar, animator, humanoid, prefab == "Guard" ? guardController : controller, 0,
-                         humanoid ? Json::array({hand}) : Json::array());
+    Json avatar = Avatar(P::kAvatar, P::kAvatar, animator, humanoid, prefab == "Guard" ? guardController : controller,
+                         0, humanoid ? Json::array({hand}) : Json::array());
     children.push_back(avatar);
     Json head = Node(P::kHead, {0, body.headHeight, humanoid ? 0.0f : body.length * 0.45f},
                      Json::array({Component("SphereCollider", Json{{"radius", body.headRadius}})}));

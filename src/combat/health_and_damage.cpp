@@ -23,6 +23,7 @@
 #include "platform/services/render.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/achievements.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {
@@ -459,7 +460,7 @@ void HealthAndDamage::JustHitedSinglePlayer(int dmg, int effect) {
         destroyed = true;
         if (!IsAI() && gm) {
             gm->Call(Names::kIamDead);
-            gm->Call(Names::kShowHitedEffect, {effect});
+            gm->ShowHitedEffect(effect);
         }
         return;
     }
@@ -615,10 +616,9 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
                         if (prefabID == -1) {
                             Log::Error(Names::kWrongPrefabId, Names::kLogTag);
                         } else {
-                            engine().scene().CallOnAll(
-                                Names::kUpdateAchievementProgress,
-                                {isMonster ? Names::kAchievementKillsMonsters : Names::kAchievementKillsPlayers,
-                                 prefabID, 1});
+                            Achivements::Of(engine()).UpdateAchievementProgress(
+                                isMonster ? AchievementType::KillsMonsters : AchievementType::KillsPlayers, prefabID,
+                                1);
                         }
                     }
                     continue;
@@ -634,7 +634,7 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
             if (!IsAI()) {
                 if (GameManager* gm = Manager()) {
                     gm->Call(Names::kIamDead);
-                    gm->Call(Names::kShowHitedEffect, {effectOnScreen});
+                    gm->ShowHitedEffect(effectOnScreen);
                 }
             } else if (IsCharacter() && hub) {
                 hub->Call(Names::kMovePlayerToStartingPos);
@@ -653,12 +653,13 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
             NetworkView* shooterView = shooter ? shooter->GetComponent<NetworkView>() : nullptr;
             if (gm && shooterView && own == ToString(shooterView->viewID())) {
                 if (auto it = gm->allPlayers.find(attackerViewID); it != gm->allPlayers.end() && it->second) {
-                    gm->Call(Names::kShowHitIndicator, {ObjectHandle{it->second->Id()}});
+                    gm->tmpTrackedPlayer = &it->second->transform();
+                    gm->ShowHitIndicator();
                 }
             }
             if (myHealth != previousHealth) {
                 if (!IsAI()) {
-                    if (gm) gm->Call(Names::kShowHitedEffect, {effectOnScreen});
+                    if (gm) gm->ShowHitedEffect(effectOnScreen);
                 } else if (IsCharacter() && hub) {
                     hub->Call(Names::kChangeWeaponWhenHit, {attackerViewID});
                 }
@@ -715,7 +716,7 @@ void HealthAndDamage::UpdateMyTeamEverywhere(int team) {
     if (hub) {
         if (!hub->sliderColorReference) hub->FindNamePlateIndicatorReferences();
         if (UiImage* fill = hub->sliderColorReference.Get())
-            fill->color = (Constants::DEATHMACH || team == 1) ? hub->colorRedTeam : hub->colorGreenTeam;
+            fill->color = TeamFillColor((Constants::DEATHMACH || team == 1) ? hub->colorRedTeam : hub->colorGreenTeam);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/content_generator.h"
 
+#include "data/achievement_definitions.h"
+
 #include <charconv>
 #include <fstream>
 
@@ -87,6 +89,10 @@ void MakeContentAsset(DataContainer& asset) {
     asset.lblPlayColor = Color::Yellow;
     asset.clrAchivementActive = Color::Green;
     asset.clrAchivementInactive = Color::Gray;
+
+    Characters characters;
+    MakeCharactersAsset(asset, characters);
+    asset.availableGlobalAchivements = MakeAchievementDefinitions(asset, characters);
 }
 
 void MakeCharactersAsset(const DataContainer& content, Characters& asset) {
@@ -120,6 +126,9 @@ Status WriteContentAssets(const std::filesystem::path& resourcesDir) {
     if (error) return Error{"Cannot make " + resourcesDir.string() + ": " + error.message()};
     if (Status s = WriteContentFile(resourcesDir / kDataContainerAssetFile, AssetText(MakeContentAssetJson())); !s)
         return s;
+    DataContainer content;
+    MakeContentAsset(content);
+    if (Status s = content.ExportAchievementsData(resourcesDir / kAchievementsSettingsFile); !s) return s;
     return WriteContentFile(resourcesDir / kCharactersAssetFile, AssetText(MakeCharactersAssetJson()));
 }
 

@@ -1,7 +1,10 @@
 #include "data/data_container.h"
 
+#include <fstream>
+
 #include <algorithm>
 
+#include "data/achievement_definitions.h"
 #include "data/builtin_catalogue.h"
 #include "data/constants.h"
 #include "data/helpers.h"
@@ -234,6 +237,17 @@ void DataContainer::CallGameplayInAllScenes() {
     Constants::GAMEPLAY_NAME = GameplayName(Constants::GAMEPLAY);
 }
 
+Status DataContainer::ExportAchievementsData(const std::filesystem::path& file) const {
+    if (!availableGlobalAchivements) return {};
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << SerializeBinaryDataToString(*availableGlobalAchivements);
+    out.close();
+    if (!out) return Error{"Cannot write " + file.string()};
+    return {};
+}
+
 void DataContainer::SetStartMultiplayer() {
     GameObject* shooter = Helpers::GetShooter();
     if (!shooter) return;
@@ -352,7 +366,9 @@ Json ToJson(const DataContainer& a) {
                 {"lblTitleColor", ColorToJson(a.lblTitleColor)},
                 {"lblPlayColor", ColorToJson(a.lblPlayColor)},
                 {"clrAchivementActive", ColorToJson(a.clrAchivementActive)},
-                {"clrAchivementInactive", ColorToJson(a.clrAchivementInactive)}};
+                {"clrAchivementInactive", ColorToJson(a.clrAchivementInactive)},
+                {"availableGlobalAchivements",
+                 a.availableGlobalAchivements ? AchievementMapToJson(*a.availableGlobalAchivements) : Json(nullptr)}};
 }
 
 Status FromJson(const Json& json, DataContainer& a) {
@@ -414,6 +430,13 @@ Status FromJson(const Json& json, DataContainer& a) {
           std::pair{"lblPlayColor", &a.lblPlayColor}, std::pair{"clrAchivementActive", &a.clrAchivementActive},
           std::pair{"clrAchivementInactive", &a.clrAchivementInactive}})
         ReadColor(r, json, key, *colour);
+    if (const Json* definitions = Find(json, "availableGlobalAchivements"); definitions && !definitions->is_null()) {
+        AchievementMap read;
+        if (Status s = AchievementMapFromJson(*definitions, read); !s)
+            r.Note("DataContainer member \"availableGlobalAchivements\": " + s.error());
+        else
+            a.availableGlobalAchivements = std::move(read);
+    }
     // The available guns and the step-list index are run-time tables: made from what was just read.
     a.SetAchivments();
     return r.status();

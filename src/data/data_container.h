@@ -5,6 +5,7 @@
 // Helpers::DataCont(); run-time changes (unlock flags, rebuilt lists) live in memory and persist
 // only through the stored progress keys "GunData", "CheckedGunIds" and "MapData".
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/binary_records.h"
 #include "data/catalogue_records.h"
 #include "data/gui_animation_helper.h"
 #include "data/gun.h"
@@ -74,6 +76,9 @@ public:
     // Keys 0 to 6; each value is the field's own list, so sorting one in place sorts the field.
     std::map<int, std::vector<int>*> stepLists;
     std::map<int, std::string> achTypes;
+    // The authored achievement definitions (category -> id -> record); ExportAchievementsData
+    // writes them as the resource "AchievementsSettings".
+    std::optional<AchievementMap> availableGlobalAchivements;
 
     // --- supplements and chests ------------------------------------------------------------------
     std::vector<CollectableSuplements> collectableSuplemetsList;
@@ -167,6 +172,9 @@ public:
     // A networked match shows no radar: the local player's radar marker (the component of class
     // kRadarMarkerClass) is switched off. Nothing without a local player or without the marker.
     void SetStartMultiplayer();
+    // The Base64 binary text of availableGlobalAchivements, written to `file` (replacing it);
+    // nothing while the definitions are not set.
+    Status ExportAchievementsData(const std::filesystem::path& file) const;
     static constexpr std::string_view kRadarMarkerClass = "RadarMarker";
 
     // --- the built-in catalogue ------------------------------------------------------------------

@@ -298,6 +298,15 @@ struct Builder {
     }
 };
 
+// The match's HUD canvas (a template of the resources) and the match manager, tagged "manager".
+void AddMatchManager(Json& objects) {
+    objects.push_back(Json{{"template", "Hud/DF2Canvas_Game"}});
+    Json manager = Object("GameManager", Vec(0, 0, 0));
+    manager["tag"] = "manager";
+    manager["components"] = Json::array({Json{{"class", "GameManager"}}});
+    objects.push_back(manager);
+}
+
 int SecretSpotsOf(int mapId) {
     DataContainer content;
     MakeContentAsset(content);
@@ -502,6 +511,7 @@ Json MakeMapScene(const MapSceneInfo& map) {
         b.Volume("Water", 0, -0.5f, w * 0.2f, w, 3, 16);
         b.Volume("Water", 0, -0.5f, -w * 0.2f, w, 3, 16);
     }
+    AddMatchManager(b.objects);
     // The scene is named as its map (the loading screen and the match compare the two).
     return b.Finish(DisplayNameOf(map.mapId, map.sceneName));
 }

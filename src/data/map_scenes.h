@@ -4,7 +4,8 @@
 // the match looks for: "SpawnPos" with children "red" and "blue" (each holding its spawn points 2 m
 // above the ground), "SniperPos" with raised posts tagged "sniper", spots tagged "SecretPlace" (at
 // least as many as the map's secret spots), the trigger volumes ("Water", "RespawnCollider" below
-// the map) on layer 2, and the map's default footstep surface. Each map is sized by its size class
+// the map) on layer 2, the map's default footstep surface, the HUD canvas "DF2Canvas_Game" and the
+// match manager (tagged "manager"). Each map is sized by its size class
 // (small about 60 m across, medium 120, large 200, extra large 300).
 //
 // `grell content` writes them to content/scenes/<Scene>.scene.json; a test keeps the committed

@@ -36,6 +36,50 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShooterIsCreated", &GameManager::ShooterIsCreated);
     b.Method("SetMaxMana", &GameManager::SetMaxMana);
     b.Method("GetAvailableCollectableSuplements", &GameManager::GetAvailableCollectableSuplements);
+    // HUD panels and their buttons.
+    b.Method("MenuOptionsShow", &GameManager::MenuOptionsShow);
+    b.Method("MenuOptionsHide", &GameManager::MenuOptionsHide);
+    b.Method("OpenConformationWindow", &GameManager::OpenConformationWindow);
+    b.Method("CloseConfirmationWindow", &GameManager::CloseConfirmationWindow);
+    b.Method("BackToMainMenu", &GameManager::BackToMainMenu);
+    b.Method("DisableVRCamera", &GameManager::DisableVRCamera);
+    b.Method("SetMapSpecific", &GameManager::SetMapSpecific);
+    b.Method("ToggleCamera", &GameManager::ToggleCamera);
+    b.Method("TurnOffUnsusedPanels", &GameManager::TurnOffUnsusedPanels);
+    b.Method("WaitForPnlHud", &GameManager::WaitForPnlHud);
+    // Notifications, shop panel, weapon list and quick bar.
+    b.Method("Notification", &GameManager::Notification);
+    b.Method("NotificationVisibility", &GameManager::NotificationVisibility);
+    b.Method("ChickNotification",
+             static_cast<void (GameManager::*)(const std::string&)>(&GameManager::ChickNotification));
+    b.Method("GlobalNotification", &GameManager::GlobalNotification);
+    b.Method("GlobalNotificationVisibility", &GameManager::GlobalNotificationVisibility);
+    b.Method("UpdateAllCoinsTextValues", &GameManager::UpdateAllCoinsTextValues);
+    b.Method("DisplayAchievement", &GameManager::DisplayAchievement);
+    b.Method("AnimateAchievementDisplay", &GameManager::AnimateAchievementDisplay);
+    b.Method("ShopShow", &GameManager::ShopShow);
+    b.Method("ShopHide", &GameManager::ShopHide);
+    b.Method("ShopFromHud", &GameManager::ShopFromHud);
+    b.Method("HudFromShop", &GameManager::HudFromShop);
+    b.Method("WeaponsFromHud", &GameManager::WeaponsFromHud);
+    b.Method("SetWeaponsScrollRect", &GameManager::SetWeaponsScrollRect);
+    b.Method("SlideWeaponRight", &GameManager::SlideWeaponRight);
+    b.Method("SlideWeaponLeft", &GameManager::SlideWeaponLeft);
+    b.Method("SerializeInvontoryData", &GameManager::SerializeInvontoryData);
+    b.Method("RefreshQuickBarSlots", &GameManager::RefreshQuickBarSlots);
+    // Hit feedback.
+    b.Method("ShowHitedEffect", &GameManager::ShowHitedEffect);
+    b.Method("ShowHitIndicator", &GameManager::ShowHitIndicator);
+    b.Method("ResetLayoutAdjustingKillInfo", &GameManager::ResetLayoutAdjustingKillInfo);
+    b.Method("AnimateHitCross", &GameManager::AnimateHitCross);
+    b.Method("HitIndicatiorCoroutine", &GameManager::HitIndicatiorCoroutine);
+    // Score panel.
+    b.Method("SetDMPanel", &GameManager::SetDMPanel);
+    b.Method("OpenDeathMatchPanel", &GameManager::OpenDeathMatchPanel);
+    b.Method("ShowScoreDeathMatchPanel", &GameManager::ShowScoreDeathMatchPanel);
+    b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
+    b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
+    GameManager::RegisterShooting(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -309,20 +353,13 @@ void GameManager::Start() {
 // skins, the spinning pick-up, survival set-up, secret spots and trophies.
 void GameManager::CollectCoinLabels() {}
 void GameManager::LoadCharacterContainer() {}
-void GameManager::SetKillInfos() {}
-void GameManager::SetupDamageDisplay() {}
-void GameManager::GetAllQuickBarSlots() {}
 void GameManager::SetLoadingPnlImageFromDataContainer() {}
-void GameManager::PoolScoreRows() {}
-void GameManager::LoadSkinMaterials() {}
 void GameManager::LoadHitAndVisionSkins() {}
 void GameManager::SetupSurvivalGame() {}
 void GameManager::FindSpinAround() {}
 void GameManager::SetSecretsOnTheMap() {}
 void GameManager::LoadAllTrophySprites() {}
 void GameManager::FindActiveGuns() {}
-void GameManager::DeserializeInventoryData() {}
-void GameManager::TurnOffUnsusedPanels() {}
 void GameManager::CreateTrophyTimerLabels() {}
 
 // --- the HUD binding ----------------------------------------------------------------------------
@@ -373,9 +410,25 @@ void GameManager::Initialize() {
     lblMonstersKilled = HudObject("lblMonstersKilled");
     sprtMonsters = HudObject("sprtMonsters");
     sprtTime = HudObject("sprtTime");
-    // The vision set-up and listeners, the achievement pop-up listener and the gun-experience
-    // panel's close button come with their parts of the match.
+    // The vision set-up and its buttons (vision part of the match), the achievement pop-up
+    // listener, the gun-experience panel's close button and the HUD buttons' actions.
+    BindVisionButtons();
+    ListenToAchievements();
+    if (GameObject* close = HudObject("btnCloseXPRewardPanel"))
+        if (auto* button = close->GetComponent<UiButton>())
+            button->onClick.AddListener(*this, [this] { Call("CloseXPRewardPanel"); });
+    BindHudButtons();
     Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
+}
+
+void GameManager::TurnOffUnsusedPanels() {
+    for (std::string_view field :
+         {"pnlGameOver", "pnlOptions", "pnlTeam", "pnlDeathMatch", "pnlShop", "pnlWarning", "pnlLoading"})
+        if (GameObject* panel = HudObject(field)) panel->SetActive(false);
+    if (GameObject* label = HudObject("lblGNotificationText"))
+        if (Transform* parent = label->transform().parent()) parent->gameObject().SetActive(false);
+    for (std::string_view field : {"pnlHitFlash", "sniper", "spnlWeapons", "radarMain"})
+        if (GameObject* panel = HudObject(field)) panel->SetActive(false);
 }
 
 void GameManager::SetFacebookVisibility() {

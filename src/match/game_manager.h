@@ -6,20 +6,35 @@
 // trophies, ...) are hooks of the same name that do nothing yet.
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/binary_records.h"
+#include "data/data_container.h"
+#include "data/player_data.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 namespace grell {
 
+class ActiveGuns;
+class Camera;
 class CameraAudio;
+class CharConnector;
+class InventoryItem;
+class OrvTweenQueue;
+class Sprite;
+class Template;
+class Material;
+struct RaycastHit;
 class GameObject;
 class Transform;
 class UiRawImage;
@@ -207,10 +222,242 @@ public:
     void CreateTrophyTimerLabels();
 
     // ---- HUD binding and panels, notifications, quick bar, hit feedback, score panel ----
+    // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
+    std::vector<std::shared_ptr<Material>> skinMaterial;
+    // Trophy countdown labels queued while the HUD is still hidden; WaitForPnlHud starts them.
+    std::vector<Ref<Component>> tmpStartupTimers;
+    // The local avatar's hub (set with the avatar).
+    Ref<CharConnector> character;
+
+    // Every HUD field the binding found, as its own handle.
+    GameObject* HudField(std::string_view field) const { return HudObject(field); }
+    template <class T>
+    T* HudWidget(std::string_view field) const {
+        GameObject* object = HudObject(field);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+    // The HUD buttons' actions: each button of the table calls the manager's method of that name.
+    void BindHudButtons();
+
+    // Options menu and its confirmation window. The options button (MenuOptionsShow) records the
+    // analytics event; the avatar set-ups open the menu with OpenMenuOptions, which does not.
+    void MenuOptionsShow();
+    void OpenMenuOptions();
+    void MenuOptionsHide();
+    void OpenConformationWindow();
+    void CloseConfirmationWindow();
+    // Loading overlay, time scale 1, the time-played achievement, in multiplayer the match-time
+    // analytics event and the disconnect, then the menu scene.
+    void BackToMainMenu();
+    void DisableVRCamera();
+    void SetSkinOfAvatarFPS(GameObject* avatarFPS, int skinID);
+    void SetSkinOfSpecificAvatar(GameObject* avatar, int skinID);
+    void SetMapSpecific();
+    // Waits until the HUD is shown, then starts each queued timer with the time waited taken off.
+    Routine WaitForPnlHud();
+    void ToggleCamera();
+    // Makes this manager the only display listener of the achievement tracker.
+    void ListenToAchievements();
+
+    // --- notifications, shop panel, achievement toast, quick bar (hud_notifications.cpp) ---
+    Ref<OrvTweenQueue> chickShow;
+    // Every coin label of the scene (collected at creation).
+    std::vector<Ref<UiText>> allCoinsFromGame;
+    // The quick-bar slots in slot order, and the stored layout: slot object name -> gun.
+    std::vector<Ref<InventoryItem>> allQuickBarSlots;
+    InventorySlots invetoryGuns;
+
+    // The panel with a title: "Warrning" without the gift for the team warning, else
+    // "Congratulations" with it.
+    void Notification(const std::string& message);
+    void NotificationVisibility();
+    // The short toast; lost while the HUD is hidden.
+    void ChickNotification(const std::string& message);
+    void ChickNotification(const std::string& message, bool booleanVal);
+    void HideNotificationOnDisable();
+    // The central message, green for good news and red for bad.
+    void GlobalNotification(const std::string& message, bool good);
+    void GlobalNotificationVisibility();
+    void UpdateAllCoinsTextValues(int currentCoins);
+    void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
+    void StopAchievementsDisplayAnimation();
+    Routine AnimateAchievementDisplay();
+
+    void ShopShow();
+    void ShopHide();
+    void ShopFromHud();
+    void HudFromShop();
+    // Opens or closes the weapon list; closing gives the motor and the fire gate back only to a
+    // living player who is not reloading.
+    void WeaponsFromHud();
+    void SetWeaponsScrollRect();
+    void SlideWeaponRight();
+    void SlideWeaponLeft();
+    // Set while the local player reloads (the shooting part keeps it).
+    bool isReloading = false;
+
+    // Slot order "First", "Two", "Three", "Four", "Seven", "Eight", "Nine", "Five", "Six".
+    static const std::vector<std::string_view>& QuickBarSlotOrder();
+    // The stored layout, or the default guns when nothing usable is stored.
+    void SetDefaultGuns();
+    void SerializeInvontoryData();
+    void RefreshQuickBarSlots();
+
+    // --- hit feedback (hit_feedback.cpp) ---
+    std::vector<Ref<GameObject>> statsPool;
+    std::vector<Ref<GameObject>> damageDisplayPool;
+    std::shared_ptr<Template> killStatsPrefab;
+    std::shared_ptr<Template> damageDisplayPrefab;
+    // The last attacker of the local player, set just before ShowHitIndicator.
+    Ref<Transform> tmpTrackedPlayer;
+
+    // The side a hit came from as the victim sees it, 0 front to 7 front left.
+    static int GetHited(const Transform& myCamera, const Transform& hitedMan);
+    static int GetHitedFromYaws(float attackerYaw, float victimYaw);
+    void ShowHitedEffect(int effectOnScreen);
+    void ShowHitCrossLocally(Transform* mPoint, int damage);
+    void DisplayDamageAtPoint(Transform* mPoint, int damage);
+    // A kill-feed row: attacker, weapon icon, victim (names shown as plain text).
+    void SetNewKillInfo(const std::string& attacker, std::shared_ptr<Sprite> weapon, const std::string& target);
+    void ShowHitIndicator();
+    void ResetLayoutAdjustingKillInfo();
+    void SetImageRotation(Transform* trs);
+    Routine AnimateHitCross();
+    Routine HitIndicatiorCoroutine();
+
+    // --- score panel and rank ladder (score_panel.cpp) ---
+    std::vector<Ref<GameObject>> deathMatchScorePool;
+    std::vector<Ref<GameObject>> redScorePool;
+    std::vector<Ref<GameObject>> blueScorePool;
+    std::shared_ptr<Template> lblPNameDM;
+    // The roster rows the panel lists: players and bots, no creatures, in roster order. Until the
+    // roster is wired, whoever holds the records sets this.
+    std::function<std::vector<PlayerDataClass>()> scoreEntries;
+    // The local player's network player number (-1: this machine's) and avatar view id text
+    // (empty: the one the helpers hold); the local row is found by these, never by name.
+    int localNetworkPlayer = -1;
+    std::string localViewId;
+
+    struct RankStep {
+        std::string_view badge;  // sprite path
+        std::string title;
+    };
+    // The rank title of these achievement points; shows the badge and title on the panels.
+    std::string GetRankFromPoints(int points);
+    static RankStep RankOf(int points);
+    void SetDMPanel();
+    void ScorePanelCheck();
+    void TurnOffAllScoreElements();
+    GameObject* GetFreeDeathMatchScore();
+    GameObject* GetFreeRedScore();
+    GameObject* GetFreeBlueScore();
+    void PoolDeathMatchScore();
+    void PoolRedTeamScore();
+    void PoolBlueTeamScore();
+    void PoolScores();
+    void OpenDeathMatchPanel();
+    // The score button: records the analytics event, then shows the panel.
+    void ShowScoreDeathMatchPanel();
+    void HideScoreDeathMatchPanel();
+    void LeaveDeathMatch();
+    // Whether the record is the local player's (not a bot; same view id or network player).
+    bool IsLocalRecord(const PlayerDataClass& record) const;
+    // The local player's own roster record, none when absent.
+    std::optional<PlayerDataClass> GetMyData();
 
     // ---- Shooting and weapon handling, target queries ----
+    // The selected gun of the local player; none before one is chosen. Its ammunition counters
+    // change in place.
+    GunPtr gunSelected;
+    const GunPtr& GunSelected() const { return gunSelected; }
+    // Stores the gun, sends "GamePlay:Weapon used <Name>", then ChangeWeapon.
+    void SetGunSelected(GunPtr gun);
+    // Aiming spread in screen pixels and its routine's state.
+    float accuracyIncrementor = 0;
+    bool accuracyOn = false;
+    bool accDirection = false;   // false: growing, true: shrinking back to 0
+    bool sniperClicked = false;  // the player wants the scope back after each sniper reload
+    bool jump = false;
+    Ref<ActiveGuns> aGuns;
+    // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
+    std::function<float(float, float)> randomSpread;
+
+    void ChangeWeapon();
+    void Shoot();
+    void StopShoot();
+    void BtnAttackReleased(bool val);
+    void AutomaticShootFromCharacter();
+    void CallCanShootFromCharacter();
+    void NowCanShoot();
+    void CallCanShootAfterReload();
+    void CanShootAfterReload();
+    void ReloadWeapon();
+    void ShowBullets();
+    // The label only, when the name is the selected gun's (the shop's gun card after an upgrade).
+    void ShowBullets(const std::string& gunNameStatic);
+    ActiveGuns* GetActiveGuns();
+    Vector2 GetSpotByAccuracy();
+    Vector2 GetSpotByAccuracyVR();
+    Vector2 GetSpotByAccuracyShotgun();
+    void Sniper();
+    void ShowOptics();
+    void IsSniperVisible();
+    void HideSniper();
+    void SniperHide();
+    bool IsSniperVisibleForSparkle() const;
+    void ToggleAim();
+    void ScaleCrossUp();
+    void ScaleCrossDown();
+    void JumpUp() { jump = true; }
+    void JumpDown() { jump = false; }
+    void BombFlashbang() {}
+    Routine ZoomInCameraBlack(Camera* camera);
+    Routine ChangeAccuracy();
+    // The screen side 0..7 a hit came from, seen by the victim.
+    static int HitSide(const Transform& myCamera, const Transform& hitedMan);
+
+    // Target queries for bots and beam weapons.
+    Transform* GetEnemyForMe();
+    // A random opponent for a bot; never `enemy` nor the guard partner; none when no draw succeeds.
+    Transform* GetEnemyForMeExclude(Transform* enemy, CharConnector* myGuard, int team);
+    std::vector<GameObject*> GetEnemiesForTeslaExcludeMe(Transform* me, CharConnector* myGuard, int team);
+    std::vector<GameObject*> GetEnemiesForTeslaExcludeMeSinglePlayer(Transform* me, CharConnector* myGuard);
+    // `team` filters the targets in team games (0: any).
+    GameObject* GetMeEnemyforSniper(GameObject* whoAsks, int team = 0);
+    GameObject* GetMeEnemyInFront(GameObject* whoAsks);
+    GameObject* GetMeEnemyInFrontTeam(GameObject* whoAsks, int team);
+    Transform* GetPlayerFromNetViewID(const std::string& netviewId);
+    void RefreshNamePlatesAndRank();
+    static void RegisterShooting(ClassBuilder<GameManager>& b);
+    // Steps of the shot (public for the tests that drive them).
+    void ShootRay();
+    void ShootPellet();
+    void HitByShot(const RaycastHit& hit, bool pellet);
+    // The damage rules; true when damage was dealt.
+    bool DamageVictim(GameObject& victim, const RaycastHit& hit, int damage, GameObject* me);
+    void MakeBulletHole(const RaycastHit& hit);
+    void CountLongRangeKill(GameObject& victim, GameObject& me, int before, int after);
+    std::optional<int> MonsterHealth(GameObject& monster) const;
+    GameObject* LocalPlayer() const;
+    float DrawSpread(float min, float max);
+    int DrawIndex(int minInclusive, int maxExclusive);
+    void OpenScope();
+    void CloseScope();
 
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
+
+    // Vision modes (game_manager_vision.cpp). The purchase buttons of the in-match shop, found by
+    // the set-up, and the scene's shop that their listeners buy through.
+    Ref<GameObject> btnThermalZui;
+    Ref<GameObject> btnNightVisionZui;
+    Ref<Component> shop;
+    // The vision buttons' listeners, then SetUpVisionControl (run by Initialize).
+    void BindVisionButtons();
+    void SetUpVisionControl();
+    void OpenAndClosePnlVisions();
+    // `type` is a VisionType.
+    void TurnVisionOn(int type);
+    void TurnOffVision();
 
     // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
 

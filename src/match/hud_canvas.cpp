@@ -118,6 +118,31 @@ constexpr HudEntry kTable[] = {
     {"xpGunXPText", "xpGunPanelTween", "gunXPText", K::Text},
     {"xpGunRandomAmmount", "xpGunPanelTween", "gunRandomXPAmmount", K::Text},
     {"pnlScrollerGuns", "pnlShop", "ScrollerGunsContainer", K::Object, true},
+    {"damageDisplayParent", "hud", "pnlDamagePoolContainer", K::Object},
+};
+
+// Button paths under the canvas and the manager's methods they call.
+constexpr HudAction kActions[] = {
+    {"pnlHud/btnMenu", "MenuOptionsShow"},
+    {"pnlMenuOptions/Options/btnResume", "MenuOptionsHide"},
+    {"pnlMenuOptions/Options/btnExit", "OpenConformationWindow"},
+    {"pnlMenuOptions/pnlConfirmExit/btnYes", "BackToMainMenu"},
+    {"pnlMenuOptions/pnlConfirmExit/btnNo", "CloseConfirmationWindow"},
+    {"pnlWarning/btnOk", "NotificationVisibility"},
+    {"pnlGNotification/btnClose", "GlobalNotificationVisibility"},
+    {"pnlHud/btnWeapons", "WeaponsFromHud"},
+    {"pnlHud/pnlWeapons/btnShop", "ShopFromHud"},
+    {"pnlShop/btnBackToHud", "HudFromShop"},
+    {"pnlShop/btnSlideRight", "SlideWeaponRight"},
+    {"pnlShop/btnSlideLeft", "SlideWeaponLeft"},
+    {"pnlHud/btnScore", "ShowScoreDeathMatchPanel"},
+    {"pnlDeathMatch/btnResumeDMGame", "HideScoreDeathMatchPanel"},
+    {"pnlDeathMatch/btnExitDMTeam", "LeaveDeathMatch"},
+    {"pnlDeathMatch/bntJoinDMGame", "JoinDMGame"},
+    {"pnlDeathMatch/bntRestartDMGame", "RestartDMGame"},
+    {"pnlHud/btnAttack", "Shoot"},
+    {"pnlHud/btnReload", "ReloadWeapon"},
+    {"pnlHud/btnSniper", "Sniper"},
 };
 
 // The name of the object made as child 0 where the binding takes the first child.
@@ -168,6 +193,33 @@ const std::map<std::string_view, Rect>& Places() {
         {"pnlGNotification", {0.5f, 1, 0, -260, 900, 90}},
         {"pnlWarning", {0.5f, 0.5f, 0, 0, 900, 520}},
         {"pnlGunXPReward", {0.5f, 0.5f, 0, 0, 1000, 640}},
+        {"QuestPicoka", {0.5f, 1, 0, -360, 700, 80}},
+        {"btnWeapons", {1, 0, -600, 260, 110, 110}},
+        {"Menu Items", {0.5f, 0.5f, 0, 250, 800, 300}},
+        {"lblControls", {0.5f, 0, 0, 60, 600, 50}},
+        {"btnResume", {0.5f, 0.5f, 0, 40, 340, 90}},
+        {"btnExit", {0.5f, 0.5f, 0, -80, 340, 90}},
+        {"btnYes", {0.5f, 0.5f, -190, -100, 340, 90}},
+        {"btnNo", {0.5f, 0.5f, 190, -100, 340, 90}},
+        {"btnOk", {0.5f, 0, 0, 70, 240, 80}},
+        {"btnClose", {1, 1, -40, -40, 60, 60}},
+        {"btnBackToHud", {0, 1, 90, -60, 140, 90}},
+        {"btnSlideRight", {1, 0.5f, -60, 0, 90, 140}},
+        {"btnSlideLeft", {0, 0.5f, 60, 0, 90, 140}},
+        {"ScrollerGunsContainer", {0.5f, 0.5f, 0, 0, 1500, 700}},
+        {"btnExitDMTeam", {0, 1, 90, -60, 140, 90}},
+        {"bntJoinDMGame", {0.5f, 0, 0, 80, 300, 90}},
+        {"bntRestartDMGame", {0.5f, 0, 340, 80, 300, 90}},
+        {"btnResumeDMGame", {0.5f, 0, -340, 80, 300, 90}},
+        {"lblRankName", {0.5f, 1, 0, -60, 600, 60}},
+        {"lblScore", {0.5f, 1, 0, -130, 600, 60}},
+        {"Texture Sprite", {0.5f, 0.5f, 0, 40, 1700, 700}},
+        {"spnlDeathMatchContainer", {0.5f, 0.5f, 0, 40, 900, 700}},
+        {"spnlScoreRedContainer", {0.5f, 0.5f, -460, 40, 880, 700}},
+        {"spnlScoreBlueContainer", {0.5f, 0.5f, 460, 40, 880, 700}},
+        {"scrlBarDeathMatch", {1, 0.5f, -40, 40, 30, 700}},
+        {"rankImage", {0, 0.5f, 30, 0, 48, 48}},
+        {"pnlDamagePoolContainer", {0.5f, 0.5f, 0, 0, 1920, 1080}},
     };
     return places;
 }
@@ -190,14 +242,36 @@ struct Node {
     std::string name;
     std::vector<HudKind> kinds;
     std::vector<std::unique_ptr<Node>> children;
+    Json extra = Json::array();  // components beyond the kinds
 
     Node* Child(std::string_view childName) {
         for (auto& c : children)
             if (c->name == childName) return c.get();
-        children.push_back(std::make_unique<Node>(Node{std::string(childName), {}, {}}));
+        children.push_back(std::make_unique<Node>(Node{std::string(childName), {}, {}, Json::array()}));
         return children.back().get();
     }
+    Node* Path(std::string_view path) {
+        Node* at = this;
+        while (!path.empty()) {
+            const std::size_t slash = path.find('/');
+            at = at->Child(path.substr(0, slash));
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return at;
+    }
 };
+
+// A colour tween of a text or image: `delay` s, then `seconds` s from one colour to the other.
+Json ColorTween(float seconds, float delay, Color from, Color to) {
+    return Json{{"class", "OrvTween"},
+                {"fields",
+                 {{"type", 2},
+                  {"tweens", 0},
+                  {"timeDuration", seconds},
+                  {"timeDelay", delay},
+                  {"colorValueStart", {from.r, from.g, from.b, from.a}},
+                  {"colorValueEnd", {to.r, to.g, to.b, to.a}}}}};
+}
 
 Json RectJson(std::string_view name, int index) {
     Rect r{0.5f, 0.5f, 0, 0, 240, 60};
@@ -253,6 +327,7 @@ Json NodeJson(const Node& node, int index, std::string_view parent) {
     kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
     for (HudKind kind : kinds)
         for (auto& c : KindComponents(kind)) components.push_back(std::move(c));
+    for (const auto& c : node.extra) components.push_back(c);
     Json children = Json::array();
     int i = 0;
     for (const auto& child : node.children) children.push_back(NodeJson(*child, i++, node.name));
@@ -268,6 +343,10 @@ std::span<const HudEntry> HudBindingTable() {
     return kTable;
 }
 
+std::span<const HudAction> HudButtonActions() {
+    return kActions;
+}
+
 const HudEntry* FindHudEntry(std::string_view field) {
     for (const HudEntry& e : kTable)
         if (e.field == field) return &e;
@@ -275,7 +354,7 @@ const HudEntry* FindHudEntry(std::string_view field) {
 }
 
 Json MakeHudCanvas() {
-    Node root{std::string(MatchNames::kHudCanvas), {}, {}};
+    Node root{std::string(MatchNames::kHudCanvas), {}, {}, Json::array()};
     std::map<std::string_view, Node*> byField;
     for (const HudEntry& e : kTable) {
         Node* at = e.parent.empty() ? &root : byField.at(e.parent);
@@ -291,7 +370,41 @@ Json MakeHudCanvas() {
     }
     // The quick bar: nine slots in a row above the weapon list.
     Node* bar = byField.at("hud")->Child("QuickBar");
-    for (std::string_view slot : kQuickBarSlots) bar->Child(slot)->kinds.push_back(K::Image);
+    for (std::string_view slot : kQuickBarSlots) {
+        Node* item = bar->Child(slot);
+        item->kinds.push_back(K::Image);
+        item->extra.push_back(Json{{"class", "InventoryItem"}});
+    }
+    // The buttons whose actions the manager binds.
+    for (const HudAction& action : kActions) root.Path(action.path)->kinds.push_back(K::Button);
+    // The toast: a picture with its text, played by a tween queue.
+    Node* toast = byField.at("hud")->Child("QuestPicoka");
+    toast->kinds.push_back(K::RawImage);
+    toast->extra.push_back(Json{{"class", "OrvTweenQueue"}});
+    toast->Child("Text")->kinds.push_back(K::Text);
+    // The central message fades in, stays 2 s and fades out.
+    Node* message = byField.at("lblGNotificationText");
+    message->extra.push_back(ColorTween(0.3f, 0, Color{1, 1, 1, 0}, Color::White));
+    message->extra.push_back(ColorTween(0.5f, 2.3f, Color::White, Color{1, 1, 1, 0}));
+    // The eight hit-side flashes, one per side code.
+    Node* hits = byField.at("pnlHitted");
+    for (int side = 0; side < 8; ++side) {
+        Node* flash = hits->Child("HitSide" + std::to_string(side));
+        flash->kinds.push_back(K::Image);
+        flash->extra.push_back(ColorTween(0.4f, 0, Color{1, 0, 0, 0.8f}, Color{1, 0, 0, 0}));
+        flash->extra.push_back(Json{{"class", "ShowHit"}, {"fields", {{"side", side}}}});
+    }
+    // The rank badge on the score button and the score panel's resume button.
+    for (std::string_view field : {"btnScore", "btnResumeGame"})
+        byField.at(field)->Child("rankImage")->kinds.push_back(K::Image);
+    // The kill feed sizes its rows while they are first laid out.
+    Node* feed = byField.at("killStatsParent");
+    feed->extra.push_back(Json{{"class", "UiGridLayout"},
+                               {"fields", {{"cellSize", {500, 44}}, {"constraint", 1}, {"constraintCount", 1}}}});
+    feed->extra.push_back(Json{{"class", "GridChildrenScaler"}, {"fields", {{"isGrid", true}}}});
+    byField.at("hud")
+        ->Child("KillContainer")
+        ->extra.push_back(Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
 
     Json canvas = NodeJson(root, 0, "");
     canvas["components"] =
@@ -303,9 +416,52 @@ std::string HudCanvasText(const Json& canvas) {
     return AssetText(canvas);
 }
 
+namespace {
+Json Rect(float ax, float ay, float w, float h, float x = 0, float y = 0) {
+    return Json{
+        {"class", "UiRect"},
+        {"fields",
+         {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}}}};
+}
+Json Label(std::string name, float x, float w, int fontSize) {
+    return Json{
+        {"name", std::move(name)},
+        {"components", Json::array({Rect(0, 0.5f, w, 40, x, 0),
+                                    Json{{"class", "UiText"}, {"fields", {{"text", ""}, {"fontSize", fontSize}}}}})}};
+}
+}  // namespace
+
+Json MakeKillInfoRow() {
+    Json icon{{"name", "weapon"},
+              {"components", Json::array({Rect(0, 0.5f, 80, 40, 250, 0), Json{{"class", "UiImage"}}})}};
+    return Json{{"name", "KillInfo"},
+                {"components", Json::array({Rect(0, 1, 500, 44, 250, -22), Json{{"class", "UiFadeGroup"}},
+                                            Json{{"class", "FadeKillInfo"}}})},
+                {"children", Json::array({Label("txtAssasin", 105, 200, 24), icon, Label("txtTarget", 395, 200, 24)})}};
+}
+
+Json MakeDamageNumber() {
+    return Json{
+        {"name", "txtDamage"},
+        {"components", Json::array({Rect(0, 0, 60, 60), Json{{"class", "UiText"}, {"fields", {{"fontSize", 32}}}},
+                                    Json{{"class", "DamageGUIFollow"}}})}};
+}
+
+Json MakeScoreRow() {
+    return Json{{"name", "dmScoreZui"},
+                {"components", Json::array({Rect(0.5f, 1, 800, 48, 0, -24)})},
+                {"children", Json::array({Label("Name", 250, 480, 28), Label("Score", 650, 200, 28)})}};
+}
+
 Status WriteHudCanvas(const std::filesystem::path& resourcesDir) {
-    const std::filesystem::path file = resourcesDir / (std::string(kHudCanvasTemplate) + ".template.json");
-    return WriteContentFile(file, HudCanvasText(MakeHudCanvas()));
+    for (const auto& [path, made] :
+         {std::pair{kHudCanvasTemplate, MakeHudCanvas()}, std::pair{MatchNames::kKillInfoTemplate, MakeKillInfoRow()},
+          std::pair{MatchNames::kDamageTemplate, MakeDamageNumber()},
+          std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()}}) {
+        const std::filesystem::path file = resourcesDir / (std::string(path) + ".template.json");
+        if (Status s = WriteContentFile(file, HudCanvasText(made)); !s) return s;
+    }
+    return {};
 }
 
 }  // namespace grell

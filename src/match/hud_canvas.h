@@ -2,7 +2,7 @@
 // The in-match HUD canvas "DF2Canvas_Game": the table of objects the match manager binds by name or
 // path, and the canvas template made from it. `grell content` writes the template as
 // content/resources/Hud/DF2Canvas_Game.template.json; a test keeps the committed file equal to what
-// this makes.
+// this makes; the row templates beside it the same way.
 #include <filesystem>
 #include <span>
 #include <string>
@@ -24,9 +24,16 @@ struct HudEntry {
     bool firstChild = false;  // the entry is child 0 of the object at `path`
 };
 
+// A HUD button and the manager's method its click calls.
+struct HudAction {
+    std::string_view path;    // under the canvas
+    std::string_view method;  // registered method of the match manager
+};
+
 // Every object of the binding, parents before their children, in the order of the look-ups.
 std::span<const HudEntry> HudBindingTable();
 const HudEntry* FindHudEntry(std::string_view field);
+std::span<const HudAction> HudButtonActions();
 
 inline constexpr std::string_view kHudCanvasTemplate = "Hud/DF2Canvas_Game";
 // The quick-bar slots, found by name in the whole scene ("First" is also `pnlFirst`).
@@ -34,6 +41,11 @@ inline constexpr std::string_view kQuickBarSlots[] = {"First", "Two",   "Three",
                                                       "Six",   "Seven", "Eight", "Nine"};
 
 Json MakeHudCanvas();
+// The HUD's row templates: a kill-feed row ("KillInfoPrefab"), a damage number
+// ("txtDamagePrefab") and a score row ("ZuiPrefabs/dmScoreZui").
+Json MakeKillInfoRow();
+Json MakeDamageNumber();
+Json MakeScoreRow();
 std::string HudCanvasText(const Json& canvas);
 Status WriteHudCanvas(const std::filesystem::path& resourcesDir);
 

@@ -46,9 +46,126 @@ inline constexpr std::string_view kNothingBelowSpawn = "Nothing found below this
 
 // ---- HUD binding and panels, notifications, quick bar, hit feedback, score panel ----
 
+// Analytics design events sent on the HUD's button presses.
+inline constexpr std::string_view kSettingsEvent = "UI:InGame:Settings InGame";
+inline constexpr std::string_view kTimePlayedDMEvent = "GamePlay:DeathMatch:Time Played DM Finished";
+inline constexpr std::string_view kTimePlayedTDMEvent = "GamePlay:TeamDeathMatch:Time Played TDM Finished";
+inline constexpr std::string_view kShopEvent = "UI:InGame:Shop Button InGame";
+inline constexpr std::string_view kWeaponsEvent = "UI:InGame:Weapons button Ingame";
+inline constexpr std::string_view kScoreEvent = "UI:InGame:Score Button Ingame";
+
+// Vision kinds the HUD's vision buttons turn on (NightVision 0, TermalVision 1).
+inline constexpr int kNightVision = 0;
+inline constexpr int kTermalVision = 1;
+
+// The map whose footsteps are grass.
+inline constexpr int kGrassMapId = 27;
+inline constexpr std::string_view kGrassSurface = "trava";
+
+// Resources.
+inline constexpr std::string_view kAvatarSkins = "AvatarSkins";
+inline constexpr std::string_view kKillInfoTemplate = "KillInfoPrefab";
+inline constexpr std::string_view kDamageTemplate = "txtDamagePrefab";
+
+// Routines and delayed calls by name.
+inline constexpr std::string_view kAnimateAchievementDisplay = "AnimateAchievementDisplay";
+inline constexpr std::string_view kAnimateHitCross = "AnimateHitCross";
+inline constexpr std::string_view kHitIndicatorRoutine = "HitIndicatiorCoroutine";
+inline constexpr std::string_view kAnimateMe = "AnimateMe";
+inline constexpr std::string_view kFadeKillStat = "FadeKillStat";
+inline constexpr std::string_view kResetLayoutAdjustingKillInfo = "ResetLayoutAdjustingKillInfo";
+// Called by name on each queued trophy countdown label once the HUD is shown, with the seconds
+// waited (float): the label takes them off its start time and starts.
+inline constexpr std::string_view kStartAfterWait = "StartAfterWait";
+
+// Settings keys: "InventorySave" text (the quick-bar layout, Base64 binary form).
+inline constexpr std::string_view kInventorySaveKey = "InventorySave";
+
+// Notification texts.
+inline constexpr std::string_view kChooseTeamWarning = "You need to choose a Team!";
+inline constexpr std::string_view kWarningTitle = "Warrning";
+inline constexpr std::string_view kCongratulationsTitle = "Congratulations";
+
+// Log texts.
+inline constexpr std::string_view kNoManagerForShowHit = "GameManager is null";
+inline constexpr std::string_view kNoTrackedPlayer = "Tracked player is null, exiting";
+
+// Pools of the HUD.
+inline constexpr int kKillInfoRows = 5;
+inline constexpr int kDamageNumbers = 5;
+inline constexpr int kScoreRows = 10;
+
 // ---- Shooting and weapon handling, target queries ----
 
+// Delayed calls and routines by name of the shot.
+inline constexpr std::string_view kShoot = "Shoot";
+inline constexpr std::string_view kNowCanShoot = "NowCanShoot";
+inline constexpr std::string_view kCanShootAfterReload = "CanShootAfterReload";
+inline constexpr std::string_view kShowBullets = "ShowBullets";
+inline constexpr std::string_view kChangeAccuracy = "ChangeAccuracy";
+inline constexpr float kReloadLabelDelay = 0.5f;
+inline constexpr float kSniperReloadDelay = 0.5f;
+// Operations of other parts reached by name: the HUD's hit feedback and toast, the players' table
+// refresh, the look sensitivity under the scope, the achievements, monsters and barrels.
+inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";
+inline constexpr std::string_view kChickNotification = "ChickNotification";
+inline constexpr std::string_view kRefreshPlayers = "RefreshPlayers";
+inline constexpr std::string_view kSniperSensitivity = "SniperSensitivity";
+inline constexpr std::string_view kUpdateAchievementProgress = "UpdateAchievementProgress";
+inline constexpr std::string_view kGetDamaged = "GetDamaged";
+inline constexpr std::string_view kCheckForBarrel = "CheckForBarrel";
+// The achievement of a kill from beyond kLongRangeKill units: category Others (8), id 1.
+inline constexpr int kAchievementOthers = 8;
+inline constexpr int kLongRangeKillId = 1;
+inline constexpr float kLongRangeKill = 15.0f;
+
+// Tags and child names the shot and the target queries rely on.
+inline constexpr std::string_view kHeadColliderTag = "TemeColider";
+inline constexpr std::string_view kHeadPoint = "Teme";
+inline constexpr std::string_view kMonsterTag = "Enemy";
+inline constexpr std::string_view kBarrelTag = "Barrel";
+inline constexpr std::string_view kTpsCamera = "Camera_TPS";
+
+// Rays: one shot of 100 units, six pellets of 50; the sniper sight 100, the in-front sight 50.
+inline constexpr float kShotRange = 100.0f;
+inline constexpr float kPelletRange = 50.0f;
+inline constexpr int kPellets = 6;
+inline constexpr float kPelletSpread = 1.2f;
+inline constexpr float kSniperSight = 100.0f;
+inline constexpr float kInFrontSight = 50.0f;
+inline constexpr float kInFrontAngle = 50.0f;
+inline constexpr int kEnemyDraws = 10;
+inline constexpr int kSniperDraws = 5;
+// The spread: 0.125 a step every 0.01 s, up to 100.
+inline constexpr float kSpreadStep = 0.125f;
+inline constexpr float kSpreadWait = 0.01f;
+inline constexpr float kSpreadMax = 100.0f;
+inline constexpr float kBulletHoleLift = 0.01f;
+
+// Texts shown and logged.
+inline constexpr std::string_view kOutOfAmmo = "Out of ammo!";
+inline constexpr std::string_view kReloading = "RELOADING";
+inline constexpr std::string_view kHeadShotNotice = "You hit his head! ";
+inline constexpr std::string_view kBarrelLog = "yes";
+inline constexpr std::string_view kWeaponUsedEvent = "GamePlay:Weapon used ";
+inline constexpr std::string_view kOneRoundSniper = "AWP";
+
 // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
+
+// Vision modes: settings keys "ThermalVision" and "NightVision" (int, 1 = bought; 0 written when
+// absent), the purchase buttons under the shop panel, the shop's buying operations and the log
+// text of a mode button.
+inline constexpr std::string_view kThermalVisionKey = "ThermalVision";
+inline constexpr std::string_view kNightVisionKey = "NightVision";
+inline constexpr std::string_view kBtnThermalZuiPath =
+    "scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnThermalZui";
+inline constexpr std::string_view kBtnNightVisionZuiPath =
+    "scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnNightVisionZui";
+inline constexpr std::string_view kShopClass = "Shop";
+inline constexpr std::string_view kBuyThermalVision = "BuyThermalVision";
+inline constexpr std::string_view kBuyNightVision = "BuyNightVision";
+inline constexpr std::string_view kSetVisonSkin = "SetVisonSkin";
+inline constexpr std::string_view kVisionClick = "Click na ";
 
 // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
 

@@ -89,8 +89,10 @@ bool WeaponAudio::SwitchClip(const std::string& clipPlay) {
     CameraAudio* hub = camAudio.Get();
     AudioSource* source = Source();
     if (!hub || hub->SoundEffects() == 0 || !source) return false;
-    // A path too short to hold "Audio/muzika/" has no clip name to look up.
-    const std::string name = clipPlay.size() > kFolderLength ? clipPlay.substr(kFolderLength) : "";
+    // Only a path under "Audio/muzika/" names a cached clip by what follows the folder; a shorter
+    // path or one elsewhere is loaded by its whole path.
+    const bool inFolder = clipPlay.size() > kFolderLength && clipPlay.compare(0, kFolderLength, kFolder) == 0;
+    const std::string name = inFolder ? clipPlay.substr(kFolderLength) : "";
     bool matched = false;
     if (!name.empty()) {
         for (const auto& clip : clips) {

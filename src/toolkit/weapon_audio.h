@@ -4,6 +4,7 @@
 // the gun in hand.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -27,7 +28,8 @@ public:
     Ref<CameraAudio> camAudio;
 
     // The length of "Audio/muzika/", which every weapon sound path starts with.
-    static constexpr std::size_t kFolderLength = 13;
+    static constexpr std::string_view kFolder = "Audio/muzika/";
+    static constexpr std::size_t kFolderLength = kFolder.size();
 
     void StartShooting();
     void StopShooting();

@@ -124,6 +124,8 @@ TEST_F(HudBindingTest, AMissingHealthLabelIsOneErrorAndTheRestStillBinds) {
     LogRecorder log;
     GameManager& gm = Load(canvas);
     EXPECT_EQ(log.Count(LogType::Error), 1u);
+    for (const auto& r : log.Records())
+        if (r.type == LogType::Error && r.message != MatchNames::kNoLblHealth) ADD_FAILURE() << r.message;
     EXPECT_TRUE(log.Contains(MatchNames::kNoLblHealth, LogType::Error));
     EXPECT_FALSE(gm.lblHealth);
     for (const HudEntry& e : HudBindingTable())

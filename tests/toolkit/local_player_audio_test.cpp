@@ -171,6 +171,16 @@ TEST_F(LocalPlayerAudioTest, ShortOrMissingSoundPathsKeepThePreviousClip) {
     EXPECT_TRUE(log.Contains("Audio clip not found! Audio/muzika/Laser", LogType::Log));
 }
 
+TEST_F(LocalPlayerAudioTest, APathOutsideTheSoundFolderIsNotTakenForACachedClip) {
+    weapon->StartShooting();
+    weapon->ChangeWeaponSound("Audio/muzika/Sniper");
+    LogRecorder log;
+    // As long as the folder name, but elsewhere: not the cached "AK47".
+    weapon->ChangeWeaponSound("Weapons/Guns/AK47");
+    EXPECT_EQ(player->GetComponent<AudioSource>()->clip->name(), "Sniper");
+    EXPECT_TRUE(log.Contains("Audio clip not found! Weapons/Guns/AK47", LogType::Log));
+}
+
 TEST_F(LocalPlayerAudioTest, ZonesSwitchOnlyTheLocalPlayersFootsteps) {
     auto zone = [&](const std::string& name, const char* cls) {
         return engine.scene().CreateObject(name)->AddComponent(cls);

@@ -179,9 +179,35 @@ void Engine::OnPhase(Phase phase, std::function<void()> callback) {
     phaseCallbacks_[static_cast<int>(phase)].push_back(std::move(callback));
 }
 
+namespace {
+
+FrameProfile::Part ProfilePart(Phase phase) {
+    switch (phase) {
+        case Phase::Input: return FrameProfile::Part::Input;
+        case Phase::Network: return FrameProfile::Part::Network;
+        case Phase::Physics: return FrameProfile::Part::Physics;
+        case Phase::Navigation: return FrameProfile::Part::Navigation;
+        case Phase::Animation: return FrameProfile::Part::Animation;
+        default: return FrameProfile::Part::Game;
+    }
+}
+
+}  // namespace
+
 void Engine::RunPhase(Phase phase) {
     // By index: a service made inside a callback may add callbacks to this very phase.
     auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
+    const bool profiled = profiling_ && profile_.counting();
+    const FrameProfile::Part outer = profile_.current();
+    if (profiled) profile_.Enter(ProfilePart(phase));
+    struct BackToOuter {
+        FrameProfile& profile;
+        bool profiled;
+        FrameProfile::Part outer;
+        ~BackToOuter() {
+            if (profiled) profile.Enter(outer);
+        }
+    } backToOuter{profile_, profiled, outer};
     Scene::DispatchScope dispatch(*scene_);
     for (std::size_t i = 0; i < callbacks.size(); ++i) {
         Guarded(
@@ -212,6 +238,16 @@ void Engine::RunFixedSteps() {
 void Engine::Step(float dt) {
     Scope scope(*this);
     if (dt <= 0) dt = clock_.DefaultFrameTime();
+    struct FrameCount {
+        FrameProfile& profile;
+        bool profiled;
+        ~FrameCount() {
+            if (!profiled) return;
+            profile.Stop();
+            profile.CountFrame();
+        }
+    } frameCount{profile_, profiling_};
+    if (profiling_) profile_.Enter(FrameProfile::Part::Game);
     clock_.BeginFrame(dt);
     RunPhase(Phase::Input);
     RunMainThreadTasks();

@@ -37,6 +37,7 @@
 #include "platform/base/random.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine_scope.h"
+#include "platform/core/frame_profile.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
@@ -172,6 +173,11 @@ public:
     SettingsStore& settings() const { return *settings_; }
     void SetSettings(SettingsStore* store);
 
+    // Frame-time breakdown by part of the engine (benchmarks); off unless switched on.
+    void SetProfiling(bool on) { profiling_ = on; }
+    FrameProfile& profile() { return profile_; }
+    void ResetProfile() { profile_.Reset(); }
+
 private:
     void RunPhase(Phase phase);
     void RunFixedSteps();
@@ -194,6 +200,8 @@ private:
     std::optional<PendingLoad> pendingLoad_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
+    bool profiling_ = false;
+    FrameProfile profile_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;
     std::vector<std::function<void()>> phaseCallbacks_[static_cast<int>(Phase::COUNT)];

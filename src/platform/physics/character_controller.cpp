@@ -42,7 +42,7 @@ Vector3 CharacterController::WorldCenter() const {
     return transform().TransformPoint(center);
 }
 
-int CharacterController::Move(const Vector3& displacement) {
+int CharacterController::Move(const Vector3& displacement, bool snapToGround) {
     Transform& t = transform();
     const float dt = engine().clock().deltaTime();
     if (Vec3::Magnitude(displacement) < minMoveDistance || !isActiveAndEnabled()) {
@@ -108,7 +108,7 @@ int CharacterController::Move(const Vector3& displacement) {
         }
         // Down: the fall of the move, the step climbed, and a snap to the ground when walking on it.
         float fall = std::max(-displacement.y, 0.0f);
-        float snap = (grounded_ && displacement.y <= kTiny) ? std::max(stepOffset, 0.0f) : 0.0f;
+        float snap = (snapToGround && grounded_ && displacement.y <= kTiny) ? std::max(stepOffset, 0.0f) : 0.0f;
         float down = climbed + fall + snap;
         grounded = false;
         ground = Vec3::Up;

@@ -35,7 +35,9 @@ public:
     void SetRadius(float value);
 
     // Moves by the displacement (world space), sliding along what it meets. Returns the flags.
-    int Move(const Vector3& displacement);
+    // A move without a fall that starts on the ground keeps to the ground (down by up to the step
+    // offset) unless `snapToGround` is false (a character climbing a ladder).
+    int Move(const Vector3& displacement, bool snapToGround = true);
     // Moves at the speed for this frame (its y is ignored) with gravity; true when grounded.
     bool SimpleMove(const Vector3& speed);
 

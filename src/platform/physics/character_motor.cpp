@@ -76,7 +76,8 @@ void CharacterMotor::Update() {
 
     // On the ground the move presses down a little so the controller keeps its footing.
     if (grounded && move.y <= 0) move.y -= controller->stepOffset;
-    int flags = controller->Move(move);
+    // On a ladder the climb moves the character up: the move does not keep it to the ground.
+    int flags = controller->Move(move, !onLadder);
     if (!onLadder) grounded = (flags & kCollidedBelow) != 0;
     if ((flags & kCollidedAbove) && velocity_.y > 0) velocity_.y = 0;
     if (grounded && velocity_.y < 0) velocity_.y = 0;

@@ -1,0 +1,309 @@
+#pragma once
+// The humanoid controllers: one core (`HumanoidController`) and four thin registered variants that
+// each select a policy row (`HumanoidPolicy`):
+//   AnimationController  legacy clips, multiplayer
+//   MecanimController    state-machine animator, multiplayer
+//   GuardMecanim         state-machine animator, follows and guards a player
+//   SurvivalPlayer       legacy clips, single player
+// The behaviour is written once on the core; where the variants differ, the core reads its policy
+// (the differences are data, so the tests drive the four as one table).
+//
+// The core's work is split over files by subject; each has its section below and its own
+// registration function (called from the core's registration):
+//   humanoid_controller.cpp  set-up, bot parameters, match end and restart, guard link, targets,
+//                            first-person camera, Move / ResetAnim, clip events
+//   humanoid_firing.cpp      firing, reloading and weapon switching
+//   humanoid_hits.cpp        hit resolution, death and respawn
+//   humanoid_throws.cpp      thrown and elemental shots, grenade throw
+//   humanoid_bot.cpp         the bots' per-frame behaviour
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "character/anim_connector.h"
+#include "data/character.h"
+#include "platform/base/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/registry.h"
+#include "platform/physics/physics.h"
+
+namespace grell {
+
+class Animation;
+class Animator;
+class CharacterMotor;
+class CharConnector;
+class GameManager;
+class GameObject;
+class HealthAndDamage;
+class NavMeshAgent;
+class Thunderbolt;
+class Transform;
+
+// A bot's state (the guard's `Follow` only for GuardMecanim).
+enum class HumanoidState : int { Chase = 0, Shoot = 1, Wait = 2, Follow = 3 };
+
+// --- the policy table ---------------------------------------------------------------------
+
+enum class AnimationBackend { LegacyClips, StateMachine };
+// How the variant switches weapons: through the hub's weapon change, its own animator draw
+// finished by ResetAnim, or its own model swap (ChangeWeaponLocal).
+enum class WeaponSwitch { Hub, AnimatorDraw, SwapModel };
+// Which damage entry of HealthAndDamage a bot's hits use.
+enum class DamageEntry { Multiplayer, SinglePlayer };
+// Who holds the weapon-model clips, the sparkle and the beam lists: the hub, or the controller's
+// own fields (animWeapon, sparcleEffect, tesla, lightning, weaponName, its rocket).
+enum class PartsOwner { Hub, Controller };
+// A bot's first target at set-up.
+enum class FirstTarget { RandomOpponent, GuardedPlayer, LocalPlayer };
+// The column of the bot-parameter table (difficulty 1) the variant reads.
+enum class ParamColumn { Legacy, StateMachine, Survival };
+
+struct HumanoidPolicy {
+    std::string_view className;
+    MyAiBehaviour kind;
+    bool selectedInSinglePlayer;  // named by `mySurvivalBehaviour` (else `myBehaviour`)
+    AnimationBackend animation;
+    PartsOwner parts;
+    WeaponSwitch weaponSwitch;
+    bool answersMoveAndResetAnim;  // `Move` and `ResetAnim` by name
+    FirstTarget firstTarget;
+    DamageEntry damage;
+    bool shootOverOnFireRelease;     // a human subscribes `ShootOver` to the manager's `shootEnabled`
+    bool reloadClipOnClipEvent;      // `AnimationEvent(Reload)` plays "Reload"
+    bool setsUpHumans;               // false: a non-bot set-up logs "NE SME DA UDJE OVDE!!!!"
+    bool stopsAgentOnlyWhenEnabled;  // match end touches the agent only while it is enabled
+    bool bombShootHasEffect;         // `BombShoot` throws (AnimationController's does nothing)
+    bool sparkleScheduledOnHub;      // "StopSparcleEffect" is the hub's (else the controller's own)
+    bool hasFollowState;             // the bot state `Follow` exists
+    float attackFromRange;           // firing distance at creation
+    float meleeAttackRepeatTime;     // melee pause at creation
+    float hitRayLength;              // reach of the bot's "did I hit my target" ray
+    ParamColumn params;
+};
+
+// The four rows, in `MyAiBehaviour` order.
+const std::array<HumanoidPolicy, 4>& HumanoidPolicies();
+// The row of a variant, or none for another kind.
+const HumanoidPolicy* HumanoidPolicyOf(MyAiBehaviour kind);
+
+// One bot-parameter set of difficulty 1 (every set also sets lookAtDistance 25, moveSpeed 12,
+// damping 10, the melee pause 1 and rangeAttackRepeatTime 1).
+struct BotParamSet {
+    char name;
+    float chaseRange;
+    float attackFromMelee;
+    float attackFromRange;
+    float attackToDealDmg;
+    bool setsElementalPause;  // also rangeElementalAttackRepeatTime 2.2
+};
+// The set of a column for a gun type at difficulty 1, or none (the values held stay).
+const BotParamSet* BotParamsFor(ParamColumn column, int gunType);
+
+// Clip names of the legacy pair.
+inline constexpr std::array<std::string_view, 11> kAnimName = {
+    "Walk",     "WalkGun",   "Reload",       "HitKnife", "Static",           "Shoot",
+    "ShootGun", "StaticGun", "HitElemental", "DropBomb", "HitElementalTesla"};
+inline constexpr std::array<std::string_view, 22> kAnimNameOther = {
+    "Run Onehanded",         "Run Twohanded",   "Death Onehanded", "Death Twohanded", "Run Onehanded",
+    "Death Twohanded",       "Run Twohanded",   "Death Twohanded", "Run Onehanded",   "Death Onehanded",
+    "Idle Avatar",           "Idle Onehanded",  "Idle Twohanded",  "Idle Twohanded",  "Idle Twohanded",
+    "Idle Onehanded",        "HitKnife",        "Shoot OneHanded", "Shoot TwoHanded", "Shoot StaticOneHanded",
+    "Shoot StaticTwoHanded", "HitKnifeParticle"};
+
+// --- the core -----------------------------------------------------------------------------
+
+class HumanoidController : public IAnimConnector {
+    GRELL_COMPONENT(HumanoidController)
+public:
+    const HumanoidPolicy& policy() const { return policy_; }
+
+    // Shared state (defaults as at creation; the variant's policy sets the ones that differ).
+    float maxDistance = 2;    // reach of the melee hit ray
+    Ref<Component> allBombs;  // the scene's throwable pool, found at the first frame
+    HumanoidState state = HumanoidState::Chase;
+    Vector3 defaultPosition{0, -0.75f, 0};  // state-machine pair: where the avatar model is held
+    float animSpeed = 1.5f;                 // state-machine pair: animator speed of a human's avatar
+    bool rotateHead = false;                // state-machine pair, scene setting
+    Ref<Animation> anim;                    // legacy pair: the avatar's clip player
+    Ref<Animator> animator;                 // state-machine pair: the avatar's animator
+    Ref<Animation> animWeapon;              // survival: the weapon model's clip player
+    Ref<GameManager> gManager;
+    std::vector<std::string> animName;       // legacy pair: kAnimName
+    std::vector<std::string> animNameOther;  // legacy pair: kAnimNameOther
+    std::string weaponName;                  // survival: the weapon model in hand
+    Vector3 oldPos{0, 0, 0};
+    std::vector<Ref<Thunderbolt>> tesla;      // survival
+    std::vector<Ref<Thunderbolt>> lightning;  // survival
+    Ref<GameObject> rocketPrefab;
+    std::vector<Ref<GameObject>> rocket;
+    Ref<Transform> roketTransform;
+    bool iAmOtherAndDead = false;
+    bool isEnemyInWay = false;
+    bool inRotation = false;
+    Vector3 destinationPoint{0, 0, 0};
+    bool destroyed = false;
+    Ref<GameObject> sparcleEffect;  // survival
+    Ref<GameObject> bulletSpawn;
+    Ref<HealthAndDamage> hDamage;
+    Ref<CharacterMotor> charMotor;  // looked up on first use
+    Ref<NavMeshAgent> agent;
+    RaycastHit hit;
+    Ref<Transform> player;  // the target
+    bool canShootForTesla = true;
+    bool inAnimation = false;
+    Ref<Transform> guardingTarget;  // GuardMecanim: the guarded player
+    float distancePlayer = 0;
+    float lookAtDistance = 25;
+    float chaseRange = 8;
+    float moveSpeed = 8;
+    float damping = 2;
+    float attackFromMelee = 2;  // the state-machine pair's attackFromMeleeDistance
+    float attackFromRange = 15;
+    float meleeAttackRepeatTime = 1;  // the state-machine pair's meleeAttackRepeatTimeMin
+    float rangeAttackRepeatTime = 1;
+    float rangeElementalAttackRepeatTime = 2.2f;
+    float attackToDealDmg = 3;
+    float attackTime = 0;
+    float v = 0;  // state-machine pair: last inputs of Move
+    float h = 0;
+    Ref<Transform> targetHeadLooking;  // state-machine pair, scene setting
+    Ref<CharConnector> connector;
+    bool initialized = false;
+    int EggRandomSkinIndex = 0;
+
+    // ---- Set-up, parameters and lifecycle (humanoid_controller.cpp) ----
+    // Binds the avatar's clip player or animator and the hub, then runs the set-up.
+    void SetAnimsOnAvatar(GameObject* goAvatar, CharConnector* con) override;
+    // Marks the controller bound and runs the set-up without binding an avatar.
+    void StartFromCharConnector(CharConnector* cCon);
+    // The manager's match end (true) and restart (false).
+    void StartStopMe(bool StopOrStart);
+    // The bot parameters for the hub's gun type and `Constants::DIFICULTY`.
+    void SetParams();
+    // First target (MecanimController) or guarded player (GuardMecanim).
+    void SetMyGuardingTarget();
+    Transform* GuardingTarget() const { return guardingTarget.Get(); }
+    // Stores the guarded player and links the two hubs both ways.
+    void SetGuardingTarget(Transform* target);
+    Transform* Player() const { return player.Get(); }
+    void SetPlayer(Transform* target) { player = target; }
+    Transform* GetPlayer() const { return player.Get(); }
+    // The target becomes the local player.
+    void SetShooter();
+    // The hub's first-person camera is enabled exactly when camBool is true.
+    void CameraFPSOnOff(bool camBool);
+    // Disables the controller (its per-frame work stops; subscriptions stay).
+    void StopMonster();
+    // State-machine pair: drives the animator's movement parameters.
+    void Move(float hmove, float vmove);
+    // State-machine pair: finishes a weapon change.
+    void ResetAnim();
+    // Starts the routine that runs ResetAnim 0.8 s later.
+    void StartResetAnimRoutine();
+    Routine ResetAnimCoroutine();
+    // A clip event on the controller's own object.
+    void AnimationEvent(AnimEnum animEnum);
+    void ResetMe();
+    void PlayAnimation() {}
+
+    // The hub, when bound; else the hub of the controller's own object.
+    CharConnector* Hub() const;
+    // This machine drives the character: the local player's own character (the fire gate and the
+    // local trigger are only that character's to touch).
+    bool IsLocalPlayersCharacter() const;
+
+    void Start() override;
+    void Update() override;
+
+    // ---- Firing, reloading and weapon switching (humanoid_firing.cpp) ----
+    static void RegisterFiring(ClassBuilder<HumanoidController>& b);
+    void Shoot() override;
+    void ReloadWeapon() override;
+    void EndShoot();
+    void ChangeWeaponWhenHit(std::string attackerNetViewID);
+    // A human's fire-button release (the manager's `shootEnabled`).
+    void ShootOver(bool shootOver);
+
+    // ---- Hit resolution, death and respawn (humanoid_hits.cpp) ----
+    static void RegisterHits(ClassBuilder<HumanoidController>& b);
+    void MakeDamageWithDamage();
+    void SomeoneDied(std::string netviewId, std::string destroyedPlayer, std::string attacker);
+    void MovePlayerToStartingPos();
+    // The bot's return 1.5 s after its death (the delayed call "RespawnPlayer"; SurvivalPlayer's
+    // own RespawnPlayer for that variant).
+    void RespawnBot();
+    // A gun's damage on the head: float x 1.3 in single precision, truncated (90 gives 116).
+    static int HeadDamage(int damage);
+    // Who may hurt whom (team, deathmatch, guard partner), then the victim's damage intake with
+    // this character as the attacker; false when the rule stops the hit.
+    bool HitRule(HealthAndDamage& victim, int damage, int side, const std::string& attackerId);
+    // The variant's damage entry: the hit rule in multiplayer, the single-player intake otherwise.
+    void DealHit(HealthAndDamage& victim, int damage, const Transform& victimTransform);
+    // A bot's shot ray toward its target; the damage goes to the character the ray met.
+    void ShootRay();
+    void HitEnemy();
+    void HitEnemyHeadShot();
+    void ApplyDamage();
+    // "<victim> suicide" when the names are the same, else "<attacker> killed <victim>".
+    static std::string KillNoticeText(const std::string& destroyedPlayer, const std::string& attacker);
+    // Drops a dead target and picks another (never itself nor the dead).
+    void Retarget(Transform* dead);
+    void Die();
+    void IAmOtherAndNotDead();
+
+    // ---- Thrown and elemental shots, grenade throw (humanoid_throws.cpp) ----
+    static void RegisterThrows(ClassBuilder<HumanoidController>& b);
+    void ParticleShoot();
+    void BombShoot();
+
+    // ---- Bots (humanoid_bot.cpp) ----
+    static void RegisterBots(ClassBuilder<HumanoidController>& b);
+    void Attack();
+    // The manager's arrival and departure events (subscribed for bots at set-up).
+    void EnemyJoined(Transform* enemy);
+    void EnemyLeaved(Transform* enemy);
+    // A bot's per-frame step (after `initialized`).
+    void UpdateBot();
+
+protected:
+    explicit HumanoidController(const HumanoidPolicy& policy);
+
+private:
+    void SetUp();
+    void SetUpBot();
+    void ApplyFirstTarget();
+    void ApplyParamSet(const BotParamSet& set);
+
+    const HumanoidPolicy& policy_;
+};
+
+// The variants: a policy row each, and the operations only they answer by name.
+class AnimationController final : public HumanoidController {
+    GRELL_COMPONENT(AnimationController)
+public:
+    AnimationController();
+};
+
+class MecanimController final : public HumanoidController {
+    GRELL_COMPONENT(MecanimController)
+public:
+    MecanimController();
+};
+
+class GuardMecanim final : public HumanoidController {
+    GRELL_COMPONENT(GuardMecanim)
+public:
+    GuardMecanim();
+};
+
+class SurvivalPlayer final : public HumanoidController {
+    GRELL_COMPONENT(SurvivalPlayer)
+public:
+    SurvivalPlayer();
+    // HealthAndDamage calls it 1.5 s after a single-player bot died (humanoid_hits.cpp).
+    void RespawnPlayer();
+};
+
+}  // namespace grell

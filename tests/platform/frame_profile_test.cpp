@@ -1,0 +1,55 @@
+// The frame-time breakdown: time spent in a phase's services counts for its part, the rest of the
+// frame for game code, measured here on a time source the test moves by hand.
+#include "platform/core/frame_profile.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+
+namespace grell {
+namespace {
+
+double fakeNow = 0;
+
+class Busy : public Component {
+    GRELL_COMPONENT(Busy)
+public:
+    void Update() override { fakeNow += 0.002; }
+    void FixedUpdate() override { fakeNow += 0.0005; }
+};
+
+GRELL_REGISTER(Busy, Component) {}
+
+TEST(FrameProfileTest, EachPhaseCountsForItsPartAndTheRestForGameCode) {
+    Engine engine;
+    engine.scene().CreateObject("B")->AddComponent<Busy>();
+    engine.OnPhase(Phase::Physics, [] { fakeNow += 0.004; });
+    engine.OnPhase(Phase::Navigation, [] { fakeNow += 0.001; });
+    engine.OnPhase(Phase::Network, [] { fakeNow += 0.003; });
+    engine.profile().SetTimeSource([] { return fakeNow; });
+
+    engine.StepFrames(2, 0.04f);  // two fixed steps per frame
+    EXPECT_EQ(engine.profile().frames(), 0) << "nothing is counted before profiling is on";
+    EXPECT_EQ(engine.profile().TotalSeconds(), 0);
+
+    engine.SetProfiling(true);
+    engine.StepFrames(3, 0.04f);
+    const FrameProfile& profile = engine.profile();
+    EXPECT_EQ(profile.frames(), 3);
+    EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Physics), 3 * 2 * 0.004, 1e-12);
+    EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Navigation), 3 * 0.001, 1e-12);
+    EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Network), 3 * 0.003, 1e-12);
+    EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Game), 3 * (0.002 + 2 * 0.0005), 1e-12);
+    EXPECT_EQ(profile.Seconds(FrameProfile::Part::Animation), 0);
+    EXPECT_NEAR(profile.TotalSeconds(), 3 * 0.015, 1e-12);
+
+    engine.ResetProfile();
+    engine.SetProfiling(false);
+    engine.Step(0.04f);
+    EXPECT_EQ(engine.profile().frames(), 0);
+    EXPECT_EQ(engine.profile().TotalSeconds(), 0) << "the time source stays, the sums start again";
+}
+
+}  // namespace
+}  // namespace grell
