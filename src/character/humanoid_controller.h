@@ -241,6 +241,9 @@ public:
     bool HitRule(HealthAndDamage& victim, int damage, int side, const std::string& attackerId);
     // The variant's damage entry: the hit rule in multiplayer, the single-player intake otherwise.
     void DealHit(HealthAndDamage& victim, int damage, const Transform& victimTransform);
+    // The human player's melee swing: a ray from the main camera through the aim point (the
+    // attack step calls it for a human holding a melee gun).
+    void HitByMelee();
     // A bot's shot ray toward its target; the damage goes to the character the ray met.
     void ShootRay();
     void HitEnemy();

@@ -24,6 +24,7 @@
 #include "platform/net/network.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "platform/services/camera.h"
 #include "platform/services/render.h"
 
 namespace grell {
@@ -99,6 +100,55 @@ void HumanoidController::MakeDamageWithDamage() {
         DealHit(*victim, hub->gunSelected->Damage, *target);
     } catch (const std::exception& e) {
         Log::Info(std::string(N::kGreska) + e.what());
+    }
+}
+
+void HumanoidController::HitByMelee() {
+    CharConnector* hub = Hub();
+    GameManager* gm = ManagerOf(*this);
+    GameObject* cameraObject = Helpers::GetMainCameraGO();
+    Camera* camera = cameraObject ? cameraObject->GetComponent<Camera>() : nullptr;
+    if (!hub || !gm || !camera || !hub->gunSelected) return;
+    const Vector2 spot = gm->GetSpotByAccuracy();
+    const Ray ray = camera->RayThroughScreenPoint({spot.x, spot.y, 0});
+    RaycastHit struck;
+    if (!Physics::Of(engine()).Raycast(ray, struck, attackToDealDmg, ~(1 << 2))) return;
+    GameObject* object = struck.gameObject();
+    if (!object) return;
+    GameObject& own = hub->gameObject();
+    GameObject* shooter = Helpers::GetShooter();
+    const bool survival = SinglePlayerVariant(*this);
+    const int damage = hub->gunSelected->Damage;
+    if (object->CompareTag("Enemy") && !survival) {
+        if (struck.distance < maxDistance)
+            object->SendMessage("GetDamaged", Args{damage}, SendOptions::DontRequireReceiver);
+        return;
+    }
+    if (object->CompareTag("Player")) {
+        GameObject* excluded = survival ? shooter : &own;
+        if (object == excluded || !(struck.distance < maxDistance)) return;
+        if (auto* victim = object->GetComponent<HealthAndDamage>()) {
+            if (survival) {
+                DealHit(*victim, damage, object->transform());
+            } else if (shooter) {
+                HitRule(*victim, damage, GameManager::GetHited(shooter->transform(), object->transform()),
+                        hub->ViewIdText());
+            }
+        }
+        return;
+    }
+    if (object->CompareTag("TemeColider")) {
+        Transform* parent = object->transform().parent();
+        if (!parent || &parent->gameObject() == &own || !(struck.distance < maxDistance)) return;
+        if (auto* victim = parent->gameObject().GetComponent<HealthAndDamage>()) {
+            if (survival) {
+                DealHit(*victim, HeadDamage(damage), *parent);
+            } else if (shooter) {
+                HitRule(*victim, HeadDamage(damage), GameManager::GetHited(shooter->transform(), object->transform()),
+                        hub->ViewIdText());
+            }
+        }
+        gm->ChickNotification(Constants::HEAD_SHOT);
     }
 }
 

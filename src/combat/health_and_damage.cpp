@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
 #include "data/constants.h"
@@ -117,6 +118,9 @@ GRELL_REGISTER(HealthAndDamage, Component) {
     b.Field("maxHealth", &HealthAndDamage::maxHealth);
     b.Field("myTeam", &HealthAndDamage::myTeam);
     b.Field("playerName", &HealthAndDamage::playerName);
+    b.Field("myAttacker", &HealthAndDamage::myAttacker);
+    b.Field("myAttackerViewID", &HealthAndDamage::myAttackerViewID);
+    b.Field("destroyed", &HealthAndDamage::destroyed);
     b.Field("networkViewID", &HealthAndDamage::networkViewID);
     b.Field("avatarSkin", &HealthAndDamage::avatarSkin);
     b.Field("skinID", &HealthAndDamage::skinID);
@@ -388,21 +392,23 @@ void HealthAndDamage::SetMaxHealth() {
 // --- the hit flash ------------------------------------------------------------------------------
 
 namespace {
-bool VisionOn(GameManager* gm) {
-    // The local player's vision effect: the component of that name on the manager's character.
-    (void)gm;
-    return false;
+// The local player's vision effect is on (the hit skin would hide it).
+bool VisionOn() {
+    GameObject* shooter = Helpers::GetShooter();
+    CharConnector* hub = shooter ? shooter->GetComponent<CharConnector>() : nullptr;
+    VisionControl* vision = hub ? hub->visionControl.Get() : nullptr;
+    return vision && vision->enabled();
 }
 }  // namespace
 
 void HealthAndDamage::StartHit() {
-    if (VisionOn(Manager())) return;
+    if (VisionOn()) return;
     if (CharConnector* hub = connector.Get()) hub->Call(Names::kSetSkinOfSpecificAvatar, {-1});
     Invoke(Names::kEndHit, Names::kEndHitSeconds);
 }
 
 void HealthAndDamage::EndHit() {
-    if (VisionOn(Manager())) return;
+    if (VisionOn()) return;
     if (!Multiplayer()) avatarSkin = skinID;
     if (CharConnector* hub = connector.Get()) hub->Call(Names::kSetSkinOfSpecificAvatar, {avatarSkin});
 }
