@@ -12,6 +12,7 @@
 #include "data/content_assets.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -32,16 +33,6 @@ namespace grell {
 namespace Names = CombatNames;
 
 namespace {
-
-// The sender checks of the health messages: answers only from the hosting machine, a machine asks
-// only for itself, and health and team records come from the character's owner. The death
-// announcement keeps the trust model of the wire: any machine that computed a hit may send it.
-const bool kRules = RemoteRules::Declare({
-    {Names::kGiveMeMyHealthForJoin, SenderCheck::HostOnly},
-    {Names::kGiveMeMyHealthForJoinServer, SenderCheck::PlayerArgument, 0},
-    {Names::kUpdateMyHealthRecordEverywhere, SenderCheck::OwnsView},
-    {Names::kUpdateMyTeamEverywhere, SenderCheck::OwnsView},
-});
 
 NetworkView* ViewOf(const Component& c) {
     return c.gameObject().GetComponent<NetworkView>();
@@ -86,7 +77,20 @@ BotNames& BotNames::Current() {
 }
 
 RosterLink& RosterLink::Current() {
-    return EngineLocal<RosterLink>::Current();
+    RosterLink& link = EngineLocal<RosterLink>::Current();
+    // Lists installed by hand stay; otherwise the roster component of "ServerCore" answers.
+    if (link.records && !link.database) return link;
+    link = RosterLink{};
+    if (Engine* engine = Engine::CurrentOrNull()) {
+        if (GameObject* core = engine->scene().Find(Names::kServerCore)) {
+            if (auto* database = core->GetComponent<PlayerDatabase>()) {
+                link.records = &database->PlayerList;
+                link.destroyed = &database->monsterList;
+                link.database = database;
+            }
+        }
+    }
+    return link;
 }
 
 PlayerDataClass* RosterLink::Find(std::string_view viewId) const {
@@ -97,6 +101,10 @@ PlayerDataClass* RosterLink::Find(std::string_view viewId) const {
 }
 
 void RosterLink::DeleteCharacter(std::string_view viewId) const {
+    if (PlayerDatabase* roster = database.Get()) {
+        roster->DeleteCharacter(std::string(viewId));
+        return;
+    }
     if (!records) return;
     auto it = std::find_if(records->begin(), records->end(),
                            [&](const PlayerDataClass& r) { return r.networkViewID && *r.networkViewID == viewId; });
@@ -107,7 +115,6 @@ void RosterLink::DeleteCharacter(std::string_view viewId) const {
 }
 
 GRELL_REGISTER(HealthAndDamage, Component) {
-    (void)kRules;
     b.Field("connector", &HealthAndDamage::connector);
     b.Field("gManager", &HealthAndDamage::gManager);
     b.Field("progressBar", &HealthAndDamage::progressBar);
@@ -282,11 +289,9 @@ void HealthAndDamage::Initialize() {
         avatarSkin = Prefs::GetInt(Names::kAvatarSkinKey, -1);
         if (avatarSkin == -1 && Constants::MORE_CHARACTERS && hub->character) avatarSkin = hub->character->id;
         if (NetworkView* view = ViewOf(*this)) {
-            if (GameObject* core = engine().scene().Find(Names::kServerCore)) {
-                core->SendMessage("SetNameAndSkin",
-                                  {view->viewID(), playerName, avatarSkin, hub->character ? hub->character->id : 0,
-                                   hub->character ? hub->character->isCharacter : true},
-                                  SendOptions::DontRequireReceiver);
+            if (PlayerDatabase* roster = RosterLink::Current().database.Get()) {
+                roster->SetNameAndSkin(view->viewID(), playerName, avatarSkin, hub->character ? hub->character->id : 0,
+                                       hub->character ? hub->character->isCharacter : true);
             }
         }
         hub->Call(Names::kSetSkinOfSpecificAvatar, {avatarSkin});

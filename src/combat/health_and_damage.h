@@ -27,6 +27,7 @@ namespace grell {
 
 class CharConnector;
 class GameManager;
+class PlayerDatabase;
 class GameObject;
 class UiSlider;
 
@@ -44,11 +45,13 @@ bool IsReservedPlayerName(std::string_view name);
 std::string UniquePlayerName(std::string_view wanted, const std::vector<std::string>& taken);
 
 // The match roster as the health component reads it: the live records and the records of destroyed
-// entities of this machine. The roster component on "ServerCore" installs its lists here (tests
-// install their own); outside multiplayer both are none.
+// creatures of this machine: the lists of the roster component on "ServerCore", unless lists were
+// installed by hand (tests); none without a roster.
 struct RosterLink {
     std::vector<PlayerDataClass>* records = nullptr;
     std::vector<PlayerDataClass>* destroyed = nullptr;
+    // The roster component the lists belong to, when they are its.
+    Ref<PlayerDatabase> database;
 
     // The link of the engine in use.
     static RosterLink& Current();

@@ -62,7 +62,7 @@ protected:
             Achievement record;
             record.ID = 4;
             Achivements::Of(*m->engine).globalAchivements[AchievementType::KillsPlayers][4] = record;
-            EngineLocal<RosterLink>::Of(*m->engine) = RosterLink{&m->roster, &m->dead};
+            EngineLocal<RosterLink>::Of(*m->engine) = RosterLink{&m->roster, &m->dead, nullptr};
         }
         EXPECT_TRUE(host.net().StartHosting(4, 0, false));
         EXPECT_TRUE(client.net().Connect("127.0.0.1", host.net().serverPort()));
