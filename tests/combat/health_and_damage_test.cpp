@@ -10,6 +10,7 @@
 #include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/helpers.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -199,6 +200,31 @@ TEST_F(HealthTest, ElementalNamesAndReservedNames) {
     EXPECT_EQ(UniquePlayerName("Ana", {"Ana", "Ana (2)"}), "Ana (3)");
     EXPECT_EQ(UniquePlayerName("Lava", {}), "Player");
     EXPECT_EQ(UniquePlayerName("", {"Player"}), "Player (2)");
+}
+
+// Without lists installed by hand the roster component of "ServerCore" answers.
+TEST(RosterLinkTest, ReadsAndChangesTheRosterComponent) {
+    Engine engine;
+    Engine::Scope scope(engine);
+    engine.LoadSceneFromData(
+        Json{{"name", "Match"},
+             {"objects", Json::array({Obj("ServerCore", Json::array({Comp("NetworkView", {{"viewId", 1}}),
+                                                                     Comp("PlayerDatabase")}))})}},
+        1);
+    auto* roster = engine.scene().FindObjectOfType<PlayerDatabase>();
+    ASSERT_NE(roster, nullptr);
+    PlayerDataClass rex;
+    rex.networkViewID = "7";
+    rex.playerName = "Rex";
+    roster->PlayerList.push_back(rex);
+    RosterLink& link = RosterLink::Current();
+    ASSERT_NE(link.Find("7"), nullptr);
+    EXPECT_EQ(link.Find("7")->playerName, "Rex");
+    EXPECT_EQ(link.Find(""), nullptr);
+    link.DeleteCharacter("7");
+    EXPECT_TRUE(roster->PlayerList.empty());
+    ASSERT_EQ(roster->monsterList.size(), 1u);
+    EXPECT_TRUE(roster->monsterList[0].isDestroyed);
 }
 
 // The drop draw: the value nearest to r, a later value winning a tie, the first kind with it.
