@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/character.h"
@@ -220,6 +221,29 @@ public:
     bool remaking_ = false;  // the switch runs again once after making a model
 
     // ---- Explosion hits and beam weapons ----
+    // Area damage of an exploding projectile of this character, and the explosion notices.
+    void ExplosionPosition(GameObject* goHitPoz);
+    void CallReceiveExplosionHit(GameObject* goHitPoz);
+    void ReceiveExplosionHit(const std::string& attName, const std::string& bullName, float x, float y, float z,
+                             const MessageInfo& info);
+    // Beam shots and their replays on the other machines.
+    void ShootTesla();
+    void ShootLightning();
+    void ShootThunderSword();
+    void ShootThunderSwordBot();
+    void CallTeslaFollow();
+    void CallLightningFollow();
+    void TeslaFollow(const MessageInfo& info);
+    void LightningFollow(const MessageInfo& info);
+    // The root object of the character's avatar (the hub's own root without avatar).
+    GameObject& AvatarRoot() const;
+    // Plays this character's shot sound.
+    void StartShotSound();
+
+    // The blast radius of an exploding object by its exact name.
+    static float ExplosionRadius(std::string_view objectName);
+    // The effect other machines show for an exploding object's name (empty: none).
+    static std::string_view ExplosionEffect(std::string_view objectName);
 
     // ---- Kill notices, ranks and nameplates ----
 };

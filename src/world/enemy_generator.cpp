@@ -7,6 +7,7 @@
 #include "data/content_assets.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
@@ -101,10 +102,10 @@ GameManager* EnemyGenerator::Manager() {
     return gManager.Get();
 }
 
-Component* EnemyGenerator::Roster() {
+PlayerDatabase* EnemyGenerator::Roster() {
     if (!pDatabase) {
         if (GameObject* core = engine().scene().FindWithTag(W::kServerCoreTag))
-            pDatabase = core->GetComponent("PlayerDatabase");
+            pDatabase = core->GetComponent<PlayerDatabase>();
     }
     return pDatabase.Get();
 }
@@ -229,9 +230,9 @@ void EnemyGenerator::SpawnMonsterAndDino(GameObject& creature, const CharacterDa
     const int rosterTeam = teamNow && teamNow->is_number_integer() ? teamNow->get<int>() : team;
     std::string viewId;
     if (NetworkView* view = creature.GetComponent<NetworkView>()) viewId = ToString(view->viewID());
-    if (Component* roster = Roster())
-        roster->Call(W::kAIPlayer, {Manager(), &creature, charData.Name(), rosterTeam, skin, true, id,
-                                    charData.isCharacter, true, std::string()});
+    if (PlayerDatabase* roster = Roster())
+        roster->AIPlayer(Manager(), &creature, charData.Name(), rosterTeam, skin, true, id, charData.isCharacter, true,
+                         std::string());
     engine().scene().CallOnAll(W::kAddMonster, {&creature.transform(), viewId});
 }
 
@@ -293,8 +294,8 @@ GameObject* EnemyGenerator::MakeBot() {
     }
     if (single) {
         if (gm) gm->RefreshPlayersSinglePlayer();
-    } else if (Component* roster = Roster()) {
-        roster->Call(W::kAIPlayer, {gm, bot, name, team, skin, true, copy.id, copy.isCharacter, false, std::string()});
+    } else if (PlayerDatabase* roster = Roster()) {
+        roster->AIPlayer(gm, bot, name, team, skin, true, copy.id, copy.isCharacter, false, std::string());
     }
     return bot;
 }

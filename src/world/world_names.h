@@ -15,12 +15,10 @@ inline constexpr std::string_view kStopMonster = "StopMonster";
 inline constexpr std::string_view kStartStopMe = "StartStopMe";
 inline constexpr std::string_view kSetShooter = "SetShooter";
 
-// Remote calls on a creature's network view: the state message (others, not buffered; the bear's
-// has its own name), and a defend request a copy that does not own the creature forwards to the
-// owner (to the hosting machine, which owns every creature).
+// Remote calls on a creature's network view (the message set, net/message_set.h, declares them
+// with their senders): the state message (others, not buffered; the bear's has its own name).
 inline constexpr std::string_view kSetStateOverTheNetwork = "SetStateOverTheNetwork";
 inline constexpr std::string_view kSetStateOverNetwork = "SetStateOverNetwork";
-inline constexpr std::string_view kDeffendOnOwner = "DeffendOnOwner";
 
 // Routines started by name.
 inline constexpr std::string_view kChangeTargetPosition = "ChangeTargetPosition";
