@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/helpers.h"
@@ -222,12 +223,14 @@ void EnemyGenerator::SpawnMonsterAndDino(GameObject& creature, const CharacterDa
     }
     if (Transform* camera = creature.transform().Find(W::kMainCamera))
         camera->gameObject().SendMessage(W::kStartSound, Value(true), SendOptions::DontRequireReceiver);
-    WriteFieldByName(creature, W::kHealthClass, "playerName", Json(charData.Name()));
-    creature.SendMessage(W::kSetNamePlateName, SendOptions::DontRequireReceiver);
+    HealthAndDamage* health = creature.GetComponent<HealthAndDamage>();
+    if (health) {
+        health->playerName = charData.Name();
+        health->SetNamePlateName();
+    }
     const int skin = Random::Range(0, SkinCount());
-    creature.SendMessage(W::kSetTeam, Value(team), SendOptions::DontRequireReceiver);
-    const std::optional<Json> teamNow = ReadFieldByName(creature, W::kHealthClass, "myTeam");
-    const int rosterTeam = teamNow && teamNow->is_number_integer() ? teamNow->get<int>() : team;
+    if (health) health->SetTeam(team);
+    const int rosterTeam = health ? health->myTeam : team;
     std::string viewId;
     if (NetworkView* view = creature.GetComponent<NetworkView>()) viewId = ToString(view->viewID());
     if (PlayerDatabase* roster = Roster())
@@ -276,16 +279,17 @@ GameObject* EnemyGenerator::MakeBot() {
     CreatureLinks::Of(engine()).awakeFromAbove(*bot, gm, copy, true);
     for (AudioListener* listener : bot->GetComponentsInChildren<AudioListener>(true)) listener->SetEnabled(false);
     if (CharConnector* connector = bot->GetComponent<CharConnector>()) enemies.emplace_back(connector);
-    bot->SendMessage(W::kSetTeam, Value(team), SendOptions::DontRequireReceiver);
+    HealthAndDamage* health = bot->GetComponent<HealthAndDamage>();
+    if (health) health->SetTeam(team);
     std::string name;
     if (!single) {
         name = DrawBotName();
-        WriteFieldByName(*bot, W::kHealthClass, "playerName", Json(name));
+        if (health) health->playerName = name;
         bot->SetName(name);
-        bot->SendMessage(W::kSetNamePlateName, SendOptions::DontRequireReceiver);
+        if (health) health->SetNamePlateName();
     }
     const int skin = Random::Range(0, SkinCount());
-    WriteFieldByName(*bot, W::kHealthClass, "skinID", Json(skin));
+    if (health) health->skinID = skin;
     CharConnector* hub = bot->GetComponent<CharConnector>();
     if (gm && hub && skin < static_cast<int>(gm->skinMaterial.size())) {
         hub->SetMySkin(gm->skinMaterial[static_cast<std::size_t>(skin)]);
