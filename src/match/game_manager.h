@@ -31,6 +31,7 @@ class CameraAudio;
 class CharConnector;
 class InventoryItem;
 class OrvTweenQueue;
+class SkinnedMeshRenderer;
 class Sprite;
 class Template;
 class Material;
@@ -297,6 +298,12 @@ public:
     bool isReloading = false;
 
     // Slot order "First", "Two", "Three", "Four", "Seven", "Eight", "Nine", "Five", "Six".
+    // The local player's skin shown or hidden on every machine: sends the avatar's view id text
+    // and `active` as "CallAssasinSpecialToOthersNetwork" through the network service object.
+    void AssasinSpecial(bool active);
+    // On every machine: hidden (active) only on the owner's machine, shown everywhere else.
+    void AssasinSpecialOverNetwork(const std::string& id, bool active);
+    static void SkinAction(const std::vector<SkinnedMeshRenderer*>& renderers, bool active);
     static const std::vector<std::string_view>& QuickBarSlotOrder();
     // The stored layout, or the default guns when nothing usable is stored.
     void SetDefaultGuns();
