@@ -337,9 +337,10 @@ public:
     std::vector<Ref<GameObject>> redScorePool;
     std::vector<Ref<GameObject>> blueScorePool;
     std::shared_ptr<Template> lblPNameDM;
-    // The roster rows the panel lists: players and bots, no creatures, in roster order. Until the
-    // roster is wired, whoever holds the records sets this.
+    // The roster rows the panel lists: players and bots, no creatures, in roster order. Unset, the
+    // roster on the object tagged "ServerCore" answers (none in single player).
     std::function<std::vector<PlayerDataClass>()> scoreEntries;
+    std::vector<PlayerDataClass> ScoreRows();
     // The local player's network player number (-1: this machine's) and avatar view id text
     // (empty: the one the helpers hold); the local row is found by these, never by name.
     int localNetworkPlayer = -1;
