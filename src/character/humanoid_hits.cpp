@@ -286,7 +286,7 @@ void HumanoidController::RespawnBot() {
     isEnemyInWay = false;
     if (HealthAndDamage* health = hDamage.Get()) health->SetMaxHealth();
     hub->weapons[2] = GunDefinition::ShooseAIWepon();
-    if (hub->weapons[2]) hub->ChangeWeaponTo(hub->weapons[2]);
+    if (hub->weapons[2]) hub->ChangeWeapon(hub->weapons[2]);
     const bool legacy = policy().kind == MyAiBehaviour::AnimationController;
     if (legacy) player = nullptr;
     if (hub->animType != 4 && gm) {
@@ -315,7 +315,7 @@ void SurvivalPlayer::RespawnPlayer() {
     if (HealthAndDamage* health = hDamage.Get()) health->SetMaxHealth();
     if (gm) hub->transform().SetPosition(gm->GetSpawnPosition(engine().random().Range(1, 3)));
     hub->gameObject().SetActive(true);
-    if (hub->weapons[2]) hub->ChangeWeaponTo(hub->weapons[2]);
+    if (hub->weapons[2]) hub->ChangeWeapon(hub->weapons[2]);
     if (Transform* target = player.Get()) {
         destinationPoint = target->position();
         if (NavMeshAgent* a = agent.Get()) a->SetDestination(destinationPoint);

@@ -97,6 +97,7 @@ inline constexpr std::string_view kPlayDeathSoundCoroutine = "PlayDeathSoundCoro
 inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
 inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";  // (attacker view id)
 inline constexpr std::string_view kStopMonsterCharacter = "StopMonsterCharacter";
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                    // (attacker view id)
 inline constexpr std::string_view kSetSkinOfSpecificAvatar = "SetSkinOfSpecificAvatar";  // (int, -1 = hit skin)
 inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
 // The controller's reaction to a death, called by name through the hub (victim view id, victim
@@ -206,7 +207,6 @@ inline constexpr std::string_view kModelParent = "modelParent";
 inline constexpr std::string_view kJustHited = "JustHited";                          // (int, int, string)
 inline constexpr std::string_view kJustHitedSinglePlayer = "JustHitedSinglePlayer";  // (int, int)
 inline constexpr std::string_view kGetDamaged = "GetDamaged";                        // (int)
-inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                // (string)
 // Match manager operations reached by name.
 inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";  // (Transform, int)
 inline constexpr std::string_view kBombFlashbang = "BombFlashbang";
