@@ -34,6 +34,7 @@
 namespace grell {
 
 class Animation;
+class BombPool;
 class Animator;
 class BombPool;
 class CharacterMotor;
@@ -299,6 +300,14 @@ public:
     static void RegisterThrows(ClassBuilder<HumanoidController>& b);
     void ParticleShoot();
     void BombShoot();
+    // A bot's rest between thunder-sword volleys: `canShootForTesla` stays as it is for waitTimer
+    // seconds, is clear for timer seconds, then set.
+    Routine ShootControllerForTesla(float timer, float waitTimer);
+    // A bot's thunder-sword attack: when it may, one volley, then a rest of 3 to 8 s after a wait
+    // of 0.25 to 1 s (drawn in that order); no further volley until the rest is over.
+    void ThunderSwordVolley();
+    // The scene's throwable pool (`allBombs`, looked up again when missing).
+    BombPool* ThrowablePool();
 
     // ---- Bots (humanoid_bot.cpp) ----
     static void RegisterBots(ClassBuilder<HumanoidController>& b);
