@@ -158,7 +158,6 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("HideAvatar", &CharConnector::HideAvatar);
     b.Method("UnhideAvatar", &CharConnector::UnhideAvatar);
     CharConnector::RegisterWeapon(b);
-    CharConnector::RegisterNameplates(b);
     // Explosion hits and beam weapons.
     b.Method("ExplosionPosition", &CharConnector::ExplosionPosition);
     b.Method("CallReceiveExplosionHit", &CharConnector::CallReceiveExplosionHit);

@@ -101,8 +101,8 @@ public:
     Ref<UiText> worldPlayerName;
     Ref<UiSlider> worldPlayerHealth;
     Ref<UiImage> sliderColorReference;
-    Color32 colorGreenTeam{0, 255, 97, 255};
-    Color32 colorRedTeam{255, 47, 0, 255};
+    Color colorGreenTeam{0.0f, 255.0f / 255.0f, 97.0f / 255.0f, 1.0f};
+    Color colorRedTeam{1.0f, 47.0f / 255.0f, 0.0f, 1.0f};
     std::string myRank;
     // Rank title -> the name of its sprite under "Rank/", in rank order.
     OrderedMap<std::string, std::string> rankList;
@@ -250,7 +250,6 @@ public:
     void FindNamePlateIndicatorReferences();
     void PopulateRanksToList();
     void SetPlayerRank(const std::string& rank);
-    // One of the eleven rank titles, drawn uniformly.
     void SetRandomAIRank();
     // The draw of the bot rank: an integer in [min, max). Unset, the engine's generator.
     std::function<int(int, int)> rankDraw;
@@ -262,7 +261,6 @@ public:
                     const std::string& attackerViewID);
     void StartPlayDeathSoundCoroutine();
     Routine PlayDeathSoundCoroutine();
-    static void RegisterNameplates(ClassBuilder<CharConnector>& b);
 };
 
 }  // namespace grell
