@@ -114,6 +114,8 @@ HubRoster* FindHubRoster(Engine& engine) {
 
 // --- registration --------------------------------------------------------------------------
 
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
+
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
     b.Field("avatar", &CharConnector::avatar);
@@ -166,6 +168,7 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
     b.Method(std::string(C::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
     b.Method(std::string(C::kLightningFollow), &CharConnector::LightningFollow).Remote();
+    RegisterNameplateMembers(b);
 }
 
 // --- small accessors -----------------------------------------------------------------------
