@@ -7,6 +7,7 @@
 
 #include "character/anim_connector.h"
 #include "character/character_names.h"
+#include "character/vision_control.h"
 #include "combat/combat_names.h"
 #include "combat/hub_roster.h"
 #include "data/avatar_custom_skin.h"
@@ -17,6 +18,8 @@
 #include "data/helpers.h"
 #include "data/player_data.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
+#include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -49,7 +52,6 @@ constexpr std::string_view kMovementUpdate = "MovementUpdate";
 constexpr std::string_view kRadarMarker = "RadarMarker";
 constexpr std::string_view kTouchInput = "MobileFPSInputController";
 constexpr std::string_view kHealthAndDamage = "HealthAndDamage";
-constexpr std::string_view kVisionControl = "VisionControl";
 
 void EnableByName(GameObject& object, std::string_view className, bool enabled) {
     if (Component* c = object.GetComponent(className)) c->SetEnabled(enabled);
@@ -104,9 +106,11 @@ void SetHubRosterSource(Engine& engine, HubRosterSource source) {
 }
 
 HubRoster* FindHubRoster(Engine& engine) {
-    if (const HubRosterSource& source = EngineLocal<RosterSources>::Of(engine).source) return source(engine);
+    RosterSources& sources = EngineLocal<RosterSources>::Of(engine);
+    if (sources.source) return sources.source(engine);
     GameObject* core = engine.scene().Find(C::kServerCore);
     if (!core) return nullptr;
+    // The match's roster (PlayerDatabase) is one.
     for (const auto& c : core->components())
         if (auto* roster = dynamic_cast<HubRoster*>(c.get())) return roster;
     return nullptr;
@@ -159,15 +163,15 @@ GRELL_REGISTER(CharConnector, Component) {
     // Explosion hits and beam weapons.
     b.Method("ExplosionPosition", &CharConnector::ExplosionPosition);
     b.Method("CallReceiveExplosionHit", &CharConnector::CallReceiveExplosionHit);
-    b.Method(std::string(C::kReceiveExplosionHit), &CharConnector::ReceiveExplosionHit).Remote();
+    b.Method(std::string(NetNames::kReceiveExplosionHit), &CharConnector::ReceiveExplosionHit).Remote();
     b.Method("ShootTesla", &CharConnector::ShootTesla);
     b.Method("ShootLightning", &CharConnector::ShootLightning);
     b.Method("ShootThunderSword", &CharConnector::ShootThunderSword);
     b.Method("ShootThunderSwordBot", &CharConnector::ShootThunderSwordBot);
     b.Method("CallTeslaFollow", &CharConnector::CallTeslaFollow);
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
-    b.Method(std::string(C::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
-    b.Method(std::string(C::kLightningFollow), &CharConnector::LightningFollow).Remote();
+    b.Method(std::string(NetNames::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
+    b.Method(std::string(NetNames::kLightningFollow), &CharConnector::LightningFollow).Remote();
     RegisterNameplateMembers(b);
 }
 
@@ -202,12 +206,6 @@ void CharConnector::FPS(GameManager* gMan) {
 GameManager* CharConnector::SceneManager() {
     if (!gManager) gManager = engine().scene().FindObjectOfType<GameManager>();
     return gManager.Get();
-}
-
-void CharConnector::ChangeWeaponTo(const GunPtr& gun) {
-    if (!gun) return;
-    gunSelected = gun;
-    animType = gun->Type;
 }
 
 // --- the first-frame set-up and the roster's answers ---------------------------------------
@@ -355,7 +353,7 @@ void CharConnector::Initialize() {
     if (!single) networkPlayerID = Network::Of(e).player().index;
     if (Transform* cam = self.transform().Find(C::kMainCamera)) {
         cameraAudio = cam->gameObject().GetComponent<CameraAudio>();
-        // The vision effect binds itself as `visionControl` (it sits on this child).
+        visionControl = cam->gameObject().GetComponent<VisionControl>();
     }
     if (BoxCollider* box = self.GetComponent<BoxCollider>()) {
         box->SetEnabled(true);
@@ -385,7 +383,9 @@ void CharConnector::Initialize() {
         if (character->isCharacter) {
             weapons = {GunDefinition::FindByNameInitial(10), GunDefinition::FindByNameInitial(1),
                        GunDefinition::ShooseAIWepon()};
-            ChangeWeaponTo(weapons[2]);
+            // The weapon change replaces the record in hand (a template's initial one when none).
+            if (!gunSelected) gunSelected = std::make_shared<GunClass>();
+            ChangeWeapon(weapons[2]);
         }
         handed = avatar.Get();
     } else {

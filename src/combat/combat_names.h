@@ -165,11 +165,9 @@ inline constexpr std::string_view kLogTag = "health";
 
 // ---- Throwables, projectiles, charges, bolt, explosions and beams ----
 
-// The networking component that carries the bomb record, on the scene object "ServerCore".
+// The networking component that carries the bomb record, on the scene object kServerCore.
 inline constexpr std::string_view kServerControlClass = "ServerControl";
 inline constexpr std::string_view kCallSetBombOn = "CallSetBombOn";  // (string bombData, string netId)
-// (until the net message set lands) remote call on the "ServerCore" view, to the others.
-inline constexpr std::string_view kSetBombOnNetwork = "SetBombOnNetwork";  // (string bombData, string netId)
 
 // Template folders of the pooled projectiles, followed by the gun's NameStatic.
 inline constexpr std::string_view kThrowablePrefabs = "Weapons/TrowablePrefabs/";
@@ -226,11 +224,6 @@ inline constexpr std::string_view kDetonate = "Detonate";
 inline constexpr std::string_view kThrow = "Throw";
 inline constexpr std::string_view kHideMe = "HideMe";
 inline constexpr std::string_view kShootControllerForTesla = "ShootControllerForTesla";
-
-// Remote calls of the hub.
-inline constexpr std::string_view kReceiveExplosionHit = "ReceiveExplosionHit";  // (string, string, float x3)
-inline constexpr std::string_view kTeslaFollow = "TeslaFollow";
-inline constexpr std::string_view kLightningFollow = "LightningFollow";
 
 // Log texts.
 inline constexpr std::string_view kLogCollision = "Collision occured ";
