@@ -359,6 +359,7 @@ void HumanoidController::Start() {
 
 void HumanoidController::Update() {
     if (!initialized) return;
+    UpdateHuman();
     UpdateBot();
 }
 
@@ -401,6 +402,7 @@ GRELL_REGISTER(HumanoidController, IAnimConnector) {
     HumanoidController::RegisterHits(b);
     HumanoidController::RegisterThrows(b);
     HumanoidController::RegisterBots(b);
+    HumanoidController::RegisterMovement(b);
 }
 
 GRELL_REGISTER(AnimationController, HumanoidController) {}
