@@ -19,7 +19,6 @@
 #include "data/helpers.h"
 #include "data/player_data.h"
 #include "match/game_manager.h"
-#include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -92,22 +91,8 @@ CharacterPtr DefinitionOf(const PlayerDataClass& record) {
     return definition;
 }
 
-// The roster component of the match, read through the hub's interface.
-class PlayerDatabaseRoster final : public HubRoster {
-public:
-    Ref<PlayerDatabase> database;
-    std::size_t PlayerCount() const override { return database ? database->PlayerList.size() : 0; }
-    const PlayerDataClass* FindCharacter(std::string_view id) const override {
-        return database ? database->FindCharacter(id) : nullptr;
-    }
-    const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view id) const override {
-        return database ? database->GetSkinForSpecifiedPlayer(id) : nullptr;
-    }
-};
-
 struct RosterSources {
     HubRosterSource source;
-    PlayerDatabaseRoster playerDatabase;
 };
 
 }  // namespace
@@ -123,10 +108,6 @@ HubRoster* FindHubRoster(Engine& engine) {
     if (sources.source) return sources.source(engine);
     GameObject* core = engine.scene().Find(C::kServerCore);
     if (!core) return nullptr;
-    if (PlayerDatabase* database = core->GetComponent<PlayerDatabase>()) {
-        sources.playerDatabase.database = database;
-        return &sources.playerDatabase;
-    }
     for (const auto& c : core->components())
         if (auto* roster = dynamic_cast<HubRoster*>(c.get())) return roster;
     return nullptr;
