@@ -148,7 +148,7 @@ public:
     void SetShooter();
     void ChangeWeaponWhenHit(std::string attackerNetViewID);
     void MovePlayerToStartingPos();
-    // Forwards, then the kill notice (the hub's method CombatNames::kKillNotice, when present).
+    // Forwards, then the kill notice.
     void SomeoneDied(std::string netviewId, std::string destroyedPlayer, std::string attacker,
                      std::string attackerViewID);
     void BombShoot();
@@ -175,7 +175,6 @@ public:
         std::shared_ptr<Material> visionSkin;
     };
     SkinMaterials skinMaterials;
-    int avatarSkin = 0;  // the skin index the vision mode returns to (the health component's choice)
 
     // Steps of the set-up shared by its paths.
     GameManager* SceneManager();  // gManager, found in the scene when empty
