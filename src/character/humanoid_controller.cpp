@@ -218,11 +218,9 @@ void HumanoidController::SetMyGuardingTarget() {
         state = guardingTarget ? HumanoidState::Follow : HumanoidState::Wait;
         return;
     }
-    if (!player) {
-        // A random opponent (GameManager::GetEnemyForMeExclude) once the target queries exist;
-        // none is a valid answer: the bot waits for a target.
-        player = nullptr;
-    }
+    // A random opponent: GameManager::GetEnemyForMeExclude(own transform, the hub's guard link,
+    // the team) once the match's target queries exist. Until then, and whenever it finds nobody,
+    // `player` stays empty and the bot waits for a target.
 }
 
 void HumanoidController::SetGuardingTarget(Transform* target) {

@@ -154,6 +154,18 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("HideAvatar", &CharConnector::HideAvatar);
     b.Method("UnhideAvatar", &CharConnector::UnhideAvatar);
     CharConnector::RegisterWeapon(b);
+    // Explosion hits and beam weapons.
+    b.Method("ExplosionPosition", &CharConnector::ExplosionPosition);
+    b.Method("CallReceiveExplosionHit", &CharConnector::CallReceiveExplosionHit);
+    b.Method(std::string(C::kReceiveExplosionHit), &CharConnector::ReceiveExplosionHit).Remote();
+    b.Method("ShootTesla", &CharConnector::ShootTesla);
+    b.Method("ShootLightning", &CharConnector::ShootLightning);
+    b.Method("ShootThunderSword", &CharConnector::ShootThunderSword);
+    b.Method("ShootThunderSwordBot", &CharConnector::ShootThunderSwordBot);
+    b.Method("CallTeslaFollow", &CharConnector::CallTeslaFollow);
+    b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
+    b.Method(std::string(C::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
+    b.Method(std::string(C::kLightningFollow), &CharConnector::LightningFollow).Remote();
 }
 
 // --- small accessors -----------------------------------------------------------------------
@@ -467,6 +479,9 @@ void CharConnector::SetDataOnServerResponce(const PlayerDataClass* pData) {
         HideMonster();
         return;
     }
+    // Set up already in the role the record gives: once is enough (a second run would draw a
+    // bot's weapons again and ask the host for them again).
+    if (initialized && character && character == definition && isAI == copy.isAI) return;
     Revive(definition, copy.isAI);
 }
 

@@ -5,10 +5,12 @@
 // role on this machine, holds the weapons in hand, the nameplate and the beams, and replicates
 // weapon changes and shots. Each subject has its section below (and its own source file).
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/character.h"
@@ -41,6 +43,10 @@ class UiImage;
 class UiSlider;
 class UiText;
 class VisionControl;
+class Camera;
+class CameraAudio;
+class GameObject;
+class Transform;
 class WeaponAudio;
 
 class CharConnector : public Component {
@@ -181,8 +187,8 @@ public:
     void ChangeWeaponTo(const GunPtr& gun);
 
     // ---- Weapon in hand and its replication ----
-    // The hand points hold one model per gun, named after its NameStatic; the sparkle is one
-    // object moved between muzzles.
+    // The hand points: third person (bots, creatures, copies) and first person (the local player).
+
     GameObject* CheckHand(const std::string& searchedWeapon);
     GameObject* CheckHandOthers(const std::string& searchedWeapon);
     void ChangeWeapon(GunPtr gundef);
@@ -210,11 +216,34 @@ public:
     static void RegisterWeapon(ClassBuilder<CharConnector>& b);
     // Steps of the switch: a new model of the selected gun under the hand (named after the gun),
     // and the sparkle made once.
-    GameObject* MakeModel(GameObject& hand);
+    GameObject* MakeModel(Transform& hand);
     void EnsureSparkle(bool named);
     bool remaking_ = false;  // the switch runs again once after making a model
 
     // ---- Explosion hits and beam weapons ----
+    // Area damage of an exploding projectile of this character, and the explosion notices.
+    void ExplosionPosition(GameObject* goHitPoz);
+    void CallReceiveExplosionHit(GameObject* goHitPoz);
+    void ReceiveExplosionHit(const std::string& attName, const std::string& bullName, float x, float y, float z,
+                             const MessageInfo& info);
+    // Beam shots and their replays on the other machines.
+    void ShootTesla();
+    void ShootLightning();
+    void ShootThunderSword();
+    void ShootThunderSwordBot();
+    void CallTeslaFollow();
+    void CallLightningFollow();
+    void TeslaFollow(const MessageInfo& info);
+    void LightningFollow(const MessageInfo& info);
+    // The root object of the character's avatar (the hub's own root without avatar).
+    GameObject& AvatarRoot() const;
+    // Plays this character's shot sound.
+    void StartShotSound();
+
+    // The blast radius of an exploding object by its exact name.
+    static float ExplosionRadius(std::string_view objectName);
+    // The effect other machines show for an exploding object's name (empty: none).
+    static std::string_view ExplosionEffect(std::string_view objectName);
 
     // ---- Kill notices, ranks and nameplates ----
 };

@@ -11,6 +11,7 @@
 #include "data/gun_definition.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
+#include "net/message_set.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -27,14 +28,6 @@ namespace grell {
 namespace Names = CombatNames;
 
 namespace {
-
-// Only the owner of a character announces its shots; weapon answers come from the host. The
-// weapon change names its sender's player number, which must be the sender's own.
-[[maybe_unused]] const bool kWeaponRules = RemoteRules::Declare({
-    {Names::kChangeWeaponOnRoomLevel, SenderCheck::PlayerArgument, 2},
-    {Names::kNetworkShoot, SenderCheck::OwnsView},
-    {Names::kYourWeaponIs, SenderCheck::HostOnly},
-});
 
 // A model's name as made from its template: the copy suffix cut off.
 std::string_view BaseName(std::string_view name) {
@@ -59,10 +52,10 @@ GameObject* MuzzleOf(const WeaponPos& pos) {
 
 void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
     b.Field("sparcleEffect", &CharConnector::sparcleEffect);
-    b.Method(std::string(Names::kChangeWeaponOnRoomLevel), &CharConnector::ChangeWeaponOnRoomLevel).Remote();
-    b.Method(std::string(Names::kAskForMyWeapon), &CharConnector::AskForMyWeapon).Remote();
-    b.Method(std::string(Names::kYourWeaponIs), &CharConnector::YourWeaponIs).Remote();
-    b.Method(std::string(Names::kNetworkShoot), &CharConnector::NetworkShoot).Remote();
+    b.Method(std::string(NetNames::kChangeWeaponOnRoomLevel), &CharConnector::ChangeWeaponOnRoomLevel).Remote();
+    b.Method(std::string(NetNames::kAskForMyWeapon), &CharConnector::AskForMyWeapon).Remote();
+    b.Method(std::string(NetNames::kYourWeaponIs), &CharConnector::YourWeaponIs).Remote();
+    b.Method(std::string(NetNames::kNetworkShoot), &CharConnector::NetworkShoot).Remote();
     b.Method("ChangeWeaponLocal", &CharConnector::ChangeWeaponLocal);
     b.Method("ChangeWeaponOthers", &CharConnector::ChangeWeaponOthers);
     b.Method("ShootOverNetwork", &CharConnector::ShootOverNetwork);
@@ -77,14 +70,22 @@ void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
     b.Method("AddBullets", &CharConnector::AddBullets);
 }
 
+namespace {
+
+Transform* PointOf(const Ref<GameObject>& point) {
+    return point ? &point->transform() : nullptr;
+}
+
+}  // namespace
+
 // --- the model in hand --------------------------------------------------------------------------
 
 GameObject* CharConnector::CheckHand(const std::string& searchedWeapon) {
-    GameObject* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
+    Transform* hand = isAI ? PointOf(weaponPos) : PointOf(weaponPosFPS);
     if (!hand) return nullptr;
     GameObject* result = nullptr;
     // A copy of the list: showing or hiding a child does not change the order, but keep it safe.
-    const std::vector<Transform*> children = hand->transform().children();
+    const std::vector<Transform*> children = hand->children();
     for (Transform* child : children) {
         GameObject& model = child->gameObject();
         if (BaseName(model.name()) == searchedWeapon) {
@@ -131,11 +132,10 @@ void CharConnector::ChangeWeapon(GunPtr gundef) {
     if (!view || !view->isMine()) return;
     const int me = Network::Of(engine()).player().index;
     networkPlayerID = me;
-    view->RPC(Names::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
+    view->RPC(NetNames::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
 }
 
-GameObject* CharConnector::MakeModel(GameObject& handObject) {
-    Transform& hand = handObject.transform();
+GameObject* CharConnector::MakeModel(Transform& hand) {
     auto model = engine().resources().Load<Template>(gunSelected->PathToPrefab);
     if (!model) {
         Log::Error(fmt::format("No weapon model \"{}\" for {}", gunSelected->PathToPrefab, gunSelected->NameStatic),
@@ -178,7 +178,7 @@ void CharConnector::ChangeWeaponLocal() {
         if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
         return;
     }
-    GameObject* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
+    Transform* hand = isAI ? PointOf(weaponPos) : PointOf(weaponPosFPS);
     if (!hand) {
         Log::Error(fmt::format("{} has no hand point for {}", gameObject().name(), gunSelected->NameStatic), "combat");
         return;
@@ -219,7 +219,7 @@ void CharConnector::ChangeWeaponOthers() {
         return;
     }
     if (!weaponPos) return;
-    GameObject* made = MakeModel(*weaponPos);
+    GameObject* made = MakeModel(weaponPos->transform());
     if (!made) return;
     weaponInHand = made;
     WeaponPos& pos = *made->GetComponent<WeaponPos>();
@@ -258,7 +258,7 @@ void CharConnector::AskForMyWeapon(NetworkViewId netID) {
         NetworkView* view = player->GetComponent<NetworkView>();
         if (!view || view->viewID() != netID) continue;
         if (NetworkView* mine = gameObject().GetComponent<NetworkView>())
-            mine->RPC(Names::kYourWeaponIs, net::SendMode::Others, {netID, gunSelected->ID});
+            mine->RPC(NetNames::kYourWeaponIs, net::SendMode::Others, {netID, gunSelected->ID});
     }
 }
 
@@ -282,7 +282,7 @@ void CharConnector::ShootOverNetwork() {
     NetworkView* view = gameObject().GetComponent<NetworkView>();
     // A machine replaying someone else's shot announces nothing.
     if (!view || !view->isMine()) return;
-    view->RPC(Names::kNetworkShoot, net::SendMode::Others);
+    view->RPC(NetNames::kNetworkShoot, net::SendMode::Others);
 }
 
 void CharConnector::NetworkShoot() {

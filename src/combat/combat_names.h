@@ -40,10 +40,6 @@ inline constexpr std::string_view kLogEnemyJoined = "EnemyJoined ";             
 
 // ---- Weapon in hand and its replication ----
 
-// Remote calls of the weapon on the character's own view (until the message set lands).
-inline constexpr std::string_view kChangeWeaponOnRoomLevel = "ChangeWeaponOnRoomLevel";
-inline constexpr std::string_view kYourWeaponIs = "YourWeaponIs";
-inline constexpr std::string_view kNetworkShoot = "NetworkShoot";
 // The delayed sparkle stop, also scheduled by the controllers.
 inline constexpr std::string_view kStopSparcleEffect = "StopSparcleEffect";
 inline constexpr float kSparkleTime = 0.15f;
@@ -69,5 +65,83 @@ inline constexpr std::string_view kItemIcon = "textureSprite";
 // ---- Health and damage, kills, deaths and assists, death marker, drops, nameplates ----
 
 // ---- Throwables, projectiles, charges, bolt, explosions and beams ----
+
+// The networking component that carries the bomb record, on the scene object "ServerCore".
+inline constexpr std::string_view kServerControlClass = "ServerControl";
+inline constexpr std::string_view kCallSetBombOn = "CallSetBombOn";  // (string bombData, string netId)
+// (until the net message set lands) remote call on the "ServerCore" view, to the others.
+inline constexpr std::string_view kSetBombOnNetwork = "SetBombOnNetwork";  // (string bombData, string netId)
+
+// Template folders of the pooled projectiles, followed by the gun's NameStatic.
+inline constexpr std::string_view kThrowablePrefabs = "Weapons/TrowablePrefabs/";
+inline constexpr std::string_view kElementalSwords = "Weapons/El_Swords/";
+// Explosion effects shown on the other machines.
+inline constexpr std::string_view kExplosionEffect = "Weapons/Bombs/eksplozija";
+inline constexpr std::string_view kSmokeEffect = "Weapons/Bombs/SmokeBomb";
+
+// Tags.
+inline constexpr std::string_view kTagPlayer = "Player";
+inline constexpr std::string_view kTagHead = "TemeColider";
+inline constexpr std::string_view kTagEnemy = "Enemy";
+inline constexpr std::string_view kTagElementalBullet = "Elemental Bullet";
+inline constexpr std::string_view kTagUntagged = "Untagged";
+
+// Exploding objects whose name sets the blast radius or the remote effect.
+inline constexpr std::string_view kRocketBmfg = "rocket_BMFG";
+inline constexpr std::string_view kGrenadeAmo = "Grenade_AMO";
+inline constexpr std::string_view kFragGrenade = "Frag_Grenade";
+inline constexpr std::string_view kFlashbang = "Flashbang";
+inline constexpr std::string_view kSmokeGrenade = "SmokeGrenade";
+
+// Children found by name.
+inline constexpr std::string_view kChildEgg = "Egg";
+inline constexpr std::string_view kChildExplosion = "Explosion";
+inline constexpr std::string_view kChildBlast = "blast";
+inline constexpr std::string_view kChildSmoke = "dim";
+inline constexpr std::string_view kChildDebris = "trunje";
+inline constexpr std::string_view kChildRocketTrail = "dim rakete";
+inline constexpr std::string_view kChildEmitter = "Emitter";
+inline constexpr std::string_view kChildTarget = "Target";
+inline constexpr std::string_view kModelParent = "modelParent";
+
+// Operations of the health component reached by name, and the monsters' send-message.
+inline constexpr std::string_view kJustHited = "JustHited";                          // (int, int, string)
+inline constexpr std::string_view kJustHitedSinglePlayer = "JustHitedSinglePlayer";  // (int, int)
+inline constexpr std::string_view kGetDamaged = "GetDamaged";                        // (int)
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                // (string)
+// Match manager operations reached by name.
+inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";  // (Transform, int)
+inline constexpr std::string_view kBombFlashbang = "BombFlashbang";
+inline constexpr std::string_view kAutomaticShootFromCharacter = "AutomaticShootFromCharacter";
+inline constexpr std::string_view kCallCanShootFromCharacter = "CallCanShootFromCharacter";
+inline constexpr std::string_view kShowBullets = "ShowBullets";
+inline constexpr std::string_view kShootOverNetwork = "ShootOverNetwork";
+
+// Delayed calls and routines by name.
+inline constexpr std::string_view kTurnOff = "TurnOff";
+inline constexpr std::string_view kStartStoppingParticles = "StartStoppingParticles";
+inline constexpr std::string_view kExitSecureWeb = "ExitSecureWeb";
+inline constexpr std::string_view kStopUpdate = "StopUpdate";
+inline constexpr std::string_view kStartTimerCoroutine = "StartTimerCoroutine";
+inline constexpr std::string_view kDisableObject = "DisableObject";
+inline constexpr std::string_view kDetonate = "Detonate";
+inline constexpr std::string_view kThrow = "Throw";
+inline constexpr std::string_view kHideMe = "HideMe";
+inline constexpr std::string_view kShootControllerForTesla = "ShootControllerForTesla";
+
+// Remote calls of the hub.
+inline constexpr std::string_view kReceiveExplosionHit = "ReceiveExplosionHit";  // (string, string, float x3)
+inline constexpr std::string_view kTeslaFollow = "TeslaFollow";
+inline constexpr std::string_view kLightningFollow = "LightningFollow";
+
+// Log texts.
+inline constexpr std::string_view kLogCollision = "Collision occured ";
+inline constexpr std::string_view kLogAddToBombList = "Dodajem u bomb listu: ";
+inline constexpr std::string_view kLogRemoveFromBombList = "Brisem iz bomb liste: ";
+inline constexpr std::string_view kLogNoRigidbody = "rigidbody je null";
+inline constexpr std::string_view kLogSticking = "ima rigidbody, kacim se na: ";
+inline constexpr std::string_view kLogDetonating = "Detoniram";
+inline constexpr std::string_view kLogThrowing = "Bacam bombu :D";
+inline constexpr std::string_view kLogElemental = "elemental";
 
 }  // namespace grell::CombatNames

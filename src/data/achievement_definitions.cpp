@@ -43,10 +43,9 @@ AchievementMap MakeAchievementDefinitions(const DataContainer& content, const Ch
     AchievementMap out;
     const auto& maps = content.allMapsForGame.MapsForGame();
     for (const Map& map : maps)
-        out[T::MapPlay][map.ID()] = Stepped(map.ID(), T::MapPlay, "Regular of " + map.mapName,
-                                            "Play _step_ matches on " + map.mapName, 5,
-                                            Picture(map.pathToIconPlayAchivment, T::MapPlay),
-                                            FromZero(content.tgamePlayedSteps));
+        out[T::MapPlay][map.ID()] =
+            Stepped(map.ID(), T::MapPlay, "Regular of " + map.mapName, "Play _step_ matches on " + map.mapName, 5,
+                    Picture(map.pathToIconPlayAchivment, T::MapPlay), FromZero(content.tgamePlayedSteps));
     for (const Map& map : maps)
         out[T::MapWin][map.ID()] =
             Stepped(map.ID(), T::MapWin, "Master of " + map.mapName, "Win _step_ matches on " + map.mapName, 10,
@@ -58,15 +57,15 @@ AchievementMap MakeAchievementDefinitions(const DataContainer& content, const Ch
                         Picture(gun->PathToIcon, T::WeaponKill), FromZero(content.tweaponSteps));
     for (const GunPtr& gun : content.allGunsAvailable)
         if (gun)
-            out[T::WeaponUpgrade][gun->ID] =
-                Stepped(gun->ID, T::WeaponUpgrade, gun->Name + " expert", "Upgrade the " + gun->Name + " to level _step_",
-                        5, Picture(gun->PathToIcon, T::WeaponUpgrade), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+            out[T::WeaponUpgrade][gun->ID] = Stepped(
+                gun->ID, T::WeaponUpgrade, gun->Name + " expert", "Upgrade the " + gun->Name + " to level _step_", 5,
+                Picture(gun->PathToIcon, T::WeaponUpgrade), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     for (const Map& map : maps) {
         std::vector<int> spots{0};
         for (int s = 1; s <= std::max(1, map.secretSpots); ++s) spots.push_back(s);
-        out[T::Secret][map.ID()] = Stepped(map.ID(), T::Secret, "Secrets of " + map.mapName,
-                                           "Find _step_ secret spots on " + map.mapName, 10,
-                                           Picture(map.pathToIconSecretAchivment, T::Secret), spots, true);
+        out[T::Secret][map.ID()] =
+            Stepped(map.ID(), T::Secret, "Secrets of " + map.mapName, "Find _step_ secret spots on " + map.mapName, 10,
+                    Picture(map.pathToIconSecretAchivment, T::Secret), spots, true);
     }
     auto& players = out[T::KillsPlayers];
     for (const CharacterPtr& character : characters.allCharacters)
@@ -88,8 +87,8 @@ AchievementMap MakeAchievementDefinitions(const DataContainer& content, const Ch
         out[T::Supplements][kind.id] =
             Stepped(kind.id, T::Supplements, kind.name + " collector", "Pick up _step_ " + kind.name, 2,
                     Picture(kind.iconPathUnlocked, T::Supplements), FromZero(content.tbulletsSteps));
-    out[T::Others][1] = Stepped(1, T::Others, "Sharpshooter", "Make _step_ kills from afar", 5,
-                                Picture({}, T::Others), FromZero(content.tkillPlayedSteps));
+    out[T::Others][1] = Stepped(1, T::Others, "Sharpshooter", "Make _step_ kills from afar", 5, Picture({}, T::Others),
+                                FromZero(content.tkillPlayedSteps));
     out[T::Others][2] = Stepped(2, T::Others, "Veteran", "Play for _step_ minutes", 5, Picture({}, T::Others),
                                 FromZero(content.tplayedMinutesSteps));
     return out;

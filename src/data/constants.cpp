@@ -59,6 +59,7 @@ struct Deployment {
     std::string adsPublisherKey{Constants::kDefaultAdsPublisherKey};
     std::string masterServerHost{Constants::kDefaultMasterServerHost};
     std::string masterServerPort{std::to_string(Constants::kDefaultMasterServerPort)};
+    std::string ipEchoUrl{Constants::kDefaultIpEchoUrl};
 };
 
 enum class Form { BaseUrl, UpperAlnum, Alnum, Hex, Host, Port };
@@ -71,7 +72,7 @@ struct Setting {
 };
 
 // The server user is 12 characters and its key 16; the advertising ids and the publisher key 32.
-constexpr std::array<Setting, 9> kSettings = {{
+constexpr std::array<Setting, 10> kSettings = {{
     {Constants::kWebServiceUrlSetting, Form::BaseUrl, &Deployment::webServiceUrl},
     {Constants::kServerLocatorUrlSetting, Form::BaseUrl, &Deployment::serverLocatorUrl},
     {Constants::kServerUserSetting, Form::UpperAlnum, &Deployment::serverUser, 12},
@@ -81,6 +82,7 @@ constexpr std::array<Setting, 9> kSettings = {{
     {Constants::kAdsPublisherKeySetting, Form::Hex, &Deployment::adsPublisherKey, 32},
     {Constants::kMasterServerHostSetting, Form::Host, &Deployment::masterServerHost},
     {Constants::kMasterServerPortSetting, Form::Port, &Deployment::masterServerPort},
+    {Constants::kIpEchoUrlSetting, Form::BaseUrl, &Deployment::ipEchoUrl},
 }};
 
 bool AllOf(std::string_view text, bool (*accept)(char)) {
@@ -215,6 +217,7 @@ void Apply(const Deployment& d) {
     Constants::ADS_PUBLISHER_KEY = d.adsPublisherKey;
     Constants::MASTER_SERVER_HOST = d.masterServerHost;
     Constants::MASTER_SERVER_PORT = std::stoi(d.masterServerPort);
+    Constants::IP_ECHO_URL = d.ipEchoUrl;
 }
 
 }  // namespace

@@ -196,6 +196,8 @@ struct Constants {
     static constexpr std::string_view kDefaultAdsIosAppId = "GrellIosApp000000000000000000001";
     static constexpr std::string_view kDefaultAdsPublisherKey = "0123456789abcdef0123456789abcdef";
     static constexpr std::string_view kDefaultMasterServerHost = "master.grell.example";
+    // A public service whose GET reply is the caller's public IP address as plain text.
+    static constexpr std::string_view kDefaultIpEchoUrl = "https://ip.grell.example";
     static constexpr int kDefaultMasterServerPort = 23466;
     static constexpr int kNatFacilitatorPort = 50005;
 
@@ -223,6 +225,7 @@ struct Constants {
     // The master server of hosted games (host name or IP address, and UDP port).
     static inline std::string MASTER_SERVER_HOST = std::string(kDefaultMasterServerHost);
     static inline int MASTER_SERVER_PORT = kDefaultMasterServerPort;
+    static inline std::string IP_ECHO_URL = std::string(kDefaultIpEchoUrl);
 
     // Names of the deployment settings (JSON members; environment GRELL_ + name).
     static constexpr std::string_view kWebServiceUrlSetting = "WEB_SERVICE_URL";
@@ -234,6 +237,7 @@ struct Constants {
     static constexpr std::string_view kAdsPublisherKeySetting = "ADS_PUBLISHER_KEY";
     static constexpr std::string_view kMasterServerHostSetting = "MASTER_SERVER_HOST";
     static constexpr std::string_view kMasterServerPortSetting = "MASTER_SERVER_PORT";
+    static constexpr std::string_view kIpEchoUrlSetting = "IP_ECHO_URL";
 
     // Starts every deployment setting from its default, then applies `dataDir`/deployment.json when
     // it exists and then the environment. A missing file is normal; an unreadable or malformed file,

@@ -36,7 +36,6 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShooterIsCreated", &GameManager::ShooterIsCreated);
     b.Method("SetMaxMana", &GameManager::SetMaxMana);
     b.Method("GetAvailableCollectableSuplements", &GameManager::GetAvailableCollectableSuplements);
-    GameManager::RegisterShooting(b);
     // HUD panels and their buttons.
     b.Method("MenuOptionsShow", &GameManager::MenuOptionsShow);
     b.Method("MenuOptionsHide", &GameManager::MenuOptionsHide);
@@ -80,6 +79,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("ShowScoreDeathMatchPanel", &GameManager::ShowScoreDeathMatchPanel);
     b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
+    GameManager::RegisterShooting(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------

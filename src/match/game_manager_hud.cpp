@@ -94,9 +94,8 @@ void GameManager::BackToMainMenu() {
     Time::SetTimeScale(1);
     Call("TrackTimePlayedAchievement");
     if (!Constants::IS_SINGLE_PLAYER.Of(engine())) {
-        Analytics::Of(engine()).Design(Constants::DEATHMACH.Of(engine()) ? Names::kTimePlayedDMEvent
-                                                                         : Names::kTimePlayedTDMEvent,
-                                       tdmTimer);
+        Analytics::Of(engine()).Design(
+            Constants::DEATHMACH.Of(engine()) ? Names::kTimePlayedDMEvent : Names::kTimePlayedTDMEvent, tdmTimer);
         Network::Of(engine()).Disconnect();
     }
     engine().LoadScene(0);

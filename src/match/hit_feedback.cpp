@@ -116,8 +116,7 @@ Routine DamageGUIFollow::AnimateMe() {
     constexpr float kDuration = 2.0f;
     for (float elapsed = 0; elapsed < kDuration; elapsed += Time::deltaTime()) {
         if (following) {
-            if (!HDTarget && followTransform)
-                HDTarget = followTransform->gameObject().GetComponent("HealthAndDamage");
+            if (!HDTarget && followTransform) HDTarget = followTransform->gameObject().GetComponent("HealthAndDamage");
             if (!followTransform || (HDTarget && TargetDead()) || (!HDTarget && !followTransform))
                 following = false;
             else

@@ -399,11 +399,12 @@ Json MakeHudCanvas() {
         byField.at(field)->Child("rankImage")->kinds.push_back(K::Image);
     // The kill feed sizes its rows while they are first laid out.
     Node* feed = byField.at("killStatsParent");
-    feed->extra.push_back(Json{
-        {"class", "UiGridLayout"}, {"fields", {{"cellSize", {500, 44}}, {"constraint", 1}, {"constraintCount", 1}}}});
+    feed->extra.push_back(Json{{"class", "UiGridLayout"},
+                               {"fields", {{"cellSize", {500, 44}}, {"constraint", 1}, {"constraintCount", 1}}}});
     feed->extra.push_back(Json{{"class", "GridChildrenScaler"}, {"fields", {{"isGrid", true}}}});
-    byField.at("hud")->Child("KillContainer")->extra.push_back(
-        Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
+    byField.at("hud")
+        ->Child("KillContainer")
+        ->extra.push_back(Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
 
     Json canvas = NodeJson(root, 0, "");
     canvas["components"] =
@@ -417,19 +418,22 @@ std::string HudCanvasText(const Json& canvas) {
 
 namespace {
 Json Rect(float ax, float ay, float w, float h, float x = 0, float y = 0) {
-    return Json{{"class", "UiRect"},
-                {"fields",
-                 {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}}}};
+    return Json{
+        {"class", "UiRect"},
+        {"fields",
+         {{"anchorMin", {ax, ay}}, {"anchorMax", {ax, ay}}, {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}}}};
 }
 Json Label(std::string name, float x, float w, int fontSize) {
-    return Json{{"name", std::move(name)},
-                {"components", Json::array({Rect(0, 0.5f, w, 40, x, 0),
-                                            Json{{"class", "UiText"}, {"fields", {{"text", ""}, {"fontSize", fontSize}}}}})}};
+    return Json{
+        {"name", std::move(name)},
+        {"components", Json::array({Rect(0, 0.5f, w, 40, x, 0),
+                                    Json{{"class", "UiText"}, {"fields", {{"text", ""}, {"fontSize", fontSize}}}}})}};
 }
 }  // namespace
 
 Json MakeKillInfoRow() {
-    Json icon{{"name", "weapon"}, {"components", Json::array({Rect(0, 0.5f, 80, 40, 250, 0), Json{{"class", "UiImage"}}})}};
+    Json icon{{"name", "weapon"},
+              {"components", Json::array({Rect(0, 0.5f, 80, 40, 250, 0), Json{{"class", "UiImage"}}})}};
     return Json{{"name", "KillInfo"},
                 {"components", Json::array({Rect(0, 1, 500, 44, 250, -22), Json{{"class", "UiFadeGroup"}},
                                             Json{{"class", "FadeKillInfo"}}})},
@@ -437,9 +441,10 @@ Json MakeKillInfoRow() {
 }
 
 Json MakeDamageNumber() {
-    return Json{{"name", "txtDamage"},
-                {"components", Json::array({Rect(0, 0, 60, 60), Json{{"class", "UiText"}, {"fields", {{"fontSize", 32}}}},
-                                            Json{{"class", "DamageGUIFollow"}}})}};
+    return Json{
+        {"name", "txtDamage"},
+        {"components", Json::array({Rect(0, 0, 60, 60), Json{{"class", "UiText"}, {"fields", {{"fontSize", 32}}}},
+                                    Json{{"class", "DamageGUIFollow"}}})}};
 }
 
 Json MakeScoreRow() {
@@ -449,10 +454,10 @@ Json MakeScoreRow() {
 }
 
 Status WriteHudCanvas(const std::filesystem::path& resourcesDir) {
-    for (const auto& [path, made] : {std::pair{kHudCanvasTemplate, MakeHudCanvas()},
-                                     std::pair{MatchNames::kKillInfoTemplate, MakeKillInfoRow()},
-                                     std::pair{MatchNames::kDamageTemplate, MakeDamageNumber()},
-                                     std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()}}) {
+    for (const auto& [path, made] :
+         {std::pair{kHudCanvasTemplate, MakeHudCanvas()}, std::pair{MatchNames::kKillInfoTemplate, MakeKillInfoRow()},
+          std::pair{MatchNames::kDamageTemplate, MakeDamageNumber()},
+          std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()}}) {
         const std::filesystem::path file = resourcesDir / (std::string(path) + ".template.json");
         if (Status s = WriteContentFile(file, HudCanvasText(made)); !s) return s;
     }

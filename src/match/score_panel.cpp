@@ -153,8 +153,7 @@ bool GameManager::IsLocalRecord(const PlayerDataClass& record) const {
     if (record.isAI) return false;
     const std::string& viewId = localViewId.empty() ? Helpers::NetViewID() : localViewId;
     if (!viewId.empty() && record.networkViewID) return *record.networkViewID == viewId;
-    const int me =
-        localNetworkPlayer >= 0 ? localNetworkPlayer : Network::Of(engine()).player().index;
+    const int me = localNetworkPlayer >= 0 ? localNetworkPlayer : Network::Of(engine()).player().index;
     return record.networkPlayer == me;
 }
 
@@ -168,8 +167,9 @@ std::optional<PlayerDataClass> GameManager::GetMyData() {
 void GameManager::SetDMPanel() {
     ScorePanelCheck();
     std::vector<PlayerDataClass> entries = scoreEntries ? scoreEntries() : std::vector<PlayerDataClass>{};
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const PlayerDataClass& a, const PlayerDataClass& b) { return a.avarageScore < b.avarageScore; });
+    std::stable_sort(entries.begin(), entries.end(), [](const PlayerDataClass& a, const PlayerDataClass& b) {
+        return a.avarageScore < b.avarageScore;
+    });
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (std::size_t j = 0; j < entries.size(); ++j)
             if (entries[i].avarageScore == entries[j].avarageScore &&
@@ -179,7 +179,9 @@ void GameManager::SetDMPanel() {
     TurnOffAllScoreElements();
     const bool dm = Constants::DEATHMACH.Of(engine());
     for (const PlayerDataClass& entry : entries) {
-        GameObject* row = dm ? GetFreeDeathMatchScore() : entry.playerTeam == 1 ? GetFreeRedScore() : GetFreeBlueScore();
+        GameObject* row = dm                      ? GetFreeDeathMatchScore()
+                          : entry.playerTeam == 1 ? GetFreeRedScore()
+                                                  : GetFreeBlueScore();
         if (!row) continue;
         if (dm) SetRowColor(*row, Color::White);
         // Peers choose their names: shown as they are, never read as markup.

@@ -26,7 +26,8 @@ std::optional<int> StepOf(const Achievement& a) {
     const std::vector<int>& list = *a.StepList;
     const int last = static_cast<int>(list.size()) - 1;
     for (int i = 0; i < last; ++i)
-        if (list[static_cast<std::size_t>(i)] <= a.TrackingValue && a.TrackingValue < list[static_cast<std::size_t>(i) + 1])
+        if (list[static_cast<std::size_t>(i)] <= a.TrackingValue &&
+            a.TrackingValue < list[static_cast<std::size_t>(i) + 1])
             return i;
     if (a.TrackingValue >= list.back()) return last;
     return std::nullopt;
@@ -113,9 +114,9 @@ void Achivements::SetOrConvertAllAvailableAchivements() {
     }
     auto read = DeserializeBinaryDataFromString<AchievementMap>(definitions->text());
     if (!read) {
-        Log::Error(fmt::format("The achievement definitions \"{}\" cannot be read: {}", kDefinitionsResource,
-                               read.error()),
-                   "achievements");
+        Log::Error(
+            fmt::format("The achievement definitions \"{}\" cannot be read: {}", kDefinitionsResource, read.error()),
+            "achievements");
         return;
     }
     globalAchivements = std::move(read).value();

@@ -309,6 +309,22 @@ TEST_F(HumanoidSetUpTest, MoveAndResetAnimDriveTheAnimatorAndOnlyTheLocalPlayerO
     }
 }
 
+TEST_F(HumanoidSetUpTest, TheWeaponChangeRoutineFinishesTheChange0Point8SecondsLater) {
+    HumanoidController& c = Make("GuardMecanim", false, true);
+    auto gun = std::make_shared<GunClass>();
+    gun->Type = 4;
+    hub->gunSelected = gun;
+    Constants::CAN_SHOOT = false;
+    c.StartResetAnimRoutine();
+    c.StartResetAnimRoutine();  // a second change within 0.8 s runs it once more
+    engine.StepFrames(7, 0.1f);
+    EXPECT_EQ(hub->animType, 0);
+    EXPECT_FALSE(Constants::CAN_SHOOT);
+    engine.StepFrames(2, 0.1f);
+    EXPECT_EQ(hub->animType, 4);
+    EXPECT_TRUE(Constants::CAN_SHOOT);
+}
+
 TEST_F(HumanoidSetUpTest, TheReloadClipEventPlaysReloadOnTheLegacyPairOnly) {
     for (const char* cls : {"AnimationController", "SurvivalPlayer", "MecanimController"}) {
         SCOPED_TRACE(cls);

@@ -389,6 +389,43 @@ TEST_F(HubTest, ACreatureListedAsDestroyedStaysHiddenUntilAnArrivalFindsItAlive)
     EXPECT_EQ(gm->enemyArrived.ListenerCount(), 1u);  // the bot controller's own handler now
 }
 
+TEST_F(HubTest, TheHostsDataSetsACharacterUpAgainOnlyForAnotherRole) {
+    roster.live = {Record("1", "A"), Record("0", "Bot 1")};
+    GameObject* character = Make();
+    auto* hub = character->GetComponent<CharConnector>();
+    engine.Step();
+    ASSERT_TRUE(hub->initialized);
+    const GunPtr drawn = hub->weapons[2];
+    PlayerDataClass same = roster.live[1];
+    hub->SetDataOnServerResponce(&same);
+    EXPECT_EQ(hub->weapons[2], drawn);
+    EXPECT_TRUE(hub->isAI);
+    // The record of a human: the copy is set up again, driven by its owner's input.
+    PlayerDataClass human = same;
+    human.isAI = false;
+    human.playerName = "Dana";
+    hub->SetDataOnServerResponce(&human);
+    EXPECT_FALSE(hub->isAI);
+    EXPECT_EQ(character->name(), "Dana");
+    hub->SetDataOnServerResponce(nullptr);  // nothing
+    EXPECT_FALSE(hub->isAI);
+}
+
+TEST_F(HubTest, AStoppedEntityOfALateJoinGetsItsControllerStoppedAndNeverBound) {
+    GameObject* character = Make();
+    auto* hub = character->GetComponent<CharConnector>();
+    PlayerDataClass stopped = Record("0", "Bot 2");
+    stopped.isDestroyed = true;
+    hub->StopMonstersFromServer(&stopped);
+    auto* controller = character->GetComponent<HumanoidController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->initialized);
+    EXPECT_FALSE(controller->enabled());
+    EXPECT_EQ(character->tag(), C::kRespawnTag);
+    EXPECT_FALSE(character->GetComponent<BoxCollider>()->enabled());
+    EXPECT_FALSE(hub->initialized);
+}
+
 // --- forwarding and clip events ------------------------------------------------------------
 
 // A controller that writes down every operation it is called with.
@@ -484,6 +521,31 @@ TEST_F(HubForwardingTest, EachHubOperationCallsTheControllersOperationOfItsName)
         row.call(h);
         EXPECT_EQ(probe->calls, row.expected);
     }
+}
+
+// A creature-like controller: answers a subset, reports the two slots it does not support.
+class CreatureProbe : public IAnimConnector {
+    GRELL_COMPONENT(CreatureProbe)
+public:
+    void Shoot() override { ReportNotImplemented("Shoot"); }
+    void ReloadWeapon() override { ReportNotImplemented("ReloadWeapon"); }
+    void SetAnimsOnAvatar(GameObject*, CharConnector*) override {}
+};
+GRELL_REGISTER(CreatureProbe, IAnimConnector) {}
+
+TEST_F(HubForwardingTest, ACreaturesUnsupportedSlotsAreReportedAndTheCallerGoesOn) {
+    GameObject* character = Make("Raptor");
+    auto* creatureHub = character->GetComponent<CharConnector>();
+    creatureHub->SetAnimCtrl(character->AddComponent<CreatureProbe>());
+    LogRecorder log;
+    creatureHub->Shoot();
+    creatureHub->ReloadWeapon();
+    creatureHub->EndShoot();  // not answered: nothing
+    creatureHub->ParticleShoot();
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
+    EXPECT_TRUE(log.Contains(std::string(N::kLogNotImplemented) + "Shoot", LogType::Error));
+    EXPECT_TRUE(log.Contains(std::string(N::kLogNotImplemented) + "ReloadWeapon", LogType::Error));
+    engine.Step();  // the frame goes on
 }
 
 TEST_F(HubForwardingTest, MeleeReachesHumansDrivenByInputAndCreaturesDrivenByTheirController) {

@@ -10,6 +10,7 @@
 #include "data/constants.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
+#include "net/message_set.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -55,9 +56,9 @@ void Provide(Engine& engine) {
         "children": [{"name": "Hand"}, {"name": "HandFPS"}]})")));
 }
 
-std::vector<std::string> ChildNames(const GameObject* hand) {
+std::vector<std::string> ChildNames(const Transform* hand) {
     std::vector<std::string> out;
-    for (Transform* child : hand->transform().children())
+    for (Transform* child : hand->children())
         out.push_back(child->gameObject().name() + (child->gameObject().activeSelf() ? "+" : "-"));
     return out;
 }
@@ -92,7 +93,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     hub->ChangeWeapon(GunDefinition::FindByID(1));
     hub->ChangeWeapon(GunDefinition::FindByID(2));
     hub->ChangeWeapon(GunDefinition::FindByID(1));
-    EXPECT_EQ(ChildNames(hub->weaponPosFPS.Get()), (std::vector<std::string>{"Glock+", "AWP-"}));
+    EXPECT_EQ(ChildNames(&hub->weaponPosFPS->transform()), (std::vector<std::string>{"Glock+", "AWP-"}));
     EXPECT_EQ(hub->animType, 1);
     ASSERT_TRUE(hub->bulletSpawn);
     EXPECT_EQ(hub->bulletSpawn->name(), "Muzzle");
@@ -105,7 +106,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     // A bot's models go to the third-person hand on layer 0.
     hub->isAI = true;
     hub->ChangeWeapon(GunDefinition::FindByID(2));
-    EXPECT_EQ(ChildNames(hub->weaponPos.Get()), (std::vector<std::string>{"AWP+"}));
+    EXPECT_EQ(ChildNames(&hub->weaponPos->transform()), (std::vector<std::string>{"AWP+"}));
     EXPECT_EQ(hub->bulletSpawn->layer(), CombatNames::kThirdPersonLayer);
     // A thrown star without bullets: a hidden model stays hidden, the type still follows.
     GunPtr star = GunDefinition::FindByID(3);
@@ -113,7 +114,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     star->BulletsNow = 0;
     hub->ChangeWeapon(GunDefinition::FindByID(2));
     hub->ChangeWeapon(star);
-    EXPECT_EQ(ChildNames(hub->weaponPos.Get()), (std::vector<std::string>{"AWP-", "Star-"}));
+    EXPECT_EQ(ChildNames(&hub->weaponPos->transform()), (std::vector<std::string>{"AWP-", "Star-"}));
     EXPECT_EQ(hub->animType, 6);
     // A missing model template is reported and makes nothing.
     LogRecorder log;
@@ -224,23 +225,23 @@ TEST_F(WeaponReplicationTest, TheOwnersWeaponChangeReachesTheCopiesAndForgedPlay
     ASSERT_TRUE(clientOnHost->gunSelected);
     EXPECT_EQ(clientOnHost->gunSelected->ID, 2);
     EXPECT_EQ(clientOnHost->gunSelected->GunLevel, 0);  // the level is carried, not applied
-    EXPECT_EQ(ChildNames(clientOnHost->weaponPos.Get()), (std::vector<std::string>{"AWP+"}));
+    EXPECT_EQ(ChildNames(&clientOnHost->weaponPos->transform()), (std::vector<std::string>{"AWP+"}));
     EXPECT_EQ(clientOnHost->bulletSpawn->layer(), CombatNames::kThirdPersonLayer);
 
     // The host names the client's number on the client's character: the sender is not that
     // player, so the client's character keeps its gun.
     {
         Engine::Scope scope(host);
-        clientOnHost->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        clientOnHost->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                     net::SendMode::Others, {4, 0, 1});
     }
     // The client names the host's number on the host's character: the host drops it.
     {
         Engine::Scope scope(client);
-        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                     net::SendMode::Others, {4, 0, 0});
         // Its own number on a character it does not own: ignored by the host's copy.
-        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                     net::SendMode::Others, {4, 0, 1});
     }
     Pump();
@@ -251,7 +252,7 @@ TEST_F(WeaponReplicationTest, TheOwnersWeaponChangeReachesTheCopiesAndForgedPlay
     LogRecorder log;
     {
         Engine::Scope scope(host);
-        hostsOwn->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        hostsOwn->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                 net::SendMode::Others, {999, 0, 0});
     }
     Pump();
@@ -275,7 +276,7 @@ TEST_F(WeaponReplicationTest, ShotNoticesComeFromTheOwnerAndTheHostAnswersWeapon
     {
         Engine::Scope scope(client);
         NetworkView* view = hostOnClient->gameObject().GetComponent<NetworkView>();
-        view->RPC(CombatNames::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
+        view->RPC(NetNames::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
     }
     Pump();
     ASSERT_TRUE(hostOnClient->gunSelected);
@@ -295,7 +296,7 @@ TEST_F(WeaponReplicationTest, ShotNoticesComeFromTheOwnerAndTheHostAnswersWeapon
     {
         Engine::Scope scope(client);
         hostOnClient->ShootOverNetwork();
-        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kNetworkShoot, net::SendMode::Others);
+        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kNetworkShoot, net::SendMode::Others);
     }
     Pump(2);
     ASSERT_TRUE(hostsOwn->sparcleEffect);

@@ -1,0 +1,275 @@
+// The hub's explosion hits and beam weapons: the area damage around an exploding projectile of this
+// character with the effect shown on the other machines, and the tesla gun, force lightning and
+// thunder sword, which hit every enemy in reach with one bolt each and are replayed elsewhere.
+#include <fmt/format.h>
+
+#include "combat/char_connector.h"
+#include "combat/combat_names.h"
+#include "combat/throw_hits.h"
+#include "combat/thunderbolt.h"
+#include "data/constants.h"
+#include "match/game_manager.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene.h"
+#include "platform/net/network.h"
+#include "toolkit/weapon_audio.h"
+
+namespace grell {
+
+namespace N = CombatNames;
+
+namespace {
+
+constexpr std::string_view kTag = "combat";
+constexpr float kEffectLifetime = 2.0f;
+
+// A remote notice about a character counts only from the machine that owns it.
+bool FromOwner(const CharConnector& hub, const MessageInfo& info, std::string_view what) {
+    auto* view = hub.gameObject().GetComponent<NetworkView>();
+    if (!Network::Of(hub.engine()).currentMessage() || !view || view->owner() == info.sender) return true;
+    Log::Error(fmt::format("{} dropped: player {} does not own {}", what, info.sender.index, hub.gameObject().name()),
+               kTag);
+    return false;
+}
+
+}  // namespace
+
+float CharConnector::ExplosionRadius(std::string_view objectName) {
+    if (objectName == N::kRocketBmfg || objectName == N::kFragGrenade) return 5;
+    if (objectName == N::kGrenadeAmo) return 4;
+    return 2;
+}
+
+std::string_view CharConnector::ExplosionEffect(std::string_view name) {
+    if (name == N::kRocketBmfg || name == N::kGrenadeAmo || name == N::kFragGrenade || name == N::kFlashbang)
+        return N::kExplosionEffect;
+    if (name == N::kSmokeGrenade) return N::kSmokeEffect;
+    return {};
+}
+
+GameObject& CharConnector::AvatarRoot() const {
+    if (GameObject* a = avatar.Get()) return a->transform().root().gameObject();
+    return const_cast<CharConnector*>(this)->transform().root().gameObject();
+}
+
+void CharConnector::StartShotSound() {
+    if (WeaponAudio* audio = GetWeaponAudio()) audio->StartShooting();
+}
+
+void CharConnector::ExplosionPosition(GameObject* goHitPoz) {
+    if (!goHitPoz) return;
+    // The thrower's machine resolves the blast; the other machines only show the projectile.
+    if (!throw_hits::DealsDamageHere(this)) return;
+    const bool single = Constants::IS_SINGLE_PLAYER.Of(engine());
+    const float radius = ExplosionRadius(goHitPoz->name());
+    const Vector3 at = goHitPoz->transform().position();
+    const int damage = throw_hits::ThrowerDamage(*this);
+    Transform& myRoot = transform().root();
+    std::vector<Ref<GameObject>> targets;
+    for (const auto& object : gameObject().scene().objects()) {
+        if (!object || !object->activeInHierarchy() || object->destroyed()) continue;
+        // Monsters, and in multiplayer the characters too.
+        if (!object->CompareTag(N::kTagEnemy) && (single || !object->CompareTag(N::kTagPlayer))) continue;
+        if (&object->transform().root() == &myRoot) continue;
+        if (Vec3::Distance(object->transform().position(), at) > radius) continue;
+        targets.emplace_back(object.get());
+    }
+    Component* myHealth = throw_hits::HealthOn(gameObject());
+    const int myTeam = myHealth ? throw_hits::TeamOf(*myHealth) : -1;
+    CharConnector* guard = MyGuardCharConnector.Get();
+    auto* view = gameObject().GetComponent<NetworkView>();
+    const std::string bullName = goHitPoz->name();
+    for (const auto& ref : targets) {
+        GameObject* target = ref.Get();
+        if (!target) continue;
+        if (single) {
+            target->SendMessage(N::kGetDamaged, Value(damage), SendOptions::DontRequireReceiver);
+            continue;
+        }
+        if (Component* h = throw_hits::HealthOn(*target)) {
+            if (Constants::DEATHMACH.Of(engine()) || throw_hits::TeamOf(*h) != myTeam) {
+                const bool isGuard = guard && &h->transform().root() == &guard->transform().root();
+                if (!isGuard) {
+                    if (guard) guard->Call(N::kExecuteDeffend, {throw_hits::ViewIdText(h->gameObject())});
+                    throw_hits::SetAttacker(*h, gameObject().name());
+                    throw_hits::Hit(*h, damage, throw_hits::HitSide(goHitPoz->transform(), target->transform()),
+                                    throw_hits::ViewIdText(gameObject()));
+                }
+            }
+        }
+        if (view)
+            view->RPC(N::kReceiveExplosionHit, net::SendMode::Others,
+                      {gameObject().name(), bullName, at.x, at.y, at.z});
+    }
+}
+
+void CharConnector::CallReceiveExplosionHit(GameObject* goHitPoz) {
+    if (!goHitPoz) return;
+    auto* view = gameObject().GetComponent<NetworkView>();
+    if (!view) return;
+    const Vector3 at = goHitPoz->transform().position();
+    view->RPC(N::kReceiveExplosionHit, net::SendMode::Others,
+              {gameObject().name(), goHitPoz->name(), at.x, at.y, at.z});
+}
+
+void CharConnector::ReceiveExplosionHit(const std::string& /*attName*/, const std::string& bullName, float x, float y,
+                                        float z, const MessageInfo& info) {
+    if (bullName.empty() || !FromOwner(*this, info, N::kReceiveExplosionHit)) return;
+    const std::string_view effect = ExplosionEffect(bullName);
+    if (effect.empty()) return;
+    if (auto tmpl = engine().resources().Load<Template>(effect)) {
+        if (GameObject* shown = gameObject().scene().Instantiate(*tmpl, Vector3{x, y, z}, Quaternion{1, 0, 0, 0}))
+            gameObject().scene().Destroy(shown, kEffectLifetime);
+    }
+    if (bullName == N::kFlashbang)
+        if (GameManager* gm = throw_hits::Manager(engine())) gm->Call(N::kBombFlashbang);
+}
+
+// ---- beams ----
+
+namespace {
+
+// Entry 0 of a bolt list: the first bolt on the model in hand (inactive ones count: a bolt is off
+// between hits).
+void SetUpBolts(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
+    if (!bolts.empty() && bolts.front()) return;
+    bolts.clear();
+    if (!hub.gunSelected) return;
+    GameObject* model = throw_hits::HandModel(hub, hub.gunSelected->NameStatic);
+    Thunderbolt* first = model ? model->GetComponentInChildren<Thunderbolt>(true) : nullptr;
+    if (!first) {
+        Log::Warning(fmt::format("{}: no bolt on the weapon {}", hub.gameObject().name(), hub.gunSelected->NameStatic),
+                     kTag);
+        return;
+    }
+    bolts.emplace_back(first);
+    first->gameObject().SetActive(false);
+}
+
+void GrowBolts(std::vector<Ref<Thunderbolt>>& bolts, std::size_t n) {
+    if (bolts.empty() || !bolts.front()) return;
+    Thunderbolt& first = *bolts.front();
+    Transform& t = first.transform();
+    static const PrepareCopy inactive = [](GameObject& copy) { copy.SetActive(false); };
+    while (bolts.size() < n) {
+        GameObject* copy = first.gameObject().scene().Instantiate(first.gameObject(), t.position(), t.localRotation(),
+                                                                  nullptr, inactive);
+        if (!copy) return;
+        copy->transform().SetParent(t.parent(), true);
+        bolts.emplace_back(copy->GetComponent<Thunderbolt>());
+    }
+}
+
+// The characters within reach of `hub`: every other character closer than the bolt's reach but
+// its bodyguard; in team play only those of the other team than `team`.
+std::vector<GameObject*> EnemiesInReach(CharConnector& hub, bool teamPlay, int team) {
+    std::vector<GameObject*> out;
+    GameManager* gm = throw_hits::Manager(hub.engine());
+    if (!gm) return out;
+    CharConnector* guard = hub.MyGuardCharConnector.Get();
+    Transform& me = hub.transform().root();
+    for (const auto& [id, ref] : gm->allPlayers) {
+        GameObject* other = ref.Get();
+        if (!other || !other->activeInHierarchy() || &other->transform().root() == &me) continue;
+        if (guard && &other->transform().root() == &guard->transform().root()) continue;
+        if (Vec3::Distance(other->transform().position(), hub.transform().position()) >= Thunderbolt::kReach) continue;
+        if (teamPlay) {
+            Component* h = throw_hits::HealthOn(*other);
+            if (!h || throw_hits::TeamOf(*h) == team) continue;
+        }
+        out.push_back(other);
+    }
+    return out;
+}
+
+void HitWithBolts(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts, const std::vector<GameObject*>& enemies,
+                  bool isLocal) {
+    GrowBolts(bolts, enemies.size());
+    for (std::size_t i = 0; i < enemies.size() && i < bolts.size(); ++i) {
+        if (Thunderbolt* bolt = bolts[i].Get()) bolt->SetEnemy(enemies[i], hub.gunSelected, isLocal);
+        // A replay does not announce the shot again.
+        if (isLocal) hub.Call(N::kShootOverNetwork);
+        hub.StartShotSound();
+    }
+}
+
+std::vector<GameObject*> Enemies(CharConnector& hub, int team) {
+    const bool single = Constants::IS_SINGLE_PLAYER.Of(hub.engine());
+    return EnemiesInReach(hub, !single && !Constants::DEATHMACH.Of(hub.engine()), team);
+}
+
+void RearmFire(CharConnector& hub) {
+    if (GameManager* gm = throw_hits::Manager(hub.engine())) gm->Call(N::kAutomaticShootFromCharacter);
+}
+
+}  // namespace
+
+void CharConnector::ShootTesla() {
+    SetUpBolts(*this, tesla);
+    HitWithBolts(*this, tesla, Enemies(*this, Constants::TEAM_PLAYER.Of(engine())), true);
+    RearmFire(*this);
+    if (!Constants::IS_SINGLE_PLAYER.Of(engine())) CallTeslaFollow();
+}
+
+void CharConnector::ShootLightning() {
+    SetUpBolts(*this, lightning);
+    HitWithBolts(*this, lightning, Enemies(*this, Constants::TEAM_PLAYER.Of(engine())), true);
+    RearmFire(*this);
+    if (!Constants::IS_SINGLE_PLAYER.Of(engine())) CallLightningFollow();
+}
+
+void CharConnector::ShootThunderSword() {
+    SetUpBolts(*this, thunderSword);
+    if (gunSelected) {
+        if (GameObject* model = throw_hits::HandModel(*this, gunSelected->NameStatic)) {
+            for (const auto& bolt : thunderSword)
+                if (bolt && bolt->transform().parent() != &model->transform())
+                    bolt->transform().SetParent(&model->transform(), true);
+        }
+    }
+    HitWithBolts(*this, thunderSword, Enemies(*this, Constants::TEAM_PLAYER.Of(engine())), true);
+    RearmFire(*this);
+    if (!Constants::IS_SINGLE_PLAYER.Of(engine())) CallTeslaFollow();
+}
+
+void CharConnector::ShootThunderSwordBot() {
+    SetUpBolts(*this, thunderSword);
+    if (Constants::IS_SINGLE_PLAYER.Of(engine())) return;
+    Component* h = throw_hits::HealthOn(gameObject());
+    HitWithBolts(*this, thunderSword, Enemies(*this, h ? throw_hits::TeamOf(*h) : -1), true);
+    CallTeslaFollow();
+}
+
+void CharConnector::CallTeslaFollow() {
+    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(N::kTeslaFollow, net::SendMode::Others);
+}
+
+void CharConnector::CallLightningFollow() {
+    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(N::kLightningFollow, net::SendMode::Others);
+}
+
+namespace {
+
+void Replay(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
+    SetUpBolts(hub, bolts);
+    if (Constants::IS_SINGLE_PLAYER.Of(hub.engine())) return;
+    Component* h = throw_hits::HealthOn(hub.gameObject());
+    const std::vector<GameObject*> enemies = Enemies(hub, h ? throw_hits::TeamOf(*h) : -1);
+    if (enemies.empty()) return;
+    HitWithBolts(hub, bolts, enemies, false);
+}
+
+}  // namespace
+
+void CharConnector::TeslaFollow(const MessageInfo& info) {
+    if (FromOwner(*this, info, N::kTeslaFollow)) Replay(*this, tesla);
+}
+
+void CharConnector::LightningFollow(const MessageInfo& info) {
+    if (FromOwner(*this, info, N::kLightningFollow)) Replay(*this, lightning);
+}
+
+}  // namespace grell

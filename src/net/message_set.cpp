@@ -1,0 +1,136 @@
+#include "net/message_set.h"
+
+#include <algorithm>
+
+namespace grell {
+namespace {
+
+using K = ValueKind;
+using M = net::SendMode;
+constexpr K I = K::Int;
+constexpr K F = K::Float;
+constexpr K B = K::Bool;
+constexpr K S = K::Text;
+constexpr K P = K::NetworkPlayer;
+constexpr K V = K::NetworkViewId;
+
+const std::vector<MessageSpec>& Table() {
+    namespace N = NetNames;
+    static const std::vector<MessageSpec> table = {
+        // CharConnector
+        {N::kAskForMyWeapon, "CharConnector", {V}, M::Host},
+        {N::kYourWeaponIs, "CharConnector", {V, I}, M::Others, Sender::HostOnly},
+        // The third value is the owner's network player number.
+        {N::kChangeWeaponOnRoomLevel, "CharConnector", {I, I, I}, M::Others, Sender::OwnsView},
+        {N::kNetworkShoot, "CharConnector", {}, M::Others, Sender::OwnsView},
+        {N::kTeslaFollow, "CharConnector", {}, M::Others, Sender::OwnsView},
+        {N::kLightningFollow, "CharConnector", {}, M::Others, Sender::OwnsView},
+        {N::kReceiveExplosionHit, "CharConnector", {S, S, F, F, F}, M::Others, Sender::OwnsView},
+        // HealthAndDamage
+        {N::kGiveMeMyHealthForJoinServer, "HealthAndDamage", {P}, M::Host, Sender::PlayerArg, 0},
+        {N::kGiveMeMyHealthForJoin, "HealthAndDamage", {P, I, I}, M::Others, Sender::HostOnly},
+        {N::kUpdateMyCurrentAttackerEverywhere, "HealthAndDamage", {S, I, I, S, S, S, I, B}, M::All},
+        {N::kUpdateAssists, "HealthAndDamage", {S, S}, M::All},
+        // Others when set to full by the owner, all from the hit handler.
+        {N::kUpdateMyHealthRecordEverywhere, "HealthAndDamage", {I}, M::All},
+        {N::kUpdateMyTeamEverywhere, "HealthAndDamage", {I}, M::All, Sender::OwnsView},
+        {N::kSpawnSupplementNetwork, "HealthAndDamage", {S, I, F, F}, M::Others},
+        // MovementUpdate
+        {N::kUpdateMovement, "MovementUpdate", {K::Vector3, K::Quaternion}, M::Others, Sender::OwnsView},
+        // PlayerDatabase
+        {N::kAddPlayerToList, "PlayerDatabase", {P, S, I, I, I, B, S}, M::All, Sender::PlayerArg, 0},
+        {N::kAddAIPlayerToList, "PlayerDatabase", {P, V, S, I, I, B, I, B, B, S}, M::All, Sender::HostOnly},
+        {N::kUpdatePlayerOverNet, "PlayerDatabase", {I, S}, M::All, Sender::PlayerAndView},
+        {N::kEditPlayerListWithNameAndSkin, "PlayerDatabase", {S, S, I, I, B}, M::All, Sender::OwnsViewArg, 0},
+        {N::kChangeTeamMember, "PlayerDatabase", {I, I}, M::All, Sender::PlayerArg, 0},
+        {N::kRemovePlayerFromList, "PlayerDatabase", {P}, M::All, Sender::HostOnly},
+        {N::kResetKills, "PlayerDatabase", {}, M::All, Sender::HostOnly},
+        {N::kAskServerForData, "PlayerDatabase", {P}, M::Host, Sender::PlayerArg, 0},
+        {N::kReturnDataToPlayer, "PlayerDatabase", {P, S, I}, M::Others, Sender::HostOnly},
+        // ServerControl
+        {N::kServerTime, "ServerControl", {}, M::Host},
+        {N::kServerTimeHunter, "ServerControl", {}, M::Host},
+        {N::kReturnedTimeFromServer, "ServerControl", {F}, M::Others, Sender::HostOnly},
+        {N::kReturnedTimeToHunterFromServer, "ServerControl", {S}, M::Others, Sender::HostOnly},
+        {N::kStopGameOverNetwork, "ServerControl", {}, M::Others, Sender::HostOnly},
+        {N::kRestartDMGameOverNetwork, "ServerControl", {}, M::Others, Sender::HostOnly},
+        {N::kSendMessageToOthers, "ServerControl", {S}, M::Others},
+        {N::kGMLootTestFunction, "ServerControl", {S, S}, M::All, Sender::OwnsViewArg, 0},
+        {N::kCallAssasinSpecialToOthersNetwork, "ServerControl", {S, B}, M::All, Sender::OwnsViewArg, 0},
+        {N::kSetBombOnNetwork, "ServerControl", {S, S}, M::Others, Sender::OwnsViewArg, 1},
+        {N::kGiveMeAllSupplements, "ServerControl", {}, M::Host},
+        {N::kSendActiveSupplementToOthers, "ServerControl", {S}, M::Others, Sender::HostOnly},
+        {N::kTurnOffSupplementOverNetwork, "ServerControl", {I}, M::Others},
+        // CommunicationWindow
+        {N::kSendMessageToEveryone, "CommunicationWindow", {S, S}, M::All, Sender::NeverSent},
+        {N::kTellEveryonePlayerJoined, "CommunicationWindow", {S}, M::All, Sender::NeverSent},
+        // Creatures: any copy may send a state change.
+        {N::kSetStateOverTheNetwork, "Raptor", {I}, M::Others},
+        {N::kSetStateOverTheNetwork, "Rex", {I}, M::Others},
+        {N::kSetStateOverTheNetwork, "Triceratops", {I}, M::Others},
+        {N::kSetStateOverTheNetwork, "Deer", {I}, M::Others},
+        {N::kSetStateOverTheNetwork, "Guard", {I}, M::Others},
+        {N::kSetStateOverNetwork, "Bear", {I}, M::Others},
+        // RaidLoot
+        {N::kUpdateEverywhere, "RaidLoot", {B, S}, M::AllBuffered},
+        {N::kUpdateEverywhereWithoutPlayer, "RaidLoot", {B}, M::AllBuffered},
+        // Map objects
+        {N::kStartUpOthers, "Elevate", {}, M::OthersBuffered},
+        {N::kStartDownOthers, "Elevate", {}, M::OthersBuffered},
+        {N::kBlowBarrel, "FuelBarrelRPC", {I}, M::All},
+        {N::kSetBarrelInactive, "FuelBarrelRPC", {I}, M::All, Sender::HostOnly},
+        {N::kSetBarrelActive, "FuelBarrelRPC", {I}, M::All},
+        {N::kRandomTimeExpBarrel, "FuelBarrelRPC", {I, F}, M::All},
+        {N::kGetTimerOnServer, "GejzirRPC", {}, M::Host},
+        {N::kReturnTimeToClient, "GejzirRPC", {I, F}, M::Others, Sender::HostOnly},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::span<const MessageSpec> MessageSet() {
+    return Table();
+}
+
+std::vector<const MessageSpec*> FindMessages(std::string_view name) {
+    std::vector<const MessageSpec*> out;
+    for (const MessageSpec& spec : Table())
+        if (spec.name == name) out.push_back(&spec);
+    return out;
+}
+
+std::vector<RemoteRule> RulesOf(const MessageSpec& spec) {
+    switch (spec.sender) {
+        case Sender::Anyone:
+        case Sender::NeverSent: return {};
+        case Sender::HostOnly: return {{spec.name, SenderCheck::HostOnly}};
+        case Sender::PlayerArg: return {{spec.name, SenderCheck::PlayerArgument, spec.argument}};
+        case Sender::OwnsView: return {{spec.name, SenderCheck::OwnsView}};
+        case Sender::OwnsViewArg: return {{spec.name, SenderCheck::OwnsViewArgument, spec.argument}};
+        case Sender::PlayerAndView:
+            return {{spec.name, SenderCheck::PlayerArgument, 0}, {spec.name, SenderCheck::OwnsViewArgument, 1}};
+    }
+    return {};
+}
+
+void DeclareMessageRules() {
+    // The rules are process-wide; a sentinel message tells whether they are in place.
+    if (!RemoteRules::For(NetNames::kResetKills).empty()) return;
+    std::vector<RemoteRule> rules;
+    std::vector<std::string_view> done;
+    for (const MessageSpec& spec : Table()) {
+        // A name handled by several classes has one set of rules.
+        if (std::find(done.begin(), done.end(), spec.name) != done.end()) continue;
+        done.push_back(spec.name);
+        for (const RemoteRule& rule : RulesOf(spec)) rules.push_back(rule);
+    }
+    RemoteRules::Declare(rules);
+}
+
+namespace {
+// At start-up, before any engine exists.
+[[maybe_unused]] const bool kDeclared = (DeclareMessageRules(), true);
+}  // namespace
+
+}  // namespace grell

@@ -1,0 +1,72 @@
+#include "net/movement_update.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/constants.h"
+#include "net/message_set.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/net/network.h"
+
+namespace grell {
+
+float MovementUpdate::AngleBetween(const Quaternion& a, const Quaternion& b) {
+    const float dot = std::min(std::fabs(Quat::Dot(a, b)), 1.0f);
+    if (dot > 1.0f - 1e-7f) return 0.0f;
+    return 2.0f * std::acos(dot) * Math::Rad2Deg;
+}
+
+void MovementUpdate::OnEnable() {
+    if (started_) return;
+    started_ = true;
+    DeclareMessageRules();
+    const bool multiplayer = !Constants::IS_SINGLE_PLAYER.Of(engine());
+    if (multiplayer) {
+        NetworkView* view = gameObject().GetComponent<NetworkView>();
+        if (!view || !view->isMine()) {
+            SetEnabled(false);
+            return;
+        }
+    }
+    myTransform = &transform();
+    if (multiplayer) Send();
+}
+
+void MovementUpdate::Update() {
+    const Transform* t = myTransform.Get();
+    if (!t) return;
+    const bool multiplayer = !Constants::IS_SINGLE_PLAYER.Of(engine());
+    const Vector3 position = t->position();
+    const Quaternion rotation = t->rotation();
+    const double dx = static_cast<double>(position.x) - lastPosition.x;
+    const double dy = static_cast<double>(position.y) - lastPosition.y;
+    const double dz = static_cast<double>(position.z) - lastPosition.z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) >= kMinDistance) {
+        lastPosition = position;
+        if (multiplayer) Send();
+    }
+    if (AngleBetween(rotation, lastRotation) >= kMinAngle) {
+        lastRotation = rotation;
+        if (multiplayer) Send();
+    }
+}
+
+void MovementUpdate::Send() {
+    NetworkView* view = gameObject().GetComponent<NetworkView>();
+    if (!view) return;
+    view->RPC(NetNames::kUpdateMovement, net::SendMode::Others, {transform().position(), transform().rotation()});
+}
+
+void MovementUpdate::updateMovement(const Vector3& newPosition, const Quaternion& newRotation) {
+    transform().SetPosition(newPosition);
+    transform().SetRotation(newRotation);
+}
+
+GRELL_REGISTER(MovementUpdate, Component) {
+    b.Field("lastPosition", &MovementUpdate::lastPosition);
+    b.Method(std::string(NetNames::kUpdateMovement), &MovementUpdate::updateMovement).Remote();
+    b.Method("updateMovementSingle", &MovementUpdate::updateMovementSingle);
+}
+
+}  // namespace grell
