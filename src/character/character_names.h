@@ -131,11 +131,13 @@ inline constexpr std::string_view kUiCamera = "UI Camera";
 inline constexpr float kLadderClimbSpeed = 3.0f;
 inline constexpr float kLadderExitGravity = 20.0f;
 
-// Movement animation: what counts as moving in one frame (legacy clip pair, animator pair), the
-// damping of the animator's "Direction" and the avatar's held place under an animator character.
+// Movement animation: what counts as moving in one frame (legacy clip pair, animator pair) and the
+// damping of the animator's "Direction"; the bots' destination re-picks the movement step calls.
 inline constexpr float kLegacyMoveThreshold = 0.03f;
 inline constexpr float kAnimatorMoveThreshold = 0.001f;
 inline constexpr float kDirectionDampTime = 0.25f;
+inline constexpr std::string_view kSetRandomPositionNearMe = "SetRandomPositionNearMe";
+inline constexpr std::string_view kSetRandomPositionNearEnemy = "SetRandomPositionNearEnemy";
 
 // Look sensitivity: settings key "Sensitivity" (float, slider x 0.25 + 0.05), the slider's range
 // and first-use value, the sniper scope's sensitivity and the analytics event of the options.

@@ -16,6 +16,7 @@
 //   humanoid_hits.cpp        hit resolution, death and respawn
 //   humanoid_throws.cpp      thrown and elemental shots, grenade throw
 //   humanoid_bot.cpp         the bots' per-frame behaviour
+//   humanoid_movement.cpp    movement animation and footsteps, the headset mode's eye cameras
 #include <array>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ namespace grell {
 
 class Animation;
 class Animator;
+class BombPool;
 class CharacterMotor;
 class CharConnector;
 class GameManager;
@@ -215,6 +217,8 @@ public:
     // This machine drives the character: the local player's own character (the fire gate and the
     // local trigger are only that character's to touch).
     bool IsLocalPlayersCharacter() const;
+    // The character's team (1 red, 2 blue, 0 none).
+    int Team() const;
 
     void Start() override;
     void Update() override;
@@ -280,6 +284,20 @@ public:
     void EnemyLeaved(Transform* enemy);
     // A bot's per-frame step (after `initialized`).
     void UpdateBot();
+
+    // ---- Movement animation and headset cameras (humanoid_movement.cpp) ----
+    static void RegisterMovement(ClassBuilder<HumanoidController>& b);
+    // The per-frame step of a human's character (the local player's, or another player's copy).
+    void UpdateHuman();
+    // The local player's walking or standing clip and footsteps from its motor input.
+    void ReturnToRun();
+    // A copy's or bot's, from how far it moved since the last step; a bot standing still while it
+    // chases picks a new destination instead.
+    void ReturnToRunOthers();
+    // The headset mode: the HUD split into the two eyes once the HUD is shown.
+    void CreateVRCameraOrWait();
+    Routine NewVRCam();
+    void CreateVRCamera();
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

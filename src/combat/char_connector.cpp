@@ -7,6 +7,7 @@
 
 #include "character/anim_connector.h"
 #include "character/character_names.h"
+#include "character/vision_control.h"
 #include "combat/combat_names.h"
 #include "combat/hub_roster.h"
 #include "data/avatar_custom_skin.h"
@@ -17,6 +18,7 @@
 #include "data/helpers.h"
 #include "data/player_data.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -49,7 +51,6 @@ constexpr std::string_view kMovementUpdate = "MovementUpdate";
 constexpr std::string_view kRadarMarker = "RadarMarker";
 constexpr std::string_view kTouchInput = "MobileFPSInputController";
 constexpr std::string_view kHealthAndDamage = "HealthAndDamage";
-constexpr std::string_view kVisionControl = "VisionControl";
 
 void EnableByName(GameObject& object, std::string_view className, bool enabled) {
     if (Component* c = object.GetComponent(className)) c->SetEnabled(enabled);
@@ -91,8 +92,22 @@ CharacterPtr DefinitionOf(const PlayerDataClass& record) {
     return definition;
 }
 
+// The roster component of the match, read through the hub's interface.
+class PlayerDatabaseRoster final : public HubRoster {
+public:
+    Ref<PlayerDatabase> database;
+    std::size_t PlayerCount() const override { return database ? database->PlayerList.size() : 0; }
+    const PlayerDataClass* FindCharacter(std::string_view id) const override {
+        return database ? database->FindCharacter(id) : nullptr;
+    }
+    const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view id) const override {
+        return database ? database->GetSkinForSpecifiedPlayer(id) : nullptr;
+    }
+};
+
 struct RosterSources {
     HubRosterSource source;
+    PlayerDatabaseRoster playerDatabase;
 };
 
 }  // namespace
@@ -104,15 +119,22 @@ void SetHubRosterSource(Engine& engine, HubRosterSource source) {
 }
 
 HubRoster* FindHubRoster(Engine& engine) {
-    if (const HubRosterSource& source = EngineLocal<RosterSources>::Of(engine).source) return source(engine);
+    RosterSources& sources = EngineLocal<RosterSources>::Of(engine);
+    if (sources.source) return sources.source(engine);
     GameObject* core = engine.scene().Find(C::kServerCore);
     if (!core) return nullptr;
+    if (PlayerDatabase* database = core->GetComponent<PlayerDatabase>()) {
+        sources.playerDatabase.database = database;
+        return &sources.playerDatabase;
+    }
     for (const auto& c : core->components())
         if (auto* roster = dynamic_cast<HubRoster*>(c.get())) return roster;
     return nullptr;
 }
 
 // --- registration --------------------------------------------------------------------------
+
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
 
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
@@ -166,6 +188,7 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
     b.Method(std::string(C::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
     b.Method(std::string(C::kLightningFollow), &CharConnector::LightningFollow).Remote();
+    RegisterNameplateMembers(b);
 }
 
 // --- small accessors -----------------------------------------------------------------------
@@ -199,13 +222,6 @@ void CharConnector::FPS(GameManager* gMan) {
 GameManager* CharConnector::SceneManager() {
     if (!gManager) gManager = engine().scene().FindObjectOfType<GameManager>();
     return gManager.Get();
-}
-
-void CharConnector::ChangeWeaponTo(const GunPtr& gun) {
-    if (!gun) return;
-    if (!gunSelected) gunSelected = gun;  // the switch needs a record to replace
-    ChangeWeapon(gun);
-    animType = gun->Type;
 }
 
 // --- the first-frame set-up and the roster's answers ---------------------------------------
@@ -353,7 +369,7 @@ void CharConnector::Initialize() {
     if (!single) networkPlayerID = Network::Of(e).player().index;
     if (Transform* cam = self.transform().Find(C::kMainCamera)) {
         cameraAudio = cam->gameObject().GetComponent<CameraAudio>();
-        // The vision effect binds itself as `visionControl` (it sits on this child).
+        visionControl = cam->gameObject().GetComponent<VisionControl>();
     }
     if (BoxCollider* box = self.GetComponent<BoxCollider>()) {
         box->SetEnabled(true);
@@ -383,7 +399,9 @@ void CharConnector::Initialize() {
         if (character->isCharacter) {
             weapons = {GunDefinition::FindByNameInitial(10), GunDefinition::FindByNameInitial(1),
                        GunDefinition::ShooseAIWepon()};
-            ChangeWeaponTo(weapons[2]);
+            // The weapon change replaces the record in hand (a template's initial one when none).
+            if (!gunSelected) gunSelected = std::make_shared<GunClass>();
+            ChangeWeapon(weapons[2]);
         }
         handed = avatar.Get();
     } else {

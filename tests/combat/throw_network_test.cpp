@@ -217,7 +217,8 @@ TEST_F(ThrowNetworkTest, ForgedAndMalformedBombRecordsAreDropped) {
     SendRecord(*client, record, throwerId);
     Pump(3);
     EXPECT_EQ(ActiveCopies(*host), 0);
-    EXPECT_TRUE(log.ContainsTagged("combat", "player 1 threw for another"));
+    // The message set's sender rule stops it before the pool (which checks again).
+    EXPECT_TRUE(log.Contains("message from player 1 dropped (sender not allowed for this message)"));
 
     // From the thrower's own machine, but not a record the client can replay.
     BombRecord unknown;
