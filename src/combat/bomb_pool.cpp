@@ -12,6 +12,7 @@
 #include "data/gun.h"
 #include "data/gun_definition.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -44,7 +45,7 @@ void Drop(std::string_view why) {
 
 GRELL_REGISTER(BombPool, Component) {
     b.Field("nMax", &BombPool::nMax);
-    b.Method("SetBombOn", &BombPool::SetBombOn);
+    b.Method(std::string(NetNames::kBombPoolSetBombOn), &BombPool::SetBombOn);
 }
 
 void BombPool::Start() {
@@ -149,7 +150,7 @@ void BombPool::Send(const std::string& record, const std::string& netId) {
         Log::Error("BombPool: no ServerCore view, the throw is not sent", kTag);
         return;
     }
-    view->RPC(N::kSetBombOnNetwork, net::SendMode::Others, {record, netId});
+    view->RPC(NetNames::kSetBombOnNetwork, net::SendMode::Others, {record, netId});
 }
 
 void BombPool::Activate(GameObject& bomb) {
@@ -208,8 +209,12 @@ void BombPool::SetupAndShootLocal(GameObject* bomb, int typeOfThrowable, int ind
 }
 
 void BombPool::SetBombOn(const std::string& bombData, const std::string& netId) {
+    SetBombOnFrom(bombData, netId, Network::Of(engine()).currentMessage());
+}
+
+void BombPool::SetBombOnFrom(const std::string& bombData, const std::string& netId, const MessageInfo* info) {
     Network& net = Network::Of(engine());
-    if (const MessageInfo* info = net.currentMessage()) {
+    if (info) {
         auto id = ParseNetworkViewId(netId);
         NetworkView* view = id ? net.FindView(*id) : nullptr;
         if (!view) return Drop("the thrower is unknown");

@@ -56,8 +56,11 @@ public:
     GameObject* GetBomb(int bType, const Vector3& bombPos, const Vector3& bombRotation, const Vector3& target,
                         const std::string& netId, int indexForEggMaterial, std::optional<int> throwerDamage = {});
     void SetupAndShootLocal(GameObject* bomb, int typeOfThrowable, int indexForEggMaterial, CharConnector* connector);
-    // Replays a throw described by a bomb record; `netId` is the thrower's view id text.
+    // Replays a throw described by a bomb record; `netId` is the thrower's view id text. Inside a
+    // network message, the sender must own the thrower's view.
     void SetBombOn(const std::string& bombData, const std::string& netId);
+    // The same for a record that `info` says came from another machine (none: from this one).
+    void SetBombOnFrom(const std::string& bombData, const std::string& netId, const MessageInfo* info);
     void SetupAndShoot(GameObject* bomb, const Vector3& pos, const Vector3& rot, const std::string& netId,
                        int typeOfThrowable, int indexForEggMaterial);
     // 1 for the gun id 68, else 0.

@@ -18,6 +18,7 @@
 #include "data/helpers.h"
 #include "data/player_data.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
@@ -92,22 +93,8 @@ CharacterPtr DefinitionOf(const PlayerDataClass& record) {
     return definition;
 }
 
-// The roster component of the match, read through the hub's interface.
-class PlayerDatabaseRoster final : public HubRoster {
-public:
-    Ref<PlayerDatabase> database;
-    std::size_t PlayerCount() const override { return database ? database->PlayerList.size() : 0; }
-    const PlayerDataClass* FindCharacter(std::string_view id) const override {
-        return database ? database->FindCharacter(id) : nullptr;
-    }
-    const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view id) const override {
-        return database ? database->GetSkinForSpecifiedPlayer(id) : nullptr;
-    }
-};
-
 struct RosterSources {
     HubRosterSource source;
-    PlayerDatabaseRoster playerDatabase;
 };
 
 }  // namespace
@@ -123,18 +110,13 @@ HubRoster* FindHubRoster(Engine& engine) {
     if (sources.source) return sources.source(engine);
     GameObject* core = engine.scene().Find(C::kServerCore);
     if (!core) return nullptr;
-    if (PlayerDatabase* database = core->GetComponent<PlayerDatabase>()) {
-        sources.playerDatabase.database = database;
-        return &sources.playerDatabase;
-    }
+    // The match's roster (PlayerDatabase) is one.
     for (const auto& c : core->components())
         if (auto* roster = dynamic_cast<HubRoster*>(c.get())) return roster;
     return nullptr;
 }
 
 // --- registration --------------------------------------------------------------------------
-
-void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
 
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
@@ -176,19 +158,19 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("HideAvatar", &CharConnector::HideAvatar);
     b.Method("UnhideAvatar", &CharConnector::UnhideAvatar);
     CharConnector::RegisterWeapon(b);
+    CharConnector::RegisterNameplates(b);
     // Explosion hits and beam weapons.
     b.Method("ExplosionPosition", &CharConnector::ExplosionPosition);
     b.Method("CallReceiveExplosionHit", &CharConnector::CallReceiveExplosionHit);
-    b.Method(std::string(C::kReceiveExplosionHit), &CharConnector::ReceiveExplosionHit).Remote();
+    b.Method(std::string(NetNames::kReceiveExplosionHit), &CharConnector::ReceiveExplosionHit).Remote();
     b.Method("ShootTesla", &CharConnector::ShootTesla);
     b.Method("ShootLightning", &CharConnector::ShootLightning);
     b.Method("ShootThunderSword", &CharConnector::ShootThunderSword);
     b.Method("ShootThunderSwordBot", &CharConnector::ShootThunderSwordBot);
     b.Method("CallTeslaFollow", &CharConnector::CallTeslaFollow);
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
-    b.Method(std::string(C::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
-    b.Method(std::string(C::kLightningFollow), &CharConnector::LightningFollow).Remote();
-    RegisterNameplateMembers(b);
+    b.Method(std::string(NetNames::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
+    b.Method(std::string(NetNames::kLightningFollow), &CharConnector::LightningFollow).Remote();
 }
 
 // --- small accessors -----------------------------------------------------------------------

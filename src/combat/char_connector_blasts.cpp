@@ -7,8 +7,10 @@
 #include "combat/combat_names.h"
 #include "combat/throw_hits.h"
 #include "combat/thunderbolt.h"
+#include "combat/weapon_pos.h"
 #include "data/constants.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -93,7 +95,7 @@ void CharConnector::ExplosionPosition(GameObject* goHitPoz) {
             if (Constants::DEATHMACH.Of(engine()) || throw_hits::TeamOf(*h) != myTeam) {
                 const bool isGuard = guard && &h->transform().root() == &guard->transform().root();
                 if (!isGuard) {
-                    if (guard) guard->Call(N::kExecuteDeffend, {throw_hits::ViewIdText(h->gameObject())});
+                    if (guard) guard->ExecuteDeffend(throw_hits::ViewIdText(h->gameObject()));
                     throw_hits::SetAttacker(*h, gameObject().name());
                     throw_hits::Hit(*h, damage, throw_hits::HitSide(goHitPoz->transform(), target->transform()),
                                     throw_hits::ViewIdText(gameObject()));
@@ -101,7 +103,7 @@ void CharConnector::ExplosionPosition(GameObject* goHitPoz) {
             }
         }
         if (view)
-            view->RPC(N::kReceiveExplosionHit, net::SendMode::Others,
+            view->RPC(NetNames::kReceiveExplosionHit, net::SendMode::Others,
                       {gameObject().name(), bullName, at.x, at.y, at.z});
     }
 }
@@ -111,13 +113,13 @@ void CharConnector::CallReceiveExplosionHit(GameObject* goHitPoz) {
     auto* view = gameObject().GetComponent<NetworkView>();
     if (!view) return;
     const Vector3 at = goHitPoz->transform().position();
-    view->RPC(N::kReceiveExplosionHit, net::SendMode::Others,
+    view->RPC(NetNames::kReceiveExplosionHit, net::SendMode::Others,
               {gameObject().name(), goHitPoz->name(), at.x, at.y, at.z});
 }
 
 void CharConnector::ReceiveExplosionHit(const std::string& /*attName*/, const std::string& bullName, float x, float y,
                                         float z, const MessageInfo& info) {
-    if (bullName.empty() || !FromOwner(*this, info, N::kReceiveExplosionHit)) return;
+    if (bullName.empty() || !FromOwner(*this, info, NetNames::kReceiveExplosionHit)) return;
     const std::string_view effect = ExplosionEffect(bullName);
     if (effect.empty()) return;
     if (auto tmpl = engine().resources().Load<Template>(effect)) {
@@ -125,24 +127,32 @@ void CharConnector::ReceiveExplosionHit(const std::string& /*attName*/, const st
             gameObject().scene().Destroy(shown, kEffectLifetime);
     }
     if (bullName == N::kFlashbang)
-        if (GameManager* gm = throw_hits::Manager(engine())) gm->Call(N::kBombFlashbang);
+        if (GameManager* gm = throw_hits::Manager(engine())) gm->BombFlashbang();
 }
 
 // ---- beams ----
 
 namespace {
 
-// Entry 0 of a bolt list: the first bolt on the model in hand (inactive ones count: a bolt is off
-// between hits).
-void SetUpBolts(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
+enum class BoltPlace { OnMuzzle, OnOrBelowMuzzle };
+
+// Entry 0 of a bolt list: the bolt on the muzzle of the weapon model in hand (the third-person
+// hand for a replay); inactive bolts count, as a bolt is off between hits.
+void SetUpBolts(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts, BoltPlace place, bool otherHand) {
     if (!bolts.empty() && bolts.front()) return;
     bolts.clear();
     if (!hub.gunSelected) return;
-    GameObject* model = throw_hits::HandModel(hub, hub.gunSelected->NameStatic);
-    Thunderbolt* first = model ? model->GetComponentInChildren<Thunderbolt>(true) : nullptr;
+    const std::string& name = hub.gunSelected->NameStatic;
+    GameObject* model = otherHand ? hub.CheckHandOthers(name) : hub.CheckHand(name);
+    Thunderbolt* first = nullptr;
+    if (model) {
+        auto* pos = model->GetComponent<WeaponPos>();
+        GameObject* muzzle = pos && pos->vrh ? &pos->vrh->gameObject() : model;
+        first = place == BoltPlace::OnMuzzle ? muzzle->GetComponent<Thunderbolt>()
+                                             : muzzle->GetComponentInChildren<Thunderbolt>(true);
+    }
     if (!first) {
-        Log::Warning(fmt::format("{}: no bolt on the weapon {}", hub.gameObject().name(), hub.gunSelected->NameStatic),
-                     kTag);
+        Log::Warning(fmt::format("{}: no bolt on the weapon {}", hub.gameObject().name(), name), kTag);
         return;
     }
     bolts.emplace_back(first);
@@ -163,68 +173,50 @@ void GrowBolts(std::vector<Ref<Thunderbolt>>& bolts, std::size_t n) {
     }
 }
 
-// The characters within reach of `hub`: every other character closer than the bolt's reach but
-// its bodyguard; in team play only those of the other team than `team`.
-std::vector<GameObject*> EnemiesInReach(CharConnector& hub, bool teamPlay, int team) {
-    std::vector<GameObject*> out;
-    GameManager* gm = throw_hits::Manager(hub.engine());
-    if (!gm) return out;
-    CharConnector* guard = hub.MyGuardCharConnector.Get();
-    Transform& me = hub.transform().root();
-    for (const auto& [id, ref] : gm->allPlayers) {
-        GameObject* other = ref.Get();
-        if (!other || !other->activeInHierarchy() || &other->transform().root() == &me) continue;
-        if (guard && &other->transform().root() == &guard->transform().root()) continue;
-        if (Vec3::Distance(other->transform().position(), hub.transform().position()) >= Thunderbolt::kReach) continue;
-        if (teamPlay) {
-            Component* h = throw_hits::HealthOn(*other);
-            if (!h || throw_hits::TeamOf(*h) == team) continue;
-        }
-        out.push_back(other);
-    }
-    return out;
-}
-
 void HitWithBolts(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts, const std::vector<GameObject*>& enemies,
                   bool isLocal) {
     GrowBolts(bolts, enemies.size());
     for (std::size_t i = 0; i < enemies.size() && i < bolts.size(); ++i) {
         if (Thunderbolt* bolt = bolts[i].Get()) bolt->SetEnemy(enemies[i], hub.gunSelected, isLocal);
         // A replay does not announce the shot again.
-        if (isLocal) hub.Call(N::kShootOverNetwork);
+        if (isLocal) hub.ShootOverNetwork();
         hub.StartShotSound();
     }
 }
 
+// The enemies within the bolt's reach, from the match manager.
 std::vector<GameObject*> Enemies(CharConnector& hub, int team) {
-    const bool single = Constants::IS_SINGLE_PLAYER.Of(hub.engine());
-    return EnemiesInReach(hub, !single && !Constants::DEATHMACH.Of(hub.engine()), team);
+    GameManager* gm = throw_hits::Manager(hub.engine());
+    if (!gm) return {};
+    if (Constants::IS_SINGLE_PLAYER.Of(hub.engine()))
+        return gm->GetEnemiesForTeslaExcludeMeSinglePlayer(&hub.transform(), hub.MyGuardCharConnector.Get());
+    return gm->GetEnemiesForTeslaExcludeMe(&hub.transform(), hub.MyGuardCharConnector.Get(), team);
 }
 
 void RearmFire(CharConnector& hub) {
-    if (GameManager* gm = throw_hits::Manager(hub.engine())) gm->Call(N::kAutomaticShootFromCharacter);
+    if (GameManager* gm = throw_hits::Manager(hub.engine())) gm->AutomaticShootFromCharacter();
 }
 
 }  // namespace
 
 void CharConnector::ShootTesla() {
-    SetUpBolts(*this, tesla);
+    SetUpBolts(*this, tesla, BoltPlace::OnMuzzle, false);
     HitWithBolts(*this, tesla, Enemies(*this, Constants::TEAM_PLAYER.Of(engine())), true);
     RearmFire(*this);
     if (!Constants::IS_SINGLE_PLAYER.Of(engine())) CallTeslaFollow();
 }
 
 void CharConnector::ShootLightning() {
-    SetUpBolts(*this, lightning);
+    SetUpBolts(*this, lightning, BoltPlace::OnOrBelowMuzzle, false);
     HitWithBolts(*this, lightning, Enemies(*this, Constants::TEAM_PLAYER.Of(engine())), true);
     RearmFire(*this);
     if (!Constants::IS_SINGLE_PLAYER.Of(engine())) CallLightningFollow();
 }
 
 void CharConnector::ShootThunderSword() {
-    SetUpBolts(*this, thunderSword);
+    SetUpBolts(*this, thunderSword, BoltPlace::OnOrBelowMuzzle, false);
     if (gunSelected) {
-        if (GameObject* model = throw_hits::HandModel(*this, gunSelected->NameStatic)) {
+        if (GameObject* model = CheckHand(gunSelected->NameStatic)) {
             for (const auto& bolt : thunderSword)
                 if (bolt && bolt->transform().parent() != &model->transform())
                     bolt->transform().SetParent(&model->transform(), true);
@@ -236,7 +228,7 @@ void CharConnector::ShootThunderSword() {
 }
 
 void CharConnector::ShootThunderSwordBot() {
-    SetUpBolts(*this, thunderSword);
+    SetUpBolts(*this, thunderSword, BoltPlace::OnOrBelowMuzzle, false);
     if (Constants::IS_SINGLE_PLAYER.Of(engine())) return;
     Component* h = throw_hits::HealthOn(gameObject());
     HitWithBolts(*this, thunderSword, Enemies(*this, h ? throw_hits::TeamOf(*h) : -1), true);
@@ -244,17 +236,18 @@ void CharConnector::ShootThunderSwordBot() {
 }
 
 void CharConnector::CallTeslaFollow() {
-    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(N::kTeslaFollow, net::SendMode::Others);
+    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(NetNames::kTeslaFollow, net::SendMode::Others);
 }
 
 void CharConnector::CallLightningFollow() {
-    if (auto* view = gameObject().GetComponent<NetworkView>()) view->RPC(N::kLightningFollow, net::SendMode::Others);
+    if (auto* view = gameObject().GetComponent<NetworkView>())
+        view->RPC(NetNames::kLightningFollow, net::SendMode::Others);
 }
 
 namespace {
 
 void Replay(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
-    SetUpBolts(hub, bolts);
+    SetUpBolts(hub, bolts, BoltPlace::OnOrBelowMuzzle, true);
     if (Constants::IS_SINGLE_PLAYER.Of(hub.engine())) return;
     Component* h = throw_hits::HealthOn(hub.gameObject());
     const std::vector<GameObject*> enemies = Enemies(hub, h ? throw_hits::TeamOf(*h) : -1);
@@ -265,11 +258,11 @@ void Replay(CharConnector& hub, std::vector<Ref<Thunderbolt>>& bolts) {
 }  // namespace
 
 void CharConnector::TeslaFollow(const MessageInfo& info) {
-    if (FromOwner(*this, info, N::kTeslaFollow)) Replay(*this, tesla);
+    if (FromOwner(*this, info, NetNames::kTeslaFollow)) Replay(*this, tesla);
 }
 
 void CharConnector::LightningFollow(const MessageInfo& info) {
-    if (FromOwner(*this, info, N::kLightningFollow)) Replay(*this, lightning);
+    if (FromOwner(*this, info, NetNames::kLightningFollow)) Replay(*this, lightning);
 }
 
 }  // namespace grell

@@ -93,9 +93,9 @@ inline constexpr std::string_view kPlayDeathSoundCoroutine = "PlayDeathSoundCoro
 inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
 inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";  // (attacker view id)
 inline constexpr std::string_view kStopMonsterCharacter = "StopMonsterCharacter";
-inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                    // (attacker view id)
 inline constexpr std::string_view kSetSkinOfSpecificAvatar = "SetSkinOfSpecificAvatar";  // (int, -1 = hit skin)
 inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";  // (attacker view id)
 // The controller's reaction to a death, called by name through the hub (victim view id, victim
 // name, attacker name).
 inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
@@ -161,11 +161,9 @@ inline constexpr std::string_view kLogTag = "health";
 
 // ---- Throwables, projectiles, charges, bolt, explosions and beams ----
 
-// The networking component that carries the bomb record, on the scene object "ServerCore".
+// The networking component that carries the bomb record, on the scene object kServerCore.
 inline constexpr std::string_view kServerControlClass = "ServerControl";
 inline constexpr std::string_view kCallSetBombOn = "CallSetBombOn";  // (string bombData, string netId)
-// (until the net message set lands) remote call on the "ServerCore" view, to the others.
-inline constexpr std::string_view kSetBombOnNetwork = "SetBombOnNetwork";  // (string bombData, string netId)
 
 // Template folders of the pooled projectiles, followed by the gun's NameStatic.
 inline constexpr std::string_view kThrowablePrefabs = "Weapons/TrowablePrefabs/";
@@ -222,11 +220,6 @@ inline constexpr std::string_view kDetonate = "Detonate";
 inline constexpr std::string_view kThrow = "Throw";
 inline constexpr std::string_view kHideMe = "HideMe";
 inline constexpr std::string_view kShootControllerForTesla = "ShootControllerForTesla";
-
-// Remote calls of the hub.
-inline constexpr std::string_view kReceiveExplosionHit = "ReceiveExplosionHit";  // (string, string, float x3)
-inline constexpr std::string_view kTeslaFollow = "TeslaFollow";
-inline constexpr std::string_view kLightningFollow = "LightningFollow";
 
 // Log texts.
 inline constexpr std::string_view kLogCollision = "Collision occured ";

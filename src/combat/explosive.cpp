@@ -126,7 +126,7 @@ void Explosive::Detonate() {
                 throw_hits::HitSinglePlayer(*health, damage, 0);
                 continue;
             }
-            if (gm) gm->Call(N::kShowHitCrossLocally, {&health->transform(), damage});
+            if (gm) gm->ShowHitCrossLocally(&health->transform(), damage);
             throw_hits::Hit(*health, damage, 0, userViewId);
         }
     }

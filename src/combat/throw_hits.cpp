@@ -97,23 +97,6 @@ bool IsLocalPlayer(const CharConnector& thrower) {
     return id != "-1" && ViewIdText(*shooter) == id;
 }
 
-GameObject* HandModel(const CharConnector& hub, const std::string& name) {
-    GameObject* inactive = nullptr;
-    std::vector<Transform*> open{&hub.transform()};
-    while (!open.empty()) {
-        Transform* t = open.back();
-        open.pop_back();
-        for (Transform* child : t->children()) {
-            if (child->gameObject().name() == name) {
-                if (child->gameObject().activeInHierarchy()) return &child->gameObject();
-                if (!inactive) inactive = &child->gameObject();
-            }
-            open.push_back(child);
-        }
-    }
-    return inactive;
-}
-
 GameManager* Manager(Engine& engine) {
     return engine.scene().FindObjectOfType<GameManager>();
 }

@@ -43,9 +43,6 @@ std::string ViewIdText(const GameObject& object);
 bool DealsDamageHere(const CharConnector* thrower);
 // The thrower is this machine's local player.
 bool IsLocalPlayer(const CharConnector& thrower);
-// The model of a weapon in the character's hands: the object of that name below the hub, an
-// active one first (the weapon in hand), else an inactive one.
-GameObject* HandModel(const CharConnector& hub, const std::string& name);
 // The match manager of the engine's scene, or none.
 GameManager* Manager(Engine& engine);
 // Damage of the thrower's selected gun (0 without one).

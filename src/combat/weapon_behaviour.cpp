@@ -147,8 +147,7 @@ void WeaponBehaviour::DirectHit(Collider& other) {
         return;
     }
     if (throw_hits::IsLocalPlayer(*thrower)) {
-        if (GameManager* gm = throw_hits::Manager(engine()))
-            gm->Call(N::kShowHitCrossLocally, {&other.transform(), damage});
+        if (GameManager* gm = throw_hits::Manager(engine())) gm->ShowHitCrossLocally(&other.transform(), damage);
     }
     throw_hits::SetAttacker(*victim, throwerName);
     throw_hits::Hit(*victim, damage, throw_hits::HitSide(thrower->transform(), other.transform()),

@@ -213,12 +213,24 @@ TEST_F(ThrowNetworkTest, ForgedAndMalformedBombRecordsAreDropped) {
     egg.type = WeaponBehaviour::egg;
     egg.indexForEggMaterial = 7;
 
-    // A client throwing in the name of the host's character.
+    // A client throwing in the name of the host's character: refused by the host's sender check
+    // (and by the pool itself wherever a record arrives from the wrong machine).
     SendRecord(*client, record, throwerId);
     Pump(3);
     EXPECT_EQ(ActiveCopies(*host), 0);
-    // The message set's sender rule stops it before the pool (which checks again).
-    EXPECT_TRUE(log.Contains("message from player 1 dropped (sender not allowed for this message)"));
+    EXPECT_EQ(ActiveCopies(*client), 0);
+    EXPECT_TRUE(log.Contains("Network: message from player 1 dropped") ||
+                log.ContainsTagged("combat", "player 1 threw for another"));
+    {
+        // The pool's own check, as a client meets a relayed record of the wrong machine.
+        Engine::Scope scope(*client);
+        MessageInfo forged;
+        forged.sender = NetworkPlayer{1};
+        auto* pool = client->scene().FindObjectOfType<BombPool>();
+        pool->SetBombOnFrom(record, ToString(throwerId), &forged);
+        EXPECT_EQ(ActiveCopies(*client), 0);
+        EXPECT_TRUE(log.ContainsTagged("combat", "player 1 threw for another"));
+    }
 
     // From the thrower's own machine, but not a record the client can replay.
     BombRecord unknown;

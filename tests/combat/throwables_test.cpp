@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "combat/bomb_pool.h"
 #include "combat/char_connector.h"
@@ -10,9 +11,11 @@
 #include "combat/throw_hits.h"
 #include "combat/thunderbolt.h"
 #include "combat/weapon_behaviour.h"
+#include "combat/weapon_pos.h"
 #include "data/constants.h"
 #include "data/gun.h"
 #include "data/gun_definition.h"
+#include "match/game_manager.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -268,6 +271,48 @@ TEST_F(ThrowablesTest, FireBallPassesThroughItsThrowerAndHitsTheNextCharacter) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].damage, 40);
     EXPECT_EQ(hits[0].attacker, "Thrower");
+}
+
+TEST_F(ThrowablesTest, TeslaGrowsOneBoltPerEnemyInReachAndNeverShrinks) {
+    engine.scene().CreateObject("Manager")->AddComponent<GameManager>();
+    auto tesla = Gun(20, GunType::kTesla, "Tesla", 5);
+    CharConnector& hub = Thrower(tesla);
+    GameObject* hand = engine.scene().CreateObject("HandFPS", &hub.transform());
+    hub.weaponPosFPS = hand;
+    GameObject* model = engine.scene().CreateObject("Tesla", &hand->transform());
+    GameObject* muzzle = engine.scene().CreateObject("Muzzle", &model->transform());
+    model->AddComponent<WeaponPos>()->vrh = &muzzle->transform();
+    engine.scene().CreateObject("Emitter", &muzzle->transform());
+    engine.scene().CreateObject("Target", &muzzle->transform());
+    muzzle->AddComponent<Thunderbolt>();
+
+    GameObject* first = MakeCharacter(engine, "First", {3, 0, 0}, 2);
+    hub.ShootTesla();
+    ASSERT_EQ(hub.tesla.size(), 1u);
+    EXPECT_EQ(hub.tesla[0]->enemy.Get(), first);
+    EXPECT_TRUE(hub.tesla[0]->gameObject().activeSelf());
+
+    GameObject* second = MakeCharacter(engine, "Second", {0, 0, 4}, 2);
+    GameObject* third = MakeCharacter(engine, "Third", {-5, 0, 0}, 2);
+    MakeCharacter(engine, "Far", {0, 0, 10}, 2);  // the reach is below 10
+    hub.ShootTesla();
+    ASSERT_EQ(hub.tesla.size(), 3u);
+    std::set<GameObject*> aimed;
+    for (auto& bolt : hub.tesla) {
+        EXPECT_EQ(bolt->transform().parent(), &model->transform());
+        aimed.insert(bolt->enemy.Get());
+    }
+    EXPECT_EQ(aimed, (std::set<GameObject*>{first, second, third}));
+
+    // Later a single enemy in reach: the list keeps its three bolts, the others untouched.
+    const Ref<GameObject> before1 = hub.tesla[1]->enemy, before2 = hub.tesla[2]->enemy;
+    second->transform().SetPosition({0, 0, 40});
+    third->transform().SetPosition({0, 0, -40});
+    hub.ShootTesla();
+    ASSERT_EQ(hub.tesla.size(), 3u);
+    EXPECT_EQ(hub.tesla[0]->enemy.Get(), first);
+    EXPECT_EQ(hub.tesla[1]->enemy, before1);
+    EXPECT_EQ(hub.tesla[2]->enemy, before2);
 }
 
 TEST(ThunderboltTest, HitSideTable) {
