@@ -40,10 +40,6 @@ inline constexpr std::string_view kLogEnemyJoined = "EnemyJoined ";             
 
 // ---- Weapon in hand and its replication ----
 
-// Remote calls of the weapon on the character's own view (until the message set lands).
-inline constexpr std::string_view kChangeWeaponOnRoomLevel = "ChangeWeaponOnRoomLevel";
-inline constexpr std::string_view kYourWeaponIs = "YourWeaponIs";
-inline constexpr std::string_view kNetworkShoot = "NetworkShoot";
 // The delayed sparkle stop, also scheduled by the controllers.
 inline constexpr std::string_view kStopSparcleEffect = "StopSparcleEffect";
 inline constexpr float kSparkleTime = 0.15f;
