@@ -36,6 +36,7 @@
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 #include "world/nav_mesh_bake.h"
+#include "world/world_content.h"
 
 namespace {
 
@@ -270,6 +271,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WriteCharacterContent(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteWorldContent(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

@@ -115,6 +115,8 @@ HubRoster* FindHubRoster(Engine& engine) {
 
 // --- registration --------------------------------------------------------------------------
 
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
+
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
     b.Field("avatar", &CharConnector::avatar);
@@ -167,6 +169,7 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
     b.Method(std::string(NetNames::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
     b.Method(std::string(NetNames::kLightningFollow), &CharConnector::LightningFollow).Remote();
+    RegisterNameplateMembers(b);
 }
 
 // --- small accessors -----------------------------------------------------------------------

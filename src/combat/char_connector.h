@@ -16,9 +16,11 @@
 #include "data/character.h"
 #include "data/data_container.h"
 #include "platform/base/math.h"
+#include "platform/base/ordered_map.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/routine.h"
 #include "platform/services/notifications.h"
 
 namespace grell {
@@ -90,7 +92,7 @@ public:
     Ref<Camera> cameraTPS;      // (template)
     std::vector<Ref<SkinnedMeshRenderer>> avatarMeshes;
     std::array<GunPtr, 3> weapons{};  // a bot's: [0] melee, [1] pistol, [2] main weapon
-    Ref<RaidLoot> myLoot;
+    Ref<GameObject> myLoot;           // a hunted creature's loot, released at its death
     // Hunted creatures' death sounds; none (no list) unless made in hunting mode.
     std::optional<std::vector<std::shared_ptr<AudioClip>>> monstersDeathAudioClips;
     std::shared_ptr<AudioClip> DeathSound;
@@ -99,11 +101,12 @@ public:
     Ref<UiText> worldPlayerName;
     Ref<UiSlider> worldPlayerHealth;
     Ref<UiImage> sliderColorReference;
-    Color32 colorGreenTeam{0, 255, 97, 255};
-    Color32 colorRedTeam{255, 47, 0, 255};
+    Color colorGreenTeam{0.0f, 255.0f / 255.0f, 97.0f / 255.0f, 1.0f};
+    Color colorRedTeam{1.0f, 47.0f / 255.0f, 0.0f, 1.0f};
     std::string myRank;
-    std::map<std::string, std::string> rankList;  // rank title to rank sprite name
-    Ref<CharacterMotor> playerMotor;              // read and written through Get/SetPlayerMotor
+    // Rank title -> the name of its sprite under "Rank/", in rank order.
+    OrderedMap<std::string, std::string> rankList;
+    Ref<CharacterMotor> playerMotor;  // read and written through Get/SetPlayerMotor
 
     // Set-up. The first-frame set-up (also the delayed call CombatNames::kFirstFrameSetUp).
     void Start() override;
@@ -246,6 +249,18 @@ public:
     static std::string_view ExplosionEffect(std::string_view objectName);
 
     // ---- Kill notices, ranks and nameplates ----
+    void FindNamePlateIndicatorReferences();
+    void PopulateRanksToList();
+    void SetPlayerRank(const std::string& rank);
+    void SetRandomAIRank();
+    void SetMyNameplates();
+    void DisableNameplatesForMyself();
+    void DisableNameplates(CharConnector* target, bool disabled);
+    // After a death (from SomeoneDied): the kill-feed row, and a hunted creature's loot left behind.
+    void KillNotice(const std::string& netviewId, const std::string& destroyedPlayer, const std::string& attacker,
+                    const std::string& attackerViewID);
+    void StartPlayDeathSoundCoroutine();
+    Routine PlayDeathSoundCoroutine();
 };
 
 }  // namespace grell

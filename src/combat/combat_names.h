@@ -68,6 +68,101 @@ inline constexpr std::string_view kItemIcon = "textureSprite";
 
 // ---- Health and damage, kills, deaths and assists, death marker, drops, nameplates ----
 
+// Remote calls of the health component (on the character's own network view; all unbuffered).
+inline constexpr std::string_view kGiveMeMyHealthForJoinServer = "GiveMeMyHealthForJoinServer";  // (player)
+inline constexpr std::string_view kGiveMeMyHealthForJoin = "GiveMeMyHealthForJoin";              // (player, int, int)
+// (attacker, health, effect, attacker view id, victim name, victim view id, definition id, creature)
+inline constexpr std::string_view kUpdateMyCurrentAttackerEverywhere = "UpdateMyCurrentAttackerEverywhere";
+inline constexpr std::string_view kUpdateAssists = "UpdateAssists";                                    // (text, text)
+inline constexpr std::string_view kUpdateMyHealthRecordEverywhere = "UpdateMyHealthRecordEverywhere";  // (int)
+inline constexpr std::string_view kUpdateMyTeamEverywhere = "UpdateMyTeamEverywhere";                  // (int)
+inline constexpr std::string_view kSpawnSupplementNetwork = "SpawnSupplementNetwork";  // (text, int, float, float)
+
+// Delayed calls and routines of the health component by name.
+inline constexpr std::string_view kDelay = "Delay";
+inline constexpr float kDelaySeconds = 2.0f;
+inline constexpr std::string_view kEndHit = "EndHit";
+inline constexpr float kEndHitSeconds = 0.2f;
+inline constexpr std::string_view kLavaDmg = "LavaDmg";
+inline constexpr std::string_view kTurnOffRip = "TurnOffRip";
+inline constexpr float kTurnOffRipSeconds = 1.0f;
+inline constexpr std::string_view kRespawnAIPlayer = "RespawnAIPlayer";
+inline constexpr float kRespawnAIPlayerSeconds = 1.5f;
+inline constexpr std::string_view kTurnOffSpawnedSupplement = "TurnOffSpawnedSupplement";
+inline constexpr float kTurnOffSpawnedSupplementSeconds = 0.1f;
+inline constexpr std::string_view kTurnOffActiveSupplement = "TurnOffActiveSupplement";
+inline constexpr std::string_view kPlayDeathSoundCoroutine = "PlayDeathSoundCoroutine";
+
+// Operations of the hub reached by name from the health component (the hub's forwarding).
+inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
+inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";  // (attacker view id)
+inline constexpr std::string_view kStopMonsterCharacter = "StopMonsterCharacter";
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                    // (attacker view id)
+inline constexpr std::string_view kSetSkinOfSpecificAvatar = "SetSkinOfSpecificAvatar";  // (int, -1 = hit skin)
+inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
+// The controller's reaction to a death, called by name through the hub (victim view id, victim
+// name, attacker name).
+inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
+
+// Operations of the match manager reached by name.
+inline constexpr std::string_view kIamDead = "IamDead";
+inline constexpr std::string_view kShowHitedEffect = "ShowHitedEffect";  // (int side)
+inline constexpr std::string_view kShowHitIndicator = "ShowHitIndicator";
+inline constexpr std::string_view kIncreaseWeaponKills = "IncreaseWeaponKills";
+// The kill-feed row: (attacker name, the attacker gun's icon path, victim name).
+inline constexpr std::string_view kSetNewKillInfo = "SetNewKillInfo";
+inline constexpr std::string_view kGlobalNotification = "GlobalNotification";  // (text, bool good)
+inline constexpr std::string_view kGetAvailableCollectableSuplements = "GetAvailableCollectableSuplements";
+// The achievement tracker, called by name on whatever component has it: (type, id, amount).
+inline constexpr std::string_view kUpdateAchievementProgress = "UpdateAchievementProgress";
+inline constexpr int kAchievementWeaponKill = 2;
+inline constexpr int kAchievementKillsPlayers = 5;
+inline constexpr int kAchievementKillsMonsters = 6;
+
+// Scene objects, tags, resources and settings keys.
+inline constexpr std::string_view kManagerTag = "manager";
+inline constexpr std::string_view kLootTag = "Loot";
+inline constexpr std::string_view kRipTemplate = "prefabs/RIP";
+inline constexpr std::string_view kBtnFullHP = "btnFullHP";
+inline constexpr std::string_view kPlayerNameKey = "playerName";            // text
+inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";            // int
+inline constexpr std::string_view kAllEnemiesKillsKey = "allEnemiesKills";  // int
+inline constexpr std::string_view kSoundEffectsKey = "SoundEffects";        // float, 0.8 when absent
+inline constexpr std::string_view kDiffuseShader = "Diffuse";
+inline constexpr std::string_view kRankSprites = "Rank/";
+
+// Nameplate parts under the character object.
+inline constexpr std::string_view kNameplateCanvas = "pCanvas";
+inline constexpr std::string_view kNameplateRank = "pCanvas/pRank";
+inline constexpr std::string_view kNameplateRankImage = "pCanvas/pRankImage";
+inline constexpr std::string_view kNameplateHealth = "pCanvas/pHealth";
+inline constexpr std::string_view kNameplateHealthFill = "Fill Area/Fill";
+inline constexpr std::string_view kNameplateName = "pCanvas/pName";
+
+// Damage rules.
+inline constexpr int kEnvironmentKillDamage = 300;
+inline constexpr int kEnvironmentKillEffectMultiplayer = 6;
+inline constexpr int kEnvironmentKillEffectSinglePlayer = 0;
+inline constexpr int kLowHealthWarning = 50;
+inline constexpr float kDropHeight = 0.5f;
+
+// Texts shown to the player.
+inline constexpr std::string_view kSuicide = " suicide";
+inline constexpr std::string_view kKilled = " killed ";
+
+// Log texts.
+inline constexpr std::string_view kStartedLava = "Startovao sam corutinu";
+inline constexpr std::string_view kStoppedLava = "Zaustavio sam corutinu";
+inline constexpr std::string_view kGivingAssist = "Dajem assist ";
+inline constexpr std::string_view kAddedAssist = "Dodat assist za ";
+inline constexpr std::string_view kWrongPrefabId = "Wrong prefabID, it can't be -1";
+inline constexpr std::string_view kChangingTeam = "JA SAM ";
+inline constexpr std::string_view kChangingTeamTo = " MENJAM TEAM NA ";
+inline constexpr std::string_view kNoNameplateCanvas = "Ne mogu da nadjem nameplates canvas";
+inline constexpr std::string_view kNoRankParts = "...";
+inline constexpr std::string_view kLateSetUp = "SetDataForJoin ";
+inline constexpr std::string_view kLogTag = "health";
+
 // ---- Throwables, projectiles, charges, bolt, explosions and beams ----
 
 // The networking component that carries the bomb record, on the scene object kServerCore.

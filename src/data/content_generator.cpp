@@ -83,6 +83,8 @@ void MakeContentAsset(DataContainer& asset) {
     asset.useThermal = true;
     asset.useNightVision = true;
     asset.useMasterNotifications = true;
+    asset.useKillInfo = true;
+    asset.useDisplayDamage = true;
 
     asset.btnLblColor = Color::White;
     asset.lblTitleColor = Color::White;

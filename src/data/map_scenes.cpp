@@ -11,6 +11,7 @@
 #include "data/content_generator.h"
 #include "data/data_container.h"
 #include "platform/base/math.h"
+#include "world/world_content.h"
 
 namespace grell {
 namespace {
@@ -328,6 +329,20 @@ int SizeClassOf(int mapId) {
     return 2;
 }
 
+// The survival monsters: their pools, and the spawner with four spots on the ground between the
+// two teams' spawn sides, where the player walking in brings a monster out.
+void AddMonsterSpawning(Builder& b) {
+    const float w = b.design.width;
+    std::vector<std::array<float, 3>> spots;
+    for (const auto& [x0, z0] :
+         {std::pair{0.0f, 0.3f}, std::pair{0.0f, -0.3f}, std::pair{0.15f, 0.0f}, std::pair{-0.15f, 0.0f}}) {
+        auto [x, z] = b.FreeSpot(x0 * w, z0 * w);
+        spots.push_back({Round2(x), Round2(b.Ground(x, z) + 1.0f), Round2(z)});
+    }
+    b.objects.push_back(MonsterPoolsObject());
+    b.objects.push_back(EnemyGeneratorObject(spots));
+}
+
 // Writes `value` with objects spread over lines and lists of plain values on one line.
 void WriteCompact(const Json& value, int depth, std::string& out) {
     auto indent = [&](int d) { out.append(static_cast<std::size_t>(d) * 2, ' '); };
@@ -506,6 +521,7 @@ Json MakeMapScene(const MapSceneInfo& map) {
     b.Floor();
     b.Walls();
     b.MatchObjects(spawns, SecretSpotsOf(map.mapId));
+    AddMonsterSpawning(b);
     if (map.mapId == 57) b.Volume("Water", 0, -1.5f, 0, w * 0.5f, 4, w * 0.4f);
     if (map.mapId == 27) {
         b.Volume("Water", 0, -0.5f, w * 0.2f, w, 3, 16);

@@ -194,7 +194,11 @@ const std::map<std::string_view, Rect>& Places() {
         {"pnlWarning", {0.5f, 0.5f, 0, 0, 900, 520}},
         {"pnlGunXPReward", {0.5f, 0.5f, 0, 0, 1000, 640}},
         {"QuestPicoka", {0.5f, 1, 0, -360, 700, 80}},
-        {"btnWeapons", {1, 0, -600, 260, 110, 110}},
+        {"scrlPnlFunctionalityContainer", {0.5f, 0, 0, 120, 700, 140}},
+        {"scrlPnlFunctionality", {0.5f, 0.5f, 0, 0, 700, 140}},
+        {"btnThermalZui", {0.5f, 0.5f, -160, 0, 280, 100}},
+        {"btnNightVisionZui", {0.5f, 0.5f, 160, 0, 280, 100}},
+        {"btnWeapons", {1, 0.5f, -80, 0, 110, 110}},
         {"Menu Items", {0.5f, 0.5f, 0, 250, 800, 300}},
         {"lblControls", {0.5f, 0, 0, 60, 600, 50}},
         {"btnResume", {0.5f, 0.5f, 0, 40, 340, 90}},
@@ -234,7 +238,8 @@ bool Covers(std::string_view name) {
 
 // Panels that start hidden (the manager's start hides the rest it needs hidden).
 bool StartsHidden(std::string_view name) {
-    static const std::string_view hidden[] = {"pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator"};
+    static const std::string_view hidden[] = {"pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator",
+                                              "pnlConfirmExit"};
     return std::find(std::begin(hidden), std::end(hidden), name) != std::end(hidden);
 }
 
@@ -377,6 +382,9 @@ Json MakeHudCanvas() {
     }
     // The buttons whose actions the manager binds.
     for (const HudAction& action : kActions) root.Path(action.path)->kinds.push_back(K::Button);
+    // The shop's purchase buttons of the vision modes.
+    for (std::string_view path : {MatchNames::kBtnThermalZuiPath, MatchNames::kBtnNightVisionZuiPath})
+        byField.at("pnlShop")->Path(path)->kinds.push_back(K::Button);
     // The toast: a picture with its text, played by a tween queue.
     Node* toast = byField.at("hud")->Child("QuestPicoka");
     toast->kinds.push_back(K::RawImage);

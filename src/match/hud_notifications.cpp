@@ -129,37 +129,41 @@ void GameManager::StopAchievementsDisplayAnimation() {
 }
 
 Routine GameManager::AnimateAchievementDisplay() {
-    UiSlider* slider = HudWidget<UiSlider>("pnlAchievementDisplay");
-    GameObject* image = HudObject("imgAchievementDisplay");
-    if (!slider) co_return;
-    const Ref<UiSlider> bar = slider;
-    const Ref<GameObject> icon = image;
-    auto setSlider = [&bar](float t, float from, float to) {
-        if (bar) bar->SetValue(from + (to - from) * t);
-    };
+    // One routine with its own loops, so stopping it by name stops every part of the animation.
+    const Ref<UiSlider> bar = HudWidget<UiSlider>("pnlAchievementDisplay");
+    const Ref<GameObject> icon = HudObject("imgAchievementDisplay");
+    if (!bar) co_return;
     auto setIcon = [&icon](float angle, float scale) {
         if (!icon) return;
         icon->transform().SetLocalRotation(Quat::Euler(0, 0, angle));
         icon->transform().SetLocalScale({scale, scale, scale});
     };
-    // Runs `step` with the share of `seconds` gone, once a frame, then once with 1.
-    auto over = [](float seconds, auto step) -> Routine {
-        for (float t = 0; t < seconds; t += Time::deltaTime()) {
-            step(t / seconds);
-            co_await NextFrame{};
-        }
-        step(1);
-    };
-    const float lo = slider->minValue(), hi = slider->maxValue();
+    const float lo = bar->minValue(), hi = bar->maxValue();
     bar->SetValue(lo);
-    co_await StartRoutine(over(1.0f, [&](float t) {
-        setSlider(t, lo, hi);
-        setIcon(t < 1 ? 1440 * t : 0, t);
-    }));
-    co_await StartRoutine(over(0.2f, [&](float t) { setIcon(0, 1 + 0.2f * t); }));
-    co_await StartRoutine(over(0.2f, [&](float t) { setIcon(0, 1.2f - 0.2f * t); }));
+    for (float t = 0; t < 1.0f; t += Time::deltaTime()) {
+        if (!bar) co_return;
+        bar->SetValue(lo + (hi - lo) * t);
+        setIcon(1440 * t, t);
+        co_await NextFrame{};
+    }
+    if (bar) bar->SetValue(hi);
+    setIcon(0, 1);
+    for (float t = 0; t < 0.2f; t += Time::deltaTime()) {
+        setIcon(0, 1 + t);
+        co_await NextFrame{};
+    }
+    for (float t = 0; t < 0.2f; t += Time::deltaTime()) {
+        setIcon(0, 1.2f - t);
+        co_await NextFrame{};
+    }
+    setIcon(0, 1);
     co_await WaitSeconds{2.0f};
-    co_await StartRoutine(over(0.5f, [&](float t) { setSlider(t, hi, lo); }));
+    for (float t = 0; t < 0.5f; t += Time::deltaTime()) {
+        if (!bar) co_return;
+        bar->SetValue(hi + (lo - hi) * (t / 0.5f));
+        co_await NextFrame{};
+    }
+    if (bar) bar->SetValue(lo);
 }
 
 // --- shop panel and weapon list -----------------------------------------------------------------
@@ -256,7 +260,7 @@ void GameManager::GetAllQuickBarSlots() {
     for (std::string_view name : QuickBarSlotOrder()) {
         GameObject* slot = scene.Find(name);
         if (!slot) {
-            if (name != "Seven" && name != "Eight" && name != "Nine")
+            if (HudParent && name != "Seven" && name != "Eight" && name != "Nine")
                 Log::Warning(fmt::format("No quick-bar slot \"{}\" in this scene", name), "match");
             continue;
         }

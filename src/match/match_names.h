@@ -54,10 +54,6 @@ inline constexpr std::string_view kShopEvent = "UI:InGame:Shop Button InGame";
 inline constexpr std::string_view kWeaponsEvent = "UI:InGame:Weapons button Ingame";
 inline constexpr std::string_view kScoreEvent = "UI:InGame:Score Button Ingame";
 
-// Vision kinds the HUD's vision buttons turn on (NightVision 0, TermalVision 1).
-inline constexpr int kNightVision = 0;
-inline constexpr int kTermalVision = 1;
-
 // The map whose footsteps are grass.
 inline constexpr int kGrassMapId = 27;
 inline constexpr std::string_view kGrassSurface = "trava";

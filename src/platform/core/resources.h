@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/field_codec.h"
 
 namespace grell {
@@ -72,6 +73,7 @@ class Sprite final : public Texture {};
 class Material final : public Resource {
 public:
     std::string shader;
+    Color color = Color::White;
 };
 class AudioClip final : public Resource {
 public:

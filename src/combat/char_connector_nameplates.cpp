@@ -1,0 +1,171 @@
+// The hub's nameplate, ranks, kill notices and the death sound of hunted creatures.
+#include <fmt/format.h>
+
+#include "combat/char_connector.h"
+#include "combat/combat_names.h"
+#include "combat/health_and_damage.h"
+#include "data/constants.h"
+#include "match/game_manager.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
+#include "platform/services/audio.h"
+#include "platform/ui/ui_graphics.h"
+#include "platform/ui/ui_widgets.h"
+
+namespace grell {
+
+namespace Names = CombatNames;
+
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b) {
+    b.Field("myRank", &CharConnector::myRank);
+    b.Field("myLoot", &CharConnector::myLoot);
+    b.Method("FindNamePlateIndicatorReferences", &CharConnector::FindNamePlateIndicatorReferences);
+    b.Method("PopulateRanksToList", &CharConnector::PopulateRanksToList);
+    b.Method("SetPlayerRank", &CharConnector::SetPlayerRank);
+    b.Method("SetRandomAIRank", &CharConnector::SetRandomAIRank);
+    b.Method("SetMyNameplates", &CharConnector::SetMyNameplates);
+    b.Method("DisableNameplatesForMyself", &CharConnector::DisableNameplatesForMyself);
+    b.Method("DisableNameplates", &CharConnector::DisableNameplates);
+    b.Method(std::string(CombatNames::kKillNotice), &CharConnector::KillNotice);
+    b.Method("StartPlayDeathSoundCoroutine", &CharConnector::StartPlayDeathSoundCoroutine);
+    b.Method(std::string(Names::kPlayDeathSoundCoroutine), &CharConnector::PlayDeathSoundCoroutine);
+}
+
+void CharConnector::PopulateRanksToList() {
+    rankList = OrderedMap<std::string, std::string>{
+        {Constants::TO_PRIVATE_STRING, "Private"},       {Constants::TO_PRIVATE2_STRING, "Private 2"},
+        {Constants::TO_SPECIALIST_STRING, "Specialist"}, {Constants::TO_CORPORAL_STRING, "Corporal"},
+        {Constants::TO_SERGEANT_STRING, "Sergeant"},     {Constants::TO_OFFICER_STRING, "Officer"},
+        {Constants::TO_LIEUTENANT_STRING, "Lieutenant"}, {Constants::TO_CAPTAIN_STRING, "Captain"},
+        {Constants::TO_MAJOR_STRING, "Major"},           {Constants::TO_COLONEL_STRING, "Colonel"},
+        {Constants::TO_GENERAL_STRING, "General"},
+    };
+}
+
+void CharConnector::FindNamePlateIndicatorReferences() {
+    PopulateRanksToList();
+    Transform& root = transform();
+    auto find = [&](std::string_view path) -> GameObject* {
+        Transform* t = root.Find(path);
+        return t ? &t->gameObject() : nullptr;
+    };
+    GameObject* rank = find(Names::kNameplateRank);
+    worldPlayerRank = rank ? rank->GetComponent<UiText>() : nullptr;
+    GameObject* rankImage = find(Names::kNameplateRankImage);
+    worldPlayerRankImage = rankImage ? rankImage->GetComponent<UiImage>() : nullptr;
+    GameObject* health = find(Names::kNameplateHealth);
+    worldPlayerHealth = health ? health->GetComponent<UiSlider>() : nullptr;
+    Transform* fill = health ? health->transform().Find(Names::kNameplateHealthFill) : nullptr;
+    sliderColorReference = fill ? fill->gameObject().GetComponent<UiImage>() : nullptr;
+    GameObject* name = find(Names::kNameplateName);
+    worldPlayerName = name ? name->GetComponent<UiText>() : nullptr;
+    // Names come from other machines: shown as plain text, never read as markup.
+    if (UiText* text = worldPlayerName.Get()) text->richText = false;
+}
+
+namespace {
+void ShowRank(CharConnector& hub, const std::string& title, const std::string& sprite) {
+    hub.myRank = title;
+    if (UiImage* image = hub.worldPlayerRankImage.Get())
+        image->sprite = hub.engine().resources().Load<Sprite>(std::string(Names::kRankSprites) + sprite);
+    if (UiText* text = hub.worldPlayerRank.Get()) text->text = "<" + title + ">";
+}
+}  // namespace
+
+void CharConnector::SetPlayerRank(const std::string& rank) {
+    auto it = rankList.find(rank);
+    if (it == rankList.end()) return;
+    const std::string sprite = it->second;
+    ShowRank(*this, rank, sprite);
+}
+
+void CharConnector::SetRandomAIRank() {
+    if (rankList.empty()) PopulateRanksToList();
+    const int count = static_cast<int>(rankList.size());
+    const int n = randomRange ? randomRange(0, count) : engine().random().Range(0, count);
+    if (n < 0 || n >= count) return;
+    if (!worldPlayerRankImage || !worldPlayerRank) {
+        Log::Info(Names::kNoRankParts, Names::kLogTag);
+        return;
+    }
+    auto entry = *(rankList.begin() + n);
+    ShowRank(*this, entry.first, entry.second);
+}
+
+void CharConnector::SetMyNameplates() {
+    FindNamePlateIndicatorReferences();
+    if (!hDamage) hDamage = gameObject().GetComponent<HealthAndDamage>();
+    HealthAndDamage* health = hDamage.Get();
+    if (!health) return;
+    if (UiSlider* bar = worldPlayerHealth.Get()) {
+        bar->SetMinValue(0);
+        bar->SetMaxValue(static_cast<float>(health->MaxHealth()));
+        bar->SetValueWithoutNotify(static_cast<float>(health->Health()));
+    }
+    if (UiText* name = worldPlayerName.Get()) name->text = health->playerName;
+}
+
+void CharConnector::DisableNameplatesForMyself() {
+    if (!worldPlayerName) FindNamePlateIndicatorReferences();
+    if (UiText* name = worldPlayerName.Get()) {
+        if (Transform* canvas = name->transform().parent()) canvas->gameObject().SetActive(false);
+    }
+}
+
+void CharConnector::DisableNameplates(CharConnector* target, bool disabled) {
+    if (Constants::IS_SINGLE_PLAYER || !target) return;
+    Transform* canvas = target->transform().Find(Names::kNameplateCanvas);
+    if (!canvas) {
+        Log::Error(Names::kNoNameplateCanvas, Names::kLogTag);
+        return;
+    }
+    canvas->gameObject().SetActive(!disabled);
+}
+
+void CharConnector::KillNotice(const std::string& netviewId, const std::string& destroyedPlayer,
+                               const std::string& attacker, const std::string& attackerViewID) {
+    // The kill-feed row, with the gun icon of a registered attacker.
+    GameManager* gm = gManager.Get();
+    if (!gm) gm = engine().scene().FindObjectOfType<GameManager>();
+    if (gm) {
+        if (auto it = gm->allPlayers.find(attackerViewID); it != gm->allPlayers.end() && it->second) {
+            auto* killer = it->second->GetComponent<CharConnector>();
+            const std::string icon = killer && killer->gunSelected ? killer->gunSelected->PathToIcon : std::string();
+            gm->Call(Names::kSetNewKillInfo, {attacker, icon, destroyedPlayer});
+        }
+    }
+
+    // Hunting: the creature's loot stays in the world.
+    if (Constants::HUNTER) {
+        if (GameObject* loot = myLoot.Get()) {
+            loot->transform().SetParent(nullptr);
+            loot->SetActive(true);
+            if (gm) gm->Call("AddLoot", {netviewId, ObjectHandle{loot->Id()}});
+            if (Transform* canvas = transform().Find(Names::kNameplateCanvas)) canvas->gameObject().SetActive(false);
+        }
+    }
+}
+
+void CharConnector::StartPlayDeathSoundCoroutine() {
+    StartRoutine(Names::kPlayDeathSoundCoroutine);
+}
+
+Routine CharConnector::PlayDeathSoundCoroutine() {
+    if (!monstersDeathAudioClips || monstersDeathAudioClips->empty()) co_return;
+    const int k = engine().random().Range(0, static_cast<int>(monstersDeathAudioClips->size()));
+    DeathSound = (*monstersDeathAudioClips)[static_cast<std::size_t>(k)];
+    auto* source = gameObject().GetComponent<AudioSource>();
+    if (!source || !DeathSound) co_return;
+    if (!source->enabled()) source->SetEnabled(true);
+    source->volume = Prefs::HasKey(Names::kSoundEffectsKey) ? Prefs::GetFloat(Names::kSoundEffectsKey) : 0.8f;
+    source->clip = DeathSound;
+    source->Play();
+    co_await WaitSeconds{DeathSound->length};
+    if (source) source->SetEnabled(false);
+}
+
+}  // namespace grell

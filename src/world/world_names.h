@@ -1,0 +1,107 @@
+#pragma once
+// Names of the creatures, monsters and spawning that cross subsystems: controller operations called
+// by name, remote calls, routines and delayed calls started by name, tags, pools, resources and
+// log texts. Callers, handlers, start-up checks and tests use these constants.
+#include <string_view>
+
+namespace grell::WorldNames {
+
+// Creature controller operations the hub calls by name.
+inline constexpr std::string_view kSetAnimsOnAvatar = "SetAnimsOnAvatar";
+inline constexpr std::string_view kDeffend = "Deffend";
+inline constexpr std::string_view kAttack = "Attack";
+inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
+inline constexpr std::string_view kStopMonster = "StopMonster";
+inline constexpr std::string_view kStartStopMe = "StartStopMe";
+inline constexpr std::string_view kSetShooter = "SetShooter";
+
+// Remote calls on a creature's network view: the state message (others, not buffered; the bear's
+// has its own name), and a defend request a copy that does not own the creature forwards to the
+// owner (to the hosting machine, which owns every creature).
+inline constexpr std::string_view kSetStateOverTheNetwork = "SetStateOverTheNetwork";
+inline constexpr std::string_view kSetStateOverNetwork = "SetStateOverNetwork";
+inline constexpr std::string_view kDeffendOnOwner = "DeffendOnOwner";
+
+// Routines started by name.
+inline constexpr std::string_view kChangeTargetPosition = "ChangeTargetPosition";
+inline constexpr std::string_view kSeekForTarget = "SeekForTarget";
+inline constexpr std::string_view kSpawnMonsters = "SpawnMonsters";
+inline constexpr std::string_view kISeeYou = "ISeeYou";
+inline constexpr std::string_view kMonsterDieing = "MonsterDieing";
+inline constexpr std::string_view kLavaDmg = "LavaDmg";
+
+// Delayed calls by name.
+inline constexpr std::string_view kSpawnMonster = "SpawnMonster";
+inline constexpr std::string_view kSpawning = "Spawning";
+inline constexpr std::string_view kStopSparcleEffect = "StopSparcleEffect";
+inline constexpr float kRespawnDelay = 3.0f;
+inline constexpr float kSparcleTime = 0.15f;
+
+// Messages by name, no receiver required.
+inline constexpr std::string_view kGetDamaged = "GetDamaged";
+inline constexpr std::string_view kHitEnemy = "HitEnemy";
+inline constexpr std::string_view kAttackSound = "AttackSound";
+
+// What the creatures reach of the character hub, health and match by name until those land with
+// typed members: classes, fields and methods.
+inline constexpr std::string_view kHealthClass = "HealthAndDamage";
+inline constexpr std::string_view kConnectorClass = "CharConnector";
+inline constexpr std::string_view kFieldDestroyed = "destroyed";
+inline constexpr std::string_view kFieldIsHidden = "isHidden";
+inline constexpr std::string_view kFieldMyAttacker = "myAttacker";
+inline constexpr std::string_view kJustHited = "JustHited";
+inline constexpr std::string_view kStartPlayDeathSoundCoroutine = "StartPlayDeathSoundCoroutine";
+inline constexpr std::string_view kGlobalNotification = "GlobalNotification";
+inline constexpr std::string_view kIncreaseWeaponKills = "IncreaseWeaponKills";
+inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
+inline constexpr std::string_view kSetTeam = "SetTeam";
+inline constexpr std::string_view kSetNamePlateName = "SetNamePlateName";
+inline constexpr std::string_view kSetMySkin = "SetMySkin";
+inline constexpr std::string_view kStartSound = "StartSound";
+inline constexpr std::string_view kAIPlayer = "AIPlayer";
+inline constexpr std::string_view kAddMonster = "AddMonster";
+inline constexpr std::string_view kRefreshPlayersSinglePlayer = "RefreshPlayersSinglePlayer";
+
+// Tags, object names, layers and areas.
+inline constexpr std::string_view kPlayerTag = "Player";
+inline constexpr std::string_view kEnemyTag = "Enemy";
+inline constexpr std::string_view kWallLeftTag = "WallLeft";
+inline constexpr std::string_view kWallRightTag = "WallRight";
+inline constexpr std::string_view kServerCoreTag = "ServerCore";
+inline constexpr std::string_view kWater = "Water";
+inline constexpr std::string_view kDefaultLayer = "Default";
+inline constexpr std::string_view kWalkableArea = "Walkable";
+inline constexpr std::string_view kWalkingArea = "Walking";
+inline constexpr std::string_view kStateParameter = "State";
+inline constexpr std::string_view kAvatar = "Avatar";
+inline constexpr std::string_view kMainCamera = "Main Camera";
+inline constexpr std::string_view kMonsterSkinChild = "zombi001";
+
+// Pools.
+inline constexpr std::string_view kMonstersPool = "Monsters";
+inline constexpr std::string_view kProgressBarsPool = "ProgressBars";
+
+// Legacy clips of a monster.
+inline constexpr std::string_view kClipWalk = "Walk";
+inline constexpr std::string_view kClipAttack = "Attack";
+inline constexpr std::string_view kClipDeath = "Death";
+
+// Resources.
+inline constexpr std::string_view kCharactersInGame = "Characters/InGame/";
+inline constexpr std::string_view kSkinMaterial = "avatar i teksture/Materials/skin";
+inline constexpr std::string_view kZombieSound = "Audio/Kripovi/Zombie";
+inline constexpr std::string_view kGlockSound = "Audio/muzika/Glock";
+inline constexpr std::string_view kMonsterTemplate = "Monsters/Zombie";
+inline constexpr std::string_view kHealthBarTemplate = "Monsters/HealthBar";
+
+// Texts and log lines.
+inline constexpr std::string_view kSuicide = " suicide";
+inline constexpr std::string_view kKilled = " killed ";
+inline constexpr std::string_view kChangeWeaponLog = "ChangeWeapon";
+inline constexpr std::string_view kNoCharacters = "chars.allCharactersAvailable is EMPTY!!!!";
+inline constexpr std::string_view kLavaStarted = "Startovao sam corutinu";
+inline constexpr std::string_view kLavaStopped = "Zaustavio sam corutinu";
+inline constexpr std::string_view kNoSuchMob = "Nema monstera sa takvim imenom";
+inline constexpr std::string_view kNotImplemented = "The creatures do not shoot or reload";
+
+}  // namespace grell::WorldNames

@@ -1,0 +1,242 @@
+// Kills, deaths and assists across machines: a host and a client in one process over the loop
+// network, each with its own roster, counting one death from the same announcements.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "combat/char_connector.h"
+#include "combat/combat_names.h"
+#include "combat/health_and_damage.h"
+#include "data/constants.h"
+#include "data/helpers.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/engine_local.h"
+#include "platform/core/game_object.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene.h"
+#include "platform/net/network.h"
+#include "support/scene_data.h"
+
+namespace grell {
+namespace {
+
+// Stands in for the achievement tracker: counts the credits it is given.
+class AchievementCounter : public Component {
+    GRELL_COMPONENT(AchievementCounter)
+public:
+    std::vector<std::array<int, 3>> credits;
+    void Update(int type, int id, int amount) { credits.push_back({type, id, amount}); }
+};
+GRELL_REGISTER(AchievementCounter, Component) {
+    b.Method(std::string(CombatNames::kUpdateAchievementProgress), &AchievementCounter::Update);
+}
+
+struct Machine {
+    std::unique_ptr<Engine> engine;
+    std::vector<PlayerDataClass> roster;
+    std::vector<PlayerDataClass> dead;
+    AchievementCounter* achievements = nullptr;
+    Network& net() { return Network::Of(*engine); }
+    const PlayerDataClass& Record(const std::string& name) const {
+        for (const auto& r : roster)
+            if (r.playerName == name) return r;
+        for (const auto& r : dead)
+            if (r.playerName == name) return r;
+        throw std::runtime_error("no record " + name);
+    }
+    HealthAndDamage* Copy(NetworkViewId id) {
+        NetworkView* view = net().FindView(id);
+        return view ? view->gameObject().GetComponent<HealthAndDamage>() : nullptr;
+    }
+};
+
+class KillAccountingTest : public ::testing::Test {
+protected:
+    KillAccountingTest() {
+        for (Machine* m : {&host, &client}) {
+            m->engine = std::make_unique<Engine>();
+            Engine::Scope scope(*m->engine);
+            Constants::Reset();
+            Constants::IS_SINGLE_PLAYER = false;
+            Constants::HUNTER = false;
+            Constants::DEATHMACH = true;
+            m->net().UseBackend<LoopNetworkBackend>(loop);
+            m->engine->resources().Add("Test/Character", std::make_shared<Template>(Json::parse(R"({"name": "Character",
+                "components": [{"class": "NetworkView"}, {"class": "CharConnector"}, {"class": "HealthAndDamage"}]})")));
+            m->engine->LoadSceneFromData(
+                Json{{"name", "Match"},
+                     {"objects",
+                      Json::array({testing::Obj("Progress", Json::array({testing::Comp("AchievementCounter")}))})}},
+                1);
+            m->achievements = m->engine->scene().FindObjectOfType<AchievementCounter>();
+            EngineLocal<RosterLink>::Of(*m->engine) = RosterLink{&m->roster, &m->dead};
+        }
+        EXPECT_TRUE(host.net().StartHosting(4, 0, false));
+        EXPECT_TRUE(client.net().Connect("127.0.0.1", host.net().serverPort()));
+        Pump(20);
+        EXPECT_TRUE(client.net().isConnected());
+
+        hana = Spawn(host);
+        bot = Spawn(host);
+        cole = Spawn(client);
+        Pump(5);
+        for (Machine* m : {&host, &client}) {
+            m->roster = {Record(hana, "Hana", false), Record(cole, "Cole", false), Record(bot, "Bot", true)};
+            Engine::Scope scope(*m->engine);
+            for (NetworkViewId id : {hana, bot, cole}) {
+                HealthAndDamage* health = m->Copy(id);
+                EXPECT_NE(health, nullptr);
+                if (!health) continue;
+                auto* hub = health->gameObject().GetComponent<CharConnector>();
+                hub->isMine = health->gameObject().GetComponent<NetworkView>()->isMine();
+                hub->isAI = id == bot || !hub->isMine;
+                hub->prefabID = 4;
+                health->StartFromCharConnector(hub);
+            }
+        }
+        {
+            Engine::Scope scope(*host.engine);
+            Helpers::SetNetViewID(ToString(hana));
+        }
+        {
+            Engine::Scope scope(*client.engine);
+            Helpers::SetNetViewID(ToString(cole));
+        }
+        Pump(5);
+    }
+    ~KillAccountingTest() override {
+        for (Machine* m : {&client, &host}) {
+            Engine::Scope scope(*m->engine);
+            Constants::Reset();
+            m->engine.reset();
+        }
+    }
+
+    static PlayerDataClass Record(NetworkViewId id, const std::string& name, bool ai) {
+        PlayerDataClass r;
+        r.networkViewID = ToString(id);
+        r.playerName = name;
+        r.isAI = ai;
+        r.isCharacter = true;
+        return r;
+    }
+    NetworkViewId Spawn(Machine& m) {
+        Engine::Scope scope(*m.engine);
+        GameObject* object = m.net().Instantiate("Test/Character", {}, {}, 0);
+        EXPECT_NE(object, nullptr);
+        return object->GetComponent<NetworkView>()->viewID();
+    }
+    void Pump(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            host.engine->Step(0.02f);
+            client.engine->Step(0.02f);
+        }
+    }
+    // A hit computed on `m` by `attackerName` (view `attacker`) on its copy of `victim`.
+    void Hit(Machine& m, NetworkViewId victim, const std::string& attackerName, NetworkViewId attacker, int damage) {
+        Engine::Scope scope(*m.engine);
+        HealthAndDamage* health = m.Copy(victim);
+        health->myAttacker = attackerName;
+        health->JustHited(damage, 0, ToString(attacker));
+    }
+
+    std::shared_ptr<net::LoopNetwork> loop = std::make_shared<net::LoopNetwork>();
+    Machine host;
+    Machine client;
+    NetworkViewId hana, bot, cole;
+    LogRecorder log;
+};
+
+TEST_F(KillAccountingTest, KillOnTheHostCountsOnceOnBothWithTheAssistOnTheOwner) {
+    Hit(client, bot, "Cole", cole, 30);  // Cole hurts the bot from his machine
+    Pump(5);
+    EXPECT_EQ(host.Copy(bot)->Health(), 70);
+    EXPECT_EQ(client.Copy(bot)->Health(), 70);
+    EXPECT_EQ(host.Copy(bot)->assistants, std::vector<std::string>{ToString(cole)});
+    EXPECT_TRUE(client.Copy(bot)->assistants.empty());
+
+    Hit(host, bot, "Hana", hana, 100);  // Hana finishes it on the host
+    Pump(5);
+    // A second machine computing the same death (a replayed shot) announces it again.
+    {
+        Engine::Scope scope(*client.engine);
+        client.Copy(bot)->gameObject().GetComponent<NetworkView>()->RPC(
+            CombatNames::kUpdateMyCurrentAttackerEverywhere, net::SendMode::All,
+            {std::string("Cole"), 0, 0, ToString(cole), std::string("Bot"), ToString(bot), 4, false});
+    }
+    Pump(5);
+
+    for (Machine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        EXPECT_EQ(m->Record("Hana").playerKills(), 1);
+        EXPECT_EQ(m->Record("Bot").playerDead(), 1);
+        EXPECT_EQ(m->Record("Cole").playerKills(), 0);
+        EXPECT_EQ(m->Record("Hana").playerAssists(), 0);
+        EXPECT_TRUE(m->Copy(bot)->destroyed);
+    }
+    // Assists only where the bot is owned; the kill achievement only on the killer's machine.
+    EXPECT_EQ(host.Record("Cole").playerAssists(), 1);
+    EXPECT_EQ(client.Record("Cole").playerAssists(), 0);
+    ASSERT_EQ(host.achievements->credits.size(), 1u);
+    EXPECT_EQ(host.achievements->credits[0], (std::array<int, 3>{CombatNames::kAchievementKillsPlayers, 4, 1}));
+    EXPECT_TRUE(client.achievements->credits.empty());
+    EXPECT_TRUE(log.Contains(std::string(CombatNames::kGivingAssist) + "Cole"));
+}
+
+TEST_F(KillAccountingTest, ForgedDeathFromAClientIsTakenAndNoted) {
+    // The client declares the host's player killed by the host's bot: it owns neither.
+    {
+        Engine::Scope scope(*client.engine);
+        client.Copy(hana)->gameObject().GetComponent<NetworkView>()->RPC(
+            CombatNames::kUpdateMyCurrentAttackerEverywhere, net::SendMode::All,
+            {std::string("Bot"), 0, 0, ToString(bot), std::string("Hana"), ToString(hana), 4, false});
+    }
+    Pump(5);
+    for (Machine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        EXPECT_EQ(m->Record("Hana").playerDead(), 1);
+        EXPECT_EQ(m->Record("Bot").playerKills(), 1);
+        EXPECT_TRUE(m->Copy(hana)->destroyed);
+    }
+    EXPECT_TRUE(log.Contains("announced by machine 1, which owns neither", LogType::Warning));
+}
+
+TEST_F(KillAccountingTest, HazardAndSuicideDeathsCreditNoKill) {
+    Hit(host, hana, "Lava", hana, 200);
+    Pump(5);
+    Hit(client, cole, "Cole", cole, 200);
+    Pump(5);
+    for (Machine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        EXPECT_EQ(m->Record("Hana").playerDead(), 1);
+        EXPECT_EQ(m->Record("Cole").playerDead(), 1);
+        for (const char* name : {"Hana", "Cole", "Bot"}) EXPECT_EQ(m->Record(name).playerKills(), 0) << name;
+    }
+    EXPECT_TRUE(host.achievements->credits.empty());
+}
+
+TEST_F(KillAccountingTest, JoinTimeHealthComesFromTheHost) {
+    {
+        Engine::Scope scope(*host.engine);
+        host.Copy(bot)->maxHealth = 120;
+        host.Copy(bot)->SetHealth(55);
+    }
+    {
+        Engine::Scope scope(*client.engine);
+        client.Copy(bot)->GiveMeMyHealthForJoinServer(client.net().player());
+    }
+    // The host answers only when asked from its own copy; the client asks the host.
+    {
+        Engine::Scope scope(*client.engine);
+        client.Copy(bot)->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kGiveMeMyHealthForJoinServer,
+                                                                        net::SendMode::Host, {client.net().player()});
+    }
+    Pump(5);
+    EXPECT_EQ(client.Copy(bot)->MaxHealth(), 120);
+    EXPECT_EQ(client.Copy(bot)->Health(), 55);
+    EXPECT_EQ(host.Copy(bot)->Health(), 55);
+}
+
+}  // namespace
+}  // namespace grell
