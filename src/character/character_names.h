@@ -131,11 +131,13 @@ inline constexpr std::string_view kUiCamera = "UI Camera";
 inline constexpr float kLadderClimbSpeed = 3.0f;
 inline constexpr float kLadderExitGravity = 20.0f;
 
-// Movement animation: what counts as moving in one frame (legacy clip pair, animator pair), the
-// damping of the animator's "Direction" and the avatar's held place under an animator character.
+// Movement animation: what counts as moving in one frame (legacy clip pair, animator pair) and the
+// damping of the animator's "Direction"; the bots' destination re-picks the movement step calls.
 inline constexpr float kLegacyMoveThreshold = 0.03f;
 inline constexpr float kAnimatorMoveThreshold = 0.001f;
 inline constexpr float kDirectionDampTime = 0.25f;
+inline constexpr std::string_view kSetRandomPositionNearMe = "SetRandomPositionNearMe";
+inline constexpr std::string_view kSetRandomPositionNearEnemy = "SetRandomPositionNearEnemy";
 
 // Look sensitivity: settings key "Sensitivity" (float, slider x 0.25 + 0.05), the slider's range
 // and first-use value, the sniper scope's sensitivity and the analytics event of the options.
@@ -156,6 +158,60 @@ inline constexpr std::string_view kLensCircleShader = "ImageEffects/LensCircle";
 inline constexpr std::string_view kDreamBlurShader = "ImageEffects/DreamBlurColor";
 
 // ---- Firing, reloading and weapon switching ----
+
+// The launcher grenades and the survival rocket.
+inline constexpr std::string_view kLauncherGrenade = "Weapons/Grenade_AMO";
+inline constexpr std::string_view kLauncherGrenadeName = "Grenade_AMO";
+inline constexpr std::string_view kLauncherModel = "Grenade_Launcher";
+inline constexpr int kLauncherPool = 10;
+inline constexpr float kLauncherPush = 1000.0f;
+inline constexpr std::string_view kRocket = "Weapons/rocket_BMFG";
+inline constexpr std::string_view kRocketName = "rocket_BMFG";
+inline constexpr std::string_view kRocketLauncherModel = "Rocket_Launcher_BMFG";
+inline constexpr float kRocketPush = 900.0f;
+// Binds a projectile to the hub that fired it (on the projectile's behaviour).
+inline constexpr std::string_view kSetAnimController = "SetAnimController";
+// Clips of the shot and reload (body and weapon model).
+inline constexpr std::string_view kClipShoot = "Shoot";
+inline constexpr std::string_view kClipShootGun = "ShootGun";
+inline constexpr std::string_view kClipHitKnife = "HitKnife";
+inline constexpr std::string_view kClipHitElemental = "HitElemental";
+inline constexpr std::string_view kClipWalk = "Walk";
+inline constexpr std::string_view kClipRunTwohanded = "Run Twohanded";
+inline constexpr std::string_view kClipIdleTwohanded = "Idle Twohanded";
+// Animator parameters and the upper-body layer.
+// Routines and delayed calls by name, and their times.
+inline constexpr std::string_view kResetHitAnimCoroutine = "ResetHitAnimCoroutine";
+inline constexpr std::string_view kEndReloadAnimCoroutine = "EndReloadAnimCoroutine";
+inline constexpr std::string_view kChangeWeaponCoroutine = "ChangeWeaponCoroutine";
+inline constexpr float kMeleeReset = 1.0f;
+inline constexpr float kAnimatorReload = 2.12f;
+inline constexpr float kAnimatorWeaponChange = 0.8f;
+// The one-round rifles and the grenade kinds counted in the store.
+inline constexpr std::string_view kAwp = "AWP";
+inline constexpr std::string_view kSniperX = "SniperX";
+inline constexpr std::string_view kFragGrenade = "Frag_Grenade";
+inline constexpr std::string_view kSmokeGrenade = "SmokeGrenade";
+inline constexpr std::string_view kFlashbang = "Flashbang";
+// The melee attack sounds.
+inline constexpr std::string_view kMeleeSounds[] = {"Audio/Kripovi/Zombie1", "Audio/Kripovi/Zombie2",
+                                                    "Audio/Kripovi/Zombie3", "Audio/Kripovi/Zombie4"};
+// The hub's beam weapons, reached by name.
+inline constexpr std::string_view kShootTesla = "ShootTesla";
+inline constexpr std::string_view kShootLightning = "ShootLightning";
+inline constexpr std::string_view kShootThunderSword = "ShootThunderSword";
+// The muzzle sparkle: 0.15 s after a shot; the survival controller's own, made from its template.
+inline constexpr float kSparkleTime = 0.15f;
+inline constexpr std::string_view kSparkleName = "sparcleEffect";
+inline constexpr std::string_view kOwnSparkleTemplate = "Weapons/SparcleEffect";
+// Log texts.
+inline constexpr std::string_view kLogBlaster = "Pucam iz blastera";
+inline constexpr std::string_view kLogSaka = "Pucam iz sake";
+inline constexpr std::string_view kLogLightsaber = "Pucam iz Lightsabera";
+inline constexpr std::string_view kLogEndShoot = "EndShoot";
+inline constexpr std::string_view kLogReload = "reload";
+inline constexpr std::string_view kLogResetReloadAnim = "ResetReloadAnim";
+inline constexpr std::string_view kLogNoGunSelected = "basa gresku";
 
 // ---- Hit resolution, death and respawn ----
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "character/character_names.h"
+#include "data/helpers.h"
+
 namespace grell {
 
 using S = FireStep;
@@ -142,6 +145,18 @@ std::vector<ReloadStep> ReloadSteps(FiringFamily family, int gunType) {
     if (family == FiringFamily::Survival && (gunType < 1 || gunType > 16)) return {R::BodyReload};
     if (withWeapon) return {R::BodyReload, R::WeaponReload};
     return {R::BodyReload};
+}
+
+int StoredGrenadeCount(std::string_view gunName) {
+    if (gunName == CharacterNames::kFragGrenade) return Helpers::GetFragGrenade();
+    if (gunName == CharacterNames::kSmokeGrenade) return Helpers::GetSmokeGrenade();
+    if (gunName == CharacterNames::kFlashbang) return Helpers::GetFlashbang();
+    return 0;
+}
+
+ClipAndSpare ThrownGrenadeAmmunition(int count, int clipSize) {
+    if (clipSize < count) return {clipSize, count - clipSize};
+    return {count, 0};
 }
 
 bool RepeatsWhileHeld(FiringFamily family, int gunType, bool oneRoundRifle) {

@@ -60,6 +60,16 @@ std::string_view ReloadStepName(ReloadStep step);
 std::vector<FireStep> FireSteps(FiringFamily family, int gunType);
 std::vector<ReloadStep> ReloadSteps(FiringFamily family, int gunType);
 
+// The survival controller's thrown grenades when their model is first made: the stored count of
+// that kind ("Frag_Grenade", "SmokeGrenade", "Flashbang"; any other name counts 0, a kind never
+// stored 3) fills the clip first and the rest is spare.
+struct ClipAndSpare {
+    int now = 0;
+    int spare = 0;
+};
+int StoredGrenadeCount(std::string_view gunName);
+ClipAndSpare ThrownGrenadeAmmunition(int count, int clipSize);
+
 // Whether a held trigger fires again with this gun (the row re-arms, or the beam re-arms itself).
 bool RepeatsWhileHeld(FiringFamily family, int gunType, bool oneRoundRifle);
 

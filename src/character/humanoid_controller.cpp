@@ -4,6 +4,7 @@
 
 #include "character/character_names.h"
 #include "character/character_templates.h"
+#include "combat/bomb_pool.h"
 #include "combat/char_connector.h"
 #include "data/constants.h"
 #include "data/helpers.h"
@@ -218,9 +219,20 @@ void HumanoidController::SetMyGuardingTarget() {
         state = guardingTarget ? HumanoidState::Follow : HumanoidState::Wait;
         return;
     }
-    // A random opponent: GameManager::GetEnemyForMeExclude(own transform, the hub's guard link,
-    // the team) once the match's target queries exist. Until then, and whenever it finds nobody,
-    // `player` stays empty and the bot waits for a target.
+    // A random opponent; when it finds nobody, `player` stays empty and the bot waits for one.
+    if (!player) {
+        GameManager* manager = gManager.Get();
+        CharConnector* hub = Hub();
+        if (manager && hub)
+            player = manager->GetEnemyForMeExclude(&transform(), hub->MyGuardCharConnector.Get(), Team());
+    }
+}
+
+int HumanoidController::Team() const {
+    // The team is the health component's (HealthAndDamage::myTeam); the hub's slot stands in until
+    // the health component is on the character.
+    const CharConnector* hub = Hub();
+    return hub ? hub->myTeam : 0;
 }
 
 void HumanoidController::SetGuardingTarget(Transform* target) {
@@ -317,7 +329,7 @@ void HumanoidController::ResetAnim() {
         a->SetLayerWeight(N::kUpperBodyLayer, 0);
         if (hub && hub->gunSelected) a->SetInteger(N::kParamWeaponType, hub->gunSelected->Type);
     }
-    if (hub && hub->gunSelected) hub->ChangeWeaponTo(hub->gunSelected);
+    if (hub && hub->gunSelected) hub->ChangeWeapon(hub->gunSelected);
     // The fire gate is the local player's: a bot's or a copy's weapon change leaves it alone.
     if (IsLocalPlayersCharacter()) Constants::CAN_SHOOT.Of(engine()) = true;
 }
@@ -344,19 +356,12 @@ void HumanoidController::ResetMe() {
 }
 
 void HumanoidController::Start() {
-    // The scene's throwable pool, by class name (the pool lives with the throwables).
-    if (!Registry::Instance().Find("BombPool")) return;
-    for (const auto& object : engine().scene().objects()) {
-        if (!object || !object->activeInHierarchy()) continue;
-        if (Component* pool = object->GetComponent("BombPool")) {
-            allBombs = pool;
-            break;
-        }
-    }
+    allBombs = engine().scene().FindObjectOfType<BombPool>();
 }
 
 void HumanoidController::Update() {
     if (!initialized) return;
+    UpdateHuman();
     UpdateBot();
 }
 
@@ -399,6 +404,7 @@ GRELL_REGISTER(HumanoidController, IAnimConnector) {
     HumanoidController::RegisterHits(b);
     HumanoidController::RegisterThrows(b);
     HumanoidController::RegisterBots(b);
+    HumanoidController::RegisterMovement(b);
 }
 
 GRELL_REGISTER(AnimationController, HumanoidController) {}

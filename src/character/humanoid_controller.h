@@ -16,13 +16,16 @@
 //   humanoid_hits.cpp        hit resolution, death and respawn
 //   humanoid_throws.cpp      thrown and elemental shots, grenade throw
 //   humanoid_bot.cpp         the bots' per-frame behaviour
+//   humanoid_movement.cpp    movement animation and footsteps, the headset mode's eye cameras
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "character/anim_connector.h"
+#include "character/firing_steps.h"
 #include "data/character.h"
+#include "data/data_container.h"
 #include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -33,6 +36,7 @@ namespace grell {
 class Animation;
 class BombPool;
 class Animator;
+class BombPool;
 class CharacterMotor;
 class CharConnector;
 class GameManager;
@@ -214,6 +218,8 @@ public:
     // This machine drives the character: the local player's own character (the fire gate and the
     // local trigger are only that character's to touch).
     bool IsLocalPlayersCharacter() const;
+    // The character's team (1 red, 2 blue, 0 none).
+    int Team() const;
 
     void Start() override;
     void Update() override;
@@ -226,6 +232,39 @@ public:
     void ChangeWeaponWhenHit(std::string attackerNetViewID);
     // A human's fire-button release (the manager's `shootEnabled`).
     void ShootOver(bool shootOver);
+    // The steps of the shot and the reload (character/firing_steps.h) for this variant's family.
+    FiringFamily Family() const;
+    GameManager* FiringManager();
+    void RunFireStep(FireStep step, CharConnector& hub);
+    GameObject* ShownSparkle(CharConnector& hub) const;
+    void ScheduleSparkleStop(CharConnector& hub);
+    // The pooled launcher grenades (`rocket`, `roketTransform`) and the survival rocket.
+    void LaunchGrenade(CharConnector& hub);
+    void LaunchRocket(CharConnector& hub);
+    // The survival controller's own beams: the first tesla shot only prepares.
+    void OwnBeams(CharConnector& hub, bool teslaBeam);
+    bool teslaPrepared = false;
+    bool lightningPrepared = false;
+    void MecanimFire();
+    bool CanInteruptAnimationWhenButtonIsReleased();
+    Routine ResetHitAnimCoroutine(float time);
+    void ResetHitAnim();
+    Routine DoAnimation(std::string animationName);
+    void AttackSound(bool melee);
+    void AnimShootOthers();
+    void StopSparcleEffect();
+    Routine EndReloadAnimCoroutine();
+    void ResetReloadAnim();
+    // The variant's weapon change: the hub's, the animator's draw (0.8 s), or the survival
+    // controller's own model swap.
+    void ChangeWeapon(GunPtr gundef);
+    GameObject* CheckHand(const std::string& searchedWeapon);
+    GameObject* CheckHandOthers(const std::string& searchedWeapon);
+    GameObject* ShowInHand(CharConnector& hub, GameObject& hand, const std::string& searched, bool always);
+    void EnsureOwnSparkle(bool named);
+    GameObject* MakeOwnModel(CharConnector& hub, GameObject& hand);
+    void ChangeWeaponLocal();
+    void ChangeWeaponOthers();
 
     // ---- Hit resolution, death and respawn (humanoid_hits.cpp) ----
     static void RegisterHits(ClassBuilder<HumanoidController>& b);
@@ -254,6 +293,20 @@ public:
     void EnemyLeaved(Transform* enemy);
     // A bot's per-frame step (after `initialized`).
     void UpdateBot();
+
+    // ---- Movement animation and headset cameras (humanoid_movement.cpp) ----
+    static void RegisterMovement(ClassBuilder<HumanoidController>& b);
+    // The per-frame step of a human's character (the local player's, or another player's copy).
+    void UpdateHuman();
+    // The local player's walking or standing clip and footsteps from its motor input.
+    void ReturnToRun();
+    // A copy's or bot's, from how far it moved since the last step; a bot standing still while it
+    // chases picks a new destination instead.
+    void ReturnToRunOthers();
+    // The headset mode: the HUD split into the two eyes once the HUD is shown.
+    void CreateVRCameraOrWait();
+    Routine NewVRCam();
+    void CreateVRCamera();
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

@@ -89,6 +89,8 @@ bool ThirdPersonOrbitCam::DoubleViewingPosCheck(const Vector3& checkPos) {
 }
 
 bool ThirdPersonOrbitCam::FirstPersonOn() const {
+    if (const CharConnector* hub = cC.Get())
+        if (const Camera* fps = hub->cameraFPS.Get()) return fps->isActiveAndEnabled();
     GameObject* avatar = nullptr;
     if (const Transform* body = player.Get()) avatar = &body->gameObject();
     if (!avatar) return false;

@@ -66,6 +66,7 @@ void VisionControl::OnEnable() {
 }
 
 void VisionControl::SwitchShader() {
+    if (!visionCamera.Get()) visionCamera = gameObject().GetComponent<Camera>();
     const std::string_view program = VisionShaderName(visionType);
     if (program.empty()) return;
     shaderName = std::string(program);

@@ -7,6 +7,7 @@
 
 #include "character/anim_connector.h"
 #include "character/character_names.h"
+#include "character/vision_control.h"
 #include "combat/combat_names.h"
 #include "combat/hub_roster.h"
 #include "data/avatar_custom_skin.h"
@@ -18,6 +19,7 @@
 #include "data/player_data.h"
 #include "match/game_manager.h"
 #include "net/message_set.h"
+#include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -50,7 +52,6 @@ constexpr std::string_view kMovementUpdate = "MovementUpdate";
 constexpr std::string_view kRadarMarker = "RadarMarker";
 constexpr std::string_view kTouchInput = "MobileFPSInputController";
 constexpr std::string_view kHealthAndDamage = "HealthAndDamage";
-constexpr std::string_view kVisionControl = "VisionControl";
 
 void EnableByName(GameObject& object, std::string_view className, bool enabled) {
     if (Component* c = object.GetComponent(className)) c->SetEnabled(enabled);
@@ -92,8 +93,22 @@ CharacterPtr DefinitionOf(const PlayerDataClass& record) {
     return definition;
 }
 
+// The roster component of the match, read through the hub's interface.
+class PlayerDatabaseRoster final : public HubRoster {
+public:
+    Ref<PlayerDatabase> database;
+    std::size_t PlayerCount() const override { return database ? database->PlayerList.size() : 0; }
+    const PlayerDataClass* FindCharacter(std::string_view id) const override {
+        return database ? database->FindCharacter(id) : nullptr;
+    }
+    const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view id) const override {
+        return database ? database->GetSkinForSpecifiedPlayer(id) : nullptr;
+    }
+};
+
 struct RosterSources {
     HubRosterSource source;
+    PlayerDatabaseRoster playerDatabase;
 };
 
 }  // namespace
@@ -105,9 +120,14 @@ void SetHubRosterSource(Engine& engine, HubRosterSource source) {
 }
 
 HubRoster* FindHubRoster(Engine& engine) {
-    if (const HubRosterSource& source = EngineLocal<RosterSources>::Of(engine).source) return source(engine);
+    RosterSources& sources = EngineLocal<RosterSources>::Of(engine);
+    if (sources.source) return sources.source(engine);
     GameObject* core = engine.scene().Find(C::kServerCore);
     if (!core) return nullptr;
+    if (PlayerDatabase* database = core->GetComponent<PlayerDatabase>()) {
+        sources.playerDatabase.database = database;
+        return &sources.playerDatabase;
+    }
     for (const auto& c : core->components())
         if (auto* roster = dynamic_cast<HubRoster*>(c.get())) return roster;
     return nullptr;
@@ -203,12 +223,6 @@ void CharConnector::FPS(GameManager* gMan) {
 GameManager* CharConnector::SceneManager() {
     if (!gManager) gManager = engine().scene().FindObjectOfType<GameManager>();
     return gManager.Get();
-}
-
-void CharConnector::ChangeWeaponTo(const GunPtr& gun) {
-    if (!gun) return;
-    gunSelected = gun;
-    animType = gun->Type;
 }
 
 // --- the first-frame set-up and the roster's answers ---------------------------------------
@@ -356,7 +370,7 @@ void CharConnector::Initialize() {
     if (!single) networkPlayerID = Network::Of(e).player().index;
     if (Transform* cam = self.transform().Find(C::kMainCamera)) {
         cameraAudio = cam->gameObject().GetComponent<CameraAudio>();
-        // The vision effect binds itself as `visionControl` (it sits on this child).
+        visionControl = cam->gameObject().GetComponent<VisionControl>();
     }
     if (BoxCollider* box = self.GetComponent<BoxCollider>()) {
         box->SetEnabled(true);
@@ -386,7 +400,9 @@ void CharConnector::Initialize() {
         if (character->isCharacter) {
             weapons = {GunDefinition::FindByNameInitial(10), GunDefinition::FindByNameInitial(1),
                        GunDefinition::ShooseAIWepon()};
-            ChangeWeaponTo(weapons[2]);
+            // The weapon change replaces the record in hand (a template's initial one when none).
+            if (!gunSelected) gunSelected = std::make_shared<GunClass>();
+            ChangeWeapon(weapons[2]);
         }
         handed = avatar.Get();
     } else {

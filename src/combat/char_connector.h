@@ -185,13 +185,10 @@ public:
 
     // The guard link: this character's bodyguard bot (set by the guard's controller).
     void SetMyGuard(CharConnector* guard) { MyGuardCharConnector = guard; }
-    // The weapon change of the set-up and of the animator's draw: the gun in hand and its type
-    // (the weapon work's ChangeWeapon takes over here when it lands).
-    void ChangeWeaponTo(const GunPtr& gun);
 
     // ---- Weapon in hand and its replication ----
-    // The hand points: third person (bots, creatures, copies) and first person (the local player).
-
+    // The hand points hold one model per gun, named after its NameStatic; the sparkle is one
+    // object moved between muzzles.
     GameObject* CheckHand(const std::string& searchedWeapon);
     GameObject* CheckHandOthers(const std::string& searchedWeapon);
     void ChangeWeapon(GunPtr gundef);
@@ -219,7 +216,7 @@ public:
     static void RegisterWeapon(ClassBuilder<CharConnector>& b);
     // Steps of the switch: a new model of the selected gun under the hand (named after the gun),
     // and the sparkle made once.
-    GameObject* MakeModel(Transform& hand);
+    GameObject* MakeModel(GameObject& hand);
     void EnsureSparkle(bool named);
     bool remaking_ = false;  // the switch runs again once after making a model
 

@@ -77,22 +77,14 @@ void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
     b.Method("AddBullets", &CharConnector::AddBullets);
 }
 
-namespace {
-
-Transform* PointOf(const Ref<GameObject>& point) {
-    return point ? &point->transform() : nullptr;
-}
-
-}  // namespace
-
 // --- the model in hand --------------------------------------------------------------------------
 
 GameObject* CharConnector::CheckHand(const std::string& searchedWeapon) {
-    Transform* hand = isAI ? PointOf(weaponPos) : PointOf(weaponPosFPS);
+    GameObject* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
     if (!hand) return nullptr;
     GameObject* result = nullptr;
     // A copy of the list: showing or hiding a child does not change the order, but keep it safe.
-    const std::vector<Transform*> children = hand->children();
+    const std::vector<Transform*> children = hand->transform().children();
     for (Transform* child : children) {
         GameObject& model = child->gameObject();
         if (BaseName(model.name()) == searchedWeapon) {
@@ -142,7 +134,8 @@ void CharConnector::ChangeWeapon(GunPtr gundef) {
     view->RPC(Names::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
 }
 
-GameObject* CharConnector::MakeModel(Transform& hand) {
+GameObject* CharConnector::MakeModel(GameObject& handObject) {
+    Transform& hand = handObject.transform();
     auto model = engine().resources().Load<Template>(gunSelected->PathToPrefab);
     if (!model) {
         Log::Error(fmt::format("No weapon model \"{}\" for {}", gunSelected->PathToPrefab, gunSelected->NameStatic),
@@ -185,7 +178,7 @@ void CharConnector::ChangeWeaponLocal() {
         if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
         return;
     }
-    Transform* hand = isAI ? PointOf(weaponPos) : PointOf(weaponPosFPS);
+    GameObject* hand = isAI ? weaponPos.Get() : weaponPosFPS.Get();
     if (!hand) {
         Log::Error(fmt::format("{} has no hand point for {}", gameObject().name(), gunSelected->NameStatic), "combat");
         return;
@@ -226,7 +219,7 @@ void CharConnector::ChangeWeaponOthers() {
         return;
     }
     if (!weaponPos) return;
-    GameObject* made = MakeModel(weaponPos->transform());
+    GameObject* made = MakeModel(*weaponPos);
     if (!made) return;
     weaponInHand = made;
     WeaponPos& pos = *made->GetComponent<WeaponPos>();

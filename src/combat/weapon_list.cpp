@@ -14,6 +14,7 @@
 #include "platform/core/transform.h"
 #include "platform/services/input.h"
 #include "platform/ui/ui_graphics.h"
+#include "progression/inventory_item.h"
 
 namespace grell {
 
@@ -104,7 +105,13 @@ void ActiveGuns::AddGunToScroller(GunPtr gun) {
 }
 
 std::vector<QuickBarSlot> ActiveGuns::Slots() const {
-    return quickBarSlots ? quickBarSlots() : std::vector<QuickBarSlot>{};
+    if (quickBarSlots) return quickBarSlots();
+    std::vector<QuickBarSlot> out;
+    const GameManager* gm = gManager.Get();
+    if (!gm) return out;
+    for (const Ref<InventoryItem>& slot : gm->allQuickBarSlots)
+        if (slot) out.push_back({slot->ItemName, slot->WeaponIndex});
+    return out;
 }
 
 void ActiveGuns::GiveMeNextGunWithAmmo() {

@@ -37,7 +37,7 @@ public:
     Ref<Transform> scrollerPanel;
     int weaponsIndex = 0;
     Ref<GameObject> modelPrefab;
-    // The quick-bar slots in order; the quick bar sets it up. Unset, the bar reads as empty.
+    // The quick-bar slots in order. Unset, the match manager's quick-bar slots.
     std::function<std::vector<QuickBarSlot>()> quickBarSlots;
 
     // A gun bought during the match.

@@ -377,7 +377,6 @@ public:
     bool accuracyOn = false;
     bool accDirection = false;   // false: growing, true: shrinking back to 0
     bool sniperClicked = false;  // the player wants the scope back after each sniper reload
-    bool jump = false;
     Ref<ActiveGuns> aGuns;
     // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
     std::function<float(float, float)> randomSpread;
@@ -408,13 +407,11 @@ public:
     void ToggleAim();
     void ScaleCrossUp();
     void ScaleCrossDown();
-    void JumpUp() { jump = true; }
-    void JumpDown() { jump = false; }
+    void JumpUp();
+    void JumpDown();
     void BombFlashbang() {}
     Routine ZoomInCameraBlack(Camera* camera);
     Routine ChangeAccuracy();
-    // The screen side 0..7 a hit came from, seen by the victim.
-    static int HitSide(const Transform& myCamera, const Transform& hitedMan);
 
     // Target queries for bots and beam weapons.
     Transform* GetEnemyForMe();
@@ -428,6 +425,9 @@ public:
     GameObject* GetMeEnemyInFrontTeam(GameObject* whoAsks, int team);
     Transform* GetPlayerFromNetViewID(const std::string& netviewId);
     void RefreshNamePlatesAndRank();
+    // Whether a hub is the local player's own: only its weapon steps move the fire gate and end
+    // held fire (a bot's or a copy's never do).
+    bool IsLocalCharacter(const CharConnector* hub) const;
     static void RegisterShooting(ClassBuilder<GameManager>& b);
     // Steps of the shot (public for the tests that drive them).
     void ShootRay();

@@ -194,6 +194,13 @@ void GameManager::ShootPellet() {
     HitByShot(hit, true);
 }
 
+bool GameManager::IsLocalCharacter(const CharConnector* hub) const {
+    if (!hub) return false;
+    if (character) return hub == character.Get();
+    GameObject* me = LocalPlayer();
+    return me && &hub->gameObject() == me;
+}
+
 GameObject* GameManager::LocalPlayer() const {
     if (shooter) return shooter.Get();
     return Helpers::GetShooter();
@@ -254,7 +261,7 @@ bool GameManager::DamageVictim(GameObject& victim, const RaycastHit& hit, int da
     if (single) {
         health->Call(VictimHealth::kJustHitedSinglePlayer, {damage, 1});
     } else {
-        const int side = me ? HitSide(me->transform(), victim.transform()) : 0;
+        const int side = me ? GetHited(me->transform(), victim.transform()) : 0;
         health->Call(VictimHealth::kJustHited, {damage, side, Helpers::NetViewID()});
     }
     if (me) CountLongRangeKill(victim, *me, before, VictimHealth::Health(*health));
@@ -285,19 +292,6 @@ void GameManager::MakeBulletHole(const RaycastHit& hit) {
         hole->transform().SetRotation(Quat::LookRotation(-hit.normal));
         return;
     }
-}
-
-int GameManager::HitSide(const Transform& myCamera, const Transform& hitedMan) {
-    float d = myCamera.eulerAngles().y - hitedMan.eulerAngles().y;
-    if (d < 0) d += 360;
-    if (d >= 22.5f && d < 67.5f) return 5;
-    if (d >= 67.5f && d < 112.5f) return 6;
-    if (d >= 112.5f && d < 157.5f) return 7;
-    if (d >= 157.5f && d < 202.5f) return 0;
-    if (d >= 202.5f && d < 247.5f) return 1;
-    if (d >= 247.5f && d < 292.5f) return 2;
-    if (d >= 292.5f && d < 337.5f) return 3;
-    return 4;
 }
 
 // --- held fire and the fire gate ----------------------------------------------------------------
@@ -336,6 +330,7 @@ void GameManager::CallCanShootAfterReload() {
 
 void GameManager::ReloadWeapon() {
     Constants::CAN_SHOOT.Of(engine()) = false;
+    isReloading = true;
     IsSniperVisible();
     SetLabel(*this, std::string(Names::kReloading));
     if (character) {
@@ -348,6 +343,7 @@ void GameManager::ReloadWeapon() {
 
 void GameManager::CanShootAfterReload() {
     Constants::CAN_SHOOT.Of(engine()) = true;
+    isReloading = false;
     if (!gunSelected) return;
     GunClass& gun = *gunSelected;
     if (gun.Type == GunType::kSniper && gun.NameStatic == Names::kOneRoundSniper) {
@@ -519,6 +515,14 @@ bool GameManager::IsSniperVisibleForSparkle() const {
 }
 
 // --- aim, cross-hair --------------------------------------------------------------------------
+
+void GameManager::JumpUp() {
+    if (character) character->SetJump(true);
+}
+
+void GameManager::JumpDown() {
+    if (character) character->SetJump(false);
+}
 
 void GameManager::ToggleAim() {
     Constants::IS_AIMING.Of(engine()) = !Constants::IS_AIMING.Of(engine());

@@ -39,8 +39,16 @@ CharConnector* HubOf(GameObject* character) {
     return character->GetComponentInParent<CharConnector>();
 }
 
+// The local player's hub: the manager's, else the registered avatar's.
+CharConnector* LocalHub(const GameManager& manager) {
+    if (CharConnector* hub = manager.character.Get()) return hub;
+    return HubOf(Helpers::GetShooter());
+}
+
 // The local player's vision effect, on its camera.
-VisionControl* LocalVisionControl() {
+VisionControl* LocalVisionControl(const GameManager& manager) {
+    if (CharConnector* hub = LocalHub(manager))
+        if (VisionControl* control = hub->visionControl.Get()) return control;
     GameObject* shooter = Helpers::GetShooter();
     return shooter ? shooter->GetComponentInChildren<VisionControl>(true) : nullptr;
 }
@@ -123,9 +131,9 @@ void GameManager::OpenAndClosePnlVisions() {
 void GameManager::TurnVisionOn(int type) {
     const auto vision = static_cast<VisionType>(type);
     Log::Error(std::string(Names::kVisionClick) + std::string(VisionTypeName(vision)));
-    VisionControl* control = LocalVisionControl();
+    VisionControl* control = LocalVisionControl(*this);
     if (control) control->visionType = vision;
-    CharConnector* local = HubOf(Helpers::GetShooter());
+    CharConnector* local = LocalHub(*this);
     for (const auto& [key, character] : allPlayers) {
         CharConnector* hub = HubOf(character.Get());
         if (hub && hub != local) hub->Call(Names::kSetVisonSkin, {Value(true)});
@@ -140,13 +148,13 @@ void GameManager::TurnVisionOn(int type) {
 }
 
 void GameManager::TurnOffVision() {
-    CharConnector* local = HubOf(Helpers::GetShooter());
+    CharConnector* local = LocalHub(*this);
     for (const auto& [key, character] : allPlayers) {
         CharConnector* hub = HubOf(character.Get());
         if (hub && hub != local) hub->Call(Names::kSetVisonSkin, {Value(false)});
     }
     CopyIcon(HudObject("btnVisionOff"), HudObject("btnVision"));
-    if (VisionControl* control = LocalVisionControl()) control->SetEnabled(false);
+    if (VisionControl* control = LocalVisionControl(*this)) control->SetEnabled(false);
     OpenAndClosePnlVisions();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "data/character.h"
 #include "data/constants.h"
@@ -429,14 +430,22 @@ int PlayerDatabase::IncreseMyKills() {
 }
 
 PlayerDataClass* PlayerDatabase::GetSkinForSpecifiedPlayer(std::string_view networkViewId) {
-    for (PlayerDataClass& r : PlayerList)
+    return const_cast<PlayerDataClass*>(std::as_const(*this).GetSkinForSpecifiedPlayer(networkViewId));
+}
+
+PlayerDataClass* PlayerDatabase::FindCharacter(std::string_view netViewID) {
+    return const_cast<PlayerDataClass*>(std::as_const(*this).FindCharacter(netViewID));
+}
+
+const PlayerDataClass* PlayerDatabase::GetSkinForSpecifiedPlayer(std::string_view networkViewId) const {
+    for (const PlayerDataClass& r : PlayerList)
         if (SameView(r, networkViewId)) return &r;
     return nullptr;
 }
 
-PlayerDataClass* PlayerDatabase::FindCharacter(std::string_view netViewID) {
-    if (PlayerDataClass* live = GetSkinForSpecifiedPlayer(netViewID)) return live;
-    for (PlayerDataClass& r : monsterList)
+const PlayerDataClass* PlayerDatabase::FindCharacter(std::string_view netViewID) const {
+    if (const PlayerDataClass* live = GetSkinForSpecifiedPlayer(netViewID)) return live;
+    for (const PlayerDataClass& r : monsterList)
         if (SameView(r, netViewID)) return &r;
     return nullptr;
 }

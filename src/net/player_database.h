@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/hub_roster.h"
 #include "data/player_data.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -33,7 +34,7 @@ class GameManager;
 class GameObject;
 class NetworkView;
 
-class PlayerDatabase : public Component {
+class PlayerDatabase : public Component, public HubRoster {
     GRELL_COMPONENT(PlayerDatabase)
 public:
     // Names no player may take: the hazards' kill names and the barrel's.
@@ -101,6 +102,10 @@ public:
     int IncreseMyKills();
     PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view networkViewId);
     PlayerDataClass* FindCharacter(std::string_view netViewID);
+    // What the character hub reads (HubRoster).
+    std::size_t PlayerCount() const override { return PlayerList.size(); }
+    const PlayerDataClass* FindCharacter(std::string_view netViewID) const override;
+    const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view networkViewId) const override;
     std::vector<std::string> GetAllDiscPlayers(NetworkPlayer player) const;
     // The team of the record with that view id; 0 when there is none (a leaver, a dead creature).
     int GetTeamForPlayer(std::string_view netView) const;

@@ -308,9 +308,10 @@ bool ServerControl::DestroyCtrl() {
 void ServerControl::OnSceneLoaded(int sceneIndex) {
     if (!sceneLoadedHandler_) return;
     if (sceneIndex > 0) {
-        const bool known = gameManager.Get() != nullptr;
+        visitedMatch_ = true;
         // A single-player match has no network (the menu normally removes this object first).
-        if (!known && !Constants::IS_SINGLE_PLAYER.Of(engine())) {
+        if (Constants::IS_SINGLE_PLAYER.Of(engine())) return;
+        if (!gameManager.Get()) {
             Manager();
             if (Network::Of(engine()).isHost()) {
                 CallManager(NetNames::kGmInitializeServer);
@@ -320,7 +321,6 @@ void ServerControl::OnSceneLoaded(int sceneIndex) {
             }
         }
         GunDefinition::DefaultStats();
-        visitedMatch_ = true;
         return;
     }
     // Back from a match: the menu scene's own server-core object takes over.

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "character/firing_steps.h"
+#include "data/helpers.h"
+#include "platform/core/engine.h"
 
 namespace grell {
 namespace {
@@ -107,6 +109,24 @@ TEST(FiringStepsTest, ReloadsPlayTheirClipsOrRefillAtOnce) {
     };
     for (const Row& r : rows)
         EXPECT_EQ(JoinedReload(r.family, r.type), r.steps) << static_cast<int>(r.family) << " type " << r.type;
+}
+
+TEST(FiringStepsTest, ThrownGrenadesFillTheClipFromTheStoredCount) {
+    Engine engine;
+    Engine::Scope scope(engine);
+    EXPECT_EQ(StoredGrenadeCount("Frag_Grenade"), 3);  // never stored
+    Helpers::SetFragGrenade(5);
+    const int count = StoredGrenadeCount("Frag_Grenade");
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(StoredGrenadeCount("Snowball"), 0);
+    struct Case {
+        int count, clip, now, spare;
+    };
+    for (const Case& c : {Case{5, 3, 3, 2}, Case{5, 10, 5, 0}, Case{0, 3, 0, 0}}) {
+        const ClipAndSpare got = ThrownGrenadeAmmunition(c.count, c.clip);
+        EXPECT_EQ(got.now, c.now) << c.count << " in " << c.clip;
+        EXPECT_EQ(got.spare, c.spare) << c.count << " in " << c.clip;
+    }
 }
 
 }  // namespace

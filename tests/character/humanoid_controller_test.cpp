@@ -5,6 +5,7 @@
 #include <string>
 
 #include "character/character_names.h"
+#include "character/character_templates.h"
 #include "character/humanoid_controller.h"
 #include "combat/char_connector.h"
 #include "data/constants.h"
@@ -219,6 +220,16 @@ protected:
         return c;
     }
 
+    // The humans' animator, as the content makes it.
+    Animator& WithAnimator(HumanoidController& c) {
+        auto* animator = c.gameObject().AddComponent<Animator>();
+        for (const auto& [path, json] : MakeCharacterContent())
+            if (path == std::string(kHumanoidAnimator) + ".asset.json")
+                animator->SetController(AnimatorController::FromJson(json, path));
+        c.animator = animator;
+        return *animator;
+    }
+
     Engine engine;
     GameManager* gm = nullptr;
     NavMeshAgent* agent = nullptr;
@@ -288,29 +299,35 @@ TEST_F(HumanoidSetUpTest, MoveAndResetAnimDriveTheAnimatorAndOnlyTheLocalPlayerO
         SCOPED_TRACE(isAI ? "bot" : "local player");
         Constants::CAN_SHOOT = false;
         HumanoidController& c = Make("MecanimController", isAI, true);
-        auto* animator = c.gameObject().AddComponent<Animator>();
-        c.animator = animator;
+        Animator& animator = WithAnimator(c);
         struct MoveCase {
             float h, v;
             bool moving;
         };
         for (const MoveCase& m : {MoveCase{0, 0, false}, MoveCase{0, 0.5f, true}, MoveCase{-1, 0, true}}) {
             c.Call(N::kMove, {m.h, m.v});
-            EXPECT_EQ(c.h, m.h);
-            EXPECT_EQ(c.v, m.v);
+            EXPECT_EQ(animator.GetBool(N::kParamMove), m.moving);
+            EXPECT_FLOAT_EQ(animator.GetFloat(N::kParamSpeed), m.v);
+            EXPECT_FLOAT_EQ(animator.GetFloat(N::kParamDirection), m.h);
         }
         auto gun = std::make_shared<GunClass>();
         gun->Type = 2;
         hub->gunSelected = gun;
-        hub->animType = 0;
+        animator.SetBool(N::kParamChangeWeapon, true);
+        animator.SetBool(N::kParamLayerSpecial, true);
+        animator.SetLayerWeight(N::kUpperBodyLayer, 1);
         c.Call(N::kResetAnim);
-        EXPECT_EQ(hub->animType, 2);
+        EXPECT_FALSE(animator.GetBool(N::kParamChangeWeapon));
+        EXPECT_FALSE(animator.GetBool(N::kParamLayerSpecial));
+        EXPECT_FLOAT_EQ(animator.GetLayerWeight(N::kUpperBodyLayer), 0);
+        EXPECT_EQ(animator.GetInteger(N::kParamWeaponType), 2);
         EXPECT_EQ(static_cast<bool>(Constants::CAN_SHOOT), !isAI);
     }
 }
 
 TEST_F(HumanoidSetUpTest, TheWeaponChangeRoutineFinishesTheChange0Point8SecondsLater) {
     HumanoidController& c = Make("GuardMecanim", false, true);
+    Animator& animator = WithAnimator(c);
     auto gun = std::make_shared<GunClass>();
     gun->Type = 4;
     hub->gunSelected = gun;
@@ -318,10 +335,10 @@ TEST_F(HumanoidSetUpTest, TheWeaponChangeRoutineFinishesTheChange0Point8SecondsL
     c.StartResetAnimRoutine();
     c.StartResetAnimRoutine();  // a second change within 0.8 s runs it once more
     engine.StepFrames(7, 0.1f);
-    EXPECT_EQ(hub->animType, 0);
+    EXPECT_EQ(animator.GetInteger(N::kParamWeaponType), 0);
     EXPECT_FALSE(Constants::CAN_SHOOT);
     engine.StepFrames(2, 0.1f);
-    EXPECT_EQ(hub->animType, 4);
+    EXPECT_EQ(animator.GetInteger(N::kParamWeaponType), 4);
     EXPECT_TRUE(Constants::CAN_SHOOT);
 }
 

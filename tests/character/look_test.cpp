@@ -8,6 +8,7 @@
 #include "character/touch_look.h"
 #include "data/constants.h"
 #include "data/helpers.h"
+#include "match/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/resources.h"
@@ -222,6 +223,25 @@ TEST_F(OrbitTest, AimingMovesOverTheShoulderAndShowsTheCrosshairOnceThere) {
 
     // The first-person camera switched back on ends the aiming.
     Object("Avatar/Main Camera").GetComponent<Camera>()->SetEnabled(true);
+    Frames(1);
+    EXPECT_FALSE(Constants::IS_AIMING);
+}
+
+TEST_F(OrbitTest, PausedTheCameraHoldsStillYetAHiddenHudEndsTheAiming) {
+    LoadWith(Json::array({Obj("Hud")}));
+    auto* manager = engine.scene().CreateObject("Manager")->AddComponent<GameManager>();
+    manager->hud = engine.scene().Find("Hud");
+    Orbit().gManager = manager;
+    ThirdPersonView();
+    Frames(200);
+    const Vector3 settled = CameraAt();
+    manager->paused = true;
+    Object("Avatar").transform().SetPosition({5, 0, 0});
+    Constants::IS_AIMING = true;
+    Frames(1);
+    EXPECT_TRUE(Constants::IS_AIMING);                                        // the HUD shows
+    EXPECT_THAT(CameraAt(), Vector3Near(settled + Vector3{5, 0, 0}, 1e-4f));  // carried, not orbiting
+    manager->hud->SetActive(false);
     Frames(1);
     EXPECT_FALSE(Constants::IS_AIMING);
 }

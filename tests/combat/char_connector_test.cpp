@@ -13,6 +13,7 @@
 #include "character/character_names.h"
 #include "character/character_templates.h"
 #include "character/humanoid_controller.h"
+#include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
 #include "combat/hub_roster.h"
@@ -24,6 +25,7 @@
 #include "data/helpers.h"
 #include "data/player_data.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
@@ -244,6 +246,9 @@ TEST_F(HubTest, TheRoleDecidesTheShownAvatarTheMotorTheCamerasAndTheWeapons) {
         EXPECT_EQ(hub->cameraAudio->gameObject().GetComponent<Camera>()->enabled(), !row.botParts);
         EXPECT_TRUE(character->GetComponent<BoxCollider>()->isTrigger);
         EXPECT_EQ(hub->GetPlayerMotor(), character->GetComponent<CharacterMotor>());
+        EXPECT_EQ(hub->visionControl.Get(),
+                  character->transform().Find(C::kMainCamera)->gameObject().GetComponent<VisionControl>());
+        EXPECT_NE(hub->visionControl.Get(), nullptr);
         // The controller got the shown model.
         auto* controller = character->GetComponent<HumanoidController>();
         ASSERT_NE(controller, nullptr);
@@ -258,7 +263,6 @@ TEST_F(HubTest, TheRoleDecidesTheShownAvatarTheMotorTheCamerasAndTheWeapons) {
             EXPECT_NE(hub->weapons[2]->Type, 1);
             EXPECT_NE(hub->weapons[2]->Type, 10);
             EXPECT_EQ(hub->gunSelected, hub->weapons[2]);
-            EXPECT_EQ(hub->animType, hub->weapons[2]->Type);
         } else {
             EXPECT_FALSE(hub->weapons[2]);
             EXPECT_FALSE(character->GetComponent<NavMeshAgent>()->enabled());
@@ -424,6 +428,25 @@ TEST_F(HubTest, AStoppedEntityOfALateJoinGetsItsControllerStoppedAndNeverBound) 
     EXPECT_EQ(character->tag(), C::kRespawnTag);
     EXPECT_FALSE(character->GetComponent<BoxCollider>()->enabled());
     EXPECT_FALSE(hub->initialized);
+}
+
+TEST(HubRosterTest, TheHubReadsTheRosterOfServerCore) {
+    Constants::Reset();
+    Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
+    engine.LoadSceneFromData(
+        MatchScene(Json::array(
+            {Obj("ServerCore", Json::array({Comp("NetworkView", {{"viewId", 1}}), Comp("PlayerDatabase")}))})),
+        1);
+    auto* database = engine.scene().FindObjectOfType<PlayerDatabase>();
+    ASSERT_NE(database, nullptr);
+    database->PlayerList = {Record("3", "A"), Record("4", "B")};
+    HubRoster* roster = FindHubRoster(engine);
+    ASSERT_NE(roster, nullptr);
+    EXPECT_EQ(roster->PlayerCount(), 2u);
+    ASSERT_NE(roster->FindCharacter("4"), nullptr);
+    EXPECT_EQ(roster->FindCharacter("4")->playerName, "B");
+    EXPECT_EQ(roster->GetSkinForSpecifiedPlayer("5"), nullptr);
+    Constants::Reset();
 }
 
 // --- forwarding and clip events ------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "progression/inventory_item.h"
 #include "support/scene_data.h"
 
 namespace grell {
@@ -137,6 +138,20 @@ TEST_F(WeaponListTest, TheShotOfASpentGunSwitchesToTheNextOneWithAmmunition) {
     EXPECT_EQ(Selected(), "B");
     EXPECT_TRUE(list->CheckIfNextWeaponIsNotNull(0));
     EXPECT_FALSE(list->CheckIfNextWeaponIsNotNull(1));
+}
+
+TEST_F(WeaponListTest, WithoutItsOwnReaderTheListReadsTheManagersQuickBar) {
+    for (const char* name : {"A", "C"}) {
+        GameObject* slot = engine.scene().CreateObject(name);
+        auto* item = slot->AddComponent<InventoryItem>();
+        item->ItemName = name;
+        item->WeaponIndex = name[0] == 'A' ? 1 : 3;
+        gm->allQuickBarSlots.push_back(item);
+    }
+    gm->gunSelected = Named("A");
+    gm->gunSelected->BulletsNow = gm->gunSelected->BulletsMax = 0;
+    list->GiveMeNextSlotGunWithAmmo();
+    EXPECT_EQ(Selected(), "C");
 }
 
 TEST(ScrollerGunsTest, StepsStopAtBothEnds) {

@@ -55,9 +55,9 @@ void Provide(Engine& engine) {
         "children": [{"name": "Hand"}, {"name": "HandFPS"}]})")));
 }
 
-std::vector<std::string> ChildNames(const Transform* hand) {
+std::vector<std::string> ChildNames(const GameObject* hand) {
     std::vector<std::string> out;
-    for (Transform* child : hand->children())
+    for (Transform* child : hand->transform().children())
         out.push_back(child->gameObject().name() + (child->gameObject().activeSelf() ? "+" : "-"));
     return out;
 }
@@ -92,7 +92,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     hub->ChangeWeapon(GunDefinition::FindByID(1));
     hub->ChangeWeapon(GunDefinition::FindByID(2));
     hub->ChangeWeapon(GunDefinition::FindByID(1));
-    EXPECT_EQ(ChildNames(&hub->weaponPosFPS->transform()), (std::vector<std::string>{"Glock+", "AWP-"}));
+    EXPECT_EQ(ChildNames(hub->weaponPosFPS.Get()), (std::vector<std::string>{"Glock+", "AWP-"}));
     EXPECT_EQ(hub->animType, 1);
     ASSERT_TRUE(hub->bulletSpawn);
     EXPECT_EQ(hub->bulletSpawn->name(), "Muzzle");
@@ -105,7 +105,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     // A bot's models go to the third-person hand on layer 0.
     hub->isAI = true;
     hub->ChangeWeapon(GunDefinition::FindByID(2));
-    EXPECT_EQ(ChildNames(&hub->weaponPos->transform()), (std::vector<std::string>{"AWP+"}));
+    EXPECT_EQ(ChildNames(hub->weaponPos.Get()), (std::vector<std::string>{"AWP+"}));
     EXPECT_EQ(hub->bulletSpawn->layer(), CombatNames::kThirdPersonLayer);
     // A thrown star without bullets: a hidden model stays hidden, the type still follows.
     GunPtr star = GunDefinition::FindByID(3);
@@ -113,7 +113,7 @@ TEST_F(WeaponInHandTest, ModelsAreMadeOnceUnderTheHandNamedAfterTheGunAndShownOn
     star->BulletsNow = 0;
     hub->ChangeWeapon(GunDefinition::FindByID(2));
     hub->ChangeWeapon(star);
-    EXPECT_EQ(ChildNames(&hub->weaponPos->transform()), (std::vector<std::string>{"AWP-", "Star-"}));
+    EXPECT_EQ(ChildNames(hub->weaponPos.Get()), (std::vector<std::string>{"AWP-", "Star-"}));
     EXPECT_EQ(hub->animType, 6);
     // A missing model template is reported and makes nothing.
     LogRecorder log;
@@ -224,7 +224,7 @@ TEST_F(WeaponReplicationTest, TheOwnersWeaponChangeReachesTheCopiesAndForgedPlay
     ASSERT_TRUE(clientOnHost->gunSelected);
     EXPECT_EQ(clientOnHost->gunSelected->ID, 2);
     EXPECT_EQ(clientOnHost->gunSelected->GunLevel, 0);  // the level is carried, not applied
-    EXPECT_EQ(ChildNames(&clientOnHost->weaponPos->transform()), (std::vector<std::string>{"AWP+"}));
+    EXPECT_EQ(ChildNames(clientOnHost->weaponPos.Get()), (std::vector<std::string>{"AWP+"}));
     EXPECT_EQ(clientOnHost->bulletSpawn->layer(), CombatNames::kThirdPersonLayer);
 
     // The host names the client's number on the client's character: the sender is not that

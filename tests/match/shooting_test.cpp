@@ -361,18 +361,5 @@ TEST_F(ShootingTest, TheScopeOpensClosesForReloadsAndComesBackAfterTheOneRoundRe
     }
 }
 
-TEST_F(ShootingTest, HitSideCodesFollowTheDifferenceOfHeadings) {
-    Load();
-    GameObject* a = engine.scene().CreateObject("A");
-    GameObject* b = engine.scene().CreateObject("B");
-    const std::pair<float, int> cases[] = {{0, 4},   {22.5f, 5}, {90, 6},  {135, 7},    {180, 0},
-                                           {225, 1}, {270, 2},   {315, 3}, {337.5f, 4}, {-90, 2}};
-    for (auto [d, side] : cases) {
-        a->transform().SetEulerAngles({0, 100 + d, 0});
-        b->transform().SetEulerAngles({0, 100, 0});
-        EXPECT_EQ(GameManager::HitSide(a->transform(), b->transform()), side) << d;
-    }
-}
-
 }  // namespace
 }  // namespace grell::shottest

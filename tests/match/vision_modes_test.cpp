@@ -7,6 +7,7 @@
 
 #include "character/character_names.h"
 #include "character/vision_control.h"
+#include "combat/char_connector.h"
 #include "data/constants.h"
 #include "data/data_container.h"
 #include "data/helpers.h"
@@ -20,6 +21,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/transform.h"
+#include "platform/services/render.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "support/scene_data.h"
@@ -192,6 +194,35 @@ TEST_F(VisionModesTest, SwitchingAModeOnAndOffDrivesTheLocalEffectAndTheIcon) {
     EXPECT_FALSE(vision->enabled());
     EXPECT_EQ(icon("btnVision")->sprite, icon("btnVisionOff")->sprite);
     EXPECT_FALSE(panel->activeSelf());
+}
+
+TEST_F(VisionModesTest, OtherCharactersStillThereWearTheVisionSkin) {
+    for (bool moreCharacters : {false, true}) {
+        SCOPED_TRACE(moreCharacters);
+        Load(true, true);
+        Constants::MORE_CHARACTERS = moreCharacters;
+        auto visionSkin = std::make_shared<Material>();
+        auto character = [&](const std::string& name) {
+            GameObject* object = engine.scene().CreateObject(name);
+            auto* hub = object->AddComponent<CharConnector>();
+            auto* mesh = object->AddComponent<SkinnedMeshRenderer>();
+            hub->avatarMeshes = {mesh};
+            hub->skinMaterials.visionSkin = visionSkin;
+            return object;
+        };
+        GameObject* local = character("Local");
+        GameObject* other = character("Other");
+        GameObject* gone = character("Gone");
+        gm->character = local->GetComponent<CharConnector>();
+        gm->allPlayers = {{"0", local}, {"1", other}, {"2", gone}};
+        engine.scene().DestroyImmediate(gone);
+
+        gm->TurnVisionOn(static_cast<int>(VisionType::NightVision));
+        auto skin = [](GameObject* o) { return o->GetComponent<SkinnedMeshRenderer>()->material(); };
+        EXPECT_EQ(skin(other), moreCharacters ? nullptr : visionSkin);
+        EXPECT_EQ(skin(local), nullptr);
+        Constants::MORE_CHARACTERS = false;
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <set>
 
 #include "net/message_set.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/core/registry.h"
+#include "platform/net/network.h"
 
 namespace grell {
 namespace {
@@ -75,6 +78,28 @@ TEST(MessageSetTest, NamesAreUniquePerOwnerAndRulesAreDeclared) {
     // Declaring again adds nothing.
     DeclareMessageRules();
     EXPECT_EQ(RemoteRules::For(NetNames::kResetKills).size(), 1u);
+}
+
+}  // namespace
+}  // namespace grell
+
+namespace grell {
+namespace {
+
+// The menu scene's server-core object: its view, then ServerControl before PlayerDatabase (a
+// leaver's records must still be there when the match manager hears of the leaver).
+TEST(ServerCoreContentTest, TheMenuSceneCarriesTheServerCoreInItsOrder) {
+    Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
+    Engine::Scope s(engine);
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    GameObject* core = engine.scene().FindWithTag(NetNames::kServerCoreTag);
+    ASSERT_NE(core, nullptr);
+    std::vector<std::string> classes;
+    for (const auto& c : core->components()) classes.push_back(c->ClassName());
+    EXPECT_EQ(classes,
+              (std::vector<std::string>{"NetworkView", "ServerControl", "PlayerDatabase", "CommunicationWindow"}));
+    EXPECT_EQ(core->GetComponent<NetworkView>()->viewID().id, 1u);
+    EXPECT_TRUE(core->keepAcrossLoads());
 }
 
 }  // namespace

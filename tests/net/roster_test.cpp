@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "combat/hub_roster.h"
 #include "data/constants.h"
 #include "net_machines.h"
 
@@ -103,6 +104,11 @@ TEST_F(RosterTest, LeaversDeathsAndTeams) {
     db.DeleteCharacter("1048578");
     db.DeleteCharacter("1048577");
     ASSERT_NE(db.FindCharacter("1048578"), nullptr);
+    // The character hub reads the same roster.
+    ASSERT_EQ(FindHubRoster(h), static_cast<HubRoster*>(&db));
+    EXPECT_EQ(FindHubRoster(h)->FindCharacter("1048578"), db.FindCharacter("1048578"));
+    EXPECT_EQ(FindHubRoster(h)->GetSkinForSpecifiedPlayer("1048578"), nullptr);
+    EXPECT_EQ(FindHubRoster(h)->PlayerCount(), 1u);
     EXPECT_TRUE(db.FindCharacter("1048578")->isDestroyed);
     EXPECT_EQ(db.GetSkinForSpecifiedPlayer("1048578"), nullptr);
     EXPECT_THAT(Names(db.GetAllMonstersForServer()), ElementsAre("Raptor"));

@@ -11,6 +11,7 @@
 #include "net_machines.h"
 #include "platform/core/game_object.h"
 #include "platform/http/http.h"
+#include "platform/net/master_server.h"
 #include "platform/services/device.h"
 
 namespace grell::nettest {
@@ -194,6 +195,73 @@ TEST_F(ServerControlTest, APublicSearchJoinsTheFirstGameWithRoomOrFallsBackAfter
     EXPECT_EQ(creates, 2);
 }
 
+TEST_F(ServerControlTest, HostedGamesAreFoundThroughTheMasterServer) {
+    net::MasterServer master(std::make_unique<net::LoopTransport>(loop));
+    ASSERT_TRUE(master.Start("", 0));
+    auto pump = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            master.Poll();
+            Pump(1);
+        }
+    };
+    auto menu = [&](int port) -> Engine& {
+        Engine& e = Menu(false);
+        Engine::Scope s(e);
+        Constants::DEATHMACH.Of(e) = false;
+        NetOf(e).SetMasterServer("loop", master.port());
+        Control(e).port = port;
+        return e;
+    };
+    Engine& ana = menu(23470);
+    Engine& bo = menu(23471);
+    Engine& seeker = menu(23472);
+    {
+        Engine::Scope s(ana);
+        Control(ana).CreateRoomGlobal("Ana", 2, 3);  // a team match for 2 takes 1 connection
+    }
+    {
+        Engine::Scope s(bo);
+        Control(bo).CreateRoomLocal("tiger", "Bo", 6, 3);
+    }
+    pump(4);
+    ServerControl& sc = Control(seeker);
+    std::vector<int> joins, listed;
+    int creates = 0;
+    sc.joinTeam.Add([&](int i) { joins.push_back(i); });
+    sc.addRoomToListLocal.Add([&](int i) { listed.push_back(i); });
+    sc.teamFromGlobalRooms.Add([&] { ++creates; });
+    {
+        Engine::Scope s(seeker);
+        sc.GetActiveRoomsGlobal(3);
+    }
+    pump(4);
+    ASSERT_EQ(joins, std::vector<int>{0});
+    EXPECT_EQ(sc.offeredRooms[0].gameName, "Ana's room");
+    EXPECT_EQ(sc.offeredRooms[0].comment, "Kelvo15coorporate");
+    EXPECT_EQ(sc.offeredRooms[0].playerLimit, 1);
+    {
+        Engine::Scope s(seeker);
+        sc.GetActiveRoomsLocal("tiger");
+    }
+    pump(4);
+    ASSERT_EQ(listed, std::vector<int>{0});
+    EXPECT_EQ(sc.offeredRooms[0].gameName, "Bo's room");
+    EXPECT_EQ(ServerNames::ParsePassword(sc.offeredRooms[0].comment), (ServerNames::GameMode{false, 3}));
+
+    // Once Ana's game is full, a search goes straight to the create path.
+    Engine& joiner = Make("J");
+    ASSERT_TRUE(NetOf(joiner).Connect("loop", 23470));
+    pump(6);
+    ASSERT_TRUE(NetOf(joiner).isConnected());
+    {
+        Engine::Scope s(seeker);
+        sc.GetActiveRoomsGlobal(3);
+    }
+    pump(4);
+    EXPECT_EQ(creates, 1);
+    EXPECT_EQ(joins.size(), 1u);
+}
+
 TEST_F(ServerControlTest, AJoinMakesAtMostFourAttemptsThenReturnsToTheMenu) {
     Engine& e = Menu(false);
     LoadMatch(e);  // a joiner with no chosen game gives up at once
@@ -223,6 +291,27 @@ TEST_F(ServerControlTest, TheAfterLoadStepsFollowTheEnabledState) {
         EXPECT_EQ(ProbeOf(e).Count("InitializeServer"), enabledAgain ? 1 : 0);
         NetOf(e).Disconnect();
     }
+}
+
+TEST_F(ServerControlTest, ConnectionEventsWithoutAManagerOrARegistration) {
+    Host();
+    // Connected in a scene with no match manager: logged, and nothing is called on none.
+    Engine& lost = Menu(false);
+    ASSERT_TRUE(NetOf(lost).Connect("127.0.0.1", NetOf(*host).serverPort()));
+    ASSERT_TRUE(PumpUntil([&] { return NetOf(lost).isConnected(); }));
+    Pump();
+    EXPECT_TRUE(log.Contains("i dalje nema gameManagera"));
+    EXPECT_FALSE(log.Contains("ServerTime"));
+
+    // A hosting machine whose game the master refused stops hosting and goes back to the menu.
+    {
+        Engine::Scope s(*host);
+        Control(*host).OnMasterServerNotice(static_cast<int>(MasterServerNotice::RefusedNoServer));
+    }
+    Pump();
+    EXPECT_TRUE(log.Contains("OnMasterServerEvent failed to connect!!! "));
+    EXPECT_FALSE(NetOf(*host).isHost());
+    EXPECT_EQ(host->scene().FindWithTag("ServerCore"), nullptr);
 }
 
 TEST_F(ServerControlTest, PausingInTheCoinShopKeepsTheConnection) {
