@@ -93,22 +93,8 @@ CharacterPtr DefinitionOf(const PlayerDataClass& record) {
     return definition;
 }
 
-// The roster component of the match, read through the hub's interface.
-class PlayerDatabaseRoster final : public HubRoster {
-public:
-    Ref<PlayerDatabase> database;
-    std::size_t PlayerCount() const override { return database ? database->PlayerList.size() : 0; }
-    const PlayerDataClass* FindCharacter(std::string_view id) const override {
-        return database ? database->FindCharacter(id) : nullptr;
-    }
-    const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view id) const override {
-        return database ? database->GetSkinForSpecifiedPlayer(id) : nullptr;
-    }
-};
-
 struct RosterSources {
     HubRosterSource source;
-    PlayerDatabaseRoster playerDatabase;
 };
 
 }  // namespace
@@ -124,10 +110,7 @@ HubRoster* FindHubRoster(Engine& engine) {
     if (sources.source) return sources.source(engine);
     GameObject* core = engine.scene().Find(C::kServerCore);
     if (!core) return nullptr;
-    if (PlayerDatabase* database = core->GetComponent<PlayerDatabase>()) {
-        sources.playerDatabase.database = database;
-        return &sources.playerDatabase;
-    }
+    // The match's roster (PlayerDatabase) is one.
     for (const auto& c : core->components())
         if (auto* roster = dynamic_cast<HubRoster*>(c.get())) return roster;
     return nullptr;
