@@ -2,6 +2,7 @@
 
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
+#include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
@@ -39,11 +40,13 @@ Component* HealthOn(const GameObject& object) {
 }
 
 int TeamOf(const Component& health) {
+    if (auto* h = dynamic_cast<const HealthAndDamage*>(&health)) return h->myTeam;
     Json v = ReadField(health, "myTeam");
     return v.is_number_integer() ? v.get<int>() : -1;
 }
 
 std::string PlayerNameOf(const Component& health) {
+    if (auto* h = dynamic_cast<const HealthAndDamage*>(&health)) return h->playerName;
     Json v = ReadField(health, "playerName");
     return v.is_string() ? v.get<std::string>() : std::string();
 }

@@ -20,7 +20,8 @@ class Transform;
 namespace throw_hits {
 
 // The health component of a character object: the first component whose class answers
-// "JustHited". None for an object without one.
+// "JustHited" (HealthAndDamage, or a stand-in that answers the same). None for an object without
+// one.
 Component* HealthOn(const GameObject& object);
 // The health's fields "myTeam" (-1 when it has none), "playerName" and "networkViewID".
 int TeamOf(const Component& health);
