@@ -97,9 +97,9 @@ inline constexpr std::string_view kPlayDeathSoundCoroutine = "PlayDeathSoundCoro
 inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
 inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";  // (attacker view id)
 inline constexpr std::string_view kStopMonsterCharacter = "StopMonsterCharacter";
-inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                    // (attacker view id)
 inline constexpr std::string_view kSetSkinOfSpecificAvatar = "SetSkinOfSpecificAvatar";  // (int, -1 = hit skin)
 inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";  // (attacker view id)
 // The controller's reaction to a death, called by name through the hub (victim view id, victim
 // name, attacker name).
 inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
