@@ -214,6 +214,12 @@ inline constexpr std::string_view kLogResetReloadAnim = "ResetReloadAnim";
 inline constexpr std::string_view kLogNoGunSelected = "basa gresku";
 
 // ---- Hit resolution, death and respawn ----
+inline constexpr float kRespawnDelay = 1.5f;       // "RespawnPlayer" after a bot's death
+inline constexpr int kRespawnConnectionLimit = 6;  // more open connections: the bot does not return
+inline constexpr float kDeathPoseSeconds = 3.5f;   // "IAmOtherAndNotDead" after the death pose
+inline constexpr float kMeleeClipReachOffset = 1.5f;
+inline constexpr std::string_view kHeadShot = " accomplished head shot";
+inline constexpr std::string_view kGreska = "greska";
 
 // ---- Thrown and elemental shots, grenades, beams ----
 

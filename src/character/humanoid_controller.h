@@ -271,6 +271,30 @@ public:
     void MakeDamageWithDamage();
     void SomeoneDied(std::string netviewId, std::string destroyedPlayer, std::string attacker);
     void MovePlayerToStartingPos();
+    // The bot's return 1.5 s after its death (the delayed call "RespawnPlayer"; SurvivalPlayer's
+    // own RespawnPlayer for that variant).
+    void RespawnBot();
+    // A gun's damage on the head: float x 1.3 in single precision, truncated (90 gives 116).
+    static int HeadDamage(int damage);
+    // Who may hurt whom (team, deathmatch, guard partner), then the victim's damage intake with
+    // this character as the attacker; false when the rule stops the hit.
+    bool HitRule(HealthAndDamage& victim, int damage, int side, const std::string& attackerId);
+    // The variant's damage entry: the hit rule in multiplayer, the single-player intake otherwise.
+    void DealHit(HealthAndDamage& victim, int damage, const Transform& victimTransform);
+    // The human player's melee swing: a ray from the main camera through the aim point (the
+    // attack step calls it for a human holding a melee gun).
+    void HitByMelee();
+    // A bot's shot ray toward its target; the damage goes to the character the ray met.
+    void ShootRay();
+    void HitEnemy();
+    void HitEnemyHeadShot();
+    void ApplyDamage();
+    // "<victim> suicide" when the names are the same, else "<attacker> killed <victim>".
+    static std::string KillNoticeText(const std::string& destroyedPlayer, const std::string& attacker);
+    // Drops a dead target and picks another (never itself nor the dead).
+    void Retarget(Transform* dead);
+    void Die();
+    void IAmOtherAndNotDead();
 
     // ---- Thrown and elemental shots, grenade throw (humanoid_throws.cpp) ----
     static void RegisterThrows(ClassBuilder<HumanoidController>& b);

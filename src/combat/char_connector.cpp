@@ -118,8 +118,6 @@ HubRoster* FindHubRoster(Engine& engine) {
 
 // --- registration --------------------------------------------------------------------------
 
-void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
-
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
     b.Field("avatar", &CharConnector::avatar);
@@ -160,6 +158,7 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("HideAvatar", &CharConnector::HideAvatar);
     b.Method("UnhideAvatar", &CharConnector::UnhideAvatar);
     CharConnector::RegisterWeapon(b);
+    CharConnector::RegisterNameplates(b);
     // Explosion hits and beam weapons.
     b.Method("ExplosionPosition", &CharConnector::ExplosionPosition);
     b.Method("CallReceiveExplosionHit", &CharConnector::CallReceiveExplosionHit);
@@ -172,7 +171,6 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
     b.Method(std::string(NetNames::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
     b.Method(std::string(NetNames::kLightningFollow), &CharConnector::LightningFollow).Remote();
-    RegisterNameplateMembers(b);
 }
 
 // --- small accessors -----------------------------------------------------------------------

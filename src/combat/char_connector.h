@@ -101,8 +101,8 @@ public:
     Ref<UiText> worldPlayerName;
     Ref<UiSlider> worldPlayerHealth;
     Ref<UiImage> sliderColorReference;
-    Color colorGreenTeam{0.0f, 255.0f / 255.0f, 97.0f / 255.0f, 1.0f};
-    Color colorRedTeam{1.0f, 47.0f / 255.0f, 0.0f, 1.0f};
+    Color32 colorGreenTeam{0, 255, 97, 255};
+    Color32 colorRedTeam{255, 47, 0, 255};
     std::string myRank;
     // Rank title -> the name of its sprite under "Rank/", in rank order.
     OrderedMap<std::string, std::string> rankList;
@@ -246,18 +246,23 @@ public:
     static std::string_view ExplosionEffect(std::string_view objectName);
 
     // ---- Kill notices, ranks and nameplates ----
+    // Finds the nameplate parts by path under the character and rebuilds the rank table.
     void FindNamePlateIndicatorReferences();
     void PopulateRanksToList();
     void SetPlayerRank(const std::string& rank);
+    // One of the eleven rank titles, drawn uniformly.
     void SetRandomAIRank();
+    // The draw of the bot rank: an integer in [min, max). Unset, the engine's generator.
+    std::function<int(int, int)> rankDraw;
     void SetMyNameplates();
     void DisableNameplatesForMyself();
     void DisableNameplates(CharConnector* target, bool disabled);
-    // After a death (from SomeoneDied): the kill-feed row, and a hunted creature's loot left behind.
+    // After the controller's reaction to a death: the kill-feed row and a hunted creature's loot.
     void KillNotice(const std::string& netviewId, const std::string& destroyedPlayer, const std::string& attacker,
                     const std::string& attackerViewID);
     void StartPlayDeathSoundCoroutine();
     Routine PlayDeathSoundCoroutine();
+    static void RegisterNameplates(ClassBuilder<CharConnector>& b);
 };
 
 }  // namespace grell

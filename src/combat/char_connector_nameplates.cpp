@@ -20,23 +20,29 @@ namespace grell {
 
 namespace Names = CombatNames;
 
-void RegisterNameplateMembers(ClassBuilder<CharConnector>& b) {
+void CharConnector::RegisterNameplates(ClassBuilder<CharConnector>& b) {
     b.Field("myRank", &CharConnector::myRank);
-    b.Field("myLoot", &CharConnector::myLoot);
+    b.Field("MyGuardCharConnector", &CharConnector::MyGuardCharConnector);
     b.Method("FindNamePlateIndicatorReferences", &CharConnector::FindNamePlateIndicatorReferences);
+    // The name the set-up calls it by.
+    b.Method("FindNameplate", &CharConnector::FindNamePlateIndicatorReferences);
     b.Method("PopulateRanksToList", &CharConnector::PopulateRanksToList);
     b.Method("SetPlayerRank", &CharConnector::SetPlayerRank);
     b.Method("SetRandomAIRank", &CharConnector::SetRandomAIRank);
     b.Method("SetMyNameplates", &CharConnector::SetMyNameplates);
     b.Method("DisableNameplatesForMyself", &CharConnector::DisableNameplatesForMyself);
     b.Method("DisableNameplates", &CharConnector::DisableNameplates);
-    b.Method(std::string(CombatNames::kKillNotice), &CharConnector::KillNotice);
+    b.Method(std::string(Names::kKillNotice), &CharConnector::KillNotice);
+    b.Method("SetMyGuard", &CharConnector::SetMyGuard);
     b.Method("StartPlayDeathSoundCoroutine", &CharConnector::StartPlayDeathSoundCoroutine);
     b.Method(std::string(Names::kPlayDeathSoundCoroutine), &CharConnector::PlayDeathSoundCoroutine);
 }
 
-void CharConnector::PopulateRanksToList() {
-    rankList = OrderedMap<std::string, std::string>{
+namespace {
+
+// The rank titles in rank order with their sprite names; the twelfth title is not a rank here.
+std::vector<std::pair<std::string, std::string>> RankTable() {
+    return {
         {Constants::TO_PRIVATE_STRING, "Private"},       {Constants::TO_PRIVATE2_STRING, "Private 2"},
         {Constants::TO_SPECIALIST_STRING, "Specialist"}, {Constants::TO_CORPORAL_STRING, "Corporal"},
         {Constants::TO_SERGEANT_STRING, "Sergeant"},     {Constants::TO_OFFICER_STRING, "Officer"},
@@ -44,6 +50,17 @@ void CharConnector::PopulateRanksToList() {
         {Constants::TO_MAJOR_STRING, "Major"},           {Constants::TO_COLONEL_STRING, "Colonel"},
         {Constants::TO_GENERAL_STRING, "General"},
     };
+}
+
+}  // namespace
+
+Color TeamFillColor(const Color32& c) {
+    return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+void CharConnector::PopulateRanksToList() {
+    rankList.clear();
+    for (const auto& [title, sprite] : RankTable()) rankList[title] = sprite;
 }
 
 void CharConnector::FindNamePlateIndicatorReferences() {
@@ -85,14 +102,16 @@ void CharConnector::SetPlayerRank(const std::string& rank) {
 
 void CharConnector::SetRandomAIRank() {
     if (rankList.empty()) PopulateRanksToList();
-    const int count = static_cast<int>(rankList.size());
-    const int n = randomRange ? randomRange(0, count) : engine().random().Range(0, count);
+    // The n-th title in rank order (the table's order, not the map's).
+    const auto table = RankTable();
+    const int count = static_cast<int>(table.size());
+    const int n = rankDraw ? rankDraw(0, count) : engine().random().Range(0, count);
     if (n < 0 || n >= count) return;
     if (!worldPlayerRankImage || !worldPlayerRank) {
         Log::Info(Names::kNoRankParts, Names::kLogTag);
         return;
     }
-    auto entry = *(rankList.begin() + n);
+    const auto& entry = table[static_cast<std::size_t>(n)];
     ShowRank(*this, entry.first, entry.second);
 }
 
@@ -135,13 +154,16 @@ void CharConnector::KillNotice(const std::string& netviewId, const std::string& 
         if (auto it = gm->allPlayers.find(attackerViewID); it != gm->allPlayers.end() && it->second) {
             auto* killer = it->second->GetComponent<CharConnector>();
             const std::string icon = killer && killer->gunSelected ? killer->gunSelected->PathToIcon : std::string();
-            gm->Call(Names::kSetNewKillInfo, {attacker, icon, destroyedPlayer});
+            gm->SetNewKillInfo(attacker, icon.empty() ? nullptr : engine().resources().Load<Sprite>(icon),
+                               destroyedPlayer);
         }
     }
 
     // Hunting: the creature's loot stays in the world.
     if (Constants::HUNTER) {
-        if (GameObject* loot = myLoot.Get()) {
+        // The loot component (its class is the world's); reached through its handle's object.
+        auto* lootComponent = dynamic_cast<Component*>(Object::Resolve(myLoot.Id()));
+        if (GameObject* loot = lootComponent ? &lootComponent->gameObject() : nullptr) {
             loot->transform().SetParent(nullptr);
             loot->SetActive(true);
             if (gm) gm->Call("AddLoot", {netviewId, ObjectHandle{loot->Id()}});
@@ -156,8 +178,9 @@ void CharConnector::StartPlayDeathSoundCoroutine() {
 
 Routine CharConnector::PlayDeathSoundCoroutine() {
     if (!monstersDeathAudioClips || monstersDeathAudioClips->empty()) co_return;
-    const int k = engine().random().Range(0, static_cast<int>(monstersDeathAudioClips->size()));
-    DeathSound = (*monstersDeathAudioClips)[static_cast<std::size_t>(k)];
+    const auto& clips = *monstersDeathAudioClips;
+    const int k = engine().random().Range(0, static_cast<int>(clips.size()));
+    DeathSound = clips[static_cast<std::size_t>(k)];
     auto* source = gameObject().GetComponent<AudioSource>();
     if (!source || !DeathSound) co_return;
     if (!source->enabled()) source->SetEnabled(true);

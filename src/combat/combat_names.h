@@ -97,9 +97,9 @@ inline constexpr std::string_view kPlayDeathSoundCoroutine = "PlayDeathSoundCoro
 inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
 inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";  // (attacker view id)
 inline constexpr std::string_view kStopMonsterCharacter = "StopMonsterCharacter";
-inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                    // (attacker view id)
 inline constexpr std::string_view kSetSkinOfSpecificAvatar = "SetSkinOfSpecificAvatar";  // (int, -1 = hit skin)
 inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";  // (attacker view id)
 // The controller's reaction to a death, called by name through the hub (victim view id, victim
 // name, attacker name).
 inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
@@ -205,6 +205,13 @@ inline constexpr std::string_view kModelParent = "modelParent";
 inline constexpr std::string_view kJustHited = "JustHited";                          // (int, int, string)
 inline constexpr std::string_view kJustHitedSinglePlayer = "JustHitedSinglePlayer";  // (int, int)
 inline constexpr std::string_view kGetDamaged = "GetDamaged";                        // (int)
+// Match manager operations reached by name.
+inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";  // (Transform, int)
+inline constexpr std::string_view kBombFlashbang = "BombFlashbang";
+inline constexpr std::string_view kAutomaticShootFromCharacter = "AutomaticShootFromCharacter";
+inline constexpr std::string_view kCallCanShootFromCharacter = "CallCanShootFromCharacter";
+inline constexpr std::string_view kShowBullets = "ShowBullets";
+inline constexpr std::string_view kShootOverNetwork = "ShootOverNetwork";
 
 // Delayed calls and routines by name.
 inline constexpr std::string_view kTurnOff = "TurnOff";

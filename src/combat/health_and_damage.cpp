@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -23,6 +25,7 @@
 #include "platform/services/render.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/achievements.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {
@@ -30,16 +33,6 @@ namespace grell {
 namespace Names = CombatNames;
 
 namespace {
-
-// The sender checks of the health messages: answers only from the hosting machine, a machine asks
-// only for itself, and health and team records come from the character's owner. The death
-// announcement keeps the trust model of the wire: any machine that computed a hit may send it.
-const bool kRules = RemoteRules::Declare({
-    {Names::kGiveMeMyHealthForJoin, SenderCheck::HostOnly},
-    {Names::kGiveMeMyHealthForJoinServer, SenderCheck::PlayerArgument, 0},
-    {Names::kUpdateMyHealthRecordEverywhere, SenderCheck::OwnsView},
-    {Names::kUpdateMyTeamEverywhere, SenderCheck::OwnsView},
-});
 
 NetworkView* ViewOf(const Component& c) {
     return c.gameObject().GetComponent<NetworkView>();
@@ -84,7 +77,20 @@ BotNames& BotNames::Current() {
 }
 
 RosterLink& RosterLink::Current() {
-    return EngineLocal<RosterLink>::Current();
+    RosterLink& link = EngineLocal<RosterLink>::Current();
+    // Lists installed by hand stay; otherwise the roster component of "ServerCore" answers.
+    if (link.records && !link.database) return link;
+    link = RosterLink{};
+    if (Engine* engine = Engine::CurrentOrNull()) {
+        if (GameObject* core = engine->scene().Find(Names::kServerCore)) {
+            if (auto* database = core->GetComponent<PlayerDatabase>()) {
+                link.records = &database->PlayerList;
+                link.destroyed = &database->monsterList;
+                link.database = database;
+            }
+        }
+    }
+    return link;
 }
 
 PlayerDataClass* RosterLink::Find(std::string_view viewId) const {
@@ -95,6 +101,10 @@ PlayerDataClass* RosterLink::Find(std::string_view viewId) const {
 }
 
 void RosterLink::DeleteCharacter(std::string_view viewId) const {
+    if (PlayerDatabase* roster = database.Get()) {
+        roster->DeleteCharacter(std::string(viewId));
+        return;
+    }
     if (!records) return;
     auto it = std::find_if(records->begin(), records->end(),
                            [&](const PlayerDataClass& r) { return r.networkViewID && *r.networkViewID == viewId; });
@@ -105,7 +115,6 @@ void RosterLink::DeleteCharacter(std::string_view viewId) const {
 }
 
 GRELL_REGISTER(HealthAndDamage, Component) {
-    (void)kRules;
     b.Field("connector", &HealthAndDamage::connector);
     b.Field("gManager", &HealthAndDamage::gManager);
     b.Field("progressBar", &HealthAndDamage::progressBar);
@@ -116,6 +125,9 @@ GRELL_REGISTER(HealthAndDamage, Component) {
     b.Field("maxHealth", &HealthAndDamage::maxHealth);
     b.Field("myTeam", &HealthAndDamage::myTeam);
     b.Field("playerName", &HealthAndDamage::playerName);
+    b.Field("myAttacker", &HealthAndDamage::myAttacker);
+    b.Field("myAttackerViewID", &HealthAndDamage::myAttackerViewID);
+    b.Field("destroyed", &HealthAndDamage::destroyed);
     b.Field("networkViewID", &HealthAndDamage::networkViewID);
     b.Field("avatarSkin", &HealthAndDamage::avatarSkin);
     b.Field("skinID", &HealthAndDamage::skinID);
@@ -277,11 +289,9 @@ void HealthAndDamage::Initialize() {
         avatarSkin = Prefs::GetInt(Names::kAvatarSkinKey, -1);
         if (avatarSkin == -1 && Constants::MORE_CHARACTERS && hub->character) avatarSkin = hub->character->id;
         if (NetworkView* view = ViewOf(*this)) {
-            if (GameObject* core = engine().scene().Find(Names::kServerCore)) {
-                core->SendMessage("SetNameAndSkin",
-                                  {view->viewID(), playerName, avatarSkin, hub->character ? hub->character->id : 0,
-                                   hub->character ? hub->character->isCharacter : true},
-                                  SendOptions::DontRequireReceiver);
+            if (PlayerDatabase* roster = RosterLink::Current().database.Get()) {
+                roster->SetNameAndSkin(view->viewID(), playerName, avatarSkin, hub->character ? hub->character->id : 0,
+                                       hub->character ? hub->character->isCharacter : true);
             }
         }
         hub->Call(Names::kSetSkinOfSpecificAvatar, {avatarSkin});
@@ -387,21 +397,23 @@ void HealthAndDamage::SetMaxHealth() {
 // --- the hit flash ------------------------------------------------------------------------------
 
 namespace {
-bool VisionOn(GameManager* gm) {
-    // The local player's vision effect: the component of that name on the manager's character.
-    (void)gm;
-    return false;
+// The local player's vision effect is on (the hit skin would hide it).
+bool VisionOn() {
+    GameObject* shooter = Helpers::GetShooter();
+    CharConnector* hub = shooter ? shooter->GetComponent<CharConnector>() : nullptr;
+    VisionControl* vision = hub ? hub->visionControl.Get() : nullptr;
+    return vision && vision->enabled();
 }
 }  // namespace
 
 void HealthAndDamage::StartHit() {
-    if (VisionOn(Manager())) return;
+    if (VisionOn()) return;
     if (CharConnector* hub = connector.Get()) hub->Call(Names::kSetSkinOfSpecificAvatar, {-1});
     Invoke(Names::kEndHit, Names::kEndHitSeconds);
 }
 
 void HealthAndDamage::EndHit() {
-    if (VisionOn(Manager())) return;
+    if (VisionOn()) return;
     if (!Multiplayer()) avatarSkin = skinID;
     if (CharConnector* hub = connector.Get()) hub->Call(Names::kSetSkinOfSpecificAvatar, {avatarSkin});
 }
@@ -459,7 +471,7 @@ void HealthAndDamage::JustHitedSinglePlayer(int dmg, int effect) {
         destroyed = true;
         if (!IsAI() && gm) {
             gm->Call(Names::kIamDead);
-            gm->Call(Names::kShowHitedEffect, {effect});
+            gm->ShowHitedEffect(effect);
         }
         return;
     }
@@ -615,10 +627,9 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
                         if (prefabID == -1) {
                             Log::Error(Names::kWrongPrefabId, Names::kLogTag);
                         } else {
-                            engine().scene().CallOnAll(
-                                Names::kUpdateAchievementProgress,
-                                {isMonster ? Names::kAchievementKillsMonsters : Names::kAchievementKillsPlayers,
-                                 prefabID, 1});
+                            Achivements::Of(engine()).UpdateAchievementProgress(
+                                isMonster ? AchievementType::KillsMonsters : AchievementType::KillsPlayers, prefabID,
+                                1);
                         }
                     }
                     continue;
@@ -634,7 +645,7 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
             if (!IsAI()) {
                 if (GameManager* gm = Manager()) {
                     gm->Call(Names::kIamDead);
-                    gm->Call(Names::kShowHitedEffect, {effectOnScreen});
+                    gm->ShowHitedEffect(effectOnScreen);
                 }
             } else if (IsCharacter() && hub) {
                 hub->Call(Names::kMovePlayerToStartingPos);
@@ -653,12 +664,13 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
             NetworkView* shooterView = shooter ? shooter->GetComponent<NetworkView>() : nullptr;
             if (gm && shooterView && own == ToString(shooterView->viewID())) {
                 if (auto it = gm->allPlayers.find(attackerViewID); it != gm->allPlayers.end() && it->second) {
-                    gm->Call(Names::kShowHitIndicator, {ObjectHandle{it->second->Id()}});
+                    gm->tmpTrackedPlayer = &it->second->transform();
+                    gm->ShowHitIndicator();
                 }
             }
             if (myHealth != previousHealth) {
                 if (!IsAI()) {
-                    if (gm) gm->Call(Names::kShowHitedEffect, {effectOnScreen});
+                    if (gm) gm->ShowHitedEffect(effectOnScreen);
                 } else if (IsCharacter() && hub) {
                     hub->Call(Names::kChangeWeaponWhenHit, {attackerViewID});
                 }
@@ -715,7 +727,7 @@ void HealthAndDamage::UpdateMyTeamEverywhere(int team) {
     if (hub) {
         if (!hub->sliderColorReference) hub->FindNamePlateIndicatorReferences();
         if (UiImage* fill = hub->sliderColorReference.Get())
-            fill->color = (Constants::DEATHMACH || team == 1) ? hub->colorRedTeam : hub->colorGreenTeam;
+            fill->color = TeamFillColor((Constants::DEATHMACH || team == 1) ? hub->colorRedTeam : hub->colorGreenTeam);
     }
 }
 

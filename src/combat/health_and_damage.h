@@ -21,11 +21,13 @@
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/services/notifications.h"
 
 namespace grell {
 
 class CharConnector;
 class GameManager;
+class PlayerDatabase;
 class GameObject;
 class UiSlider;
 
@@ -34,6 +36,8 @@ inline constexpr std::array<std::string_view, 13> kEnvironmentKillNames = {
     "Ghost",  "Fire",  "Fence", "Geyser", "Gas",   "Cactus", "Electricity",
     "Icicle", "Toxic", "Lava",  "Fart",   "Earth", "Water"};
 bool IsEnvironmentKillName(std::string_view name);
+// The colour of a nameplate's health fill as the UI draws it.
+Color TeamFillColor(const Color32& c);
 // Names no player may take at roster join: the hazard kill names and the empty text.
 bool IsReservedPlayerName(std::string_view name);
 // `wanted` made unique against `taken` and the reserved names: the name itself when free, else the
@@ -41,11 +45,13 @@ bool IsReservedPlayerName(std::string_view name);
 std::string UniquePlayerName(std::string_view wanted, const std::vector<std::string>& taken);
 
 // The match roster as the health component reads it: the live records and the records of destroyed
-// entities of this machine. The roster component on "ServerCore" installs its lists here (tests
-// install their own); outside multiplayer both are none.
+// creatures of this machine: the lists of the roster component on "ServerCore", unless lists were
+// installed by hand (tests); none without a roster.
 struct RosterLink {
     std::vector<PlayerDataClass>* records = nullptr;
     std::vector<PlayerDataClass>* destroyed = nullptr;
+    // The roster component the lists belong to, when they are its.
+    Ref<PlayerDatabase> database;
 
     // The link of the engine in use.
     static RosterLink& Current();

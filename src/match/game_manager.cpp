@@ -67,6 +67,8 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("SlideWeaponLeft", &GameManager::SlideWeaponLeft);
     b.Method("SerializeInvontoryData", &GameManager::SerializeInvontoryData);
     b.Method("RefreshQuickBarSlots", &GameManager::RefreshQuickBarSlots);
+    b.Method("AssasinSpecial", &GameManager::AssasinSpecial);
+    b.Method("AssasinSpecialOverNetwork", &GameManager::AssasinSpecialOverNetwork);
     // Hit feedback.
     b.Method("ShowHitedEffect", &GameManager::ShowHitedEffect);
     b.Method("ShowHitIndicator", &GameManager::ShowHitIndicator);

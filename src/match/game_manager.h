@@ -31,6 +31,7 @@ class CameraAudio;
 class CharConnector;
 class InventoryItem;
 class OrvTweenQueue;
+class SkinnedMeshRenderer;
 class Sprite;
 class Template;
 class Material;
@@ -297,6 +298,12 @@ public:
     bool isReloading = false;
 
     // Slot order "First", "Two", "Three", "Four", "Seven", "Eight", "Nine", "Five", "Six".
+    // The local player's skin shown or hidden on every machine: sends the avatar's view id text
+    // and `active` as "CallAssasinSpecialToOthersNetwork" through the network service object.
+    void AssasinSpecial(bool active);
+    // On every machine: hidden (active) only on the owner's machine, shown everywhere else.
+    void AssasinSpecialOverNetwork(const std::string& id, bool active);
+    static void SkinAction(const std::vector<SkinnedMeshRenderer*>& renderers, bool active);
     static const std::vector<std::string_view>& QuickBarSlotOrder();
     // The stored layout, or the default guns when nothing usable is stored.
     void SetDefaultGuns();
@@ -330,9 +337,10 @@ public:
     std::vector<Ref<GameObject>> redScorePool;
     std::vector<Ref<GameObject>> blueScorePool;
     std::shared_ptr<Template> lblPNameDM;
-    // The roster rows the panel lists: players and bots, no creatures, in roster order. Until the
-    // roster is wired, whoever holds the records sets this.
+    // The roster rows the panel lists: players and bots, no creatures, in roster order. Unset, the
+    // roster on the object tagged "ServerCore" answers (none in single player).
     std::function<std::vector<PlayerDataClass>()> scoreEntries;
+    std::vector<PlayerDataClass> ScoreRows();
     // The local player's network player number (-1: this machine's) and avatar view id text
     // (empty: the one the helpers hold); the local row is found by these, never by name.
     int localNetworkPlayer = -1;

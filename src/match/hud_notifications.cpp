@@ -9,6 +9,7 @@
 #include "data/binary_records.h"
 #include "data/constants.h"
 #include "data/gun_definition.h"
+#include "data/helpers.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
 #include "platform/base/log.h"
@@ -17,8 +18,10 @@
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/net/network.h"
 #include "platform/physics/character_motor.h"
 #include "platform/services/analytics.h"
+#include "platform/services/render.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_layout.h"
@@ -244,6 +247,44 @@ void GameManager::SlideWeaponRight() {
 void GameManager::SlideWeaponLeft() {
     GameObject* guns = HudObject("pnlScrollerGuns");
     if (auto* slides = guns ? guns->GetComponent<SimpleSlideshow>() : nullptr) slides->Prev();
+}
+
+// --- skin visibility over the network -----------------------------------------------------------
+
+void GameManager::AssasinSpecial(bool active) {
+    GameObject* server = engine().scene().FindWithTag(Names::kServerCoreTag);
+    if (!server) {
+        Log::Error("No network service object to send the skin switch", "match");
+        return;
+    }
+    server->SendMessage("CallAssasinSpecialToOthers", {Value(Helpers::NetViewID()), Value(active)},
+                        SendOptions::DontRequireReceiver);
+}
+
+void GameManager::SkinAction(const std::vector<SkinnedMeshRenderer*>& renderers, bool active) {
+    for (SkinnedMeshRenderer* renderer : renderers)
+        if (renderer) renderer->SetEnabled(active);
+}
+
+void GameManager::AssasinSpecialOverNetwork(const std::string& id, bool active) {
+    if (!active) {
+        auto it = allPlayers.find(id);
+        if (it == allPlayers.end()) return;
+        if (GameObject* player = it->second.Get())
+            SkinAction(player->GetComponentsInChildren<SkinnedMeshRenderer>(), true);
+        // The next refresh of the player table adds it again.
+        allPlayers.erase(it);
+        return;
+    }
+    Call("RefreshPlayers");
+    auto it = allPlayers.find(id);
+    GameObject* player = it == allPlayers.end() ? nullptr : it->second.Get();
+    if (!player) return;
+    auto* view = player->GetComponent<NetworkView>();
+    if (view && view->isMine())
+        SkinAction(player->GetComponentsInChildren<SkinnedMeshRenderer>(), false);
+    else
+        SkinAction(player->GetComponentsInChildren<SkinnedMeshRenderer>(true), true);
 }
 
 // --- quick bar ----------------------------------------------------------------------------------

@@ -74,6 +74,9 @@ inline constexpr std::string_view kResetLayoutAdjustingKillInfo = "ResetLayoutAd
 // waited (float): the label takes them off its start time and starts.
 inline constexpr std::string_view kStartAfterWait = "StartAfterWait";
 
+// The network service object's tag.
+inline constexpr std::string_view kServerCoreTag = "ServerCore";
+
 // Settings keys: "InventorySave" text (the quick-bar layout, Base64 binary form).
 inline constexpr std::string_view kInventorySaveKey = "InventorySave";
 

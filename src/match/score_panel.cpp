@@ -9,6 +9,7 @@
 #include "data/helpers.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
@@ -157,16 +158,23 @@ bool GameManager::IsLocalRecord(const PlayerDataClass& record) const {
     return record.networkPlayer == me;
 }
 
+std::vector<PlayerDataClass> GameManager::ScoreRows() {
+    if (scoreEntries) return scoreEntries();
+    if (Constants::IS_SINGLE_PLAYER.Of(engine())) return {};
+    GameObject* server = engine().scene().FindWithTag(Names::kServerCoreTag);
+    auto* roster = server ? server->GetComponent<PlayerDatabase>() : nullptr;
+    return roster ? roster->GetAllNotMonsters() : std::vector<PlayerDataClass>{};
+}
+
 std::optional<PlayerDataClass> GameManager::GetMyData() {
-    if (!scoreEntries) return std::nullopt;
-    for (const PlayerDataClass& record : scoreEntries())
+    for (const PlayerDataClass& record : ScoreRows())
         if (IsLocalRecord(record)) return record;
     return std::nullopt;
 }
 
 void GameManager::SetDMPanel() {
     ScorePanelCheck();
-    std::vector<PlayerDataClass> entries = scoreEntries ? scoreEntries() : std::vector<PlayerDataClass>{};
+    std::vector<PlayerDataClass> entries = ScoreRows();
     std::stable_sort(entries.begin(), entries.end(), [](const PlayerDataClass& a, const PlayerDataClass& b) {
         return a.avarageScore < b.avarageScore;
     });

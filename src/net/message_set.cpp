@@ -65,13 +65,15 @@ const std::vector<MessageSpec>& Table() {
         // CommunicationWindow
         {N::kSendMessageToEveryone, "CommunicationWindow", {S, S}, M::All, Sender::NeverSent},
         {N::kTellEveryonePlayerJoined, "CommunicationWindow", {S}, M::All, Sender::NeverSent},
-        // Creatures: any copy may send a state change.
-        {N::kSetStateOverTheNetwork, "Raptor", {I}, M::Others},
-        {N::kSetStateOverTheNetwork, "Rex", {I}, M::Others},
-        {N::kSetStateOverTheNetwork, "Triceratops", {I}, M::Others},
-        {N::kSetStateOverTheNetwork, "Deer", {I}, M::Others},
-        {N::kSetStateOverTheNetwork, "Guard", {I}, M::Others},
-        {N::kSetStateOverNetwork, "Bear", {I}, M::Others},
+        // Creatures: only the owner changes and sends the state; a copy forwards a defend request
+        // to the owner (the hosting machine).
+        {N::kSetStateOverTheNetwork, "Raptor", {I}, M::Others, Sender::OwnsView},
+        {N::kSetStateOverTheNetwork, "Rex", {I}, M::Others, Sender::OwnsView},
+        {N::kSetStateOverTheNetwork, "Triceratops", {I}, M::Others, Sender::OwnsView},
+        {N::kSetStateOverTheNetwork, "Deer", {I}, M::Others, Sender::OwnsView},
+        {N::kSetStateOverTheNetwork, "Guard", {I}, M::Others, Sender::OwnsView},
+        {N::kSetStateOverNetwork, "Bear", {I}, M::Others, Sender::OwnsView},
+        {N::kDeffendOnOwner, "Creature", {S}, M::Host},
         // RaidLoot
         {N::kUpdateEverywhere, "RaidLoot", {B, S}, M::AllBuffered},
         {N::kUpdateEverywhereWithoutPlayer, "RaidLoot", {B}, M::AllBuffered},

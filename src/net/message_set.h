@@ -78,6 +78,7 @@ inline constexpr std::string_view kTellEveryonePlayerJoined = "TellEveryonePlaye
 // ---- creatures (the creature's view) ----
 inline constexpr std::string_view kSetStateOverTheNetwork = "SetStateOverTheNetwork";  // Raptor, Rex, ...
 inline constexpr std::string_view kSetStateOverNetwork = "SetStateOverNetwork";        // Bear
+inline constexpr std::string_view kDeffendOnOwner = "DeffendOnOwner";  // (str attacker id), to the owner
 
 // ---- RaidLoot (the carrier creature's view) ----
 inline constexpr std::string_view kUpdateEverywhere = "UpdateEverywhere";

@@ -5,6 +5,7 @@
 
 #include "combat/char_connector.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "platform/animation/animator.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -40,7 +41,7 @@ GRELL_REGISTER(Creature, IAnimConnector) {
     b.Method(std::string(W::kStopMonster), &Creature::StopMonster);
     b.Method("DestoyMonsterOverTheNetwork", &Creature::DestoyMonsterOverTheNetwork);
     b.Method("ClearTarget", &Creature::ClearTarget);
-    b.Method(std::string(W::kDeffendOnOwner), &Creature::DeffendOnOwner).Remote();
+    b.Method(std::string(NetNames::kDeffendOnOwner), &Creature::DeffendOnOwner).Remote();
     b.Method(std::string(W::kSetStateOverTheNetwork), &Creature::SetStateOverTheNetwork).Remote();
 }
 
@@ -62,12 +63,6 @@ GRELL_REGISTER(Guard, Creature) {
 }
 
 namespace {
-
-// Only the owner of a creature sends its state.
-const bool kRulesDeclared = RemoteRules::Declare({
-    {W::kSetStateOverTheNetwork, SenderCheck::OwnsView},
-    {W::kSetStateOverNetwork, SenderCheck::OwnsView},
-});
 
 using K = CreatureKind;
 using S = CreatureStyle;
@@ -101,6 +96,7 @@ const CreatureRules& RulesOf(CreatureKind kind) {
 // --- set-up ----------------------------------------------------------------------------------------
 
 void Creature::Awake() {
+    DeclareMessageRules();
     layerMask = kDefaultLayerMask;
     areaMask = NavMesh::AreaMask(rules().style == CreatureStyle::Follow ? W::kWalkingArea : W::kWalkableArea);
     timeToChangePosiotion = rules().firstWanderWait;
@@ -616,7 +612,7 @@ void Creature::Deffend(std::string attackerViewId) {
     if (!IsMine()) {
         // The hit was dealt here; the owner answers it.
         if (NetworkView* view = gameObject().GetComponent<NetworkView>(); view && Network::Of(engine()).isConnected())
-            view->RPC(W::kDeffendOnOwner, net::SendMode::Host, {attackerViewId});
+            view->RPC(NetNames::kDeffendOnOwner, net::SendMode::Host, {attackerViewId});
         return;
     }
     GameObject* attacker = PlayerFromNetViewID(attackerViewId);

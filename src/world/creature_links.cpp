@@ -1,6 +1,7 @@
 #include "world/creature_links.h"
 
 #include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "data/character.h"
 #include "data/constants.h"
 #include "platform/core/component.h"
@@ -20,49 +21,29 @@ namespace {
 
 namespace W = WorldNames;
 
-bool FlagOf(const GameObject& object, std::string_view field) {
-    std::optional<Json> value = ReadFieldByName(object, W::kHealthClass, field);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 }  // namespace
-
-std::optional<Json> ReadFieldByName(const GameObject& object, std::string_view className, std::string_view field) {
-    Component* component = object.GetComponent(className);
-    if (!component) return std::nullopt;
-    const FieldInfo* info = component->GetClass().FindField(field);
-    if (!info || !info->save) return std::nullopt;
-    SaveContext context;
-    context.root = &object;
-    return info->save(*component, context);
-}
-
-bool WriteFieldByName(GameObject& object, std::string_view className, std::string_view field, const Json& value) {
-    Component* component = object.GetComponent(className);
-    if (!component) return false;
-    const FieldInfo* info = component->GetClass().FindField(field);
-    if (!info || !info->load) return false;
-    LoadContext context;
-    return info->load(*component, value, context);
-}
 
 CreatureLinks::CreatureLinks() {
     health = [](const GameObject& object) -> std::optional<Health> {
-        if (!object.GetComponent(W::kHealthClass)) return std::nullopt;
+        const HealthAndDamage* hd = object.GetComponent<HealthAndDamage>();
+        if (!hd) return std::nullopt;
         Health h;
-        h.destroyed = FlagOf(object, W::kFieldDestroyed);
-        h.isHidden = FlagOf(object, W::kFieldIsHidden);
-        h.isCharacter = object.GetComponent<Creature>() == nullptr;
+        h.destroyed = hd->destroyed;
+        h.isHidden = hd->isHidden;
+        if (const CharConnector* hub = object.GetComponent<CharConnector>(); hub && hub->character)
+            h.isCharacter = hub->character->isCharacter;
+        else
+            h.isCharacter = object.GetComponent<Creature>() == nullptr;
         return h;
     };
     hit = [](GameObject& victim, int damage, int side, const std::string& attackerId, const std::string& attackerName) {
-        Component* health = victim.GetComponent(W::kHealthClass);
-        if (!health) return;
-        WriteFieldByName(victim, W::kHealthClass, W::kFieldMyAttacker, Json(attackerName));
-        health->Call(W::kJustHited, {damage, side, attackerId});
+        HealthAndDamage* hd = victim.GetComponent<HealthAndDamage>();
+        if (!hd) return;
+        hd->myAttacker = attackerName;
+        hd->JustHited(damage, side, attackerId);
     };
     playDeathSound = [](GameObject& creature) {
-        if (Component* hub = creature.GetComponent(W::kConnectorClass)) hub->Call(W::kStartPlayDeathSoundCoroutine);
+        if (CharConnector* hub = creature.GetComponent<CharConnector>()) hub->StartPlayDeathSoundCoroutine();
     };
     awakeFromAbove = [](GameObject& character, GameManager* manager, const CharacterData& data, bool isAI) {
         // The hub binds and starts the character and adds its controller.

@@ -1,14 +1,11 @@
 #pragma once
-// What the creatures and the pooled monsters reach of a character's hub and health, of the roster
-// and of the match, where those are not typed members yet: each entry has a default that works by
-// class, field and method name (a character without the named component answers "no health", a
-// call to a missing method does nothing). One table per engine; tests replace single entries.
+// What the creatures and the pooled monsters ask of a character's hub and health: each entry's
+// default goes to the character's `HealthAndDamage` and `CharConnector` (a character without a
+// health component answers "no health"). One table per engine; tests replace single entries.
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/base/json.h"
 
 namespace grell {
 
@@ -45,11 +42,5 @@ struct CreatureLinks {
     static CreatureLinks& Current();
     static CreatureLinks& Of(Engine& engine);
 };
-
-// A registered field of the first component of class `className` on the object, as scene data
-// writes it; none when the object has no such component or the class no such field.
-std::optional<Json> ReadFieldByName(const GameObject& object, std::string_view className, std::string_view field);
-// Writes a registered field the same way; false when there is no such component or field.
-bool WriteFieldByName(GameObject& object, std::string_view className, std::string_view field, const Json& value);
 
 }  // namespace grell

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
@@ -101,10 +103,10 @@ GameManager* EnemyGenerator::Manager() {
     return gManager.Get();
 }
 
-Component* EnemyGenerator::Roster() {
+PlayerDatabase* EnemyGenerator::Roster() {
     if (!pDatabase) {
         if (GameObject* core = engine().scene().FindWithTag(W::kServerCoreTag))
-            pDatabase = core->GetComponent("PlayerDatabase");
+            pDatabase = core->GetComponent<PlayerDatabase>();
     }
     return pDatabase.Get();
 }
@@ -221,17 +223,19 @@ void EnemyGenerator::SpawnMonsterAndDino(GameObject& creature, const CharacterDa
     }
     if (Transform* camera = creature.transform().Find(W::kMainCamera))
         camera->gameObject().SendMessage(W::kStartSound, Value(true), SendOptions::DontRequireReceiver);
-    WriteFieldByName(creature, W::kHealthClass, "playerName", Json(charData.Name()));
-    creature.SendMessage(W::kSetNamePlateName, SendOptions::DontRequireReceiver);
+    HealthAndDamage* health = creature.GetComponent<HealthAndDamage>();
+    if (health) {
+        health->playerName = charData.Name();
+        health->SetNamePlateName();
+    }
     const int skin = Random::Range(0, SkinCount());
-    creature.SendMessage(W::kSetTeam, Value(team), SendOptions::DontRequireReceiver);
-    const std::optional<Json> teamNow = ReadFieldByName(creature, W::kHealthClass, "myTeam");
-    const int rosterTeam = teamNow && teamNow->is_number_integer() ? teamNow->get<int>() : team;
+    if (health) health->SetTeam(team);
+    const int rosterTeam = health ? health->myTeam : team;
     std::string viewId;
     if (NetworkView* view = creature.GetComponent<NetworkView>()) viewId = ToString(view->viewID());
-    if (Component* roster = Roster())
-        roster->Call(W::kAIPlayer, {Manager(), &creature, charData.Name(), rosterTeam, skin, true, id,
-                                    charData.isCharacter, true, std::string()});
+    if (PlayerDatabase* roster = Roster())
+        roster->AIPlayer(Manager(), &creature, charData.Name(), rosterTeam, skin, true, id, charData.isCharacter, true,
+                         std::string());
     engine().scene().CallOnAll(W::kAddMonster, {&creature.transform(), viewId});
 }
 
@@ -275,16 +279,17 @@ GameObject* EnemyGenerator::MakeBot() {
     CreatureLinks::Of(engine()).awakeFromAbove(*bot, gm, copy, true);
     for (AudioListener* listener : bot->GetComponentsInChildren<AudioListener>(true)) listener->SetEnabled(false);
     if (CharConnector* connector = bot->GetComponent<CharConnector>()) enemies.emplace_back(connector);
-    bot->SendMessage(W::kSetTeam, Value(team), SendOptions::DontRequireReceiver);
+    HealthAndDamage* health = bot->GetComponent<HealthAndDamage>();
+    if (health) health->SetTeam(team);
     std::string name;
     if (!single) {
         name = DrawBotName();
-        WriteFieldByName(*bot, W::kHealthClass, "playerName", Json(name));
+        if (health) health->playerName = name;
         bot->SetName(name);
-        bot->SendMessage(W::kSetNamePlateName, SendOptions::DontRequireReceiver);
+        if (health) health->SetNamePlateName();
     }
     const int skin = Random::Range(0, SkinCount());
-    WriteFieldByName(*bot, W::kHealthClass, "skinID", Json(skin));
+    if (health) health->skinID = skin;
     CharConnector* hub = bot->GetComponent<CharConnector>();
     if (gm && hub && skin < static_cast<int>(gm->skinMaterial.size())) {
         hub->SetMySkin(gm->skinMaterial[static_cast<std::size_t>(skin)]);
@@ -293,8 +298,8 @@ GameObject* EnemyGenerator::MakeBot() {
     }
     if (single) {
         if (gm) gm->RefreshPlayersSinglePlayer();
-    } else if (Component* roster = Roster()) {
-        roster->Call(W::kAIPlayer, {gm, bot, name, team, skin, true, copy.id, copy.isCharacter, false, std::string()});
+    } else if (PlayerDatabase* roster = Roster()) {
+        roster->AIPlayer(gm, bot, name, team, skin, true, copy.id, copy.isCharacter, false, std::string());
     }
     return bot;
 }

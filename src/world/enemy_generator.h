@@ -24,6 +24,7 @@ class CharConnector;
 class Collider;
 class GameManager;
 class GameObject;
+class PlayerDatabase;
 class Transform;
 
 // The bot-name table as it is filled at start, in order (87 names).
@@ -47,7 +48,7 @@ public:
     static constexpr int kSkinMaterials = 4;
 
     Ref<GameManager> gManager;
-    Ref<Component> pDatabase;
+    Ref<PlayerDatabase> pDatabase;
     std::vector<Ref<Transform>> spawningSpots;
     std::shared_ptr<Characters> chars;
     std::vector<std::string> enemyNames;
@@ -80,7 +81,7 @@ private:
     // The spawn step of a hosted game; true when it made a bot in hunter mode.
     bool SpawnStep();
     GameManager* Manager();
-    Component* Roster();
+    PlayerDatabase* Roster();
     Vector3 SpawnPosition(int team);
     // The match's skin materials (its own count when the match has none).
     int SkinCount();

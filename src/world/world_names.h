@@ -7,7 +7,6 @@
 namespace grell::WorldNames {
 
 // Creature controller operations the hub calls by name.
-inline constexpr std::string_view kSetAnimsOnAvatar = "SetAnimsOnAvatar";
 inline constexpr std::string_view kDeffend = "Deffend";
 inline constexpr std::string_view kAttack = "Attack";
 inline constexpr std::string_view kSomeoneDied = "SomeoneDied";
@@ -15,12 +14,10 @@ inline constexpr std::string_view kStopMonster = "StopMonster";
 inline constexpr std::string_view kStartStopMe = "StartStopMe";
 inline constexpr std::string_view kSetShooter = "SetShooter";
 
-// Remote calls on a creature's network view: the state message (others, not buffered; the bear's
-// has its own name), and a defend request a copy that does not own the creature forwards to the
-// owner (to the hosting machine, which owns every creature).
+// Remote calls on a creature's network view (the message set, net/message_set.h, declares them
+// with their senders): the state message (others, not buffered; the bear's has its own name).
 inline constexpr std::string_view kSetStateOverTheNetwork = "SetStateOverTheNetwork";
 inline constexpr std::string_view kSetStateOverNetwork = "SetStateOverNetwork";
-inline constexpr std::string_view kDeffendOnOwner = "DeffendOnOwner";
 
 // Routines started by name.
 inline constexpr std::string_view kChangeTargetPosition = "ChangeTargetPosition";
@@ -42,25 +39,11 @@ inline constexpr std::string_view kGetDamaged = "GetDamaged";
 inline constexpr std::string_view kHitEnemy = "HitEnemy";
 inline constexpr std::string_view kAttackSound = "AttackSound";
 
-// What the creatures reach of the character hub, health and match by name until those land with
-// typed members: classes, fields and methods.
-inline constexpr std::string_view kHealthClass = "HealthAndDamage";
-inline constexpr std::string_view kConnectorClass = "CharConnector";
-inline constexpr std::string_view kFieldDestroyed = "destroyed";
-inline constexpr std::string_view kFieldIsHidden = "isHidden";
-inline constexpr std::string_view kFieldMyAttacker = "myAttacker";
-inline constexpr std::string_view kJustHited = "JustHited";
-inline constexpr std::string_view kStartPlayDeathSoundCoroutine = "StartPlayDeathSoundCoroutine";
-inline constexpr std::string_view kGlobalNotification = "GlobalNotification";
+// Operations reached by name: on the match manager's object (the selected gun's kill), on a creature's camera (its
+// sound hub) and on the radar.
 inline constexpr std::string_view kIncreaseWeaponKills = "IncreaseWeaponKills";
-inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
-inline constexpr std::string_view kSetTeam = "SetTeam";
-inline constexpr std::string_view kSetNamePlateName = "SetNamePlateName";
-inline constexpr std::string_view kSetMySkin = "SetMySkin";
 inline constexpr std::string_view kStartSound = "StartSound";
-inline constexpr std::string_view kAIPlayer = "AIPlayer";
 inline constexpr std::string_view kAddMonster = "AddMonster";
-inline constexpr std::string_view kRefreshPlayersSinglePlayer = "RefreshPlayersSinglePlayer";
 
 // Tags, object names, layers and areas.
 inline constexpr std::string_view kPlayerTag = "Player";
@@ -69,7 +52,6 @@ inline constexpr std::string_view kWallLeftTag = "WallLeft";
 inline constexpr std::string_view kWallRightTag = "WallRight";
 inline constexpr std::string_view kServerCoreTag = "ServerCore";
 inline constexpr std::string_view kWater = "Water";
-inline constexpr std::string_view kDefaultLayer = "Default";
 inline constexpr std::string_view kWalkableArea = "Walkable";
 inline constexpr std::string_view kWalkingArea = "Walking";
 inline constexpr std::string_view kStateParameter = "State";
@@ -97,11 +79,9 @@ inline constexpr std::string_view kHealthBarTemplate = "Monsters/HealthBar";
 // Texts and log lines.
 inline constexpr std::string_view kSuicide = " suicide";
 inline constexpr std::string_view kKilled = " killed ";
-inline constexpr std::string_view kChangeWeaponLog = "ChangeWeapon";
 inline constexpr std::string_view kNoCharacters = "chars.allCharactersAvailable is EMPTY!!!!";
 inline constexpr std::string_view kLavaStarted = "Startovao sam corutinu";
 inline constexpr std::string_view kLavaStopped = "Zaustavio sam corutinu";
 inline constexpr std::string_view kNoSuchMob = "Nema monstera sa takvim imenom";
-inline constexpr std::string_view kNotImplemented = "The creatures do not shoot or reload";
 
 }  // namespace grell::WorldNames

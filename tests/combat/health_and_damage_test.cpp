@@ -10,6 +10,7 @@
 #include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/helpers.h"
+#include "net/player_database.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -201,6 +202,31 @@ TEST_F(HealthTest, ElementalNamesAndReservedNames) {
     EXPECT_EQ(UniquePlayerName("", {"Player"}), "Player (2)");
 }
 
+// Without lists installed by hand the roster component of "ServerCore" answers.
+TEST(RosterLinkTest, ReadsAndChangesTheRosterComponent) {
+    Engine engine;
+    Engine::Scope scope(engine);
+    engine.LoadSceneFromData(
+        Json{{"name", "Match"},
+             {"objects", Json::array({Obj("ServerCore", Json::array({Comp("NetworkView", {{"viewId", 1}}),
+                                                                     Comp("PlayerDatabase")}))})}},
+        1);
+    auto* roster = engine.scene().FindObjectOfType<PlayerDatabase>();
+    ASSERT_NE(roster, nullptr);
+    PlayerDataClass rex;
+    rex.networkViewID = "7";
+    rex.playerName = "Rex";
+    roster->PlayerList.push_back(rex);
+    RosterLink& link = RosterLink::Current();
+    ASSERT_NE(link.Find("7"), nullptr);
+    EXPECT_EQ(link.Find("7")->playerName, "Rex");
+    EXPECT_EQ(link.Find(""), nullptr);
+    link.DeleteCharacter("7");
+    EXPECT_TRUE(roster->PlayerList.empty());
+    ASSERT_EQ(roster->monsterList.size(), 1u);
+    EXPECT_TRUE(roster->monsterList[0].isDestroyed);
+}
+
 // The drop draw: the value nearest to r, a later value winning a tie, the first kind with it.
 TEST(SupplementDraw, WeightedChoiceTable) {
     struct Case {
@@ -336,10 +362,10 @@ TEST_F(NameplateTest, ColoursByTeamTable) {
             EXPECT_FALSE(renderer->material());
         }
         EXPECT_EQ(marker->activeSelf(), c.markerActive);
-        EXPECT_EQ(hub->sliderColorReference->color, c.redFill ? hub->colorRedTeam : hub->colorGreenTeam);
+        EXPECT_EQ(hub->sliderColorReference->color, TeamFillColor(c.redFill ? hub->colorRedTeam : hub->colorGreenTeam));
     }
-    EXPECT_EQ(hub->colorRedTeam, (Color{1.0f, 47.0f / 255.0f, 0.0f, 1.0f}));
-    EXPECT_EQ(hub->colorGreenTeam, (Color{0.0f, 1.0f, 97.0f / 255.0f, 1.0f}));
+    EXPECT_EQ(hub->colorRedTeam, (Color32{255, 47, 0, 255}));
+    EXPECT_EQ(hub->colorGreenTeam, (Color32{0, 255, 97, 255}));
 }
 
 TEST_F(NameplateTest, RanksAndNameplateVisibility) {
@@ -351,7 +377,7 @@ TEST_F(NameplateTest, RanksAndNameplateVisibility) {
     ASSERT_EQ(hub->rankList.size(), 11u);
     // Every draw gives one of the eleven titles; the last draw is the last title.
     int asked = -1;
-    hub->randomRange = [&](int, int max) {
+    hub->rankDraw = [&](int, int max) {
         asked = max;
         return max - 1;
     };

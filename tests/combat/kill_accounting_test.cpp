@@ -16,27 +16,21 @@
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/net/network.h"
+#include "progression/achievements.h"
 #include "support/scene_data.h"
 
 namespace grell {
 namespace {
 
-// Stands in for the achievement tracker: counts the credits it is given.
-class AchievementCounter : public Component {
-    GRELL_COMPONENT(AchievementCounter)
-public:
-    std::vector<std::array<int, 3>> credits;
-    void Update(int type, int id, int amount) { credits.push_back({type, id, amount}); }
-};
-GRELL_REGISTER(AchievementCounter, Component) {
-    b.Method(std::string(CombatNames::kUpdateAchievementProgress), &AchievementCounter::Update);
-}
-
 struct Machine {
     std::unique_ptr<Engine> engine;
     std::vector<PlayerDataClass> roster;
     std::vector<PlayerDataClass> dead;
-    AchievementCounter* achievements = nullptr;
+    // The kill-players progress of definition 4 on this machine.
+    int KillsOf4() {
+        Engine::Scope scope(*engine);
+        return Achivements::Of(*engine).globalAchivements[AchievementType::KillsPlayers][4].TrackingValue;
+    }
     Network& net() { return Network::Of(*engine); }
     const PlayerDataClass& Record(const std::string& name) const {
         for (const auto& r : roster)
@@ -64,13 +58,11 @@ protected:
             m->net().UseBackend<LoopNetworkBackend>(loop);
             m->engine->resources().Add("Test/Character", std::make_shared<Template>(Json::parse(R"({"name": "Character",
                 "components": [{"class": "NetworkView"}, {"class": "CharConnector"}, {"class": "HealthAndDamage"}]})")));
-            m->engine->LoadSceneFromData(
-                Json{{"name", "Match"},
-                     {"objects",
-                      Json::array({testing::Obj("Progress", Json::array({testing::Comp("AchievementCounter")}))})}},
-                1);
-            m->achievements = m->engine->scene().FindObjectOfType<AchievementCounter>();
-            EngineLocal<RosterLink>::Of(*m->engine) = RosterLink{&m->roster, &m->dead};
+            m->engine->LoadSceneFromData(Json{{"name", "Match"}, {"objects", Json::array()}}, 1);
+            Achievement record;
+            record.ID = 4;
+            Achivements::Of(*m->engine).globalAchivements[AchievementType::KillsPlayers][4] = record;
+            EngineLocal<RosterLink>::Of(*m->engine) = RosterLink{&m->roster, &m->dead, nullptr};
         }
         EXPECT_TRUE(host.net().StartHosting(4, 0, false));
         EXPECT_TRUE(client.net().Connect("127.0.0.1", host.net().serverPort()));
@@ -178,9 +170,8 @@ TEST_F(KillAccountingTest, KillOnTheHostCountsOnceOnBothWithTheAssistOnTheOwner)
     // Assists only where the bot is owned; the kill achievement only on the killer's machine.
     EXPECT_EQ(host.Record("Cole").playerAssists(), 1);
     EXPECT_EQ(client.Record("Cole").playerAssists(), 0);
-    ASSERT_EQ(host.achievements->credits.size(), 1u);
-    EXPECT_EQ(host.achievements->credits[0], (std::array<int, 3>{CombatNames::kAchievementKillsPlayers, 4, 1}));
-    EXPECT_TRUE(client.achievements->credits.empty());
+    EXPECT_EQ(host.KillsOf4(), 1);
+    EXPECT_EQ(client.KillsOf4(), 0);
     EXPECT_TRUE(log.Contains(std::string(CombatNames::kGivingAssist) + "Cole"));
 }
 
@@ -213,7 +204,7 @@ TEST_F(KillAccountingTest, HazardAndSuicideDeathsCreditNoKill) {
         EXPECT_EQ(m->Record("Cole").playerDead(), 1);
         for (const char* name : {"Hana", "Cole", "Bot"}) EXPECT_EQ(m->Record(name).playerKills(), 0) << name;
     }
-    EXPECT_TRUE(host.achievements->credits.empty());
+    EXPECT_EQ(host.KillsOf4(), 0);
 }
 
 TEST_F(KillAccountingTest, JoinTimeHealthComesFromTheHost) {

@@ -10,6 +10,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/settings.h"
 #include "platform/services/camera.h"
+#include "platform/services/render.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
 #include "progression/inventory_item.h"
@@ -269,6 +270,38 @@ TEST_F(HudTest, TheCameraSwapTwiceGivesBackTheStartingView) {
     EXPECT_FALSE(shown("Main Camera/Camera_TPS"));
     EXPECT_TRUE(shown("Main Camera/Camera_FPS"));
     EXPECT_TRUE(main->enabled());
+}
+
+TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
+    auto ninja = [](bool ownView) {
+        Json body = testing::Obj("Body", Json::array({testing::Comp("SkinnedMeshRenderer")}));
+        Json cape = testing::Inactive(testing::Obj("Cape", Json::array({testing::Comp("SkinnedMeshRenderer")})));
+        Json components = ownView ? Json::array({testing::Comp("NetworkView")}) : Json::array();
+        return testing::Obj(ownView ? "Mine" : "Theirs", components, Json::array({body, cape}));
+    };
+    Start(Json::array({ninja(true), ninja(false)}));
+    auto renderers = [this](const char* name) {
+        return engine.scene().Find(name)->GetComponentsInChildren<SkinnedMeshRenderer>(true);
+    };
+    auto enabled = [&](const char* name) {
+        std::vector<bool> out;
+        for (auto* r : renderers(name)) out.push_back(r->enabled());
+        return out;
+    };
+    gm->allPlayers = {{"1", engine.scene().Find("Mine")}, {"2", engine.scene().Find("Theirs")}};
+    GameManager::SkinAction(renderers("Mine"), true);
+    GameManager::SkinAction(renderers("Theirs"), false);
+
+    gm->AssasinSpecialOverNetwork("1", true);  // the owner's machine hides what is shown
+    EXPECT_EQ(enabled("Mine"), (std::vector<bool>{false, true}));
+    gm->AssasinSpecialOverNetwork("2", true);  // another machine shows all of it, hidden parts too
+    EXPECT_EQ(enabled("Theirs"), (std::vector<bool>{true, true}));
+
+    gm->AssasinSpecialOverNetwork("1", false);  // switched off: shown again and left for the refresh
+    EXPECT_EQ(enabled("Mine"), (std::vector<bool>{true, true}));
+    EXPECT_FALSE(gm->allPlayers.contains("1"));
+    gm->AssasinSpecialOverNetwork("9", false);  // nobody of that id: nothing happens
+    EXPECT_EQ(gm->allPlayers.size(), 1u);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST(MessageSetTest, NamesAreUniquePerOwnerAndRulesAreDeclared) {
         {NetNames::kUpdatePlayerOverNet, {SenderCheck::PlayerArgument, SenderCheck::OwnsViewArgument}},
         {NetNames::kUpdateMovement, {SenderCheck::OwnsView}},
         {NetNames::kEditPlayerListWithNameAndSkin, {SenderCheck::OwnsViewArgument}},
-        {NetNames::kSetStateOverTheNetwork, {}},
+        {NetNames::kSetStateOverTheNetwork, {SenderCheck::OwnsView}},  // only the owner thinks
+        {NetNames::kDeffendOnOwner, {}},
         {NetNames::kSendMessageToOthers, {}},
     };
     for (const Case& c : cases) {

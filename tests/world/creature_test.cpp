@@ -440,5 +440,26 @@ TEST_F(CreatureTest, AChaseInWaterShowsWalkingWithoutFlippingEveryStep) {
     EXPECT_FLOAT_EQ(raptor.agent->speed, 6);
 }
 
+TEST_F(CreatureTest, TheHubAddsTheControllerItsRecordNamesAndStartsItWithTheRecordsBite) {
+    auto source = engine.resources().Load<Template>(CharacterTemplatePath("Triceratops"));
+    ASSERT_NE(source, nullptr);
+    GameObject* object = engine.scene().Instantiate(*source, {30, 0, 30}, Quat::Identity());
+    auto record = std::make_shared<CharacterData>();
+    record->characterName = "Triceratops";
+    record->isCharacter = false;
+    record->myBehaviour = record->mySurvivalBehaviour = MyAiBehaviour::Triceratops;
+    record->baseAttack = 25;
+    CharConnector* hub = object->GetComponent<CharConnector>();
+    ASSERT_NE(hub, nullptr);
+    hub->AwakeFromAbove(nullptr, record, true);
+    engine.Step(kFrame);
+    Triceratops* controller = object->GetComponent<Triceratops>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->initialized);
+    EXPECT_EQ(controller->baseAttack, 25);
+    EXPECT_TRUE(controller->anim);
+    EXPECT_TRUE(controller->IsMine());
+}
+
 }  // namespace
 }  // namespace grell
