@@ -6,6 +6,7 @@
 #include "character/character_templates.h"
 #include "combat/bomb_pool.h"
 #include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
@@ -229,12 +230,9 @@ void HumanoidController::SetMyGuardingTarget() {
 }
 
 int HumanoidController::Team() const {
-    // The team is the health component's (HealthAndDamage::myTeam); the hub's slot stands in until
-    // the health component is on the character.
-    const CharConnector* hub = Hub();
-    return hub ? hub->myTeam : 0;
+    const HealthAndDamage* health = hDamage.Get();
+    return health ? health->myTeam : 0;
 }
-
 void HumanoidController::SetGuardingTarget(Transform* target) {
     guardingTarget = target;
     if (!target) return;

@@ -9,6 +9,7 @@
 #include "character/character_names.h"
 #include "character/vision_control.h"
 #include "combat/combat_names.h"
+#include "combat/health_and_damage.h"
 #include "combat/hub_roster.h"
 #include "data/avatar_custom_skin.h"
 #include "data/constants.h"
@@ -51,7 +52,6 @@ constexpr std::string_view kTag = "combat";
 constexpr std::string_view kMovementUpdate = "MovementUpdate";
 constexpr std::string_view kRadarMarker = "RadarMarker";
 constexpr std::string_view kTouchInput = "MobileFPSInputController";
-constexpr std::string_view kHealthAndDamage = "HealthAndDamage";
 
 void EnableByName(GameObject& object, std::string_view className, bool enabled) {
     if (Component* c = object.GetComponent(className)) c->SetEnabled(enabled);
@@ -158,7 +158,6 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("HideAvatar", &CharConnector::HideAvatar);
     b.Method("UnhideAvatar", &CharConnector::UnhideAvatar);
     CharConnector::RegisterWeapon(b);
-    CharConnector::RegisterNameplates(b);
     // Explosion hits and beam weapons.
     b.Method("ExplosionPosition", &CharConnector::ExplosionPosition);
     b.Method("CallReceiveExplosionHit", &CharConnector::CallReceiveExplosionHit);
@@ -215,8 +214,8 @@ void CharConnector::Start() {
 void CharConnector::FirstFrameSetUp() {
     if (initialized) return;
     HubRoster* roster = FindHubRoster(engine());
-    // The nameplate references (the nameplate work's method, when present).
-    Call("FindNameplate");
+    hDamage = gameObject().GetComponent<HealthAndDamage>();
+    FindNamePlateIndicatorReferences();
     if (!roster || roster->PlayerCount() < 2) {
         if (GameManager* manager = SceneManager()) {
             manager->onServerDataReceived.Remove(this, &CharConnector::DataReceved);
@@ -246,21 +245,22 @@ void CharConnector::FirstFrameSetUp() {
 void CharConnector::TakeRecordName(const PlayerDataClass& record) {
     gameObject().SetName(record.playerName);
     myRank = record.playerRank;
-    if (Component* health = gameObject().GetComponent(kHealthAndDamage)) {
-        health->Call("SetPlayerName", {record.playerName});
-        health->Call("SetNamePlateName");
+    if (!hDamage) hDamage = gameObject().GetComponent<HealthAndDamage>();
+    if (HealthAndDamage* health = hDamage.Get()) {
+        health->playerName = record.playerName;
+        health->SetNamePlateName();
     }
     if (record.isAI)
-        Call("SetRandomAIRank");
+        SetRandomAIRank();
     else
-        Call("SetPlayerRank", {record.playerRank});
+        SetPlayerRank(record.playerRank);
 }
 
 void CharConnector::DataReceved() {
     // The host's roster arrives once per join; a character set up meanwhile is not set up again.
     if (GameManager* manager = gManager.Get()) manager->onServerDataReceived.Remove(this, &CharConnector::DataReceved);
     if (initialized) return;
-    Call("FindNameplate");
+    FindNamePlateIndicatorReferences();
     Log::Error(C::kLogDataReceived, kTag);
     HubRoster* roster = FindHubRoster(engine());
     const PlayerDataClass* record = roster ? roster->FindCharacter(ViewIdText()) : nullptr;
@@ -340,12 +340,13 @@ void CharConnector::Initialize() {
     const bool moreCharacters = Constants::MORE_CHARACTERS.Of(e);
     NetworkView* view = self.GetComponent<NetworkView>();
 
-    // The health component binds itself as `hDamage`; in a match the object takes its roster name.
-    if (!single && hDamage.Id().IsNone()) {
+    // The health component; in a match, a character without one yet takes its roster name.
+    if (!single && !hDamage) {
         if (HubRoster* roster = FindHubRoster(e))
             if (const PlayerDataClass* record = roster->GetSkinForSpecifiedPlayer(ViewIdText()))
                 self.SetName(record->playerName);
     }
+    hDamage = self.GetComponent<HealthAndDamage>();
     playerMotor = self.GetComponent<CharacterMotor>();
     weaponAudio = self.GetComponent<WeaponAudio>();
     if (!single) networkPlayerID = Network::Of(e).player().index;
@@ -418,8 +419,7 @@ void CharConnector::Initialize() {
                                {static_cast<const Object*>(handed), static_cast<const Component*>(this)});
     if (!single && !gunSelected && view && Network::Of(e).isConnected())
         view->RPC(C::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
-    if (Component* health = self.GetComponent(kHealthAndDamage))
-        health->Call(N::kStartFromCharConnector, {static_cast<const Component*>(this)});
+    if (HealthAndDamage* health = hDamage.Get()) health->StartFromCharConnector(this);
 }
 
 // --- hidden, late-join and stopped characters ----------------------------------------------
@@ -440,7 +440,7 @@ void CharConnector::HideMonster() {
 }
 
 void CharConnector::EnemyJoined(Transform* enemy) {
-    Call("FindNameplate");
+    FindNamePlateIndicatorReferences();
     Log::Error(std::string(C::kLogEnemyJoinedArrival) + (enemy ? enemy->gameObject().name() : std::string()), kTag);
     HubRoster* roster = FindHubRoster(engine());
     const PlayerDataClass* record = roster ? roster->FindCharacter(ViewIdText()) : nullptr;
@@ -568,7 +568,7 @@ void CharConnector::MovePlayerToStartingPos() {
 void CharConnector::SomeoneDied(std::string netviewId, std::string destroyedPlayer, std::string attacker,
                                 std::string attackerViewID) {
     Forward(N::kSomeoneDied, {netviewId, destroyedPlayer, attacker});
-    Call(C::kKillNotice, {netviewId, destroyedPlayer, attacker, attackerViewID});
+    KillNotice(netviewId, destroyedPlayer, attacker, attackerViewID);
 }
 
 void CharConnector::BombShoot() {
@@ -617,7 +617,7 @@ void CharConnector::SetVisonSkin(bool isVision) {
         SetMySkin(skinMaterials.visionSkin);
         return;
     }
-    SetSkinOfSpecificAvatar(avatarSkin);
+    SetSkinOfSpecificAvatar(hDamage ? hDamage->avatarSkin : 0);
 }
 
 void CharConnector::EndOfGunReload() {

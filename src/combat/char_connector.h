@@ -101,8 +101,8 @@ public:
     Ref<UiText> worldPlayerName;
     Ref<UiSlider> worldPlayerHealth;
     Ref<UiImage> sliderColorReference;
-    Color32 colorGreenTeam{0, 255, 97, 255};
-    Color32 colorRedTeam{255, 47, 0, 255};
+    Color colorGreenTeam{0.0f, 255.0f / 255.0f, 97.0f / 255.0f, 1.0f};
+    Color colorRedTeam{1.0f, 47.0f / 255.0f, 0.0f, 1.0f};
     std::string myRank;
     // Rank title -> the name of its sprite under "Rank/", in rank order.
     OrderedMap<std::string, std::string> rankList;
@@ -148,7 +148,7 @@ public:
     void SetShooter();
     void ChangeWeaponWhenHit(std::string attackerNetViewID);
     void MovePlayerToStartingPos();
-    // Forwards, then the kill notice (the hub's method CombatNames::kKillNotice, when present).
+    // Forwards, then the kill notice.
     void SomeoneDied(std::string netviewId, std::string destroyedPlayer, std::string attacker,
                      std::string attackerViewID);
     void BombShoot();
@@ -175,7 +175,6 @@ public:
         std::shared_ptr<Material> visionSkin;
     };
     SkinMaterials skinMaterials;
-    int avatarSkin = 0;  // the skin index the vision mode returns to (the health component's choice)
 
     // Steps of the set-up shared by its paths.
     GameManager* SceneManager();  // gManager, found in the scene when empty
@@ -250,7 +249,6 @@ public:
     void FindNamePlateIndicatorReferences();
     void PopulateRanksToList();
     void SetPlayerRank(const std::string& rank);
-    // One of the eleven rank titles, drawn uniformly.
     void SetRandomAIRank();
     // The draw of the bot rank: an integer in [min, max). Unset, the engine's generator.
     std::function<int(int, int)> rankDraw;
@@ -262,7 +260,6 @@ public:
                     const std::string& attackerViewID);
     void StartPlayDeathSoundCoroutine();
     Routine PlayDeathSoundCoroutine();
-    static void RegisterNameplates(ClassBuilder<CharConnector>& b);
 };
 
 }  // namespace grell

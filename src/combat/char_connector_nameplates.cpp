@@ -20,7 +20,7 @@ namespace grell {
 
 namespace Names = CombatNames;
 
-void CharConnector::RegisterNameplates(ClassBuilder<CharConnector>& b) {
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b) {
     b.Field("myRank", &CharConnector::myRank);
     b.Field("MyGuardCharConnector", &CharConnector::MyGuardCharConnector);
     b.Method("FindNamePlateIndicatorReferences", &CharConnector::FindNamePlateIndicatorReferences);
@@ -53,10 +53,6 @@ std::vector<std::pair<std::string, std::string>> RankTable() {
 }
 
 }  // namespace
-
-Color TeamFillColor(const Color32& c) {
-    return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-}
 
 void CharConnector::PopulateRanksToList() {
     rankList.clear();
@@ -161,9 +157,7 @@ void CharConnector::KillNotice(const std::string& netviewId, const std::string& 
 
     // Hunting: the creature's loot stays in the world.
     if (Constants::HUNTER) {
-        // The loot component (its class is the world's); reached through its handle's object.
-        auto* lootComponent = dynamic_cast<Component*>(Object::Resolve(myLoot.Id()));
-        if (GameObject* loot = lootComponent ? &lootComponent->gameObject() : nullptr) {
+        if (GameObject* loot = myLoot.Get()) {
             loot->transform().SetParent(nullptr);
             loot->SetActive(true);
             if (gm) gm->Call("AddLoot", {netviewId, ObjectHandle{loot->Id()}});

@@ -11,6 +11,7 @@
 #include "data/gun_definition.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
+#include "net/message_set.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -27,14 +28,6 @@ namespace grell {
 namespace Names = CombatNames;
 
 namespace {
-
-// Only the owner of a character announces its shots; weapon answers come from the host. The
-// weapon change names its sender's player number, which must be the sender's own.
-[[maybe_unused]] const bool kWeaponRules = RemoteRules::Declare({
-    {Names::kChangeWeaponOnRoomLevel, SenderCheck::PlayerArgument, 2},
-    {Names::kNetworkShoot, SenderCheck::OwnsView},
-    {Names::kYourWeaponIs, SenderCheck::HostOnly},
-});
 
 // A model's name as made from its template: the copy suffix cut off.
 std::string_view BaseName(std::string_view name) {
@@ -59,10 +52,10 @@ GameObject* MuzzleOf(const WeaponPos& pos) {
 
 void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
     b.Field("sparcleEffect", &CharConnector::sparcleEffect);
-    b.Method(std::string(Names::kChangeWeaponOnRoomLevel), &CharConnector::ChangeWeaponOnRoomLevel).Remote();
-    b.Method(std::string(Names::kAskForMyWeapon), &CharConnector::AskForMyWeapon).Remote();
-    b.Method(std::string(Names::kYourWeaponIs), &CharConnector::YourWeaponIs).Remote();
-    b.Method(std::string(Names::kNetworkShoot), &CharConnector::NetworkShoot).Remote();
+    b.Method(std::string(NetNames::kChangeWeaponOnRoomLevel), &CharConnector::ChangeWeaponOnRoomLevel).Remote();
+    b.Method(std::string(NetNames::kAskForMyWeapon), &CharConnector::AskForMyWeapon).Remote();
+    b.Method(std::string(NetNames::kYourWeaponIs), &CharConnector::YourWeaponIs).Remote();
+    b.Method(std::string(NetNames::kNetworkShoot), &CharConnector::NetworkShoot).Remote();
     b.Method("ChangeWeaponLocal", &CharConnector::ChangeWeaponLocal);
     b.Method("ChangeWeaponOthers", &CharConnector::ChangeWeaponOthers);
     b.Method("ShootOverNetwork", &CharConnector::ShootOverNetwork);
@@ -131,7 +124,7 @@ void CharConnector::ChangeWeapon(GunPtr gundef) {
     if (!view || !view->isMine()) return;
     const int me = Network::Of(engine()).player().index;
     networkPlayerID = me;
-    view->RPC(Names::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
+    view->RPC(NetNames::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
 }
 
 GameObject* CharConnector::MakeModel(GameObject& handObject) {
@@ -258,7 +251,7 @@ void CharConnector::AskForMyWeapon(NetworkViewId netID) {
         NetworkView* view = player->GetComponent<NetworkView>();
         if (!view || view->viewID() != netID) continue;
         if (NetworkView* mine = gameObject().GetComponent<NetworkView>())
-            mine->RPC(Names::kYourWeaponIs, net::SendMode::Others, {netID, gunSelected->ID});
+            mine->RPC(NetNames::kYourWeaponIs, net::SendMode::Others, {netID, gunSelected->ID});
     }
 }
 
@@ -282,7 +275,7 @@ void CharConnector::ShootOverNetwork() {
     NetworkView* view = gameObject().GetComponent<NetworkView>();
     // A machine replaying someone else's shot announces nothing.
     if (!view || !view->isMine()) return;
-    view->RPC(Names::kNetworkShoot, net::SendMode::Others);
+    view->RPC(NetNames::kNetworkShoot, net::SendMode::Others);
 }
 
 void CharConnector::NetworkShoot() {

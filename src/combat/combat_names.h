@@ -40,10 +40,6 @@ inline constexpr std::string_view kLogEnemyJoined = "EnemyJoined ";             
 
 // ---- Weapon in hand and its replication ----
 
-// Remote calls of the weapon on the character's own view (until the message set lands).
-inline constexpr std::string_view kChangeWeaponOnRoomLevel = "ChangeWeaponOnRoomLevel";
-inline constexpr std::string_view kYourWeaponIs = "YourWeaponIs";
-inline constexpr std::string_view kNetworkShoot = "NetworkShoot";
 // The delayed sparkle stop, also scheduled by the controllers.
 inline constexpr std::string_view kStopSparcleEffect = "StopSparcleEffect";
 inline constexpr float kSparkleTime = 0.15f;
@@ -97,9 +93,9 @@ inline constexpr std::string_view kPlayDeathSoundCoroutine = "PlayDeathSoundCoro
 inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
 inline constexpr std::string_view kChangeWeaponWhenHit = "ChangeWeaponWhenHit";  // (attacker view id)
 inline constexpr std::string_view kStopMonsterCharacter = "StopMonsterCharacter";
+inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";                    // (attacker view id)
 inline constexpr std::string_view kSetSkinOfSpecificAvatar = "SetSkinOfSpecificAvatar";  // (int, -1 = hit skin)
 inline constexpr std::string_view kAwakeFromAbove = "AwakeFromAbove";
-inline constexpr std::string_view kExecuteDeffend = "ExecuteDeffend";  // (attacker view id)
 // The controller's reaction to a death, called by name through the hub (victim view id, victim
 // name, attacker name).
 inline constexpr std::string_view kSomeoneDied = "SomeoneDied";

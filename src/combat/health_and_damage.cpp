@@ -727,7 +727,7 @@ void HealthAndDamage::UpdateMyTeamEverywhere(int team) {
     if (hub) {
         if (!hub->sliderColorReference) hub->FindNamePlateIndicatorReferences();
         if (UiImage* fill = hub->sliderColorReference.Get())
-            fill->color = TeamFillColor((Constants::DEATHMACH || team == 1) ? hub->colorRedTeam : hub->colorGreenTeam);
+            fill->color = (Constants::DEATHMACH || team == 1) ? hub->colorRedTeam : hub->colorGreenTeam;
     }
 }
 

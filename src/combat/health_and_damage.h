@@ -21,7 +21,6 @@
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
-#include "platform/services/notifications.h"
 
 namespace grell {
 
@@ -36,8 +35,6 @@ inline constexpr std::array<std::string_view, 13> kEnvironmentKillNames = {
     "Ghost",  "Fire",  "Fence", "Geyser", "Gas",   "Cactus", "Electricity",
     "Icicle", "Toxic", "Lava",  "Fart",   "Earth", "Water"};
 bool IsEnvironmentKillName(std::string_view name);
-// The colour of a nameplate's health fill as the UI draws it.
-Color TeamFillColor(const Color32& c);
 // Names no player may take at roster join: the hazard kill names and the empty text.
 bool IsReservedPlayerName(std::string_view name);
 // `wanted` made unique against `taken` and the reserved names: the name itself when free, else the

@@ -10,6 +10,7 @@
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "match/hud_canvas.h"
 #include "match/match_names.h"
 #include "match/victim_health.h"
 #include "platform/base/log.h"
@@ -84,6 +85,11 @@ Camera* CameraOf(GameObject* object) {
 }
 
 }  // namespace
+
+// A mark that hides itself 3 s after it is shown.
+Json MakeBulletHoleTemplate() {
+    return Json{{"name", "BulletHole"}, {"components", Json::array({Json{{"class", "BulletHole"}}})}};
+}
 
 // --- the selected gun ---------------------------------------------------------------------------
 

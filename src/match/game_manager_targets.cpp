@@ -227,11 +227,10 @@ void GameManager::RefreshNamePlatesAndRank() {
         GameObject* object = ref.Get();
         CharConnector* hub = object ? object->GetComponent<CharConnector>() : nullptr;
         if (!hub) continue;
-        const std::string rank = VictimHealth::TextField(*hub, "myRank").value_or(std::string());
-        if (hub->isAI && rank.empty())
+        if (hub->isAI && hub->myRank.empty())
             hub->Call("SetRandomAIRank");
         else
-            hub->Call("SetPlayerRank", {rank});
+            hub->Call("SetPlayerRank", {hub->myRank});
         hub->Call("SetMyNameplates");
     }
 }

@@ -465,7 +465,8 @@ Status WriteHudCanvas(const std::filesystem::path& resourcesDir) {
     for (const auto& [path, made] :
          {std::pair{kHudCanvasTemplate, MakeHudCanvas()}, std::pair{MatchNames::kKillInfoTemplate, MakeKillInfoRow()},
           std::pair{MatchNames::kDamageTemplate, MakeDamageNumber()},
-          std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()}}) {
+          std::pair{MatchNames::kScoreRowTemplate, MakeScoreRow()},
+          std::pair{MatchNames::kBulletHoleTemplate, MakeBulletHoleTemplate()}}) {
         const std::filesystem::path file = resourcesDir / (std::string(path) + ".template.json");
         if (Status s = WriteContentFile(file, HudCanvasText(made)); !s) return s;
     }

@@ -41,6 +41,8 @@ inline constexpr std::string_view kQuickBarSlots[] = {"First", "Two",   "Three",
                                                       "Six",   "Seven", "Eight", "Nine"};
 
 Json MakeHudCanvas();
+// The bullet-hole mark of the shots, "Weapons/BulletHole" (made in game_manager_shooting.cpp).
+Json MakeBulletHoleTemplate();
 // The HUD's row templates: a kill-feed row ("KillInfoPrefab"), a damage number
 // ("txtDamagePrefab") and a score row ("ZuiPrefabs/dmScoreZui").
 Json MakeKillInfoRow();

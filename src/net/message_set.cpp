@@ -57,8 +57,7 @@ const std::vector<MessageSpec>& Table() {
         {N::kSendMessageToOthers, "ServerControl", {S}, M::Others},
         {N::kGMLootTestFunction, "ServerControl", {S, S}, M::All, Sender::OwnsViewArg, 0},
         {N::kCallAssasinSpecialToOthersNetwork, "ServerControl", {S, B}, M::All, Sender::OwnsViewArg, 0},
-        // The bomb pool checks on every machine that the sender owns the thrower (argument 1).
-        {N::kSetBombOnNetwork, "ServerControl", {S, S}, M::Others},
+        {N::kSetBombOnNetwork, "ServerControl", {S, S}, M::Others, Sender::OwnsViewArg, 1},
         {N::kGiveMeAllSupplements, "ServerControl", {}, M::Host},
         {N::kSendActiveSupplementToOthers, "ServerControl", {S}, M::Others, Sender::HostOnly},
         {N::kTurnOffSupplementOverNetwork, "ServerControl", {I}, M::Others},

@@ -508,6 +508,11 @@ GRELL_REGISTER(PlayerDatabase, Component) {
     b.Method(std::string(N::kAskServerForData), &PlayerDatabase::AskServerForData).Remote();
     b.Method(std::string(N::kReturnDataToPlayer), &PlayerDatabase::ReturnDataToPlayer).Remote();
     b.Method(std::string(NetworkEvents::kPlayerLeft), &PlayerDatabase::OnPlayerLeft);
+    // The announcing operations, also by name (the spawner calls AIPlayer so).
+    b.Method("InitializeMeAsServer", &PlayerDatabase::InitializeMeAsServer);
+    b.Method("TellServerIJoined", &PlayerDatabase::TellServerIJoined);
+    b.Method("AIPlayer", &PlayerDatabase::AIPlayer);
+    b.Method("SetNameAndSkin", &PlayerDatabase::SetNameAndSkin);
     b.Method("UpdatePlayer", &PlayerDatabase::UpdatePlayer);
     b.Method("ResetAllKills", &PlayerDatabase::ResetAllKills);
     b.Method("ChangeTeam", &PlayerDatabase::ChangeTeam);

@@ -362,10 +362,10 @@ TEST_F(NameplateTest, ColoursByTeamTable) {
             EXPECT_FALSE(renderer->material());
         }
         EXPECT_EQ(marker->activeSelf(), c.markerActive);
-        EXPECT_EQ(hub->sliderColorReference->color, TeamFillColor(c.redFill ? hub->colorRedTeam : hub->colorGreenTeam));
+        EXPECT_EQ(hub->sliderColorReference->color, c.redFill ? hub->colorRedTeam : hub->colorGreenTeam);
     }
-    EXPECT_EQ(hub->colorRedTeam, (Color32{255, 47, 0, 255}));
-    EXPECT_EQ(hub->colorGreenTeam, (Color32{0, 255, 97, 255}));
+    EXPECT_EQ(hub->colorRedTeam, (Color{1.0f, 47.0f / 255.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(hub->colorGreenTeam, (Color{0.0f, 1.0f, 97.0f / 255.0f, 1.0f}));
 }
 
 TEST_F(NameplateTest, RanksAndNameplateVisibility) {

@@ -10,6 +10,7 @@
 #include "data/constants.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
+#include "net/message_set.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -231,16 +232,16 @@ TEST_F(WeaponReplicationTest, TheOwnersWeaponChangeReachesTheCopiesAndForgedPlay
     // player, so the client's character keeps its gun.
     {
         Engine::Scope scope(host);
-        clientOnHost->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        clientOnHost->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                     net::SendMode::Others, {4, 0, 1});
     }
     // The client names the host's number on the host's character: the host drops it.
     {
         Engine::Scope scope(client);
-        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                     net::SendMode::Others, {4, 0, 0});
         // Its own number on a character it does not own: ignored by the host's copy.
-        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                     net::SendMode::Others, {4, 0, 1});
     }
     Pump();
@@ -251,7 +252,7 @@ TEST_F(WeaponReplicationTest, TheOwnersWeaponChangeReachesTheCopiesAndForgedPlay
     LogRecorder log;
     {
         Engine::Scope scope(host);
-        hostsOwn->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kChangeWeaponOnRoomLevel,
+        hostsOwn->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kChangeWeaponOnRoomLevel,
                                                                 net::SendMode::Others, {999, 0, 0});
     }
     Pump();
@@ -275,7 +276,7 @@ TEST_F(WeaponReplicationTest, ShotNoticesComeFromTheOwnerAndTheHostAnswersWeapon
     {
         Engine::Scope scope(client);
         NetworkView* view = hostOnClient->gameObject().GetComponent<NetworkView>();
-        view->RPC(CombatNames::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
+        view->RPC(NetNames::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
     }
     Pump();
     ASSERT_TRUE(hostOnClient->gunSelected);
@@ -295,7 +296,7 @@ TEST_F(WeaponReplicationTest, ShotNoticesComeFromTheOwnerAndTheHostAnswersWeapon
     {
         Engine::Scope scope(client);
         hostOnClient->ShootOverNetwork();
-        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(CombatNames::kNetworkShoot, net::SendMode::Others);
+        hostOnClient->gameObject().GetComponent<NetworkView>()->RPC(NetNames::kNetworkShoot, net::SendMode::Others);
     }
     Pump(2);
     ASSERT_TRUE(hostsOwn->sparcleEffect);

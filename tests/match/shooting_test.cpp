@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "match/hud_canvas.h"
 #include "match/match_names.h"
 #include "match/shooting_fixture.h"
 #include "platform/base/log.h"
@@ -12,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/services/camera.h"
 #include "support/scene_data.h"
+#include "support/temp_dir.h"
 
 namespace grell::shottest {
 namespace {
@@ -359,6 +363,23 @@ TEST_F(ShootingTest, TheScopeOpensClosesForReloadsAndComesBackAfterTheOneRoundRe
         EXPECT_EQ(shown("btnReload"), type == 1) << type;
         EXPECT_EQ(shown("cross"), type != 6) << type;
     }
+}
+
+TEST_F(ShootingTest, TheCommittedBulletHoleIsTheGeneratedOneAndHidesItselfAfterThreeSeconds) {
+    const std::filesystem::path file = std::filesystem::path(GRELL_CONTENT_DIR) / "resources" /
+                                       (std::string(MatchNames::kBulletHoleTemplate) + ".template.json");
+    EXPECT_EQ(testing::ReadFile(file), HudCanvasText(MakeBulletHoleTemplate())) << file << " is out of date";
+    Engine game(EngineOptions{GRELL_CONTENT_DIR});
+    Engine::Scope scope(game);
+    auto hole = game.resources().Load<Template>(MatchNames::kBulletHoleTemplate);
+    ASSERT_TRUE(hole);
+    GameObject* made = game.scene().Instantiate(*hole);
+    made->SetActive(false);
+    made->SetActive(true);
+    game.Step(2.9f);
+    EXPECT_TRUE(made->activeSelf());
+    game.Step(0.2f);
+    EXPECT_FALSE(made->activeSelf());
 }
 
 }  // namespace

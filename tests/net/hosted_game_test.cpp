@@ -30,7 +30,10 @@ protected:
             Prefs::SetString("playerName", "Hana");
             Db(*host).InitializeMeAsServer(&ManagerOf(*host));
             bot = NetOf(*host).Instantiate("Net/Avatar", {5, 0, 0}, Quat::Identity(), 1);
-            Db(*host).AIPlayer(&ManagerOf(*host), bot, "Botty", 1, 0, true, 3, true, false, "");
+            // By name, as the spawner announces its bots.
+            EXPECT_EQ(Db(*host).Call("AIPlayer", {&ManagerOf(*host), bot, std::string("Botty"), 1, 0, true, 3, true,
+                                                  false, std::string()}),
+                      CallResult::Ran);
         }
         c1 = &JoinAndAnnounce("C1", "Cleo", 2);
     }
