@@ -118,6 +118,9 @@ HubRoster* FindHubRoster(Engine& engine) {
 
 // --- registration --------------------------------------------------------------------------
 
+// The nameplate members (char_connector_nameplates.cpp).
+void RegisterNameplateMembers(ClassBuilder<CharConnector>& b);
+
 GRELL_REGISTER(CharConnector, Component) {
     b.Field("cameraAudio", &CharConnector::cameraAudio);
     b.Field("avatar", &CharConnector::avatar);
@@ -170,6 +173,7 @@ GRELL_REGISTER(CharConnector, Component) {
     b.Method("CallLightningFollow", &CharConnector::CallLightningFollow);
     b.Method(std::string(NetNames::kTeslaFollow), &CharConnector::TeslaFollow).Remote();
     b.Method(std::string(NetNames::kLightningFollow), &CharConnector::LightningFollow).Remote();
+    RegisterNameplateMembers(b);
 }
 
 // --- small accessors -----------------------------------------------------------------------
