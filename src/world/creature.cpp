@@ -355,6 +355,10 @@ void Creature::ThinkHunter() {
         Become(r.runAttackState);
         return;
     }
+    WalkToWanderPoint();
+}
+
+void Creature::WalkToWanderPoint() {
     distanceToTarget = Vec3::Distance(transform().position(), targetPosition);
     if (distanceToTarget >= kArriveDistance) {
         NavMeshPath query;
@@ -369,8 +373,8 @@ void Creature::ThinkHunter() {
         agent->SetDestination(targetPosition);
         return;
     }
-    if (currentState != r.restState) {
-        Become(r.restState);
+    if (currentState != rules().restState) {
+        Become(rules().restState);
         StopAgent(true);
     }
 }
@@ -458,24 +462,7 @@ void Creature::ThinkDeer() {
         if (close) Become(distanceToTarget < r.attackRangeFromStand ? r.standAttackState : 2);
         return;
     }
-    distanceToTarget = Vec3::Distance(transform().position(), targetPosition);
-    if (distanceToTarget >= kArriveDistance) {
-        NavMeshPath query;
-        bool reachable = !IsInfinite(targetPosition) && agent && agent->CalculatePath(targetPosition, query) &&
-                         query.status == NavMeshPathStatus::PathComplete;
-        if (!reachable) {
-            ChangePosition();
-            return;
-        }
-        agent->Resume();
-        Become(1);
-        agent->SetDestination(targetPosition);
-        return;
-    }
-    if (currentState != r.restState) {
-        Become(r.restState);
-        StopAgent(true);
-    }
+    WalkToWanderPoint();
 }
 
 void Creature::ChaseDeer(bool targetIsClose) {

@@ -122,6 +122,9 @@ public:
     void SetStateOverTheNetwork(int state, MessageInfo info);
     void DeffendOnOwner(std::string attackerViewId, MessageInfo info);
     void ChangePosition();
+    // With no prey: walk on to the wander point while it is reachable (else pick another), and
+    // rest once there.
+    void WalkToWanderPoint();
     Routine ChangeTargetPosition();
     Routine SeekForTarget();
     void Attack();
