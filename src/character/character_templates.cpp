@@ -354,6 +354,11 @@ Json Template(const CharacterData& data, bool humanoid) {
                                        {"radius", body.radius},
                                        {"height", body.height}}),
         Component("AudioSource", Json{{"playOnAwake", false}, {"spatial", true}}),
+        // The network identity, health and movement stream of a hosted game (a local copy made
+        // in single player drops the view).
+        Component("NetworkView"),
+        Component("HealthAndDamage"),
+        Component("MovementUpdate"),
     });
     if (humanoid) {
         // A character in play has its health on its body (shots, blasts and zones look it up there),
