@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "character/weapon_models.h"
 #include "data/builtin_catalogue.h"
 #include "data/character.h"
 #include "data/content_generator.h"
@@ -454,6 +455,8 @@ std::vector<std::pair<std::string, Json>> MakeCharacterContent() {
         files.emplace_back(CreatureAnimatorPath(c->prefabPath) + ".asset.json", CreatureAnimator(c->prefabPath));
         files.emplace_back(CharacterTemplatePath(c->prefabPath) + ".template.json", Template(*c, false));
     }
+    // The weapon models the characters hold.
+    for (auto& model : MakeWeaponModels(content)) files.push_back(std::move(model));
     return files;
 }
 
