@@ -339,12 +339,8 @@ Json Template(const CharacterData& data, bool humanoid) {
         hubFields["cameraTPS"] = Json{{"ref", fmt::format("{}/{}", P::kMainCamera, P::kCameraTps)}};
         hubFields["cameraFPSVR"] = Json{{"ref", fmt::format("{}/{}", P::kMainCamera, P::kSecondCamera)}};
     }
-    // Network identity first: a network-instantiated copy has its view id before the others wake.
     Json components = Json::array({
-        Component("NetworkView"),
         Component("CharConnector", hubFields),
-        Component("HealthAndDamage", Json{{"progressBar", Json{{"ref", "pCanvas/pHealth"}}}}),
-        Component("MovementUpdate"),
         Component("CharacterController", Json{{"center", Vec(0, body.height / 2, 0)},
                                               {"height", body.height},
                                               {"radius", body.radius},

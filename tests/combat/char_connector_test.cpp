@@ -16,7 +16,6 @@
 #include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
-#include "combat/health_and_damage.h"
 #include "combat/hub_roster.h"
 #include "data/character.h"
 #include "data/constants.h"
@@ -102,11 +101,6 @@ Json CharacterWithView(const std::string& prefab, int viewId) {
     std::stringstream text;
     text << in.rdbuf();
     Json node = Json::parse(text.str());
-    for (Json& component : node["components"])
-        if (component["class"] == "NetworkView") {
-            component["fields"]["viewId"] = viewId;
-            return node;
-        }
     node["components"].push_back(Comp("NetworkView", {{"viewId", viewId}}));
     return node;
 }
@@ -129,13 +123,7 @@ protected:
     GameObject* Make(const std::string& prefab = "Soldier") {
         auto source = engine.resources().Load<Template>(CharacterTemplatePath(prefab));
         EXPECT_NE(source, nullptr) << prefab;
-        // The hub alone: the character's health component is taken away before it wakes.
-        return source ? Instantiate(*source, {0, 0, 0}, Quat::Identity(), nullptr,
-                                    [](GameObject& root) {
-                                        if (auto* health = root.GetComponent<HealthAndDamage>())
-                                            root.scene().DestroyImmediate(health);
-                                    })
-                      : nullptr;
+        return source ? Instantiate(*source, {0, 0, 0}, Quat::Identity()) : nullptr;
     }
     static CharacterPtr Definition(MyAiBehaviour multi, MyAiBehaviour single, bool isAnimator = false) {
         auto c = std::make_shared<CharacterData>();
