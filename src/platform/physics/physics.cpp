@@ -84,6 +84,17 @@ struct ColliderRecord {
     std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
+    // When the shape, pose or filtering last changed (a number of the world's change counter).
+    std::uint64_t changed = 0;
+    // A trigger's overlap test with each collider it last met, by the change numbers of both: a
+    // pair where neither side changed keeps its answer (static volumes on static geometry cost
+    // nothing after the first test).
+    struct PairAnswer {
+        std::uint64_t selfChanged = 0;
+        std::uint64_t otherChanged = 0;
+        bool overlaps = false;
+    };
+    std::unordered_map<const ColliderRecord*, PairAnswer> pairAnswers;
 
     int layer() const { return collider->gameObject().layer(); }
 };
@@ -237,6 +248,7 @@ struct Physics::Impl {
             r.rotation = rotation;
             r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
         }
+        if (rebuild || moved || refilter) r.changed = ++changeCounter;
         if (refilter) {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
@@ -483,6 +495,16 @@ struct Physics::Impl {
     }
 
     void TriggerPass() {
+        // The colliders whose bounds meet a trigger's, in the broadphase's order (what a contact
+        // test of the whole world would visit).
+        struct Candidates : btBroadphaseAabbCallback {
+            const btBroadphaseProxy* own = nullptr;
+            std::vector<btBroadphaseProxy*> proxies;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (proxy != own) proxies.push_back(const_cast<btBroadphaseProxy*>(proxy));
+                return true;
+            }
+        };
         struct Found : btCollisionWorld::ContactResultCallback {
             Impl* impl;
             ColliderRecord* self;
@@ -512,7 +534,33 @@ struct Physics::Impl {
             Found found;
             found.impl = this;
             found.self = record.get();
-            world->contactTest(&record->object, found);
+            ColliderRecord& self = *record;
+            Candidates candidates;
+            candidates.own = self.object.getBroadphaseHandle();
+            btVector3 aabbMin, aabbMax;
+            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), aabbMin, aabbMax);
+            world->getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
+            std::unordered_map<const ColliderRecord*, ColliderRecord::PairAnswer> answers;
+            for (btBroadphaseProxy* proxy : candidates.proxies) {
+                if (!found.needsCollision(proxy)) continue;
+                auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                auto* other = static_cast<ColliderRecord*>(object->getUserPointer());
+                auto known = self.pairAnswers.find(other);
+                ColliderRecord::PairAnswer answer;
+                if (known != self.pairAnswers.end() && known->second.selfChanged == self.changed &&
+                    known->second.otherChanged == other->changed) {
+                    answer = known->second;
+                } else {
+                    Found pair;
+                    pair.impl = this;
+                    pair.self = &self;
+                    world->contactPairTest(&self.object, object, pair);
+                    answer = ColliderRecord::PairAnswer{self.changed, other->changed, !pair.hits.empty()};
+                }
+                answers[other] = answer;
+                if (answer.overlaps && (found.hits.empty() || found.hits.back() != other)) found.hits.push_back(other);
+            }
+            self.pairAnswers = std::move(answers);
             for (ColliderRecord* other : found.hits) {
                 PairKey key = KeyOf(record->order, other->order);
                 if (now.count(key)) continue;
@@ -665,6 +713,7 @@ struct Physics::Impl {
     std::map<PairKey, TriggerPair> triggerPairs;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
+    std::uint64_t changeCounter = 0;
     std::uint64_t syncedVersion = ~0ull;
     std::uint64_t syncedPoses = ~0ull;
 };
