@@ -95,6 +95,10 @@ struct ColliderRecord {
         bool overlaps = false;
     };
     std::unordered_map<const ColliderRecord*, PairAnswer> pairAnswers;
+    // Whether a body moves it, as of a bodies version and a world pose stamp.
+    bool ownedNow = false;
+    std::uint64_t ownedAsOf = ~0ull;
+    std::uint64_t ownedStamp = ~0ull;
 
     int layer() const { return collider->gameObject().layer(); }
 };
@@ -215,7 +219,15 @@ struct Physics::Impl {
         ShapeSpec spec = c.shape();
         Vector3 scale = t.lossyScale();
         bool trigger = c.isTrigger;
-        bool owned = MovedByBody(c);
+        // Whether a body moves the collider changes with the bodies in play or the hierarchy (a new
+        // parent is a new world pose).
+        const std::uint64_t poseStamp = t.worldPoseStamp();
+        if (force || !r.built || r.ownedAsOf != bodiesVersion || r.ownedStamp != poseStamp) {
+            r.ownedNow = MovedByBody(c);
+            r.ownedAsOf = bodiesVersion;
+            r.ownedStamp = poseStamp;
+        }
+        bool owned = r.ownedNow;
         bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
@@ -309,6 +321,7 @@ struct Physics::Impl {
         BodyRecord* raw = record.get();
         bodies[&body] = std::move(record);
         bodyOrder.push_back(&body);
+        ++bodiesVersion;
         RebuildBody(*raw);
         ++version;
     }
@@ -323,6 +336,7 @@ struct Physics::Impl {
             world->removeRigidBody(r.rigid.get());
         }
         bodies.erase(it);
+        ++bodiesVersion;
         std::erase(bodyOrder, &body);
         ++version;
     }
@@ -475,8 +489,28 @@ struct Physics::Impl {
         return out;
     }
 
+    static Hook HookOf(TriggerEvent kind) {
+        switch (kind) {
+            case TriggerEvent::Enter: return kHookTriggerEnter;
+            case TriggerEvent::Stay: return kHookTriggerStay;
+            case TriggerEvent::Exit: break;
+        }
+        return kHookTriggerExit;
+    }
+
     static void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
-        for (const Ref<Component>& ref : Receivers(self)) {
+        // Only the classes that have the hook hear of it (a volume on the ground stays touching it
+        // every fixed step).
+        const Hook hook = HookOf(kind);
+        std::vector<Ref<Component>> receivers;
+        auto add = [&](GameObject& object) {
+            for (const auto& comp : object.components())
+                if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
+        };
+        add(self.gameObject());
+        if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
+            add(body->gameObject());
+        for (const Ref<Component>& ref : receivers) {
             Component* comp = ref.Get();
             Collider* o = other.Get();
             if (!o) return;
@@ -714,6 +748,7 @@ struct Physics::Impl {
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t changeCounter = 0;
+    std::uint64_t bodiesVersion = 0;  // bodies added or removed
     std::uint64_t syncedVersion = ~0ull;
     std::uint64_t syncedPoses = ~0ull;
 };
