@@ -371,6 +371,20 @@ TEST_F(HumanoidBotTest, TargetRules) {
     EXPECT_EQ(bot.controller->player.Get(), nullptr) << "nobody else to fight";
 }
 
+// A wait with nothing to wait for (no weapon choice pending, no aim, no sniper post) ends after 2 s;
+// a wait for a weapon choice ends with the choice.
+TEST_F(HumanoidBotTest, AWaitWithNothingPendingEndsAfterTwoSeconds) {
+    Character bot = Make("Bot", "MecanimController", {0, 0, 0}, 3);
+    Character foe = Make("Foe", "AnimationController", {0, 0, 30}, 3, 2, false);
+    Wall({0, 3, 15}, {6, 6, 0.5f});
+    bot.controller->player = &foe.object->transform();
+    bot.controller->state = HumanoidState::Wait;
+    Step(90);
+    EXPECT_EQ(bot.controller->state, HumanoidState::Wait);
+    Step(20);
+    EXPECT_EQ(bot.controller->state, HumanoidState::Chase);
+}
+
 // A bodyguard follows its player and stands beside it once within 4.
 TEST_F(HumanoidBotTest, GuardFollowsItsPlayer) {
     Character guarded = Make("Guarded", "AnimationController", {10, 0, 0}, 3, 1, false);
