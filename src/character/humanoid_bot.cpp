@@ -306,6 +306,12 @@ void HumanoidController::ShootStep() {
         StartSniperRoutine();
     } else {
         ArrivalRepick(false);
+        // A melee bot just out of reach closes in (its agent was stopped when it began to shoot).
+        NavMeshAgent* a = agent.Get();
+        if (type == GunType::kMelee && d >= attackFromMelee && player && a && a->isActiveAndEnabled()) {
+            destinationPoint = player->position();
+            a->Resume();
+        }
         Chase();
         LookAt();
         Attack();
@@ -515,9 +521,13 @@ void HumanoidController::Attack() {
                         MecanimFire();
                     else
                         clip(16);
-                    // A human's swing hits now; a bot's hits at its clip's moment.
-                    if (!hub->isAI) HitByMelee();
                     attackTime = now + rangeAttackRepeatTime;
+                    // A human's swing is its camera's ray; a bot's swing hits its target now (its
+                    // clip's moment is not relayed by every avatar), once per attack.
+                    if (!hub->isAI)
+                        HitByMelee();
+                    else
+                        MakeDamageWithDamage();
                 }
                 break;
             }

@@ -383,6 +383,8 @@ public:
     float nextIdleRetarget = 0;
     // When a wait with nothing to wait for (no weapon choice pending, no aim, no post) ends.
     float waitEndsAt = -1;  // -1: not counting
+    // The attack whose melee hit was dealt (by its `attackTime`), so a bot's swing hits once.
+    float meleeHitFor = -1;
     // The sniper target last dropped for being out of the aim cone (skipped by the next pick).
     Ref<Transform> droppedSniperTarget;
     RoutineHandle sniperRoutine_;

@@ -226,6 +226,33 @@ TEST_F(HumanoidBotTest, AttacksKeepTheirPauses) {
     EXPECT_EQ(bot.controller->attackTime, before);
 }
 
+// A bot's melee swing hits its target at the attack, within the swing's reach, once per attack: the
+// clip's moment arriving afterwards deals nothing more.
+TEST_F(HumanoidBotTest, AMeleeSwingHitsOncePerAttack) {
+    for (const char* controller : {"AnimationController", "MecanimController"}) {
+        SCOPED_TRACE(controller);
+        Character bot = Make("Bot", controller, {0, 0, 0}, GunType::kMelee);
+        Character foe = Make("Foe", "AnimationController", {1.2f, 0, 0}, 3, 2, false);
+        bot.controller->player = &foe.object->transform();
+        bot.controller->state = HumanoidState::Wait;
+        bot.controller->distancePlayer = 1.2f;
+        Step();
+        bot.controller->Attack();
+        EXPECT_EQ(foe.health->Health(), 80);
+        bot.controller->MakeDamageWithDamage();  // the clip's moment
+        EXPECT_EQ(foe.health->Health(), 80);
+        Step(60);
+        bot.controller->Attack();
+        EXPECT_EQ(foe.health->Health(), 60);
+        engine.scene().Destroy(bot.object);
+        engine.scene().Destroy(foe.object);
+        gm->allPlayers.clear();
+        gm->allRedPlayers.clear();
+        gm->allBluePlayers.clear();
+        Step();
+    }
+}
+
 // The weapon choices scheduled by the distance: a draw above 70 takes the melee weapon close up and
 // the bot's own weapon far off; 70 and below keep the gun, respectively take the pistol. Both end
 // in Shoot.
