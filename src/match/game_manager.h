@@ -29,9 +29,11 @@ namespace grell {
 class ActiveGuns;
 class Camera;
 class CameraAudio;
+class CameraOptions;
 class CharConnector;
 struct RaycastHit;
 class InventoryItem;
+class JoystickZui;
 class OrvTweenQueue;
 class PlayerDatabase;
 class ServerControl;
@@ -226,8 +228,16 @@ public:
     void CreateTrophyTimerLabels();
 
     // ---- HUD binding and panels, notifications, quick bar, hit feedback, score panel ----
+    // The HUD's movement joystick (on "Left Thumbstick") and the options' look-sensitivity slider.
+    Ref<JoystickZui> joystick;
+    Ref<CameraOptions> camOptions;
+    // Lists the HUD's look area in the slider component's touch areas, with the stored sensitivity.
+    void BindLookArea();
     // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
     std::vector<std::shared_ptr<Material>> skinMaterial;
+    // The hit-flash and vision-mode skins, loaded at creation when the scene gives none.
+    std::shared_ptr<Material> hitedSkin;
+    std::shared_ptr<Material> visionSkin;
     // Trophy countdown labels queued while the HUD is still hidden; WaitForPnlHud starts them.
     std::vector<Ref<Component>> tmpStartupTimers;
     // The local avatar's hub (set with the avatar).

@@ -60,6 +60,8 @@ inline constexpr std::string_view kGrassSurface = "trava";
 
 // Resources.
 inline constexpr std::string_view kAvatarSkins = "AvatarSkins";
+inline constexpr std::string_view kHitedSkin = "AvatarHitedSkin/skinHited";
+inline constexpr std::string_view kVisionSkin = "AvatarVisionSkin/VisionSkin";
 inline constexpr std::string_view kKillInfoTemplate = "KillInfoPrefab";
 inline constexpr std::string_view kDamageTemplate = "txtDamagePrefab";
 
