@@ -118,7 +118,8 @@ std::optional<std::vector<SupplementHelper>> ReadSupplements(std::string_view te
 std::string SanitiseChatLine(std::string_view line) {
     if (auto cut = line.find_first_of("\r\n"); cut != std::string_view::npos) line = line.substr(0, cut);
     std::string prefix;
-    if (auto n = ColourPrefixLength(line); n > 0) {
+    // A prefix the length limit would cut is no prefix: a cut one would leave its tag open.
+    if (auto n = ColourPrefixLength(line); n > 0 && n <= kMaxChatLength) {
         prefix = std::string(line.substr(0, n));
         line = line.substr(n);
     }
