@@ -1,6 +1,7 @@
 #include "net/match_relays.h"
 
 #include <cctype>
+#include <unordered_set>
 
 #include "platform/base/json.h"
 #include "platform/base/text.h"
@@ -66,6 +67,8 @@ std::optional<HunterClock> ReadHunterClock(std::string_view text) {
     }
     if (const Json* loots = Find(message, "loots")) {
         if (!loots->is_object()) return std::nullopt;
+        // The first entry of an id is kept (a set, so a long table costs no quadratic scan).
+        std::unordered_set<std::string> seen;
         for (const auto& [key, entry] : loots->items()) {
             if (!entry.is_object()) return std::nullopt;
             std::string id;
@@ -88,9 +91,7 @@ std::optional<HunterClock> ReadHunterClock(std::string_view text) {
                     time = FloatToString(*n);
                 }
             }
-            bool known = false;
-            for (const auto& [existing, value] : clock.loots) known = known || existing == id;
-            if (!known) clock.loots.push_back({id, {std::to_string(characterId), time}});
+            if (seen.insert(id).second) clock.loots.push_back({id, {std::to_string(characterId), time}});
         }
     }
     return clock;
