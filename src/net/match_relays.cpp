@@ -52,6 +52,20 @@ std::size_t ColourPrefixLength(std::string_view line) {
     return close + kClose.size();
 }
 
+// Length of a well-formed leading "<b><color=#hex>name</color></b>" (the game's own chat prefix),
+// else of a plain colour prefix, else 0.
+std::size_t ChatPrefixLength(std::string_view line) {
+    constexpr std::string_view kBold = "<b>";
+    constexpr std::string_view kBoldEnd = "</b>";
+    if (line.starts_with(kBold)) {
+        const std::size_t inner = ColourPrefixLength(line.substr(kBold.size()));
+        if (inner > 0 && line.substr(kBold.size() + inner).starts_with(kBoldEnd))
+            return kBold.size() + inner + kBoldEnd.size();
+        return 0;
+    }
+    return ColourPrefixLength(line);
+}
+
 }  // namespace
 
 std::optional<HunterClock> ReadHunterClock(std::string_view text) {
@@ -120,7 +134,7 @@ std::string SanitiseChatLine(std::string_view line) {
     if (auto cut = line.find_first_of("\r\n"); cut != std::string_view::npos) line = line.substr(0, cut);
     std::string prefix;
     // A prefix the length limit would cut is no prefix: a cut one would leave its tag open.
-    if (auto n = ColourPrefixLength(line); n > 0 && n <= kMaxChatLength) {
+    if (auto n = ChatPrefixLength(line); n > 0 && n <= kMaxChatLength) {
         prefix = std::string(line.substr(0, n));
         line = line.substr(n);
     }
