@@ -85,6 +85,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
     GameManager::RegisterShooting(b);
+    GameManager::RegisterMultiplayer(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
+#include "combat/health_and_damage.h"
 #include "combat/hub_roster.h"
 #include "data/character.h"
 #include "data/constants.h"
@@ -102,6 +103,11 @@ Json CharacterWithView(const std::string& prefab, int viewId) {
     std::stringstream text;
     text << in.rdbuf();
     Json node = Json::parse(text.str());
+    for (Json& component : node["components"])
+        if (component.value("class", "") == "NetworkView") {
+            component["fields"]["viewId"] = viewId;
+            return node;
+        }
     node["components"].push_back(Comp("NetworkView", {{"viewId", viewId}}));
     return node;
 }
@@ -124,7 +130,14 @@ protected:
     GameObject* Make(const std::string& prefab = "Soldier") {
         auto source = engine.resources().Load<Template>(CharacterTemplatePath(prefab));
         EXPECT_NE(source, nullptr) << prefab;
-        return source ? Instantiate(*source, {0, 0, 0}, Quat::Identity()) : nullptr;
+        // The hub alone: the template's health component (which names and looks up the character
+        // itself) is left out.
+        return source ? engine.scene().Instantiate(*source, {0, 0, 0}, Quat::Identity(), nullptr,
+                                                   [](GameObject& root) {
+                                                       if (auto* health = root.GetComponent<HealthAndDamage>())
+                                                           root.scene().DestroyImmediate(health);
+                                                   })
+                      : nullptr;
     }
     static CharacterPtr Definition(MyAiBehaviour multi, MyAiBehaviour single, bool isAnimator = false) {
         auto c = std::make_shared<CharacterData>();
@@ -324,6 +337,7 @@ TEST(HubRemoteCopyTest, ACopyOfAnotherMachinesHumanShowsItsThirdPersonModelAndHa
 
 TEST_F(HubTest, WithoutTheHostsRosterTheHubWaitsForItsArrivalAndThenSetsUpOnce) {
     LogRecorder log;
+    Constants::IS_SINGLE_PLAYER = false;  // the roster is a hosted game's
     GameObject* character = Make();
     auto* hub = character->GetComponent<CharConnector>();
     roster.live = {Record("1", "Other")};
@@ -333,7 +347,7 @@ TEST_F(HubTest, WithoutTheHostsRosterTheHubWaitsForItsArrivalAndThenSetsUpOnce) 
     EXPECT_FALSE(hub->IsInvoking(C::kFirstFrameSetUp));
     EXPECT_EQ(gm->onServerDataReceived.ListenerCount(), 1u);
 
-    roster.live.push_back(Record("0", "Bob"));
+    roster.live.push_back(Record(hub->ViewIdText(), "Bob"));  // the record of the character's own view
     gm->onServerDataReceived.Raise();
     EXPECT_TRUE(hub->initialized);
     EXPECT_EQ(character->name(), "Bob");
@@ -347,6 +361,7 @@ TEST_F(HubTest, WithoutTheHostsRosterTheHubWaitsForItsArrivalAndThenSetsUpOnce) 
 
 TEST_F(HubTest, AMissingRecordIsLookedUpAgainEverySecondUntilItArrives) {
     LogRecorder log;
+    Constants::IS_SINGLE_PLAYER = false;  // the roster is a hosted game's
     GameObject* character = Make();
     const std::string original = character->name();
     auto* hub = character->GetComponent<CharConnector>();
@@ -359,7 +374,7 @@ TEST_F(HubTest, AMissingRecordIsLookedUpAgainEverySecondUntilItArrives) {
     EXPECT_EQ(log.Count(LogType::Error), 2u);
     EXPECT_FALSE(hub->initialized);
 
-    roster.live.push_back(Record("0", "Carl"));
+    roster.live.push_back(Record(hub->ViewIdText(), "Carl"));
     engine.StepFrames(10, 0.1f);
     EXPECT_TRUE(hub->initialized);
     EXPECT_EQ(character->name(), "Carl");
