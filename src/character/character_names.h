@@ -225,4 +225,52 @@ inline constexpr std::string_view kGreska = "greska";
 
 // ---- Bots ----
 
+// Operations of the bots' behaviour reached by name (the repositioning pair is above, with the
+// movement step that calls it), and the routines started by name.
+inline constexpr std::string_view kEnemyJoined = "EnemyJoined";                    // (Transform* enemy)
+inline constexpr std::string_view kEnemyLeaved = "EnemyLeaved";                    // (Transform* enemy)
+inline constexpr std::string_view kSniperColides = "SniperColides";                // (Transform* sniperCollider)
+inline constexpr std::string_view kShootAI = "ShootAI";                            // routine
+inline constexpr std::string_view kAIShootOnEnemy = "AIShootOnEnemy";              // routine
+inline constexpr std::string_view kCheckIfPlayerInMyWay = "CheckIfPlayerInMyWay";  // routine
+
+// Tags the behaviour reads: a hidden, stopped character; a sniper post.
+inline constexpr std::string_view kRespawnTag = "Respawn";
+inline constexpr std::string_view kSniperTag = "sniper";
+
+// Distances and times of the state machine.
+inline constexpr float kChaseRangeEachStep = 100.0f;  // chase range written by every chase step
+inline constexpr float kReachedDistance = 1.2f;       // a destination this near counts as reached
+inline constexpr float kNearEnemyRadius = 2.0f;       // the repositioning sphere around the target
+inline constexpr float kMeleeGiveUpMargin = 1.0f;     // beyond melee distance + this, a melee bot chases
+inline constexpr float kRangeGiveUpMargin = 3.0f;     // beyond chase range + this, a gunner chases
+inline constexpr float kLegacySightLength = 50.0f;    // the legacy controller's visibility ray
+inline constexpr float kKnifeDelayMin = 0.4f;         // "ChangeWeaponToKnifeDelay" after 0.4 .. 1 s
+inline constexpr float kMeleeOutDelayMin = 0.1f;      // "ChangeWeaponToDistanceWeaponDelay", melee gun
+inline constexpr float kRangeOutDelayMin = 0.3f;      // the same, a gun out of range
+inline constexpr float kDelayMax = 1.0f;
+inline constexpr float kInFrontPause = 0.2f;     // the in-front check
+inline constexpr float kElementalReach = 40.0f;  // gun type 17
+inline constexpr float kEggReach = 15.0f;        // gun type 21
+inline constexpr float kTeslaTimerMin = 3.0f;    // the thunder sword's rest
+inline constexpr float kTeslaTimerMax = 8.0f;
+inline constexpr float kTeslaWaitMin = 0.25f;
+inline constexpr float kTeslaWaitMax = 1.0f;
+inline constexpr float kFollowStopDistance = 4.0f;  // a guard this near its player stands
+inline constexpr float kFollowOffset = 0.5f;        // ahead of and to the left of the guarded player
+inline constexpr float kIdleRetargetPeriod = 2.0f;  // a bot without a target looks again
+inline constexpr float kBodyPointHeight = 1.0f;     // sight and shot rays run between body centres
+
+// The weapon choices: a draw in [0, 100) above this takes the melee weapon, respectively the
+// bot's own weapon (else the pistol).
+inline constexpr int kWeaponDrawRange = 100;
+inline constexpr int kWeaponDrawThreshold = 70;
+
+// The sniper: a pick every 1.5 s, a shot once the body faces the target within 10 degrees, the
+// sparkle for 0.15 s; the firing pose counts a move above 0.1 between two aimed shots.
+inline constexpr float kSniperPeriod = 1.5f;
+inline constexpr float kAimCone = 10.0f;
+inline constexpr float kAimedShotMoved = 0.1f;
+inline constexpr int kSniperPickTries = 3;  // picks asked for one that is not out of the cone
+
 }  // namespace grell::CharacterNames

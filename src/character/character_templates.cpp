@@ -356,6 +356,10 @@ Json Template(const CharacterData& data, bool humanoid) {
         Component("AudioSource", Json{{"playOnAwake", false}, {"spatial", true}}),
     });
     if (humanoid) {
+        // A character in play has its health on its body (shots, blasts and zones look it up there),
+        // and its network identity (its view id keys the roster and the match's tables).
+        components.push_back(Component("HealthAndDamage"));
+        components.push_back(Component("NetworkView"));
         components.push_back(Component("CharacterMotor"));
         components.push_back(Component("MobileFPSInputController"));
         components.push_back(Component("WeaponAudio"));

@@ -249,6 +249,8 @@ void HumanoidController::StartStopMe(bool StopOrStart) {
     NavMeshAgent* a = agent.Get();
     if (StopOrStart) {
         SetEnabled(false);
+        // Nothing of a bot fires after the match end (its sniper routines outlive the component).
+        StopBotRoutines();
         if (a && (!policy_.stopsAgentOnlyWhenEnabled || a->enabled())) {
             a->Stop();
             a->SetEnabled(false);

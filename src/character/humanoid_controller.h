@@ -18,6 +18,7 @@
 //   humanoid_bot.cpp         the bots' per-frame behaviour
 //   humanoid_movement.cpp    movement animation and footsteps, the headset mode's eye cameras
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/base/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/routine.h"
 #include "platform/physics/physics.h"
 
 namespace grell {
@@ -311,12 +313,76 @@ public:
 
     // ---- Bots (humanoid_bot.cpp) ----
     static void RegisterBots(ClassBuilder<HumanoidController>& b);
+    // Starts the attack of the gun in hand when the game clock is past `attackTime`.
     void Attack();
-    // The manager's arrival and departure events (subscribed for bots at set-up).
+    // The manager's arrival and departure events (subscribed for bots at set-up). An arrival is
+    // taken as the target only when it is a fair one (not oneself, the guard partner or a mate).
     void EnemyJoined(Transform* enemy);
     void EnemyLeaved(Transform* enemy);
-    // A bot's per-frame step (after `initialized`).
+    // A bot's per-frame step (after `initialized`): the movement step on every machine, the
+    // behaviour only on the owning machine.
     void UpdateBot();
+    // The steps of the state machine, by state, and the end of the bot step.
+    void ChaseStep();
+    void ShootStep();
+    // False when the bot step ends here (the guard stands, or its path is not complete).
+    bool FollowStep();
+    void EndOfBotStep();
+    // The re-pick once the destination is reached (within 1.2); the third branch heads for the
+    // target.
+    void ArrivalRepick(bool allThree);
+    // Turns the body (yaw only) toward the target (the guarded player while following).
+    void LookAt();
+    void Chase();
+    // The target is visible: the first thing a ray from the bot's body toward the target's body
+    // meets is the target itself.
+    bool DidIHitEnemy();
+    Routine CheckIfPlayerInMyWay();
+    void FollowGuardingTarget();
+    void SetRandomPositionNearEnemy();
+    void SetRandomPositionNearMe();
+    // The delayed weapon choices (a draw in [0, 100): above 70 the melee weapon, respectively the
+    // bot's own weapon), both ending in `Shoot`.
+    void ChangeWeaponToKnifeDelay();
+    void ChangeWeaponToDistanceWeaponDelay();
+    // One aimed shot: the shot ray, the firing pose and sound, then a rest of rangeAttackRepeatTime.
+    void ShootAIAnimation();
+    Routine ShootAI();
+    // A bot that reached its sniper post (the post's transform): stands and snipes from there.
+    void SniperColides(Transform* sniperCollider);
+    // Every 1.5 s a visible enemy for the sniper; one aim at a time.
+    Routine ChangeSniperTarget();
+    Routine AIShootOnEnemy();
+    // Starts "ChangeSniperTarget" unless it runs already (one instance per bot).
+    void StartSniperRoutine();
+    bool SniperRoutineRunning() const { return sniperRoutine_.IsRunning(); }
+    // Stops the sniper routines and any aim (death, match end).
+    void StopBotRoutines();
+    // A target the bot may fight: present, not itself, not its guard partner, not a team-mate in
+    // a team game, not hidden or dead.
+    bool IsFairTarget(const Transform* target) const;
+    // Another target from the match manager (never oneself or a team-mate); none when nobody fits.
+    Transform* PickEnemy();
+    // The body point of a character that sight and shot rays go between (its body centre).
+    static Vector3 BodyPoint(const Transform& character);
+    // The first collider along the ray that is not the bot's own, triggers included (a bot's body
+    // is its trigger box); false when nothing is met within `length`.
+    bool BotRay(const Vector3& from, const Vector3& to, float length, RaycastHit& out);
+    // Whether the target is too far above or below the horizontal for a yaw-only aim (10 degrees).
+    bool OutOfAimCone(const Transform& target) const;
+    // The random draws of the behaviour: an integer in [min, max) and a float in [min, max]; unset,
+    // the engine's generator.
+    std::function<int(int, int)> botRandomRange;
+    std::function<float(float, float)> botRandomValue;
+    int BotDrawInt(int minInclusive, int maxExclusive);
+    float BotDrawFloat(float min, float max);
+    // The 2 s re-target of a bot without a target (and the clock it keeps).
+    float nextIdleRetarget = 0;
+    // The sniper target last dropped for being out of the aim cone (skipped by the next pick).
+    Ref<Transform> droppedSniperTarget;
+    RoutineHandle sniperRoutine_;
+    // Where the bot stood at its previous aimed shot (the firing pose tells moving from standing).
+    Vector3 aimedShotPos{0, 0, 0};
 
     // ---- Movement animation and headset cameras (humanoid_movement.cpp) ----
     static void RegisterMovement(ClassBuilder<HumanoidController>& b);

@@ -155,8 +155,8 @@ void HumanoidController::HitByMelee() {
 void HumanoidController::ShootRay() {
     Transform* target = player.Get();
     if (!target) return;
-    const Vector3 origin = transform().position();
-    if (!Physics::Of(engine()).Raycast(origin, target->position() - origin, hit, attackToDealDmg, ~(1 << 2))) return;
+    // Between the two bodies (a bot's body is its trigger box, which the ray has to meet).
+    if (!BotRay(BodyPoint(transform()), BodyPoint(*target), attackToDealDmg, hit)) return;
     GameObject* struck = hit.gameObject();
     if (!struck) return;
     GameObject& own = Hub() ? Hub()->gameObject() : gameObject();

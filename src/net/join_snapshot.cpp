@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include "platform/base/json.h"
+#include "platform/base/log.h"
 #include "platform/base/text.h"
 
 namespace grell::JoinSnapshot {
 namespace {
 
-Json RecordJson(const PlayerDataClass& r) {
+constexpr std::string_view kLogTag = "roster";
+
+Json RecordJson(const PlayerDataClass& r, const StateOf& stateOf) {
     Json j = Json::object();
     j["networkPlayer"] = std::to_string(r.networkPlayer);
     j["networkViewID"] = r.networkViewID ? Json(*r.networkViewID) : Json(nullptr);
@@ -24,6 +27,8 @@ Json RecordJson(const PlayerDataClass& r) {
     j["isDestroyed"] = std::string(BoolToString(r.isDestroyed));
     j["playerRank"] = r.playerRank;
     j["playerAssists"] = std::to_string(r.playerAssists());
+    if (!r.isCharacter && stateOf)
+        if (std::optional<int> state = stateOf(r)) j[std::string(kCreatureStateKey)] = std::to_string(*state);
     return j;
 }
 
@@ -64,11 +69,12 @@ bool Flag(const Json& record, std::string_view key, bool missing) {
 
 }  // namespace
 
-std::string Write(const std::vector<PlayerDataClass>& live, const std::vector<PlayerDataClass>& dead) {
+std::string Write(const std::vector<PlayerDataClass>& live, const std::vector<PlayerDataClass>& dead,
+                  const StateOf& stateOf) {
     Json all = Json::object();
     std::size_t key = 0;
     for (const auto* list : {&live, &dead})
-        for (const PlayerDataClass& r : *list) all[std::to_string(key++)] = RecordJson(r);
+        for (const PlayerDataClass& r : *list) all[std::to_string(key++)] = RecordJson(r, stateOf);
     return WriteJson(all);
 }
 
@@ -112,6 +118,15 @@ std::string Read(std::string_view text, const std::function<void(const Record&)>
             r.isDestroyed = Flag(value, "isDestroyed", true);
             r.playerRank = Text(value, "playerRank");
             if (Member(value, "playerAssists")) r.playerAssists = Number(value, "playerAssists");
+            // Ours alone: a bad value costs only the state, not the record.
+            if (Member(value, kCreatureStateKey)) {
+                try {
+                    r.creatureState = Number(value, kCreatureStateKey);
+                } catch (const Fault& fault) {
+                    Log::Error(fmt::format("Join snapshot, record {}: {}; the state is dropped", key, fault.what),
+                               kLogTag);
+                }
+            }
             store(r);
         } catch (const Fault& fault) {
             return fmt::format("record {}: {}", key, fault.what);

@@ -4,7 +4,9 @@
 // roster order, then the dead ones); each record has 13 string values in a fixed order, flags as
 // "True"/"False", "networkViewID" null for a human whose avatar does not exist yet. Our writer
 // adds "playerAssists" after them; readers that do not know it ignore it, and a snapshot without
-// it keeps the assists the joiner already has.
+// it keeps the assists the joiner already has. A creature's record also carries its current
+// state ("creatureState", decimal text) so that a joiner's copy shows it at once; a reader drops a
+// value that is not a decimal integer with a log and keeps the record.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +19,14 @@
 namespace grell::JoinSnapshot {
 
 inline constexpr std::size_t kSliceLength = 4050;
+inline constexpr std::string_view kCreatureStateKey = "creatureState";
 
-std::string Write(const std::vector<PlayerDataClass>& live, const std::vector<PlayerDataClass>& dead);
+// The state of the creature a record names, or none (not a creature, or none that this machine
+// knows).
+using StateOf = std::function<std::optional<int>(const PlayerDataClass&)>;
+
+std::string Write(const std::vector<PlayerDataClass>& live, const std::vector<PlayerDataClass>& dead,
+                  const StateOf& stateOf = {});
 
 // The slices in sending order with their part numbers: n, n-1, ..., 2 and 0 for the last; a text
 // of one slice is sent as part 0 alone.
@@ -41,6 +49,7 @@ struct Record {
     bool isDestroyed = true;
     std::string playerRank;
     std::optional<int> playerAssists;
+    std::optional<int> creatureState;
 };
 
 // Reads the records in the object's order and hands each to `store`; stops at the first fault

@@ -1,10 +1,13 @@
 #include "net/movement_update.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "data/constants.h"
 #include "net/message_set.h"
+#include "platform/base/log.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/net/network.h"
@@ -59,8 +62,19 @@ void MovementUpdate::Send() {
 }
 
 void MovementUpdate::updateMovement(const Vector3& newPosition, const Quaternion& newRotation) {
+    // Any bit pattern can arrive: a position or rotation that is not finite, or a rotation of no
+    // length, would carry the copy off the map (and into the physics); it is dropped, the copy
+    // keeps its pose. A rotation of another length is taken as the unit one it stands for.
+    const bool finite = std::isfinite(newPosition.x) && std::isfinite(newPosition.y) && std::isfinite(newPosition.z) &&
+                        std::isfinite(newRotation.w) && std::isfinite(newRotation.x) && std::isfinite(newRotation.y) &&
+                        std::isfinite(newRotation.z);
+    const float length = finite ? std::sqrt(Quat::Dot(newRotation, newRotation)) : 0.0f;
+    if (!finite || !(length > 1e-6f) || !std::isfinite(length)) {
+        Log::Error(fmt::format("'{}': a movement update that is no pose was dropped", gameObject().name()), "net");
+        return;
+    }
     transform().SetPosition(newPosition);
-    transform().SetRotation(newRotation);
+    transform().SetRotation(newRotation / length);
 }
 
 GRELL_REGISTER(MovementUpdate, Component) {

@@ -20,6 +20,7 @@
 #include "platform/core/settings.h"
 #include "platform/net/network.h"
 #include "platform/ui/ui_graphics.h"
+#include "world/creature.h"
 
 namespace grell {
 namespace {
@@ -275,7 +276,11 @@ void PlayerDatabase::AskServerForData(NetworkPlayer netPlayer) {
     if (!Network::Of(engine()).isHost()) return;
     NetworkView* view = View();
     if (!view) return;
-    for (auto& [slice, part] : JoinSnapshot::Slice(JoinSnapshot::Write(PlayerList, monsterList)))
+    // Each creature's current state rides along, so the joiner's copy shows it at once.
+    auto stateOf = [&](const PlayerDataClass& r) -> std::optional<int> {
+        return r.networkViewID ? Creature::StateForSnapshot(engine(), *r.networkViewID) : std::nullopt;
+    };
+    for (auto& [slice, part] : JoinSnapshot::Slice(JoinSnapshot::Write(PlayerList, monsterList, stateOf)))
         view->RPC(NetNames::kReturnDataToPlayer, net::SendMode::Others, {netPlayer, slice, part});
 }
 
@@ -291,6 +296,8 @@ void PlayerDatabase::ReturnDataToPlayer(NetworkPlayer netPlayer, const std::stri
         SetDataLocaly(r.networkPlayer, r.networkViewID, r.playerName, r.playerKills, r.playerDead, r.playerTeam,
                       r.skinID, r.playerScore, r.isAI, r.idCharacter, r.isCharacter, r.isDestroyed, r.playerRank,
                       r.playerAssists);
+        if (r.creatureState && r.networkViewID && !r.isCharacter && !r.isDestroyed)
+            Creature::ReceiveSnapshotState(engine(), *r.networkViewID, *r.creatureState);
     });
     MakeNamesUnique();
     if (!error.empty()) {

@@ -1,7 +1,10 @@
 #include "world/creature.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "combat/char_connector.h"
 #include "match/game_manager.h"
@@ -10,6 +13,7 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/core/clock.h"
+#include "platform/core/engine_local.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
@@ -77,6 +81,13 @@ constexpr std::array<CreatureRules, 6> kRules = {{
     {K::Guard,       "Guard",       S::Follow, 6,   5,   30,   0,    5,   10,  0,   0,  0,   3,    false,        false, 2,    3,    4,     0,   W::kSetStateOverTheNetwork},
 }};
 // clang-format on
+
+constexpr std::string_view kLogTag = "creature";
+
+// Creature states from the join snapshot whose copies were not set up yet, by view id text.
+struct SnapshotStates {
+    std::map<std::string, int, std::less<>> byView;
+};
 
 bool IsInfinite(const Vector3& v) {
     return std::isinf(v.x) || std::isinf(v.y) || std::isinf(v.z);
@@ -147,6 +158,8 @@ void Creature::Initialize() {
         if (agent->enabled()) agent->Stop();
     }
     Become(0);
+    // A copy set up after the join snapshot shows the state the owner had then.
+    TakeSnapshotState();
     if (rules().style == CreatureStyle::Follow) {
         FindGuardingTarget();
         return;
@@ -214,8 +227,56 @@ void Creature::SetStateOverTheNetwork(int state, MessageInfo /*info*/) {
     ApplyReceivedState(state);
 }
 
-void Creature::ApplyReceivedState(int state) {
+bool Creature::IsStateOfKind(int state) const {
+    return (state >= -1 && state <= 4) || state == rules().restState;
+}
+
+bool Creature::ApplyReceivedState(int state) {
+    if (!IsStateOfKind(state)) {
+        Log::Error(fmt::format("Creature '{}': received state {} is no state of a {}; dropped", name(), state,
+                               rules().className),
+                   kLogTag);
+        return false;
+    }
     if (anim) anim->SetInteger(W::kStateParameter, state);
+    return true;
+}
+
+// --- the join snapshot -----------------------------------------------------------------------------
+
+std::optional<int> Creature::StateForSnapshot(Engine& engine, std::string_view viewId) {
+    const std::optional<NetworkViewId> id = ParseNetworkViewId(viewId);
+    const NetworkView* view = id ? Network::Of(engine).FindView(*id) : nullptr;
+    const Creature* creature = view ? view->gameObject().GetComponent<Creature>() : nullptr;
+    if (!creature || !creature->initialized) return std::nullopt;
+    return creature->SentState();
+}
+
+void Creature::ReceiveSnapshotState(Engine& engine, std::string_view viewId, int state) {
+    const std::optional<NetworkViewId> id = ParseNetworkViewId(viewId);
+    if (!id || state < kLowestState || state > kHighestState) {
+        Log::Error(
+            fmt::format("Join snapshot: creature state {} for \"{}\" is no creature's state; dropped", state, viewId),
+            kLogTag);
+        return;
+    }
+    if (NetworkView* view = Network::Of(engine).FindView(*id))
+        if (Creature* creature = view->gameObject().GetComponent<Creature>(); creature && creature->initialized) {
+            if (!creature->IsMine()) creature->ApplyReceivedState(state);
+            return;
+        }
+    // Not set up yet: its set-up applies it.
+    EngineLocal<SnapshotStates>::Of(engine).byView[ToString(*id)] = state;
+}
+
+void Creature::TakeSnapshotState() {
+    auto& pending = EngineLocal<SnapshotStates>::Of(engine()).byView;
+    if (pending.empty()) return;
+    auto it = pending.find(ViewIdText());
+    if (it == pending.end()) return;
+    const int state = it->second;
+    pending.erase(it);
+    if (!IsMine()) ApplyReceivedState(state);
 }
 
 void Creature::SetAgentSpeed(float speed) {

@@ -29,6 +29,7 @@ namespace grell {
 class Animator;
 class CharConnector;
 class Collider;
+class Engine;
 class GameManager;
 class GameObject;
 class NavMeshAgent;
@@ -69,6 +70,9 @@ inline constexpr float kSearchPeriod = 3.0f;     // seconds between prey searche
 inline constexpr float kTurnFactor = 8.0f;       // turning per second of frame time
 inline constexpr float kWaterAnimSpeed = 0.75f;  // animator playback speed in water
 inline constexpr int kDefaultLayerMask = 1;      // the layer "Default"
+// The states any kind has (a kind has -1 to 4 and its resting state).
+inline constexpr int kLowestState = -1;
+inline constexpr int kHighestState = 5;
 // The deer's flight.
 inline constexpr float kFleeDistance = 15.0f;
 inline constexpr float kFleeSampleRadius = 30.0f;
@@ -136,9 +140,19 @@ public:
     // The character record of the creature: its bite.
     void SetCharacterData(const CharacterData& data) { baseAttack = data.BaseAttack(); }
 
-    // The state last written and sent (what a joiner is told), and a received state applied.
+    // The state last written and sent (what a joiner is told), and a received state applied to
+    // the animator. A value that is no state of this kind is dropped with a log (false).
     int SentState() const { return lastState; }
-    void ApplyReceivedState(int state);
+    bool ApplyReceivedState(int state);
+    // -1 to 4, and the kind's resting state.
+    bool IsStateOfKind(int state) const;
+
+    // The join snapshot's creature states. The host: the state of the creature whose network
+    // object id is that text (none when no creature has it). A joiner: a received state for that
+    // id, applied to the copy at once when it is set up, else kept until its set-up (the copy is
+    // set up only after the snapshot has been read).
+    static std::optional<int> StateForSnapshot(Engine& engine, std::string_view viewId);
+    static void ReceiveSnapshotState(Engine& engine, std::string_view viewId, int state);
     // This machine runs the creature's thinking.
     bool IsMine() const;
     bool OwnDestroyed() const;
@@ -174,6 +188,8 @@ protected:
     void SetAgentSpeed(float speed);
     void StopAgent(bool resetPath);
     GameObject* PlayerFromNetViewID(const std::string& id) const;
+    // Applies a state the join snapshot brought for this copy before it was set up.
+    void TakeSnapshotState();
     GameManager* Manager();
 
 private:

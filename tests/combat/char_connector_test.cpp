@@ -323,6 +323,7 @@ TEST(HubRemoteCopyTest, ACopyOfAnotherMachinesHumanShowsItsThirdPersonModelAndHa
 
 TEST_F(HubTest, WithoutTheHostsRosterTheHubWaitsForItsArrivalAndThenSetsUpOnce) {
     LogRecorder log;
+    Constants::IS_SINGLE_PLAYER = false;  // the roster is a hosted game's
     GameObject* character = Make();
     auto* hub = character->GetComponent<CharConnector>();
     roster.live = {Record("1", "Other")};
@@ -332,7 +333,7 @@ TEST_F(HubTest, WithoutTheHostsRosterTheHubWaitsForItsArrivalAndThenSetsUpOnce) 
     EXPECT_FALSE(hub->IsInvoking(C::kFirstFrameSetUp));
     EXPECT_EQ(gm->onServerDataReceived.ListenerCount(), 1u);
 
-    roster.live.push_back(Record("0", "Bob"));
+    roster.live.push_back(Record(hub->ViewIdText(), "Bob"));  // the record of the character's own view
     gm->onServerDataReceived.Raise();
     EXPECT_TRUE(hub->initialized);
     EXPECT_EQ(character->name(), "Bob");
@@ -346,6 +347,7 @@ TEST_F(HubTest, WithoutTheHostsRosterTheHubWaitsForItsArrivalAndThenSetsUpOnce) 
 
 TEST_F(HubTest, AMissingRecordIsLookedUpAgainEverySecondUntilItArrives) {
     LogRecorder log;
+    Constants::IS_SINGLE_PLAYER = false;  // the roster is a hosted game's
     GameObject* character = Make();
     const std::string original = character->name();
     auto* hub = character->GetComponent<CharConnector>();
@@ -358,7 +360,7 @@ TEST_F(HubTest, AMissingRecordIsLookedUpAgainEverySecondUntilItArrives) {
     EXPECT_EQ(log.Count(LogType::Error), 2u);
     EXPECT_FALSE(hub->initialized);
 
-    roster.live.push_back(Record("0", "Carl"));
+    roster.live.push_back(Record(hub->ViewIdText(), "Carl"));
     engine.StepFrames(10, 0.1f);
     EXPECT_TRUE(hub->initialized);
     EXPECT_EQ(character->name(), "Carl");

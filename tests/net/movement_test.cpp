@@ -1,7 +1,10 @@
 // Movement replication: the owner's thresholds and first frame, the switched-off copy, single player.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/constants.h"
+#include "net/message_set.h"
 #include "net/movement_update.h"
 #include "net_machines.h"
 #include "platform/core/game_object.h"
@@ -81,6 +84,44 @@ TEST_F(MovementTest, TheOwnerSendsOnEnoughChangeAndTheCopySnapsAndNeverSends) {
     EXPECT_NEAR(copy->transform().position().x, avatar->transform().position().x, 1e-5f);
     // The copy moved many times and never sent anything back.
     EXPECT_EQ(Received(avatar), 0);
+}
+
+TEST_F(MovementTest, APoseThatIsNotFiniteOrHasNoRotationIsDroppedAndTheCopyKeepsItsPlace) {
+    GameObject* avatar = Spawn({2, 0, 3});
+    GameObject* copy = CopyOf(avatar);
+    const Vector3 kept = copy->transform().position();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Vector3 position;
+        Quaternion rotation;
+    };
+    const std::vector<Case> bad = {{{nan, 0, 0}, Quat::Identity()},
+                                   {{0, inf, 0}, Quat::Identity()},
+                                   {{1, 2, 3}, Quaternion(nan, 0, 0, 0)},
+                                   {{1, 2, 3}, Quaternion(0, 0, 0, 0)},
+                                   {{1, 2, 3}, Quaternion(3e38f, 3e38f, 0, 0)}};
+    for (const Case& c : bad) {
+        log.Clear();
+        {
+            Engine::Scope s(*host);
+            avatar->GetComponent<NetworkView>()->RPC(NetNames::kUpdateMovement, net::SendMode::Others,
+                                                     {c.position, c.rotation});
+        }
+        Pump();
+        EXPECT_EQ(copy->transform().position(), kept);
+        EXPECT_TRUE(log.Contains("no pose was dropped", LogType::Error));
+    }
+    // A rotation of another length stands for its unit rotation.
+    {
+        Engine::Scope s(*host);
+        avatar->GetComponent<NetworkView>()->RPC(NetNames::kUpdateMovement, net::SendMode::Others,
+                                                 {Vector3{4, 0, 4}, Quaternion(2, 0, 2, 0)});
+    }
+    Pump();
+    EXPECT_EQ(copy->transform().position(), (Vector3{4, 0, 4}));
+    EXPECT_NEAR(Quat::Dot(copy->transform().rotation(), copy->transform().rotation()), 1.0f, 1e-5f);
+    EXPECT_NEAR(MovementUpdate::AngleBetween(copy->transform().rotation(), Quat::AngleAxis(90, Vec3::Up)), 0.0f, 1e-2f);
 }
 
 TEST(MovementSinglePlayerTest, NothingIsSent) {

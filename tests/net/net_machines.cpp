@@ -70,7 +70,7 @@ NetMachines::~NetMachines() {
 }
 
 Engine& NetMachines::Make(const std::string& name) {
-    engines.push_back(std::make_unique<Engine>(EngineOptions{}));
+    engines.push_back(std::make_unique<Engine>(options));
     Engine& engine = *engines.back();
     names.push_back(name);
     Engine::Scope scope(engine);

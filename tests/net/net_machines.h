@@ -78,6 +78,8 @@ protected:
     // The roster as (player, view id, name, team) texts in a stable order, for comparing machines.
     std::vector<std::string> RosterOf(Engine& e);
 
+    // What each machine is made with (a fixture that needs the game's content sets its folder).
+    EngineOptions options;
     std::shared_ptr<net::LoopNetwork> loop = std::make_shared<net::LoopNetwork>();
     std::vector<std::unique_ptr<Engine>> engines;
     std::vector<std::string> names;
