@@ -301,7 +301,8 @@ void GameManager::SetSecretsOnTheMap() {
     }
     auto spotTemplate = engine().resources().Load<Template>(Names::kSecretSpotTemplate);
     if (!spotTemplate) {
-        if (count > 0) Log::Error(fmt::format("No secret spot template \"{}\"", Names::kSecretSpotTemplate), kTag);
+        // The spots themselves come with the map's trigger volumes; until then there is nothing to place.
+        if (count > 0) Log::Warning(fmt::format("No secret spot template \"{}\"", Names::kSecretSpotTemplate), kTag);
         return;
     }
     Achivements& achievements = Achivements::Of(engine());
