@@ -209,11 +209,10 @@ inline constexpr std::string_view kXpPrefix = "XP:+";
 inline constexpr int kGunXpStepList = 6;
 
 // Score upload and server time: settings keys "timeAndDateNow" and "lastPlayedDateTime" (date-time
-// text), "userEmail" text, "DeviceId" text (this installation's made-up unique id).
+// text), "userEmail" text.
 inline constexpr std::string_view kTimeAndDateNowKey = "timeAndDateNow";
 inline constexpr std::string_view kLastPlayedDateTimeKey = "lastPlayedDateTime";
 inline constexpr std::string_view kUserEmailKey = "userEmail";
-inline constexpr std::string_view kDeviceIdKey = "DeviceId";
 inline constexpr std::string_view kSendScore = "SendScore";
 inline constexpr std::string_view kGetTimeDate = "GetTimeDate";
 inline constexpr std::string_view kScoreNotSent = "Nisam uspeo da posaljem skor";

@@ -3,8 +3,6 @@
 // every request carries the service's time-out, so none waits for ever.
 #include <fmt/format.h>
 
-#include <random>
-
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
@@ -20,6 +18,7 @@
 #include "platform/http/http.h"
 #include "platform/http/url.h"
 #include "platform/http/xml_reply.h"
+#include "platform/services/device.h"
 #include "progression/achievements.h"
 
 namespace grell {
@@ -29,17 +28,6 @@ namespace Names = MatchNames;
 namespace {
 
 constexpr std::string_view kTag = "web";
-
-// This installation's unique id: made up once (random hexadecimal) and kept in the settings.
-std::string DeviceId() {
-    std::string id = Prefs::GetString(Names::kDeviceIdKey);
-    if (!id.empty()) return id;
-    std::random_device source;
-    std::uniform_int_distribution<int> digit(0, 15);
-    for (int i = 0; i < 32; ++i) id.push_back("0123456789abcdef"[digit(source)]);
-    Prefs::SetString(Names::kDeviceIdKey, id);
-    return id;
-}
 
 }  // namespace
 
@@ -81,7 +69,7 @@ void GameManager::SendScoreNow() {
 Routine GameManager::SendScore() {
     const std::string url =
         ScoreUrl(Constants::URL_SCORE, Prefs::GetString(Names::kPlayerNameKey), Prefs::GetString(Names::kUserEmailKey),
-                 Achivements::Of(engine()).AchivementPoints(), DeviceId());
+                 Achivements::Of(engine()).AchivementPoints(), Device::Of(engine()).uniqueIdentifier());
     // The address carries the player's e-mail: the log only ever names the request.
     auto request = Http::Of(engine()).Get(url, HttpOptions{0, std::string(Names::kScoreLogName)});
     co_await request;

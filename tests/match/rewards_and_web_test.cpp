@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/http/http.h"
+#include "platform/services/ads.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
@@ -139,7 +140,8 @@ TEST_F(RewardsTest, TheStepBoundsOfAGunFollowItsExperience) {
 
 TEST_F(RewardsTest, TheRewardedVideoPaysFiveCoinsOnlyWhenWatchedAndSaysSoInGreenOrRed) {
     Start();
-    gm->onMediaFinished(true);
+    RewardedVideo::Of(engine).UseBackend<FakeRewardedVideo>();
+    RewardedVideo::Of(engine).ReportFinished(true);  // the module's answer reaches the manager by name
     EXPECT_EQ(balance, 5);
     auto* label = gm->HudWidget<UiText>("lblGNotificationText");
     ASSERT_NE(label, nullptr);
