@@ -114,6 +114,19 @@ TEST_F(SupplementsTest, OnlyTheLocalLivingPlayerCollectsAndEachKindHasItsEffect)
     EXPECT_EQ(gm->Health(), gm->MaxHealth());
 }
 
+TEST_F(SupplementsTest, WalkingIntoAPickUpCollectsIt) {
+    Match();
+    GameObject* me = Helpers::GetShooter();
+    ASSERT_NE(me, nullptr);
+    Supplement* coin = Drop(20, me->transform().position() + Vector3{6, 0, 0});
+    engine.StepFrames(5, 0.02f);
+    EXPECT_TRUE(coin->gameObject().activeSelf());
+    me->transform().SetPosition(coin->transform().position());
+    engine.StepFrames(5, 0.02f);
+    EXPECT_FALSE(coin->gameObject().activeSelf());
+    EXPECT_EQ(balance, 1);
+}
+
 TEST_F(SupplementsTest, AnUntouchedPickUpGoesBackToItsPoolAfterTenSeconds) {
     Match();
     Supplement* coin = Drop(17, {3, 0, 3});
