@@ -147,7 +147,11 @@ Transform* HumanoidController::PickEnemy() {
     if (!gm || !hub) return nullptr;
     Transform* next = gm->GetEnemyForMeExclude(&hub->transform(), hub->MyGuardCharConnector.Get(), Team());
     if (IsFairTarget(next)) return next;
-    if (!gm->allPlayers.empty()) return nullptr;
+    // In a team game the manager's team lists (which follow the roster) may still be empty while
+    // the characters are already in its table.
+    const bool listsNobody = gm->allPlayers.empty() || (!Constants::DEATHMACH.Of(engine()) &&
+                                                        gm->allRedPlayers.empty() && gm->allBluePlayers.empty());
+    if (!listsNobody) return nullptr;
     // The manager lists nobody yet: any fair character in play.
     std::vector<Transform*> fair;
     for (GameObject* candidate : engine().scene().FindGameObjectsWithTag(CharacterParts::kBodyTag))

@@ -671,6 +671,10 @@ public:
     void SendMessageToOthers(const std::string& mess);
     // Appends a line and " \n" to the chat box.
     void MessageBox(const std::string& text);
+    // The scene's radar, when there is one (looked up by class name).
+    Component* Radar();
+    Ref<Component> radarLink_;
+    float radarSearched_ = -1;
     static void RegisterMultiplayer(ClassBuilder<GameManager>& b);
     static void RegisterClock(ClassBuilder<GameManager>& b);
 

@@ -19,6 +19,7 @@
 #include "net/player_database.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
+#include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -91,6 +92,21 @@ CharacterPtr PickCharacter(const Characters* asset, bool moreCharacters, int ski
 }
 
 }  // namespace
+
+Component* GameManager::Radar() {
+    if (Component* known = radarLink_.Get()) return known;
+    // Looked for again at most once a second (the table is refreshed often).
+    const float now = Time::time();
+    if (radarSearched_ >= 0 && now - radarSearched_ < 1.0f) return nullptr;
+    radarSearched_ = now;
+    if (!Registry::Instance().Find(Names::kRadarClass)) return nullptr;
+    for (const auto& object : engine().scene().objects())
+        if (Component* radar = object->GetComponent(Names::kRadarClass)) {
+            radarLink_ = radar;
+            return radar;
+        }
+    return nullptr;
+}
 
 // --- the connection -----------------------------------------------------------------------------
 
@@ -315,8 +331,7 @@ void GameManager::RefreshPlayers() {
             allPlayers.emplace(ToString(view->viewID()), player);
         }
     }
-    for (const auto& object : engine().scene().objects())
-        if (Component* radar = object->GetComponent(Names::kRadarClass)) radar->Call(Names::kRefreshAllTrackers);
+    if (Component* radar = Radar()) radar->Call(Names::kRefreshAllTrackers);
     RefreshNamePlatesAndRank();
 }
 
