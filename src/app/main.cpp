@@ -1,13 +1,16 @@
-// The game's executable. `grell play` runs the game headless for a number of frames; `grell content`
-// writes the content assets made from the built-in catalogue and this game's choices; `grell
-// classes` prints the index of component classes (docs/classes.md); `grell master` runs the master
-// server of hosted games.
+// The game's executable. `grell play` runs the game headless for a number of frames, or a match
+// (survival on its own; a deathmatch or team deathmatch hosted on this machine for its bots);
+// `grell host` hosts a match registered with the master server and `grell join` joins one;
+// `grell content` writes the content assets made from the built-in catalogue and this game's
+// choices; `grell classes` prints the index of component classes (docs/classes.md); `grell master`
+// runs the master server of hosted games.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,9 +20,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
+#include <tuple>
 
 #include "app/game_info.h"
 #include "app/match_command.h"
+#include "app/match_session.h"
 #include "character/character_templates.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
@@ -44,11 +50,73 @@ struct PlayOptions {
     int frames = 600;
     grell::MatchOptions match;
     std::string mode = "dm";
-    bool secondsGiven = false;
     std::string dataDir;
     std::string contentDir = GRELL_CONTENT_DIR;
     std::uint64_t seed = 1;
+    // host and join
+    grell::SessionRole role = grell::SessionRole::Local;
+    grell::SessionOptions session;
+    std::string master;   // HOST:PORT
+    std::string address;  // HOST:PORT
+    std::string playerName;
+    int port = 25002;
 };
+
+// Seconds a hosted match lasts unless told (the match manager's own end), and the longest a
+// joiner waits for the end of the match it joined.
+constexpr double kHostedMatchSeconds = 240;
+constexpr double kJoinWaitSeconds = 300;
+
+void PrintNotes(grell::MatchSession& session) {
+    for (const std::string& note : session.TakeNotes()) std::printf("%s\n", note.c_str());
+    std::fflush(stdout);
+}
+
+// A hosted match (played alone, hosted or joined) from the menu scene to its end rows. A match with
+// peers runs at the frame-rate target in real time; one played alone as fast as it can.
+int RunSession(grell::Engine& engine, const grell::SessionOptions& options) {
+    using namespace grell;
+    MatchSession session(engine, options);
+    Status started = session.Start();
+    PrintNotes(session);
+    if (!started) {
+        Log::Error(started.error());
+        return 1;
+    }
+    const bool terminal = isatty(fileno(stdout)) != 0;
+    const bool realTime = options.role != SessionRole::Local;
+    const auto begin = std::chrono::steady_clock::now();
+    std::int64_t frame = 0;
+    int shownSecond = -1;
+    while (session.Step()) {
+        PrintNotes(session);
+        if (terminal && session.inMatch() && static_cast<int>(session.matchTime()) != shownSecond) {
+            shownSecond = static_cast<int>(session.matchTime());
+            std::printf("\r%s",
+                        MatchProgressLine(session.mapName(), session.mode(), session.matchTime(), options.match.seconds)
+                            .c_str());
+            std::fflush(stdout);
+        }
+        if (realTime) {
+            ++frame;
+            const double rate = std::max(1.0, static_cast<double>(engine.clock().targetFrameRate()));
+            std::this_thread::sleep_until(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(frame / rate)));
+        }
+    }
+    PrintNotes(session);
+    if (terminal && shownSecond >= 0) std::printf("\n");
+    const SessionEnd& end = session.end();
+    if (end.ended || !end.rows.empty()) {
+        std::printf("%s%s\n", EndTable(end.rows).c_str(), ResultLine(end.rows, session.mode()).c_str());
+        std::fflush(stdout);
+    }
+    if (!end.ended) {
+        Log::Error(end.problem);
+        return 1;
+    }
+    return 0;
+}
 
 // Opens the match scene of the chosen map with the mode flags set, and runs it for the chosen game
 // time at the frame-rate target, with the match clock on one line when the output is a terminal.
@@ -91,6 +159,11 @@ int Play(const PlayOptions& options) {
         return 1;
     }
     Constants::LoadDeployment(dataDir);
+    if (!options.master.empty()) {
+        const Result<HostPort> master = ParseHostPort(options.master);
+        Constants::MASTER_SERVER_HOST = master.value().host;
+        Constants::MASTER_SERVER_PORT = master.value().port;
+    }
     Engine engine({options.contentDir, options.seed});
     engine.SetSettings(store.value().get());
     InstallPlatformServices(engine);
@@ -106,7 +179,16 @@ int Play(const PlayOptions& options) {
         return 1;
     }
     RestoreProgressAtStartUp();
-    if (options.match.map.empty()) {
+    if (options.role != SessionRole::Local ||
+        (!options.match.map.empty() && options.match.mode != MatchMode::Survival)) {
+        SessionOptions session = options.session;
+        session.role = options.role;
+        session.match = options.match;
+        session.playerName = options.playerName;
+        session.port = static_cast<std::uint16_t>(options.port);
+        if (!options.address.empty()) session.address = ParseHostPort(options.address).value();
+        if (int played = RunSession(engine, session); played != 0) return played;
+    } else if (options.match.map.empty()) {
         engine.StepFrames(options.frames);
     } else if (int played = PlayMatch(engine, options.match); played != 0) {
         return played;
@@ -203,23 +285,41 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"log", "warning", "error", "none"}));
     app.require_subcommand(0, 1);
 
+    // The options every command that plays shares; the match options of play and host.
+    auto addCommon = [](CLI::App* command, PlayOptions& o) {
+        command->add_option("--data-dir", o.dataDir, "Where the settings store lives");
+        command->add_option("--content", o.contentDir, "The content folder");
+        command->add_option("--seed", o.seed, "Seed of the random generator")
+            ->check(WholeNumberIn<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
+        command->add_option("--name", o.playerName, "Your player name (stored in your profile)");
+    };
+    auto addMatch = [](CLI::App* command, PlayOptions& o, const std::string& secondsText) {
+        command->add_option("--map", o.match.map, "The map of the game (name or id)");
+        command->add_option("--mode", o.mode, "The match's mode: survival, dm, tdm or hunter")
+            ->check(CLI::IsMember(grell::MatchModeNames()));
+        command
+            ->add_option("--enemies", o.match.enemies,
+                         "Bots (dm, tdm: instead of the spawner's schedule) or monsters (survival)")
+            ->check(WholeNumberIn(0, 64));
+        command->add_option("--team", o.match.team, "Your team in a team deathmatch: red (the default) or blue")
+            ->transform(CLI::CheckedTransformer(std::map<std::string, int>{{"red", 1}, {"blue", 2}}));
+        return command->add_option("--seconds", o.match.seconds, secondsText)->check(CLI::Range(0.0, 24.0 * 3600.0));
+    };
+    const CLI::Validator hostPort(
+        [](std::string& text) -> std::string {
+            grell::Result<grell::HostPort> parsed = grell::ParseHostPort(text);
+            return parsed ? std::string() : parsed.error();
+        },
+        "HOST:PORT");
+
     PlayOptions play;
-    CLI::App* playCommand = app.add_subcommand("play", "Run the game headless");
-    playCommand->add_option("--frames", play.frames, "Frames to run")
+    CLI::App* playCommand = app.add_subcommand(
+        "play", "Run the game headless: the menu for some frames, or a match (dm and tdm hosted here for bots alone)");
+    playCommand->add_option("--frames", play.frames, "Frames to run without --map")
         ->check(WholeNumberIn(0, std::numeric_limits<int>::max()));
-    playCommand->add_option("--data-dir", play.dataDir, "Where the settings store lives");
-    playCommand->add_option("--content", play.contentDir, "The content folder");
-    playCommand->add_option("--seed", play.seed, "Seed of the random generator")
-        ->check(WholeNumberIn<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
-    playCommand->add_option("--map", play.match.map, "Play a match on this map of the game (name or id)");
-    playCommand->add_option("--mode", play.mode, "The match's mode: survival, dm, tdm or hunter")
-        ->check(CLI::IsMember(grell::MatchModeNames()));
-    playCommand->add_option("--enemies", play.match.enemies, "Bots or monsters in the match")
-        ->check(WholeNumberIn(0, 64));
-    playCommand->add_option("--team", play.match.team, "Your team in a team deathmatch: red or blue")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, int>{{"red", 1}, {"blue", 2}}));
-    playCommand->add_option("--seconds", play.match.seconds, "Game time the match runs, in seconds")
-        ->check(CLI::Range(0.0, 24.0 * 3600.0));
+    addCommon(playCommand, play);
+    CLI::Option* playSeconds =
+        addMatch(playCommand, play, "Game time of the match in seconds (survival: 60, dm and tdm: 240 unless told)");
 
     std::string contentOut = std::string(GRELL_CONTENT_DIR) + "/resources";
     CLI::App* contentCommand = app.add_subcommand("content", "Write the content assets and the match scenes");
@@ -237,6 +337,47 @@ int main(int argc, char** argv) {
         ->check(WholeNumberIn(0, 65535));
     masterCommand->add_option("--bind", masterBind, "IP address to listen on (default: every interface)");
 
+    PlayOptions host;
+    host.role = grell::SessionRole::Host;
+    CLI::App* hostCommand = app.add_subcommand(
+        "host", "Host a deathmatch or team deathmatch registered with the master server, in real time");
+    addCommon(hostCommand, host);
+    CLI::Option* hostSeconds = addMatch(hostCommand, host, "Seconds the match lasts (240 unless told)");
+    hostCommand->get_option("--map")->required();
+    hostCommand->add_option("--port", host.port, "UDP port of the game (0: any free port)")
+        ->check(WholeNumberIn(0, 65535));
+    hostCommand->add_option("--bind", host.session.bind, "IP address to listen on (default: every interface)");
+    hostCommand->add_option("--players", host.session.players, "Players of the game, you included")
+        ->check(WholeNumberIn(2, 32));
+    hostCommand->add_option("--master", host.master, "The master server (else the deployment's, else the built-in)")
+        ->check(hostPort);
+
+    PlayOptions join;
+    join.role = grell::SessionRole::Join;
+    CLI::App* joinCommand = app.add_subcommand(
+        "join", "Join a hosted game: by name, at an address, or the first with room (as the quick match picks)");
+    addCommon(joinCommand, join);
+    joinCommand->add_option("--map", join.match.map, "Look only for games on this map (name or id)");
+    joinCommand->add_option("--mode", join.mode, "Look only for games of this mode: dm or tdm")
+        ->check(CLI::IsMember({"dm", "tdm"}));
+    joinCommand->add_option("--team", join.match.team, "Your team in a team deathmatch: red (the default) or blue")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int>{{"red", 1}, {"blue", 2}}));
+    CLI::Option* joinGame = joinCommand->add_option("--game", join.session.game, "The name of the game to join");
+    joinCommand
+        ->add_option("--address", join.address,
+                     "Join the game at this address (with --map and --mode when "
+                     "the master server does not list it)")
+        ->check(hostPort)
+        ->excludes(joinGame);
+    joinCommand->add_option("--master", join.master, "The master server (else the deployment's, else the built-in)")
+        ->check(hostPort);
+    joinCommand->add_option("--wait", join.session.searchSeconds, "Seconds to keep looking for a game")
+        ->check(CLI::Range(0.0, 3600.0));
+    CLI::Option* joinSeconds =
+        joinCommand
+            ->add_option("--seconds", join.match.seconds, "The longest to wait for the end of the match, in seconds")
+            ->check(CLI::Range(0.0, 24.0 * 3600.0));
+
     // A word where the subcommand goes that names none is kept as an extra and reported as unknown
     // after parsing (a required subcommand would say only that one is required). Set after the
     // subcommands are made, so they still refuse words they do not know.
@@ -251,9 +392,24 @@ int main(int argc, char** argv) {
         return app.exit(CLI::RequiredError(message, CLI::ExitCodes::RequiredError));
     }
     grell::Log::SetStderrLevel(logLevel);
-    if (playCommand->parsed()) {
-        play.match.mode = grell::ParseMatchMode(play.mode).value_or(grell::MatchMode::Deathmatch);
-        return Play(play);
+    for (auto [command, options, seconds] :
+         {std::tuple{playCommand, &play, playSeconds}, std::tuple{hostCommand, &host, hostSeconds},
+          std::tuple{joinCommand, &join, joinSeconds}}) {
+        if (!command->parsed()) continue;
+        PlayOptions& o = *options;
+        o.match.mode = grell::ParseMatchMode(o.mode).value_or(grell::MatchMode::Deathmatch);
+        const bool hosted = o.match.mode != grell::MatchMode::Survival;
+        if (seconds->count() == 0 && hosted && o.role != grell::SessionRole::Join)
+            o.match.seconds = kHostedMatchSeconds;
+        if (seconds->count() == 0 && o.role == grell::SessionRole::Join) o.match.seconds = kJoinWaitSeconds;
+        if (o.role == grell::SessionRole::Host && !hosted) {
+            grell::Log::Error(
+                "A hosted game is a deathmatch, team deathmatch or hunter match (--mode dm, tdm or hunter)");
+            return 1;
+        }
+        o.session.mapGiven = !o.match.map.empty();
+        o.session.modeGiven = command->get_option("--mode")->count() > 0;
+        return Play(o);
     }
     if (classesCommand->parsed()) return Classes(classesOut);
     if (masterCommand->parsed()) return RunMaster(masterPort, masterBind);

@@ -77,11 +77,14 @@ void ApplyMatchFlags(const MatchOptions& options) {
     if (options.enemies) Constants::NUMBER_OF_ENEMIES = *options.enemies;
 }
 
-std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double elapsed, double total) {
-    const char* title = "";
+std::string_view ModeTitle(MatchMode mode) {
     for (const ModeName& entry : kModes)
-        if (entry.mode == mode) title = entry.title;
-    return fmt::format("{}  {}  {} / {}", mapName, title, ClockText(elapsed), ClockText(total));
+        if (entry.mode == mode) return entry.title;
+    return "";
+}
+
+std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double elapsed, double total) {
+    return fmt::format("{}  {}  {} / {}", mapName, ModeTitle(mode), ClockText(elapsed), ClockText(total));
 }
 
 }  // namespace grell

@@ -4,6 +4,7 @@
 // map's scene; the match then runs for the given seconds of game time.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -33,6 +34,9 @@ Result<int> MatchTable(const DataContainer& content, const std::string& nameOrId
 
 // The mode flags as the lobby writes them before the match scene loads.
 void ApplyMatchFlags(const MatchOptions& options);
+
+// "survival", "deathmatch", "team deathmatch" or "hunter".
+std::string_view ModeTitle(MatchMode mode);
 
 // One line of the match clock for a terminal, e.g. "Subway  deathmatch  01:05 / 04:00".
 std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double elapsed, double total);

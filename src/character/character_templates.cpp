@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "character/weapon_models.h"
 #include "data/builtin_catalogue.h"
 #include "data/character.h"
 #include "data/content_generator.h"
@@ -354,6 +355,11 @@ Json Template(const CharacterData& data, bool humanoid) {
                                        {"radius", body.radius},
                                        {"height", body.height}}),
         Component("AudioSource", Json{{"playOnAwake", false}, {"spatial", true}}),
+        // The network identity, health and movement stream of a hosted game (a local copy made
+        // in single player drops the view).
+        Component("NetworkView"),
+        Component("HealthAndDamage"),
+        Component("MovementUpdate"),
     });
     if (humanoid) {
         // A character in play has its health on its body (shots, blasts and zones look it up there),
@@ -449,6 +455,8 @@ std::vector<std::pair<std::string, Json>> MakeCharacterContent() {
         files.emplace_back(CreatureAnimatorPath(c->prefabPath) + ".asset.json", CreatureAnimator(c->prefabPath));
         files.emplace_back(CharacterTemplatePath(c->prefabPath) + ".template.json", Template(*c, false));
     }
+    // The weapon models the characters hold.
+    for (auto& model : MakeWeaponModels(content)) files.push_back(std::move(model));
     return files;
 }
 

@@ -603,11 +603,22 @@ void CharConnector::SetMySkin(const std::shared_ptr<Material>& mat) {
         if (SkinnedMeshRenderer* r = mesh.Get()) r->SetMaterial(mat);
 }
 
+const CharConnector::SkinMaterials& CharConnector::Skins() {
+    // The match's skins are what the hub draws with; what the match does not have stays as given.
+    if (GameManager* manager = SceneManager()) {
+        if (!manager->skinMaterial.empty()) skinMaterials.skinMaterial = manager->skinMaterial;
+        if (manager->hitedSkin) skinMaterials.hitedSkin = manager->hitedSkin;
+        if (manager->visionSkin) skinMaterials.visionSkin = manager->visionSkin;
+    }
+    return skinMaterials;
+}
+
 void CharConnector::SetSkinOfSpecificAvatar(int IDOfSkin) {
     if (Constants::MORE_CHARACTERS.Of(engine())) return;
-    const SkinMaterials& skins = skinMaterials;
+    const SkinMaterials& skins = Skins();
     if (IDOfSkin == -1) {
-        SetMySkin(skins.hitedSkin);
+        // Without a hit skin the avatar keeps its own rather than losing every material.
+        if (skins.hitedSkin) SetMySkin(skins.hitedSkin);
     } else if (IDOfSkin >= 0 && static_cast<std::size_t>(IDOfSkin) < skins.skinMaterial.size()) {
         SetMySkin(skins.skinMaterial[static_cast<std::size_t>(IDOfSkin)]);
     } else {
@@ -618,7 +629,7 @@ void CharConnector::SetSkinOfSpecificAvatar(int IDOfSkin) {
 void CharConnector::SetVisonSkin(bool isVision) {
     if (Constants::MORE_CHARACTERS.Of(engine())) return;
     if (isVision) {
-        SetMySkin(skinMaterials.visionSkin);
+        if (const SkinMaterials& skins = Skins(); skins.visionSkin) SetMySkin(skins.visionSkin);
         return;
     }
     SetSkinOfSpecificAvatar(hDamage ? hDamage->avatarSkin : 0);

@@ -175,6 +175,8 @@ public:
         std::shared_ptr<Material> visionSkin;
     };
     SkinMaterials skinMaterials;
+    // The skins as drawn: `skinMaterials`, refreshed from the match manager's skins it has.
+    const SkinMaterials& Skins();
 
     // Steps of the set-up shared by its paths.
     GameManager* SceneManager();  // gManager, found in the scene when empty

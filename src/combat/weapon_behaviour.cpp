@@ -17,6 +17,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/services/particles.h"
+#include "world/enviromental_damage.h"
 
 namespace grell {
 
@@ -25,7 +26,9 @@ namespace N = CombatNames;
 namespace {
 
 // The damage volume class of the map hazards, added to a zone by name.
-constexpr std::string_view kZoneDamageClass = "EnviromentalDamage";
+constexpr std::string_view kZoneDamageClass = EnviromentalDamageNames::kClass;
+// Seconds between two damage ticks of a zone.
+constexpr float kZoneLoopTime = 0.5f;
 // Hazard kill names of the zones (the volume's kill-name numbering).
 constexpr int kKillFart = 10;
 constexpr int kKillEarth = 11;
@@ -236,15 +239,15 @@ void WeaponBehaviour::Detonate() {
     if (thrower && DealsDamageHere() && Registry::Instance().Find(kZoneDamageClass)) {
         Component* damage = zone->GetComponent(kZoneDamageClass);
         if (!damage) damage = zone->AddComponent(kZoneDamageClass);
-        if (damage) {
-            Json fields = {{"isSetByPlayer", true},
-                           {"killName", killName},
-                           {"damageDealt", throw_hits::ThrowerDamage(*thrower)},
-                           {"loopTime", 0.5f}};
-            LoadContext ctx;
-            ctx.where = "zone of " + gameObject().name();
-            for (auto& [name, value] : fields.items())
-                if (const FieldInfo* f = damage->GetClass().FindField(name)) f->load(*damage, value, ctx);
+        if (auto* volume = dynamic_cast<EnviromentalDamage*>(damage)) {
+            volume->isSetByPlayer = true;
+            // The thrower's character object: never hurt by its own zone, named as the attacker.
+            GameObject* avatar = thrower->avatar.Get();
+            volume->PlayerOwner =
+                avatar ? &avatar->transform().root().gameObject() : &thrower->transform().root().gameObject();
+            volume->killName = static_cast<EnviromentalDamage::KillName>(killName);
+            volume->damageDealt = throw_hits::ThrowerDamage(*thrower);
+            volume->loopTime = kZoneLoopTime;
         }
     }
     if (auto* box = zone->GetComponent<BoxCollider>()) box->SetEnabled(true);

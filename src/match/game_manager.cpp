@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "character/joystick.h"
+#include "character/touch_look.h"
 #include "data/constants.h"
 #include "match/hud_canvas.h"
 #include "match/match_names.h"
@@ -85,6 +88,7 @@ GRELL_REGISTER(GameManager, Component) {
     GameManager::RegisterSupplements(b);
     GameManager::RegisterRewards(b);
     GameManager::RegisterScoreUpload(b);
+    GameManager::RegisterMultiplayer(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -359,7 +363,6 @@ void GameManager::Start() {
 void GameManager::CollectCoinLabels() {}
 void GameManager::LoadCharacterContainer() {}
 void GameManager::SetLoadingPnlImageFromDataContainer() {}
-void GameManager::LoadHitAndVisionSkins() {}
 void GameManager::FindSpinAround() {}
 void GameManager::LoadAllTrophySprites() {}
 void GameManager::FindActiveGuns() {}
@@ -408,6 +411,9 @@ void GameManager::Initialize() {
     component("lblHealth", lblHealth);
     component("lblTime", lblTime);
     component("playerProgressBar", playerProgressBar);
+    component("pnlJoystick", joystick);
+    component("camOptions", camOptions);
+    BindLookArea();
     btnScore = HudObject("btnScore");
     ChatInMenuOptions = HudObject("ChatInMenuOptions");
     lblMonstersKilled = HudObject("lblMonstersKilled");
@@ -422,6 +428,18 @@ void GameManager::Initialize() {
             button->onClick.AddListener(*this, [this] { Call("CloseXPRewardPanel"); });
     BindHudButtons();
     Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
+}
+
+void GameManager::BindLookArea() {
+    CameraOptions* options = camOptions.Get();
+    Transform* area = HudParent ? HudParent->Find(kLookAreaPath) : nullptr;
+    CameraControl* look = area ? area->gameObject().GetComponent<CameraControl>() : nullptr;
+    if (!options || !look) return;
+    const bool listed = std::any_of(options->controles.begin(), options->controles.end(),
+                                    [look](const Ref<CameraControl>& c) { return c.Get() == look; });
+    if (!listed) options->controles.emplace_back(look);
+    // The slider's component may have handed out the stored sensitivity before the list had it.
+    if (options->inGame && options->sensitivity > 0) look->sensitivityTouch = options->sensitivity;
 }
 
 void GameManager::TurnOffUnsusedPanels() {

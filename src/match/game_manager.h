@@ -32,10 +32,14 @@ class RadarZui;
 class HttpRequest;
 class Camera;
 class CameraAudio;
+class CameraOptions;
 class CharConnector;
 struct RaycastHit;
 class InventoryItem;
+class JoystickZui;
 class OrvTweenQueue;
+class PlayerDatabase;
+class ServerControl;
 class SkinnedMeshRenderer;
 class Sprite;
 class Template;
@@ -227,8 +231,16 @@ public:
     void CreateTrophyTimerLabels();
 
     // ---- HUD binding and panels, notifications, quick bar, hit feedback, score panel ----
+    // The HUD's movement joystick (on "Left Thumbstick") and the options' look-sensitivity slider.
+    Ref<JoystickZui> joystick;
+    Ref<CameraOptions> camOptions;
+    // Lists the HUD's look area in the slider component's touch areas, with the stored sensitivity.
+    void BindLookArea();
     // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
     std::vector<std::shared_ptr<Material>> skinMaterial;
+    // The hit-flash and vision-mode skins, loaded at creation when the scene gives none.
+    std::shared_ptr<Material> hitedSkin;
+    std::shared_ptr<Material> visionSkin;
     // Trophy countdown labels queued while the HUD is still hidden; WaitForPnlHud starts them.
     std::vector<Ref<Component>> tmpStartupTimers;
     // The local avatar's hub (set with the avatar).
@@ -459,11 +471,8 @@ public:
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
     // Survival and the local death (game_manager_survival.cpp).
-    // The local player's character and the character asset it came from.
-    CharacterPtr charData;
-    std::shared_ptr<Characters> charContainer;
-    // The camera of the avatar's child "Main Camera".
-    Ref<Camera> mainCamera;
+    // (The local player's `charData`, `charContainer` and `mainCamera` are declared with the
+    // multiplayer join below; the survival set-up fills them the same way.)
     // The secret spots placed in this match, by their ids (none where a spot is already found).
     std::vector<Ref<GameObject>> secretSpots;
     // The single-player avatar at a red-team spawn point, its camera, skins and the HUD.
@@ -486,7 +495,7 @@ public:
     // Supplements in the match (supplements.cpp). The kinds and the record of every drop are the
     // match's SupplementDrops (combat/health_and_damage.h), which the drop code also reads.
     std::vector<Ref<GameObject>> allSupplementsInGame;
-    bool isInitSupplement = false;
+    // (`isInitSupplement` is declared with the multiplayer join below.)
     std::vector<std::shared_ptr<Material>> allMaterialForEggs;
     bool PoolIsCreated() const;
     void MakePollOfSupplements(const CollectableSuplements& supplement);
@@ -579,6 +588,92 @@ public:
     void TurnOffVision();
 
     // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
+
+    // Multiplayer join and teams (game_manager_multiplayer.cpp). The network service object's
+    // roster and hosting component are looked up on "ServerCore" on first need.
+    bool Connected = false;
+    // Set when the local avatar set-up starts; stops a further delayed join. Never cleared.
+    bool joinedGame = false;
+    // The pick-up supplements are known on this machine (host: at its start; client: the reply).
+    bool isInitSupplement = false;
+    Ref<PlayerDatabase> pDatabase;
+    Ref<ServerControl> serverCtrl;
+    CharacterPtr charData;
+    std::shared_ptr<Characters> charContainer;
+    Ref<Camera> mainCamera;
+    // The local player's label on the team panel, which the team buttons move between columns.
+    Ref<Transform> playerTeam;
+    // Health bars handed out by EnableProgresBar.
+    std::vector<Ref<GameObject>> bars;
+    // The host's open connections (unset: the network's count); a departure with 8 or 9 left
+    // brings a bot in.
+    std::function<int()> openConnections;
+
+    PlayerDatabase* Roster();
+    ServerControl* Server();
+    // The engine's connection callbacks.
+    void OnConnectFailed(int error);
+    void OnConnectedToHost();
+    void OnDisconnectedFromHost(int cause);
+    void JustEnteredRoomOnJoin();
+    void InitializeServer();
+    void ServerAllowedJoin(NetworkPlayer netPlayer);
+    // The team lists rebuilt from the roster, and the team panel's labels (one per player or bot).
+    void SetTeamMembers();
+    void RefreshPlayers();
+    void PlayerArrived(const std::string& netViewID);
+    void NewEnemyArrived(Transform* newEnemy);
+    void PlayerDisconnected(NetworkPlayer discoPlayer);
+    void PlayerLeaved(Transform* enemy);
+    void SetupMultiplayerGame();
+    void SetupDMGame();
+    void JoinGame();
+    void JoinDMGame();
+    // {red, blue} sizes of the team lists.
+    std::vector<int> GetRedTeamPlayerCount();
+    void ChangeTeam(int player, int stop);
+    void AddPlayerToRedTeam();
+    void AddPlayerToBlueTeam();
+    void AddPlayerToNeutralTeam();
+    void OpenTeamPanel();
+    void LeaveSelectTeam();
+    void ClearTeamPanel();
+    GameObject* EnableProgresBar(GameObject* target);
+
+    // Match clock, end and restart (game_manager_clock.cpp).
+    static constexpr float kMatchSeconds = 240.0f;
+    // "mm:ss" of whole minutes and seconds.
+    static std::string ClockText(float seconds);
+    void StartMyTDMTimer();
+    Routine StartTDMTimer();
+    void DrawTimer(float time);
+    void StopGame();
+    void StopGameOverNetwork();
+    void CloseWithoutDMPanelClose();
+    void CheckMapPlayWon();
+    int GetMyKills();
+    int GetMyDeaths();
+    int GetBotAvaregeKills();
+    int GetPlayersAvaregeKills();
+    void RestartDMGame();
+    void RestartDMGameOverNetwork();
+    // Moves half the difference in bots (rounded down) from the larger team to the smaller one,
+    // on every machine.
+    void TryAutobalance();
+    void UpdateAllPlayersList(const std::vector<PlayerDataClass>& blue, const std::vector<PlayerDataClass>& red);
+    // The draw of a bot to move among `count` (unset: the engine's generator).
+    std::function<int(int)> autobalanceDraw;
+
+    // Chat (game_manager_chat.cpp). The chat box keeps its newest kMaxChatLines lines.
+    static constexpr std::size_t kMaxChatLines = 50;
+    // "<b><color=" colour ">" name ":</color></b> " text.
+    static std::string ChatLine(const std::string& color, const std::string& name, const std::string& text);
+    void SendMessageToEveryone(const std::string& message);
+    void SendMessageToOthers(const std::string& mess);
+    // Appends a line and " \n" to the chat box.
+    void MessageBox(const std::string& text);
+    static void RegisterMultiplayer(ClassBuilder<GameManager>& b);
+    static void RegisterClock(ClassBuilder<GameManager>& b);
 
 private:
     void Step(std::string_view name, void (GameManager::*step)());

@@ -183,4 +183,9 @@ void GameManager::LoadSkinMaterials() {
     skinMaterial = engine().resources().LoadAll<Material>(Names::kAvatarSkins);
 }
 
+void GameManager::LoadHitAndVisionSkins() {
+    if (!hitedSkin) hitedSkin = engine().resources().Load<Material>(Names::kHitedSkin);
+    if (!visionSkin) visionSkin = engine().resources().Load<Material>(Names::kVisionSkin);
+}
+
 }  // namespace grell

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "character/touch_look.h"
 #include "combat/char_connector.h"
 #include "combat/weapon_list.h"
 #include "data/constants.h"
@@ -477,7 +478,8 @@ void GameManager::OpenScope() {
     SetShown(*this, "sniper", true);
     SetShown(*this, "cross", false);
     if (Camera* main = Helpers::GetMainCamera()) main->fieldOfView = Constants::FIELD_OF_SNIPER;
-    engine().scene().CallOnAll(Names::kSniperSensitivity, {true});
+    // The options panel is hidden while the scope is used: its slider's component is called directly.
+    if (CameraOptions* options = camOptions.Get()) options->SniperSensitivity(true);
 }
 
 void GameManager::CloseScope() {
@@ -485,7 +487,7 @@ void GameManager::CloseScope() {
     SetShown(*this, "cross", true);
     if (character && character->cameraFPS) character->cameraFPS->SetEnabled(true);
     if (Camera* main = Helpers::GetMainCamera()) main->fieldOfView = Constants::FIELD_OF_VEW;
-    engine().scene().CallOnAll(Names::kSniperSensitivity, {false});
+    if (CameraOptions* options = camOptions.Get()) options->SniperSensitivity(false);
 }
 
 void GameManager::Sniper() {

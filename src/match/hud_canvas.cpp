@@ -170,6 +170,7 @@ const std::map<std::string_view, Rect>& Places() {
         {"Radar", {0, 1, 130, -240, 220, 220}},
         {"btnFacebook", {0, 1, 60, -330, 80, 80}},
         {"Left Thumbstick", {0, 0, 230, 230, 320, 320}},
+        {"Knob", {0.5f, 0.5f, 0, 0, 130, 130}},
         {"btnAttack", {1, 0, -190, 190, 220, 220}},
         {"btnJump", {1, 0, -430, 120, 140, 140}},
         {"btnReload", {1, 0, -190, 430, 130, 130}},
@@ -231,8 +232,8 @@ const std::map<std::string_view, Rect>& Places() {
 // Panels that cover their parent.
 bool Covers(std::string_view name) {
     static const std::string_view covering[] = {
-        "pnlGameOver", "pnlHud",   "pnlMenuOptions", "pnlShop",     "pnlLoading", "pnlTeam",       "pnlDeathMatch",
-        "HitFlash",    "HitPanel", "DeathEffects",   "CrossSniper", "Options",    "pnlConfirmExit"};
+        "pnlGameOver", "pnlHud",   "pnlMenuOptions", "pnlShop",     "pnlLoading", "pnlTeam",        "pnlDeathMatch",
+        "HitFlash",    "HitPanel", "DeathEffects",   "CrossSniper", "Options",    "pnlConfirmExit", "pnlTouchLook"};
     return std::find(std::begin(covering), std::end(covering), name) != std::end(covering);
 }
 
@@ -342,6 +343,30 @@ Json NodeJson(const Node& node, int index, std::string_view parent) {
     return out;
 }
 
+// The touch controls of the match: the movement joystick on "Left Thumbstick" with its knob as
+// child 0, the look area under everything else on the HUD (a drag anywhere that no other control
+// takes turns the view), and the look-sensitivity component on the options slider.
+void AddTouchControls(const std::map<std::string_view, Node*>& byField) {
+    Node* stick = byField.at("pnlJoystick");
+    stick->extra.push_back(Json{{"class", std::string(kJoystickClass)}});
+    Node* knob = stick->Child(kJoystickKnob);
+    knob->kinds.push_back(K::Image);
+    // The knob is the stick's first child.
+    std::stable_partition(stick->children.begin(), stick->children.end(),
+                          [](const std::unique_ptr<Node>& c) { return c->name == kJoystickKnob; });
+
+    Node* hud = byField.at("hud");
+    Node* look = hud->Child(kLookArea);
+    look->extra.push_back(Json{{"class", "UiImage"}, {"fields", {{"color", {1, 1, 1, 0}}}}});
+    look->extra.push_back(Json{{"class", std::string(kLookClass)}});
+    // The first child lies under the other HUD items, so they take their own touches.
+    std::stable_partition(hud->children.begin(), hud->children.end(),
+                          [](const std::unique_ptr<Node>& c) { return c->name == kLookArea; });
+
+    // The match's HUD binding lists the look area in the slider component's `controles`.
+    byField.at("camOptions")->extra.push_back(Json{{"class", std::string(kLookOptionsClass)}});
+}
+
 }  // namespace
 
 std::span<const HudEntry> HudBindingTable() {
@@ -413,6 +438,7 @@ Json MakeHudCanvas() {
     byField.at("hud")
         ->Child("KillContainer")
         ->extra.push_back(Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
+    AddTouchControls(byField);
 
     Json canvas = NodeJson(root, 0, "");
     canvas["components"] =

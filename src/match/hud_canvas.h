@@ -40,6 +40,17 @@ inline constexpr std::string_view kHudCanvasTemplate = "Hud/DF2Canvas_Game";
 inline constexpr std::string_view kQuickBarSlots[] = {"First", "Two",   "Three", "Four", "Five",
                                                       "Six",   "Seven", "Eight", "Nine"};
 
+// The touch controls: the movement joystick on "Left Thumbstick" (its knob is child 0), the look
+// area (first child of the HUD panel, so under the other controls) and the look-sensitivity
+// component on the options slider ("Sensitivity/Slider"); the match's HUD binding hands the look
+// area to that component.
+inline constexpr std::string_view kJoystickClass = "JoystickZui";
+inline constexpr std::string_view kJoystickKnob = "Knob";
+inline constexpr std::string_view kLookArea = "pnlTouchLook";
+inline constexpr std::string_view kLookAreaPath = "pnlHud/pnlTouchLook";
+inline constexpr std::string_view kLookClass = "CameraControl";
+inline constexpr std::string_view kLookOptionsClass = "CameraOptions";
+
 Json MakeHudCanvas();
 // The bullet-hole mark of the shots, "Weapons/BulletHole" (made in game_manager_shooting.cpp).
 Json MakeBulletHoleTemplate();

@@ -60,6 +60,8 @@ inline constexpr std::string_view kGrassSurface = "trava";
 
 // Resources.
 inline constexpr std::string_view kAvatarSkins = "AvatarSkins";
+inline constexpr std::string_view kHitedSkin = "AvatarHitedSkin/skinHited";
+inline constexpr std::string_view kVisionSkin = "AvatarVisionSkin/VisionSkin";
 inline constexpr std::string_view kKillInfoTemplate = "KillInfoPrefab";
 inline constexpr std::string_view kDamageTemplate = "txtDamagePrefab";
 
@@ -158,11 +160,9 @@ inline constexpr std::string_view kReincarnate = "Reincarnate";
 inline constexpr float kMoveToStartDelay = 1.0f;
 inline constexpr float kGameOverDelay = 1.0f;
 inline constexpr float kReincarnateDelay = 1.7f;
-// Settings key "AvatarSkin" int (a skin number; with MORE_CHARACTERS a character id).
-inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
+// (The settings key "AvatarSkin" is kAvatarSkinKey, the camera child kMainCamera, below.)
 // The avatar template folder, its camera child, the field of view, the survival character.
 inline constexpr std::string_view kInGameCharacters = "Characters/InGame/";
-inline constexpr std::string_view kMainCamera = "Main Camera";
 inline constexpr float kMatchFieldOfView = 60.0f;
 inline constexpr int kSurvivalCharacterIndex = 4;
 inline constexpr std::string_view kClockZero = "00:00:00";
@@ -246,5 +246,57 @@ inline constexpr std::string_view kSetVisonSkin = "SetVisonSkin";
 inline constexpr std::string_view kVisionClick = "Click na ";
 
 // ---- Multiplayer join and teams, match clock, end and restart, legacy windows and chat ----
+
+// Delayed calls and routines by name: the end of a hosted match 240 s after the host's admission
+// (and after each restart), the joins 0.5 s after admission; the clock routine is kStartTDMTimer.
+inline constexpr std::string_view kStopGame = "StopGame";
+inline constexpr std::string_view kJoinGame = "JoinGame";
+inline constexpr std::string_view kJoinDMGame = "JoinDMGame";
+inline constexpr float kJoinDelay = 0.5f;
+inline constexpr float kClockStep = 1.0f;
+
+// Settings keys: "AvatarSkin" int (a skin number, or a character id with more characters), "Chat"
+// int (1 shown, 0 hidden).
+inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
+inline constexpr std::string_view kChatKey = "Chat";
+
+// Resources and objects of the avatar.
+inline constexpr std::string_view kCharactersInGame = "Characters/InGame/";
+inline constexpr std::string_view kMainCamera = "Main Camera";
+inline constexpr int kAvatarGroup = 1;
+inline constexpr int kFifthCharacter = 4;
+inline constexpr float kAvatarFieldOfView = 60.0f;
+inline constexpr std::string_view kManagerTag = "manager";
+
+// Operations of other parts of the match reached by name (the message goes to the manager's
+// object, so they are silent while their part is missing): rewards, score upload, time played,
+// map achievements, loot and the radar.
+inline constexpr std::string_view kAnimateBestGunXP = "AnimateBestGunXP";
+inline constexpr std::string_view kSendScoreNow = "SendScoreNow";
+inline constexpr std::string_view kTrackTimePlayedAchievement = "TrackTimePlayedAchievement";
+inline constexpr std::string_view kMapAchivementsPlayed = "MapAchivementsPlayed";
+inline constexpr std::string_view kMapAchivementsWon = "MapAchivementsWon";
+inline constexpr std::string_view kClearAllTrophyIfIHave = "ClearAllTrophyIfIHave";
+inline constexpr std::string_view kRadarClass = "RadarZui";
+inline constexpr std::string_view kRefreshAllTrackers = "RefreshAllTrackers";
+inline constexpr std::string_view kRadarMarkerClass = "RadarMarker";
+inline constexpr std::string_view kTempMonsterKills = "TempMonsterKills";
+
+// Log and notification texts.
+inline constexpr std::string_view kCouldNotConnect = "Could not connect to server: ";
+inline constexpr std::string_view kMapPlayedLog = "Map played";
+inline constexpr std::string_view kMapWonLog = "Map won";
+inline constexpr std::string_view kAutobalancing = "Autobalancing Teams!";
+
+// Analytics design events of the end of a match (clients) and of the chat.
+inline constexpr std::string_view kKillNrEvent = "GamePlay:DeathMatch:Kill nr. DM";
+inline constexpr std::string_view kDeathNrEvent = "GamePlay:DeathMatch:Death Nr. DM";
+inline constexpr std::string_view kMapPlayedEventPrefix = "GamePlay:Map: Map ";
+inline constexpr std::string_view kMapPlayedEventSuffix = " Played";
+inline constexpr std::string_view kBotKillsEvent = "GamePlay:Kills:Bots";
+inline constexpr std::string_view kPlayerKillsEvent = "GamePlay:Kills:Players";
+inline constexpr std::string_view kChatButtonEvent = "UI:InGame:Chat Button Ingame";
+inline constexpr std::string_view kChatOffEvent = "UI:InGame:Chat Button InGame off";
+inline constexpr std::string_view kChatOnEvent = "UI:InGame:Chat Button InGame on";
 
 }  // namespace grell::MatchNames

@@ -51,6 +51,20 @@ std::size_t ColourPrefixLength(std::string_view line) {
     return close + kClose.size();
 }
 
+// Length of a well-formed leading "<b><color=#hex>name</color></b>" (the game's own chat prefix),
+// else of a plain colour prefix, else 0.
+std::size_t ChatPrefixLength(std::string_view line) {
+    constexpr std::string_view kBold = "<b>";
+    constexpr std::string_view kBoldEnd = "</b>";
+    if (line.starts_with(kBold)) {
+        const std::size_t inner = ColourPrefixLength(line.substr(kBold.size()));
+        if (inner > 0 && line.substr(kBold.size() + inner).starts_with(kBoldEnd))
+            return kBold.size() + inner + kBoldEnd.size();
+        return 0;
+    }
+    return ColourPrefixLength(line);
+}
+
 }  // namespace
 
 std::optional<HunterClock> ReadHunterClock(std::string_view text) {
@@ -118,7 +132,7 @@ std::optional<std::vector<SupplementHelper>> ReadSupplements(std::string_view te
 std::string SanitiseChatLine(std::string_view line) {
     if (auto cut = line.find_first_of("\r\n"); cut != std::string_view::npos) line = line.substr(0, cut);
     std::string prefix;
-    if (auto n = ColourPrefixLength(line); n > 0) {
+    if (auto n = ChatPrefixLength(line); n > 0) {
         prefix = std::string(line.substr(0, n));
         line = line.substr(n);
     }

@@ -43,6 +43,7 @@ const std::vector<MessageSpec>& Table() {
         {N::kUpdatePlayerOverNet, "PlayerDatabase", {I, S}, M::All, Sender::PlayerAndView},
         {N::kEditPlayerListWithNameAndSkin, "PlayerDatabase", {S, S, I, I, B}, M::All, Sender::OwnsViewArg, 0},
         {N::kChangeTeamMember, "PlayerDatabase", {I, I}, M::All, Sender::PlayerArg, 0},
+        {N::kChangeBotTeamMember, "PlayerDatabase", {S, I}, M::All, Sender::HostOnly},
         {N::kRemovePlayerFromList, "PlayerDatabase", {P}, M::All, Sender::HostOnly},
         {N::kResetKills, "PlayerDatabase", {}, M::All, Sender::HostOnly},
         {N::kAskServerForData, "PlayerDatabase", {P}, M::Host, Sender::PlayerArg, 0},

@@ -51,6 +51,8 @@ inline constexpr std::string_view kAddAIPlayerToList = "AddAIPlayerToList";
 inline constexpr std::string_view kUpdatePlayerOverNet = "UpdatePlayerOverNet";
 inline constexpr std::string_view kEditPlayerListWithNameAndSkin = "EditPlayerListWithNameAndSkin";
 inline constexpr std::string_view kChangeTeamMember = "ChangeTeamMember";
+// (text bot view id, i32 team): a bot moved to the other team by the host's autobalance.
+inline constexpr std::string_view kChangeBotTeamMember = "ChangeBotTeamMember";
 inline constexpr std::string_view kRemovePlayerFromList = "RemovePlayerFromList";
 inline constexpr std::string_view kResetKills = "ResetKills";
 inline constexpr std::string_view kAskServerForData = "AskServerForData";

@@ -168,6 +168,10 @@ void PlayerDatabase::ChangeTeam(int netPlayer, int atim) {
     if (NetworkView* view = View()) view->RPC(NetNames::kChangeTeamMember, net::SendMode::All, {netPlayer, atim});
 }
 
+void PlayerDatabase::ChangeBotTeam(const std::string& botViewId, int team) {
+    if (NetworkView* view = View()) view->RPC(NetNames::kChangeBotTeamMember, net::SendMode::All, {botViewId, team});
+}
+
 void PlayerDatabase::ResetAllKills() {
     if (NetworkView* view = View()) view->RPC(NetNames::kResetKills, net::SendMode::All);
 }
@@ -252,6 +256,16 @@ void PlayerDatabase::ChangeTeamMember(int whatPlayer, int pTeam) {
     for (PlayerDataClass& r : PlayerList)
         if (r.networkPlayer == whatPlayer && !r.isAI) r.playerTeam = pTeam;
     CallManager(NetNames::kGmSetTeamMembers);
+}
+
+void PlayerDatabase::ChangeBotTeamMember(const std::string& botViewId, int pTeam) {
+    bool changed = false;
+    for (PlayerDataClass& r : PlayerList) {
+        if (!r.isAI || !SameView(r, botViewId)) continue;
+        r.playerTeam = pTeam;
+        changed = true;
+    }
+    if (changed) CallManager(NetNames::kGmSetTeamMembers);
 }
 
 void PlayerDatabase::RemovePlayerFromList(NetworkPlayer nPlayer) {
@@ -510,6 +524,7 @@ GRELL_REGISTER(PlayerDatabase, Component) {
     b.Method(std::string(N::kUpdatePlayerOverNet), &PlayerDatabase::UpdatePlayerOverNet).Remote();
     b.Method(std::string(N::kEditPlayerListWithNameAndSkin), &PlayerDatabase::EditPlayerListWithNameAndSkin).Remote();
     b.Method(std::string(N::kChangeTeamMember), &PlayerDatabase::ChangeTeamMember).Remote();
+    b.Method(std::string(N::kChangeBotTeamMember), &PlayerDatabase::ChangeBotTeamMember).Remote();
     b.Method(std::string(N::kRemovePlayerFromList), &PlayerDatabase::RemovePlayerFromList).Remote();
     b.Method(std::string(N::kResetKills), &PlayerDatabase::ResetKills).Remote();
     b.Method(std::string(N::kAskServerForData), &PlayerDatabase::AskServerForData).Remote();
@@ -523,6 +538,7 @@ GRELL_REGISTER(PlayerDatabase, Component) {
     b.Method("UpdatePlayer", &PlayerDatabase::UpdatePlayer);
     b.Method("ResetAllKills", &PlayerDatabase::ResetAllKills);
     b.Method("ChangeTeam", &PlayerDatabase::ChangeTeam);
+    b.Method("ChangeBotTeam", &PlayerDatabase::ChangeBotTeam);
     b.Method("DeleteCharacter", &PlayerDatabase::DeleteCharacter);
     b.Method("RemoveMonsterLocally", &PlayerDatabase::RemoveMonsterLocally);
     b.Method("SetAllData", &PlayerDatabase::SetAllData);

@@ -64,6 +64,8 @@ public:
                   bool aiOrNot, int idChar, bool isChar, bool isMonster, const std::string& playerRank);
     void SetNameAndSkin(NetworkViewId netViewId, const std::string& name, int skin, int characterID, bool isCharacter);
     void ChangeTeam(int netPlayer, int atim);
+    // Host: the bot with this view id plays for `team` on every machine.
+    void ChangeBotTeam(const std::string& botViewId, int team);
     void ResetAllKills();
     // The join snapshot request (to the hosting machine).
     void SetAllData();
@@ -78,6 +80,7 @@ public:
     void EditPlayerListWithNameAndSkin(const std::string& nPlayerViewId, const std::string& pName, int skinID,
                                        int characterID, bool isCharacter);
     void ChangeTeamMember(int whatPlayer, int pTeam);
+    void ChangeBotTeamMember(const std::string& botViewId, int pTeam);
     void RemovePlayerFromList(NetworkPlayer nPlayer);
     void ResetKills();
     void AskServerForData(NetworkPlayer netPlayer);

@@ -16,6 +16,7 @@
 #include "character/vision_control.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
+#include "combat/health_and_damage.h"
 #include "combat/hub_roster.h"
 #include "data/character.h"
 #include "data/constants.h"
@@ -41,6 +42,7 @@
 #include "platform/physics/collider.h"
 #include "platform/services/audio.h"
 #include "platform/services/camera.h"
+#include "platform/services/render.h"
 #include "support/scene_data.h"
 #include "toolkit/camera_audio.h"
 
@@ -101,6 +103,11 @@ Json CharacterWithView(const std::string& prefab, int viewId) {
     std::stringstream text;
     text << in.rdbuf();
     Json node = Json::parse(text.str());
+    for (Json& component : node["components"])
+        if (component.value("class", "") == "NetworkView") {
+            component["fields"]["viewId"] = viewId;
+            return node;
+        }
     node["components"].push_back(Comp("NetworkView", {{"viewId", viewId}}));
     return node;
 }
@@ -126,7 +133,14 @@ protected:
     GameObject* Make(const std::string& prefab = "Soldier") {
         auto source = engine.resources().Load<Template>(CharacterTemplatePath(prefab));
         EXPECT_NE(source, nullptr) << prefab;
-        return source ? Instantiate(*source, {0, 0, 0}, Quat::Identity()) : nullptr;
+        // The hub alone: the template's health component (which names and looks up the character
+        // itself) is left out.
+        return source ? engine.scene().Instantiate(*source, {0, 0, 0}, Quat::Identity(), nullptr,
+                                                   [](GameObject& root) {
+                                                       if (auto* health = root.GetComponent<HealthAndDamage>())
+                                                           root.scene().DestroyImmediate(health);
+                                                   })
+                      : nullptr;
     }
     static CharacterPtr Definition(MyAiBehaviour multi, MyAiBehaviour single, bool isAnimator = false) {
         auto c = std::make_shared<CharacterData>();
@@ -637,6 +651,52 @@ TEST_F(HubTest, ADrawFinishedClipEventEndsTheWeaponChangeOfAStateMachineBot) {
     EXPECT_EQ(animator->GetInteger(N::kParamWeaponType), type);
     // A bot's weapon change leaves the local player's fire gate alone.
     EXPECT_FALSE(Constants::CAN_SHOOT);
+}
+
+// The hub draws its avatar with the match's skins: a chosen skin, the hit flash and the vision
+// skin; without a hit skin the avatar keeps the one it wears.
+TEST(HubSkinTest, TheHubDrawsWithTheMatchManagersSkins) {
+    Engine engine;
+    Engine::Scope scope(engine);
+    Constants::Reset();
+    auto* gm = engine.scene().CreateObject("Manager")->AddComponent<GameManager>();
+    auto material = [] { return std::make_shared<Material>(); };
+    gm->skinMaterial = {material(), material(), material()};
+    gm->hitedSkin = material();
+    gm->visionSkin = material();
+    auto character = [&](const std::string& name) {
+        GameObject* object = engine.scene().CreateObject(name);
+        auto* hub = object->AddComponent<CharConnector>();
+        hub->avatarMeshes = {object->AddComponent<SkinnedMeshRenderer>()};
+        return hub;
+    };
+    CharConnector* hub = character("Ana");
+    auto worn = [](CharConnector* h) { return h->avatarMeshes[0]->material(); };
+    hub->SetSkinOfSpecificAvatar(2);
+    EXPECT_EQ(worn(hub), gm->skinMaterial[2]);
+    EXPECT_EQ(hub->skinMaterials.skinMaterial.size(), 3u);
+    hub->SetSkinOfSpecificAvatar(-1);
+    EXPECT_EQ(worn(hub), gm->hitedSkin);
+    hub->SetVisonSkin(true);
+    EXPECT_EQ(worn(hub), gm->visionSkin);
+    hub->SetVisonSkin(false);  // no health component: skin 0
+    EXPECT_EQ(worn(hub), gm->skinMaterial[0]);
+    {
+        LogRecorder log;
+        hub->SetSkinOfSpecificAvatar(3);  // there is no fourth skin
+        EXPECT_TRUE(log.Contains("has no skin 3", LogType::Error));
+        EXPECT_EQ(worn(hub), gm->skinMaterial[0]);
+    }
+
+    gm->hitedSkin = nullptr;
+    gm->visionSkin = nullptr;
+    CharConnector* bo = character("Bo");
+    bo->SetSkinOfSpecificAvatar(1);
+    bo->SetSkinOfSpecificAvatar(-1);
+    EXPECT_EQ(worn(bo), gm->skinMaterial[1]);
+    bo->SetVisonSkin(true);
+    EXPECT_EQ(worn(bo), gm->skinMaterial[1]);
+    Constants::Reset();
 }
 
 }  // namespace

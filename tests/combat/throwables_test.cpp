@@ -8,6 +8,7 @@
 #include "combat/bomb_pool.h"
 #include "combat/char_connector.h"
 #include "combat/explosive.h"
+#include "combat/health_and_damage.h"
 #include "combat/throw_hits.h"
 #include "combat/thunderbolt.h"
 #include "combat/weapon_behaviour.h"
@@ -27,6 +28,7 @@
 #include "platform/physics/rigidbody.h"
 #include "support/matchers.h"
 #include "throw_fixture.h"
+#include "world/enviromental_damage.h"
 
 namespace grell {
 namespace {
@@ -254,6 +256,77 @@ TEST_F(ThrowablesTest, EarthZoneLiftsThePlayersInItAndGivesBackEveryMotorItSwitc
         EXPECT_FALSE(motor->enabled()) << p->name();
         EXPECT_FALSE(p->GetComponent<CharacterController>()->enabled()) << p->name();
         EXPECT_FALSE(motor->pushUp) << p->name();
+    }
+}
+
+// A toxic zone hurts a player standing in it every half second with the thrower's gun damage, in
+// the thrower's name, until the player walks out or the zone turns off.
+TEST_F(ThrowablesTest, ToxicZoneDamagesThePlayerInsideEveryHalfSecondUntilItLeavesOrTheZoneEnds) {
+    Json shot = ProjectileTemplate("ToxicSword", WeaponBehaviour::toxicSword, true);
+    shot["tag"] = "Elemental Bullet";
+    shot["children"] = Json::array(
+        {Json{{"name", "Zone"},
+              {"components", Json::array({Json{{"class", "BoxCollider"},
+                                               {"enabled", false},
+                                               {"fields", {{"size", {6, 4, 6}}, {"isTrigger", true}}}}})}}});
+    engine.resources().Add("Weapons/El_Swords/ToxicSword", std::make_shared<Template>(shot));
+    GunDefinition::allGuns.Of(engine).push_back(Gun(8, GunType::kElementalSword, "ToxicSword", 4));
+    BombPool* toxicPool = engine.scene().CreateObject("ToxicBombs")->AddComponent<BombPool>();
+    engine.Step(0.02f);
+    ASSERT_EQ(toxicPool->GetThrowableID(8), WeaponBehaviour::toxicSword);
+
+    struct Case {
+        const char* what;
+        float leaveAt;  // seconds after the first tick; never: the zone ends first
+        int ticks;
+    };
+    // The zone lasts 6 s from the detonation: ticks at 0, 0.5, ... while the player stays.
+    for (const Case& c : {Case{"stays until the zone ends", 100, 12}, Case{"leaves after 1.2 s", 1.2f, 3}}) {
+        SCOPED_TRACE(c.what);
+        CharConnector& hub = Thrower(GunDefinition::FindByID(8), {0, 0, -30});
+        GameObject* victim = engine.scene().CreateObject("Victim");
+        victim->SetTag("Player");
+        victim->transform().SetPosition({0, 0, 10});
+        victim->AddComponent<BoxCollider>();
+        victim->AddComponent<CharConnector>();
+        auto* health = victim->AddComponent<HealthAndDamage>();
+
+        GameObject* bomb = toxicPool->GetBomb(WeaponBehaviour::toxicSword, {0, 0, 9}, {0, 0, 0}, {}, "-1", -1);
+        ASSERT_TRUE(bomb);
+        toxicPool->SetupAndShootLocal(bomb, WeaponBehaviour::toxicSword, -1, &hub);
+        auto* wb = bomb->GetComponent<WeaponBehaviour>();
+        for (int i = 0; i < 50 && health->Health() == 100; ++i) engine.Step(0.02f);
+        ASSERT_EQ(health->Health(), 96);
+        const float first = Time::time();
+        auto* zone = dynamic_cast<EnviromentalDamage*>(wb->Zone()->GetComponent("EnviromentalDamage"));
+        ASSERT_TRUE(zone);
+        EXPECT_EQ(zone->PlayerOwner.Get(), &hub.gameObject());
+        EXPECT_EQ(zone->killName, EnviromentalDamage::KillName::Toxic);
+        EXPECT_EQ(zone->damageDealt, 4);
+        EXPECT_FLOAT_EQ(zone->loopTime, 0.5f);
+        EXPECT_EQ(health->myAttacker, "Thrower");
+
+        std::vector<float> ticks{0};
+        int last = health->Health();
+        while (bomb->activeSelf() && Time::time() - first < 10) {
+            if (Time::time() - first >= c.leaveAt) victim->transform().SetPosition({0, 0, 40});
+            engine.Step(0.02f);
+            if (health->Health() != last) {
+                EXPECT_EQ(last - health->Health(), 4);
+                last = health->Health();
+                ticks.push_back(Time::time() - first);
+            }
+        }
+        EXPECT_FALSE(bomb->activeSelf());
+        EXPECT_FALSE(wb->Zone()->GetComponent("EnviromentalDamage"));  // the zone's damage is gone with it
+        ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
+        for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.5f, 0.021f) << i;
+        // Nothing more once the zone is off.
+        for (int i = 0; i < 100; ++i) engine.Step(0.02f);
+        EXPECT_EQ(health->Health(), last);
+        engine.scene().Destroy(victim);
+        engine.scene().Destroy(&hub.gameObject());
+        engine.Step(0.02f);
     }
 }
 

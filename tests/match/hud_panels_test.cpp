@@ -277,9 +277,13 @@ TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
         Json body = testing::Obj("Body", Json::array({testing::Comp("SkinnedMeshRenderer")}));
         Json cape = testing::Inactive(testing::Obj("Cape", Json::array({testing::Comp("SkinnedMeshRenderer")})));
         Json components = ownView ? Json::array({testing::Comp("NetworkView")}) : Json::array();
-        return testing::Obj(ownView ? "Mine" : "Theirs", components, Json::array({body, cape}));
+        Json player = testing::Obj(ownView ? "Mine" : "Theirs", components, Json::array({body, cape}));
+        player["tag"] = "Player";  // the player table lists them by position: Mine "0", Theirs "1"
+        return player;
     };
     Start(Json::array({ninja(true), ninja(false)}));
+    // Only these two are the scene's players: the match's survival avatar is taken away.
+    if (GameObject* avatar = gm->shooter.Get()) engine.scene().DestroyImmediate(avatar);
     auto renderers = [this](const char* name) {
         return engine.scene().Find(name)->GetComponentsInChildren<SkinnedMeshRenderer>(true);
     };
@@ -288,18 +292,18 @@ TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
         for (auto* r : renderers(name)) out.push_back(r->enabled());
         return out;
     };
-    gm->allPlayers = {{"1", engine.scene().Find("Mine")}, {"2", engine.scene().Find("Theirs")}};
+    gm->allPlayers = {{"0", engine.scene().Find("Mine")}, {"1", engine.scene().Find("Theirs")}};
     GameManager::SkinAction(renderers("Mine"), true);
     GameManager::SkinAction(renderers("Theirs"), false);
 
-    gm->AssasinSpecialOverNetwork("1", true);  // the owner's machine hides what is shown
+    gm->AssasinSpecialOverNetwork("0", true);  // the owner's machine hides what is shown
     EXPECT_EQ(enabled("Mine"), (std::vector<bool>{false, true}));
-    gm->AssasinSpecialOverNetwork("2", true);  // another machine shows all of it, hidden parts too
+    gm->AssasinSpecialOverNetwork("1", true);  // another machine shows all of it, hidden parts too
     EXPECT_EQ(enabled("Theirs"), (std::vector<bool>{true, true}));
 
-    gm->AssasinSpecialOverNetwork("1", false);  // switched off: shown again and left for the refresh
+    gm->AssasinSpecialOverNetwork("0", false);  // switched off: shown again and left for the refresh
     EXPECT_EQ(enabled("Mine"), (std::vector<bool>{true, true}));
-    EXPECT_FALSE(gm->allPlayers.contains("1"));
+    EXPECT_FALSE(gm->allPlayers.contains("0"));
     gm->AssasinSpecialOverNetwork("9", false);  // nobody of that id: nothing happens
     EXPECT_EQ(gm->allPlayers.size(), 1u);
 }

@@ -124,8 +124,9 @@ TEST_F(TargetsTest, ATeamEnemyComesFromTheOtherListAndTheGuardGivesWayToItsNeigh
 }
 
 TEST_F(TargetsTest, BeamTargetsAreEveryoneWithinTenButTheShooterAndItsGuard) {
-    Load(Json::array({Character("Me", 0, 0), Character("Near", 0, 5), Character("Guard", 3, 0),
-                      Character("Edge", 0, -10), Character("Close", -9.99f, 0), Character("Away", 30, 0)}));
+    // View ids equal to the positions, so the multiplayer table keys them as the single-player one.
+    Load(Json::array({Character("Me", 0, 0), Character("Near", 0, 5, 1), Character("Guard", 3, 0, 2),
+                      Character("Edge", 0, -10, 3), Character("Close", -9.99f, 0, 4), Character("Away", 30, 0, 5)}));
     EXPECT_EQ(Names(gm->GetEnemiesForTeslaExcludeMeSinglePlayer(T("Me"), Hub("Guard"))),
               (std::vector<std::string>{"Near", "Close"}));
     Constants::IS_SINGLE_PLAYER.Of(engine) = false;

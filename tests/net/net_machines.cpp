@@ -59,6 +59,14 @@ GRELL_REGISTER(Probe, Component) {
     b.Method("TurnOffSupplementOverNetwork", &Probe::TurnOffSupplementOverNetwork);
 }
 
+GRELL_REGISTER(QuietManager, GameManager) {
+    for (const char* name : {"JustEnteredRoomOnJoin", "InitializeServer", "StartMyTDMTimer", "StopGameOverNetwork",
+                             "RestartDMGameOverNetwork", "SetTeamMembers"})
+        b.Method(name, &QuietManager::Quiet);
+    for (const char* name : {"ServerAllowedJoin", "PlayerDisconnected"}) b.Method(name, &QuietManager::QuietPlayer);
+    for (const char* name : {"PlayerArrived", "SendMessageToOthers"}) b.Method(name, &QuietManager::QuietText);
+}
+
 GRELL_REGISTER(Ledger, Component) {
     b.Method("Note", &Ledger::Note).Remote();
 }
@@ -83,7 +91,7 @@ Engine& NetMachines::Make(const std::string& name) {
         {"name": "ServerCore", "tag": "ServerCore", "components": [
             {"class": "NetworkView", "fields": {"viewId": 1}}, {"class": "ServerControl"},
             {"class": "PlayerDatabase"}, {"class": "CommunicationWindow"}]},
-        {"name": "Manager", "tag": "manager", "components": [{"class": "GameManager"}, {"class": "Probe"}]}]})");
+        {"name": "Manager", "tag": "manager", "components": [{"class": "QuietManager"}, {"class": "Probe"}]}]})");
     engine.LoadSceneFromData(scene, 1);
     return engine;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Machines of a hosted game in one process over the in-process loop: each has the "ServerCore"
 // object (scene view 1: ServerControl, PlayerDatabase, CommunicationWindow) and a match manager
-// tagged "manager" beside a Probe that records what the network code asks of the manager.
+// tagged "manager" (a QuietManager) beside a Probe that records what the network code asks of the manager.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "match/game_manager.h"
 #include "net/player_database.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
@@ -47,6 +48,17 @@ public:
     void AssasinSpecialOverNetwork(const std::string& a, bool on);
     void ReciveAllActiveSupplements(const std::string& text) { Note("Supplements(" + text + ")"); }
     void TurnOffSupplementOverNetwork(int id);
+};
+
+// The match manager with its network-facing operations silenced, so that these tests see the
+// network code alone (the Probe beside it records what it is asked); the match's own tests drive
+// the real operations.
+class QuietManager : public GameManager {
+    GRELL_COMPONENT(QuietManager)
+public:
+    void Quiet() {}
+    void QuietPlayer(NetworkPlayer) {}
+    void QuietText(const std::string&) {}
 };
 
 // Records the notes it receives, for buffered-call order.

@@ -42,6 +42,9 @@ enum Hook : std::uint32_t {
     kHookSceneLoaded = 1u << 4,
     kHookPause = 1u << 5,
     kHookQuit = 1u << 6,
+    kHookTriggerEnter = 1u << 7,
+    kHookTriggerStay = 1u << 8,
+    kHookTriggerExit = 1u << 9,
 };
 
 struct FieldInfo {
@@ -368,6 +371,9 @@ private:
         GRELL_HOOK(OnSceneLoaded, kHookSceneLoaded)
         GRELL_HOOK(OnApplicationPause, kHookPause)
         GRELL_HOOK(OnApplicationQuit, kHookQuit)
+        GRELL_HOOK(OnTriggerEnter, kHookTriggerEnter)
+        GRELL_HOOK(OnTriggerStay, kHookTriggerStay)
+        GRELL_HOOK(OnTriggerExit, kHookTriggerExit)
 #undef GRELL_HOOK
         return hooks;
     }

@@ -84,6 +84,21 @@ struct ColliderRecord {
     std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
+    // When the shape, pose or filtering last changed (a number of the world's change counter).
+    std::uint64_t changed = 0;
+    // A trigger's overlap test with each collider it last met, by the change numbers of both: a
+    // pair where neither side changed keeps its answer (static volumes on static geometry cost
+    // nothing after the first test).
+    struct PairAnswer {
+        std::uint64_t selfChanged = 0;
+        std::uint64_t otherChanged = 0;
+        bool overlaps = false;
+    };
+    std::unordered_map<const ColliderRecord*, PairAnswer> pairAnswers;
+    // Whether a body moves it, as of a bodies version and a world pose stamp.
+    bool ownedNow = false;
+    std::uint64_t ownedAsOf = ~0ull;
+    std::uint64_t ownedStamp = ~0ull;
 
     int layer() const { return collider->gameObject().layer(); }
 };
@@ -204,7 +219,15 @@ struct Physics::Impl {
         ShapeSpec spec = c.shape();
         Vector3 scale = t.lossyScale();
         bool trigger = c.isTrigger;
-        bool owned = MovedByBody(c);
+        // Whether a body moves the collider changes with the bodies in play or the hierarchy (a new
+        // parent is a new world pose).
+        const std::uint64_t poseStamp = t.worldPoseStamp();
+        if (force || !r.built || r.ownedAsOf != bodiesVersion || r.ownedStamp != poseStamp) {
+            r.ownedNow = MovedByBody(c);
+            r.ownedAsOf = bodiesVersion;
+            r.ownedStamp = poseStamp;
+        }
+        bool owned = r.ownedNow;
         bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
@@ -237,6 +260,7 @@ struct Physics::Impl {
             r.rotation = rotation;
             r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
         }
+        if (rebuild || moved || refilter) r.changed = ++changeCounter;
         if (refilter) {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
@@ -297,6 +321,7 @@ struct Physics::Impl {
         BodyRecord* raw = record.get();
         bodies[&body] = std::move(record);
         bodyOrder.push_back(&body);
+        ++bodiesVersion;
         RebuildBody(*raw);
         ++version;
     }
@@ -311,6 +336,7 @@ struct Physics::Impl {
             world->removeRigidBody(r.rigid.get());
         }
         bodies.erase(it);
+        ++bodiesVersion;
         std::erase(bodyOrder, &body);
         ++version;
     }
@@ -463,8 +489,28 @@ struct Physics::Impl {
         return out;
     }
 
+    static Hook HookOf(TriggerEvent kind) {
+        switch (kind) {
+            case TriggerEvent::Enter: return kHookTriggerEnter;
+            case TriggerEvent::Stay: return kHookTriggerStay;
+            case TriggerEvent::Exit: break;
+        }
+        return kHookTriggerExit;
+    }
+
     static void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
-        for (const Ref<Component>& ref : Receivers(self)) {
+        // Only the classes that have the hook hear of it (a volume on the ground stays touching it
+        // every fixed step).
+        const Hook hook = HookOf(kind);
+        std::vector<Ref<Component>> receivers;
+        auto add = [&](GameObject& object) {
+            for (const auto& comp : object.components())
+                if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
+        };
+        add(self.gameObject());
+        if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
+            add(body->gameObject());
+        for (const Ref<Component>& ref : receivers) {
             Component* comp = ref.Get();
             Collider* o = other.Get();
             if (!o) return;
@@ -483,6 +529,16 @@ struct Physics::Impl {
     }
 
     void TriggerPass() {
+        // The colliders whose bounds meet a trigger's, in the broadphase's order (what a contact
+        // test of the whole world would visit).
+        struct Candidates : btBroadphaseAabbCallback {
+            const btBroadphaseProxy* own = nullptr;
+            std::vector<btBroadphaseProxy*> proxies;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (proxy != own) proxies.push_back(const_cast<btBroadphaseProxy*>(proxy));
+                return true;
+            }
+        };
         struct Found : btCollisionWorld::ContactResultCallback {
             Impl* impl;
             ColliderRecord* self;
@@ -512,7 +568,33 @@ struct Physics::Impl {
             Found found;
             found.impl = this;
             found.self = record.get();
-            world->contactTest(&record->object, found);
+            ColliderRecord& self = *record;
+            Candidates candidates;
+            candidates.own = self.object.getBroadphaseHandle();
+            btVector3 aabbMin, aabbMax;
+            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), aabbMin, aabbMax);
+            world->getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
+            std::unordered_map<const ColliderRecord*, ColliderRecord::PairAnswer> answers;
+            for (btBroadphaseProxy* proxy : candidates.proxies) {
+                if (!found.needsCollision(proxy)) continue;
+                auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                auto* other = static_cast<ColliderRecord*>(object->getUserPointer());
+                auto known = self.pairAnswers.find(other);
+                ColliderRecord::PairAnswer answer;
+                if (known != self.pairAnswers.end() && known->second.selfChanged == self.changed &&
+                    known->second.otherChanged == other->changed) {
+                    answer = known->second;
+                } else {
+                    Found pair;
+                    pair.impl = this;
+                    pair.self = &self;
+                    world->contactPairTest(&self.object, object, pair);
+                    answer = ColliderRecord::PairAnswer{self.changed, other->changed, !pair.hits.empty()};
+                }
+                answers[other] = answer;
+                if (answer.overlaps && (found.hits.empty() || found.hits.back() != other)) found.hits.push_back(other);
+            }
+            self.pairAnswers = std::move(answers);
             for (ColliderRecord* other : found.hits) {
                 PairKey key = KeyOf(record->order, other->order);
                 if (now.count(key)) continue;
@@ -665,6 +747,8 @@ struct Physics::Impl {
     std::map<PairKey, TriggerPair> triggerPairs;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
+    std::uint64_t changeCounter = 0;
+    std::uint64_t bodiesVersion = 0;  // bodies added or removed
     std::uint64_t syncedVersion = ~0ull;
     std::uint64_t syncedPoses = ~0ull;
 };

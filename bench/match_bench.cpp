@@ -1,0 +1,90 @@
+// A whole deathmatch as `grell play` runs it: hosted on this machine for 10 bots on the largest map
+// of the game, 240 s of game time at 60 frames per second. The time is the CPU time of the match's
+// frames (the goal: at most 1 s, 240 times faster than real time); the counters break it down by
+// part of the frame (physics, navigation, animation, game code, network, input) and give the
+// speed-up over real time. Making the engine and opening the scene are not timed.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <string>
+
+#include "app/match_session.h"
+#include "data/constants.h"
+#include "data/content_assets.h"
+#include "data/data_container.h"
+#include "data/helpers.h"
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+#include "platform/services/platform_services.h"
+
+namespace grell {
+namespace {
+
+constexpr double kMatchSeconds = 240;
+constexpr int kBots = 10;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The map of this game with the largest size; the first of them on a tie.
+std::string LargestMap() {
+    const auto& maps = Helpers::DataCont()->allMapsForGame.MapsForGame();
+    const Map* largest = nullptr;
+    for (const Map& map : maps)
+        if (!largest || static_cast<int>(map.Size()) > static_cast<int>(largest->Size())) largest = &map;
+    return largest ? largest->Name() : std::string();
+}
+
+void BM_DeathmatchWithTenBots(benchmark::State& state) {
+    for (auto _ : state) {
+        MemorySettingsStore store;
+        Constants::Reset();
+        Engine engine({GRELL_CONTENT_DIR, 1});
+        engine.SetSettings(&store);
+        InstallPlatformServices(engine);
+        if (Status content = Helpers::CheckDataCont(); !content || !engine.LoadSceneNow(0)) {
+            state.SkipWithError("the content or the menu scene did not load");
+            return;
+        }
+        RestoreProgressAtStartUp();
+        SessionOptions options;
+        options.role = SessionRole::Local;
+        options.match = MatchOptions{LargestMap(), MatchMode::Deathmatch, kBots, 0, kMatchSeconds};
+        options.playerName = "Bench";
+        options.settleSeconds = 0;
+        MatchSession session(engine, options);
+        if (Status started = session.Start(); !started) {
+            state.SkipWithError(started.error().c_str());
+            return;
+        }
+        engine.SetProfiling(true);
+        engine.ResetProfile();
+        const double before = CpuSeconds();
+        while (session.Step()) {
+        }
+        const double cpu = CpuSeconds() - before;
+        state.SetIterationTime(cpu);
+        const FrameProfile& profile = engine.profile();
+        using Part = FrameProfile::Part;
+        state.counters["cpu_s"] = cpu;
+        state.counters["x_real_time"] = kMatchSeconds / cpu;
+        state.counters["frames"] = static_cast<double>(profile.frames());
+        state.counters["physics_s"] = profile.Seconds(Part::Physics);
+        state.counters["navigation_s"] = profile.Seconds(Part::Navigation);
+        state.counters["animation_s"] = profile.Seconds(Part::Animation);
+        state.counters["game_s"] = profile.Seconds(Part::Game);
+        state.counters["network_s"] = profile.Seconds(Part::Network);
+        state.counters["input_s"] = profile.Seconds(Part::Input);
+        state.counters["rows"] = static_cast<double>(session.end().rows.size());
+        state.SetLabel(options.match.map);
+        Helpers::SetDataCont(nullptr);
+    }
+}
+BENCHMARK(BM_DeathmatchWithTenBots)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace grell

@@ -1,0 +1,114 @@
+// Hosted matches end to end through the executable: a deathmatch this machine hosts for its bots
+// alone (`grell play`), and a master server, a host and two joiners on the loopback that play a
+// short deathmatch with bots and all print the same rows at the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/process.h"
+#include "app/run_grell.h"
+#include "platform/core/registry.h"
+#include "support/temp_dir.h"
+
+namespace grell::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The match manager can host once it has its multiplayer operations.
+bool ManagerHosts() {
+    const ClassInfo* manager = Registry::Instance().Find("GameManager");
+    return manager && manager->HasMethod("InitializeServer") && manager->HasMethod("StopGame");
+}
+
+// The rows printed between the table's header and the result line; empty when there is none.
+std::vector<std::string> EndRows(const std::string& output) {
+    std::vector<std::string> rows;
+    const auto header = output.find("  Kills  Deaths  Assists  Team\n");
+    if (header == std::string::npos) return rows;
+    std::size_t at = output.find('\n', header) + 1;
+    while (at < output.size()) {
+        const auto end = output.find('\n', at);
+        std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.starts_with("Result: ")) break;
+        rows.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return rows;
+}
+
+bool HasRowOf(const std::vector<std::string>& rows, const std::string& name) {
+    for (const std::string& row : rows)
+        if (row.starts_with(name + " ")) return true;
+    return false;
+}
+
+TEST(HostedMatchTest, ADeathmatchPlayedAloneHostsItsBotsAndPrintsTheRows) {
+    if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
+    TempDir data;
+    const GrellRun run =
+        RunGrell("play --map Subway --mode dm --enemies 3 --seconds 8 --name Ana --data-dir " + data.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> rows = EndRows(run.output);
+    EXPECT_EQ(rows.size(), 4u) << run.output;
+    EXPECT_TRUE(HasRowOf(rows, "Ana")) << run.output;
+    EXPECT_NE(run.output.find("\nResult: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("; you placed "), std::string::npos) << run.output;
+    // Not a terminal: no clock line.
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
+}
+
+TEST(HostedMatchTest, AMasterAHostAndTwoJoinersPlayADeathmatchAndAgreeOnTheRows) {
+    if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
+    const auto deadline = ChildProcess::Clock::now() + 120s;
+    ChildProcess master({GRELL_EXE, "--log-level", "none", "master", "--port", "0", "--bind", "127.0.0.1"});
+    ASSERT_TRUE(master.started());
+    const auto listening = master.WaitForLine("listening on port", deadline);
+    ASSERT_TRUE(listening) << master.output();
+    const std::string masterAddress = "127.0.0.1:" + listening->substr(listening->rfind(' ') + 1);
+
+    TempDir hostData, joinData1, joinData2;
+    ChildProcess host({GRELL_EXE, "host", "--map", "Subway", "--mode", "dm", "--enemies", "2", "--seconds", "20",
+                       "--port", "0", "--master", masterAddress, "--name", "Hosta", "--data-dir",
+                       hostData.path().string()});
+    ASSERT_TRUE(host.WaitForLine("grell host: listed with the master server", deadline)) << host.output();
+
+    std::vector<std::unique_ptr<ChildProcess>> joiners;
+    const std::vector<std::pair<std::string, std::string>> who = {{"Joka", joinData1.path().string()},
+                                                                  {"Mira", joinData2.path().string()}};
+    for (const auto& [name, dir] : who) {
+        joiners.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{GRELL_EXE, "join", "--master", masterAddress, "--name", name, "--data-dir", dir}));
+        ASSERT_TRUE(joiners.back()->WaitForLine("grell join: joined as player", deadline)) << joiners.back()->output();
+    }
+
+    const auto hostExit = host.WaitForExit(deadline);
+    ASSERT_TRUE(hostExit) << host.output();
+    EXPECT_EQ(*hostExit, 0) << host.output();
+    const std::vector<std::string> hostRows = EndRows(host.output());
+    EXPECT_EQ(hostRows.size(), 5u) << host.output();
+    for (const char* name : {"Hosta", "Joka", "Mira"}) EXPECT_TRUE(HasRowOf(hostRows, name)) << host.output();
+    for (auto& joiner : joiners) {
+        const auto exit = joiner->WaitForExit(deadline);
+        ASSERT_TRUE(exit) << joiner->output();
+        EXPECT_EQ(*exit, 0) << joiner->output();
+        EXPECT_EQ(EndRows(joiner->output()), hostRows) << joiner->output() << "\n--- host:\n" << host.output();
+        EXPECT_NE(joiner->output().find("\nResult: "), std::string::npos) << joiner->output();
+    }
+}
+
+TEST(HostedMatchTest, AJoinerWithoutAGameOrMasterSaysSo) {
+    TempDir data;
+    // A port nothing listens on: the master does not answer.
+    const GrellRun run =
+        RunGrell("join --master 127.0.0.1:9 --wait 0 --data-dir " + data.path().string() + " --name Nobody");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("The master server at 127.0.0.1:9 did not answer"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace grell::testing

@@ -1,0 +1,59 @@
+// The weapon models of the committed content: every gun of the catalogue has its model, and each
+// model has the muzzle, the visible part and the clips the hub and the controllers use.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "character/character_names.h"
+#include "character/weapon_models.h"
+#include "combat/weapon_pos.h"
+#include "data/data_container.h"
+#include "data/helpers.h"
+#include "platform/animation/animation.h"
+#include "platform/base/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/resources.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "support/content_fixture.h"
+
+namespace grell {
+namespace {
+
+using WeaponModelsTest = testing::CommittedContentTest;
+
+TEST_F(WeaponModelsTest, EveryGunOfTheCatalogueHasItsModelWithMuzzlePartsAndClips) {
+    Engine::Scope scope(engine);
+    LogRecorder log;
+    auto content = Helpers::DataCont();
+    ASSERT_TRUE(content);
+    ASSERT_FALSE(content->allGuns.empty());
+    std::set<std::string> checked;
+    for (const GunPtr& gun : content->allGuns) {
+        SCOPED_TRACE(gun->NameStatic);
+        EXPECT_EQ(gun->PathToPrefab, "Weapons/" + gun->NameStatic);
+        auto model = engine.resources().Load<Template>(gun->PathToPrefab);
+        ASSERT_TRUE(model) << gun->PathToPrefab << " is missing";
+        if (!checked.insert(gun->PathToPrefab).second) continue;
+        GameObject* made = engine.scene().Instantiate(*model, Vector3{0, 0, 0}, Quat::Identity());
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name(), gun->NameStatic + "(Clone)");
+        auto* pos = made->GetComponent<WeaponPos>();
+        ASSERT_TRUE(pos);
+        ASSERT_TRUE(pos->vrh);
+        EXPECT_EQ(pos->vrh->gameObject().name(), WeaponModelParts::kMuzzle);
+        EXPECT_GT(pos->vrh->localPosition().z, 0);  // at the front
+        ASSERT_EQ(pos->renderedObjects.size(), 1u);
+        EXPECT_EQ(pos->renderedObjects[0]->name(), WeaponModelParts::kBody);
+        ASSERT_TRUE(pos->animationObj);
+        EXPECT_TRUE(pos->animationObj->HasClip(CharacterNames::kClipShoot));
+        EXPECT_TRUE(pos->animationObj->HasClip(CharacterNames::kClipReload));
+        engine.scene().DestroyImmediate(made);
+    }
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+    EXPECT_EQ(log.Count(LogType::Warning), 0u);
+}
+
+}  // namespace
+}  // namespace grell
