@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "character/avatar_skins.h"
 #include "character/weapon_models.h"
 #include "data/builtin_catalogue.h"
 #include "data/character.h"
@@ -457,6 +458,8 @@ std::vector<std::pair<std::string, Json>> MakeCharacterContent() {
     }
     // The weapon models the characters hold.
     for (auto& model : MakeWeaponModels(content)) files.push_back(std::move(model));
+    // The skins the match draws the avatars with.
+    files.emplace_back(std::string(kAvatarSkinMediaFile), MakeAvatarSkinMedia());
     return files;
 }
 

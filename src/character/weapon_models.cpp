@@ -50,6 +50,15 @@ Json MakeWeaponClips() {
                                             {"wrap", "once"}}})}};
 }
 
+Json MakeMuzzleFlash() {
+    return Json{
+        {"name", CharacterNames::kSparkleName},
+        {"components",
+         Json::array({Json{
+             {"class", "ParticleSystem"},
+             {"fields", {{"duration", 0.1f}, {"loop", true}, {"startLifetime", 0.05f}, {"playOnAwake", true}}}}})}};
+}
+
 Json MakeWeaponModel(const GunClass& gun) {
     const Size size = SizeOf(gun.Type);
     Json body{{"name", P::kBody},
@@ -73,6 +82,7 @@ Json MakeWeaponModel(const GunClass& gun) {
 std::vector<std::pair<std::string, Json>> MakeWeaponModels(const DataContainer& content) {
     std::vector<std::pair<std::string, Json>> files;
     files.emplace_back(std::string(P::kClipSet) + ".asset.json", MakeWeaponClips());
+    files.emplace_back(std::string(kMuzzleFlashTemplate) + ".template.json", MakeMuzzleFlash());
     std::set<std::string> made;
     for (const GunPtr& gun : content.allGuns) {
         if (!gun || gun->PathToPrefab.empty() || !made.insert(gun->PathToPrefab).second) continue;

@@ -6,6 +6,7 @@
 // placeholder, sized by the gun's kind; the names, components and clips are what the game looks
 // up. `grell content` writes them with the character templates.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,11 +24,17 @@ inline constexpr std::string_view kMuzzle = "Muzzle";
 inline constexpr std::string_view kClipSet = "Animations/Weapon";
 }  // namespace WeaponModelParts
 
+// The muzzle flash shown at the muzzle while a gun fires ("Weapons/sparcleEffect"; resource paths
+// ignore case, so the controllers' "Weapons/SparcleEffect" finds it too).
+inline constexpr std::string_view kMuzzleFlashTemplate = "Weapons/sparcleEffect";
+Json MakeMuzzleFlash();
+
 // The model template of one gun.
 Json MakeWeaponModel(const GunClass& gun);
 // The clip set of the models.
 Json MakeWeaponClips();
-// Every model of `content`'s catalogue (one per model path, in catalogue order) and the clip set:
+// Every model of `content`'s catalogue (one per model path, in catalogue order), the clip set and
+// the muzzle flash:
 // each file's path under content/resources/ and its JSON.
 std::vector<std::pair<std::string, Json>> MakeWeaponModels(const DataContainer& content);
 

@@ -604,11 +604,11 @@ void CharConnector::SetMySkin(const std::shared_ptr<Material>& mat) {
 }
 
 const CharConnector::SkinMaterials& CharConnector::Skins() {
-    // The match's skins are what the hub draws with; what the match does not have stays as given.
+    // What the hub was not given comes from the match's skins.
     if (GameManager* manager = SceneManager()) {
-        if (!manager->skinMaterial.empty()) skinMaterials.skinMaterial = manager->skinMaterial;
-        if (manager->hitedSkin) skinMaterials.hitedSkin = manager->hitedSkin;
-        if (manager->visionSkin) skinMaterials.visionSkin = manager->visionSkin;
+        if (skinMaterials.skinMaterial.empty()) skinMaterials.skinMaterial = manager->skinMaterial;
+        if (!skinMaterials.hitedSkin) skinMaterials.hitedSkin = manager->hitedSkin;
+        if (!skinMaterials.visionSkin) skinMaterials.visionSkin = manager->visionSkin;
     }
     return skinMaterials;
 }

@@ -175,7 +175,7 @@ public:
         std::shared_ptr<Material> visionSkin;
     };
     SkinMaterials skinMaterials;
-    // The skins as drawn: `skinMaterials`, refreshed from the match manager's skins it has.
+    // The skins as drawn: `skinMaterials`, where empty filled from the match manager's skins.
     const SkinMaterials& Skins();
 
     // Steps of the set-up shared by its paths.

@@ -84,11 +84,11 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("HideScoreDeathMatchPanel", &GameManager::HideScoreDeathMatchPanel);
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
     GameManager::RegisterShooting(b);
+    GameManager::RegisterMultiplayer(b);
     GameManager::RegisterSurvival(b);
     GameManager::RegisterSupplements(b);
     GameManager::RegisterRewards(b);
     GameManager::RegisterScoreUpload(b);
-    GameManager::RegisterMultiplayer(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------

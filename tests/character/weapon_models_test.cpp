@@ -7,6 +7,7 @@
 
 #include "character/character_names.h"
 #include "character/weapon_models.h"
+#include "combat/combat_names.h"
 #include "combat/weapon_pos.h"
 #include "data/data_container.h"
 #include "data/helpers.h"
@@ -16,6 +17,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/services/particles.h"
 #include "support/content_fixture.h"
 
 namespace grell {
@@ -53,6 +55,18 @@ TEST_F(WeaponModelsTest, EveryGunOfTheCatalogueHasItsModelWithMuzzlePartsAndClip
     }
     EXPECT_EQ(log.Count(LogType::Error), 0u);
     EXPECT_EQ(log.Count(LogType::Warning), 0u);
+}
+
+TEST_F(WeaponModelsTest, TheMuzzleFlashIsThereUnderBothSpellingsOfItsPath) {
+    Engine::Scope scope(engine);
+    for (std::string_view path : {CombatNames::kSparkleTemplate, CharacterNames::kOwnSparkleTemplate}) {
+        SCOPED_TRACE(std::string(path));
+        auto flash = engine.resources().Load<Template>(path);
+        ASSERT_TRUE(flash);
+        GameObject* made = engine.scene().Instantiate(*flash, Vector3{0, 0, 0}, Quat::Identity());
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(made->GetComponent<ParticleSystem>());
+    }
 }
 
 }  // namespace
