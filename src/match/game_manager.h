@@ -471,8 +471,11 @@ public:
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
     // Survival and the local death (game_manager_survival.cpp).
-    // (The local player's `charData`, `charContainer` and `mainCamera` are declared with the
-    // multiplayer join below; the survival set-up fills them the same way.)
+    // The local player's character and the character asset it came from.
+    CharacterPtr charData;
+    std::shared_ptr<Characters> charContainer;
+    // The camera of the avatar's child "Main Camera".
+    Ref<Camera> mainCamera;
     // The secret spots placed in this match, by their ids (none where a spot is already found).
     std::vector<Ref<GameObject>> secretSpots;
     // The single-player avatar at a red-team spawn point, its camera, skins and the HUD.
@@ -495,7 +498,7 @@ public:
     // Supplements in the match (supplements.cpp). The kinds and the record of every drop are the
     // match's SupplementDrops (combat/health_and_damage.h), which the drop code also reads.
     std::vector<Ref<GameObject>> allSupplementsInGame;
-    // (`isInitSupplement` is declared with the multiplayer join below.)
+    bool isInitSupplement = false;
     std::vector<std::shared_ptr<Material>> allMaterialForEggs;
     bool PoolIsCreated() const;
     void MakePollOfSupplements(const CollectableSuplements& supplement);

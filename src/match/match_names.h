@@ -160,9 +160,11 @@ inline constexpr std::string_view kReincarnate = "Reincarnate";
 inline constexpr float kMoveToStartDelay = 1.0f;
 inline constexpr float kGameOverDelay = 1.0f;
 inline constexpr float kReincarnateDelay = 1.7f;
-// (The settings key "AvatarSkin" is kAvatarSkinKey, the camera child kMainCamera, below.)
+// Settings key "AvatarSkin" int (a skin number; with MORE_CHARACTERS a character id).
+inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
 // The avatar template folder, its camera child, the field of view, the survival character.
 inline constexpr std::string_view kInGameCharacters = "Characters/InGame/";
+inline constexpr std::string_view kMainCamera = "Main Camera";
 inline constexpr float kMatchFieldOfView = 60.0f;
 inline constexpr int kSurvivalCharacterIndex = 4;
 inline constexpr std::string_view kClockZero = "00:00:00";
