@@ -598,12 +598,8 @@ public:
     // Set when the local avatar set-up starts; stops a further delayed join. Never cleared.
     bool joinedGame = false;
     // The pick-up supplements are known on this machine (host: at its start; client: the reply).
-    bool isInitSupplement = false;
     Ref<PlayerDatabase> pDatabase;
     Ref<ServerControl> serverCtrl;
-    CharacterPtr charData;
-    std::shared_ptr<Characters> charContainer;
-    Ref<Camera> mainCamera;
     // The local player's label on the team panel, which the team buttons move between columns.
     Ref<Transform> playerTeam;
     // Health bars handed out by EnableProgresBar.

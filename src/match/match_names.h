@@ -259,12 +259,10 @@ inline constexpr float kClockStep = 1.0f;
 
 // Settings keys: "AvatarSkin" int (a skin number, or a character id with more characters), "Chat"
 // int (1 shown, 0 hidden).
-inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
 inline constexpr std::string_view kChatKey = "Chat";
 
 // Resources and objects of the avatar.
 inline constexpr std::string_view kCharactersInGame = "Characters/InGame/";
-inline constexpr std::string_view kMainCamera = "Main Camera";
 inline constexpr int kAvatarGroup = 1;
 inline constexpr int kFifthCharacter = 4;
 inline constexpr float kAvatarFieldOfView = 60.0f;
