@@ -27,6 +27,20 @@ bench: deps
 	@cmake --build build/release -j $(JOBS) --target grell-bench
 	@./build/release/bench/grell-bench
 
+# Every libFuzzer target for FUZZ_SECONDS each, from its seed inputs under fuzz/corpus/<target>/
+# (the inputs it finds go under build/fuzz/corpus/, the seeds stay as committed).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@for src in fuzz/*.cpp; do \
+		name=$$(basename $$src .cpp); mkdir -p build/fuzz/corpus/$$name; \
+		seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+		echo "fuzz-$$name: $(FUZZ_SECONDS) s"; \
+		./build/fuzz/fuzz-$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			build/fuzz/corpus/$$name $$seeds 2>build/fuzz/fuzz-$$name.log || { tail -40 build/fuzz/fuzz-$$name.log; exit 1; }; \
+	done
+
 clean:
 	@rm -rf build
 

@@ -24,15 +24,6 @@ namespace {
 
 constexpr std::string_view kLogTag = "session";
 
-// The match manager's operations the command line calls by name, as the lobby's and the score
-// panel's controls do. A manager without one of them ignores the call.
-namespace ManagerCalls {
-constexpr std::string_view kStopGame = "StopGame";
-constexpr std::string_view kJoinGame = "JoinGame";
-constexpr std::string_view kAddPlayerToRedTeam = "AddPlayerToRedTeam";
-constexpr std::string_view kAddPlayerToBlueTeam = "AddPlayerToBlueTeam";
-}  // namespace ManagerCalls
-
 // Seconds of game time after which bots are placed even when the host's avatar has not appeared.
 constexpr double kBotsWithoutAvatar = 2.0;
 // Seconds between two looks at the roster while the match runs.
@@ -506,8 +497,11 @@ void MatchSession::Play() {
     // The hosting machine ends the match when its time is up; the joiners follow its end.
     if (!endAsked_) {
         endAsked_ = true;
-        if (!gm || gm->Call(ManagerCalls::kStopGame) != CallResult::Ran)
-            Log::Warning("The match manager could not end the match; the rows are read as they stand", kLogTag);
+        if (gm) {
+            gm->StopGame();
+        } else {
+            Log::Warning("The match scene has no match manager; the rows are read as they stand", kLogTag);
+        }
     }
     stage_ = Stage::Settling;
     stageStart_ = engine_.clock().time();
@@ -543,15 +537,19 @@ void MatchSession::PickTeamAndJoin() {
     if (teamPicked_ || options_.match.mode != MatchMode::TeamDeathmatch) return;
     GameManager* gm = manager();
     Network& net = Network::Of(engine_);
-    if (!gm || gm->shooter.Get() || !net.isConnected()) return;
+    if (!gm || gm->joinedGame || gm->shooter.Get() || !net.isConnected()) return;
     // Admitted once this machine's own record is in the roster: then the team panel's buttons.
     bool admitted = false;
     for (const PlayerDataClass& record : gm->ScoreRows())
         if (!record.isAI && record.networkPlayer == net.player().index) admitted = true;
     if (!admitted) return;
     teamPicked_ = true;
-    gm->Call(options_.match.team == 2 ? ManagerCalls::kAddPlayerToBlueTeam : ManagerCalls::kAddPlayerToRedTeam);
-    gm->Call(ManagerCalls::kJoinGame);
+    if (options_.match.team == 2) {
+        gm->AddPlayerToBlueTeam();
+    } else {
+        gm->AddPlayerToRedTeam();
+    }
+    gm->JoinGame();
 }
 
 void MatchSession::ConfirmListing() {

@@ -162,6 +162,7 @@ void HumanoidController::UpdateBot() {
         if (hub->gunSelected && hub->animType != hub->gunSelected->Type) {
             hub->animType = hub->gunSelected->Type;
             SetParams();
+            if (hub->animType == GunType::kSniper) TakeSniperPost();
         }
         // Never oneself, the guard partner or a team-mate; a target gone or dead is replaced at once.
         const float now = engine().clock().time();
@@ -172,6 +173,18 @@ void HumanoidController::UpdateBot() {
         if (!player && state != HumanoidState::Follow && now >= nextIdleRetarget) {
             nextIdleRetarget = now + N::kIdleRetargetPeriod;
             player = PickEnemy();
+        }
+        // A bot waits for its weapon choice or at its sniper post; any other wait ends after 2 s.
+        const bool heldWait = IsInvoking(N::kChangeWeaponToKnifeDelay) ||
+                              IsInvoking(N::kChangeWeaponToDistanceWeaponDelay) || inRotation ||
+                              IsSniperPost(player.Get());
+        if (state != HumanoidState::Wait || heldWait) {
+            waitEndsAt = -1;
+        } else if (waitEndsAt < 0) {
+            waitEndsAt = now + N::kIdleRetargetPeriod;
+        } else if (now >= waitEndsAt && player) {
+            state = HumanoidState::Chase;
+            waitEndsAt = -1;
         }
         if (Transform* target = player.Get()) {
             distancePlayer = Vec3::Distance(target->position(), transform().position());
@@ -293,6 +306,12 @@ void HumanoidController::ShootStep() {
         StartSniperRoutine();
     } else {
         ArrivalRepick(false);
+        // A melee bot just out of reach closes in (its agent was stopped when it began to shoot).
+        NavMeshAgent* a = agent.Get();
+        if (type == GunType::kMelee && d >= attackFromMelee && player && a && a->isActiveAndEnabled()) {
+            destinationPoint = player->position();
+            a->Resume();
+        }
         Chase();
         LookAt();
         Attack();
@@ -502,9 +521,13 @@ void HumanoidController::Attack() {
                         MecanimFire();
                     else
                         clip(16);
-                    // A human's swing hits now; a bot's hits at its clip's moment.
-                    if (!hub->isAI) HitByMelee();
                     attackTime = now + rangeAttackRepeatTime;
+                    // A human's swing is its camera's ray; a bot's swing hits its target now (its
+                    // clip's moment is not relayed by every avatar), once per attack.
+                    if (!hub->isAI)
+                        HitByMelee();
+                    else
+                        MakeDamageWithDamage();
                 }
                 break;
             }
@@ -582,6 +605,24 @@ void HumanoidController::SniperColides(Transform* sniperCollider) {
     else if (anim)
         anim->CrossFade(animNameOther.at(11));
     StartSniperRoutine();
+}
+
+void HumanoidController::TakeSniperPost() {
+    // The survival controller chases the local player; a guard follows its player.
+    if (policy().kind != MyAiBehaviour::AnimationController && policy().kind != MyAiBehaviour::MecanimController)
+        return;
+    GameManager* gm = gManager.Get();
+    NavMeshAgent* a = agent.Get();
+    if (!gm || !gm->sniperPositions || gm->sniperPositions->childCount() == 0 || !a || !a->isActiveAndEnabled()) return;
+    Transform* post = gm->GetSniperPosition();
+    if (!post) return;
+    // Only a post the bot can walk to: a roof without stairs is no post.
+    NavMeshPath path;
+    if (!a->CalculatePath(post->position(), path) || path.status != NavMeshPathStatus::PathComplete) return;
+    if (!path.corners.empty() && HorizontalDistance(path.corners.back(), post->position()) >= attackFromMelee) return;
+    player = post;
+    destinationPoint = post->position();
+    HeadFor(a, destinationPoint);
 }
 
 void HumanoidController::StartSniperRoutine() {

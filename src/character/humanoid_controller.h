@@ -353,6 +353,9 @@ public:
     // Every 1.5 s a visible enemy for the sniper; one aim at a time.
     Routine ChangeSniperTarget();
     Routine AIShootOnEnemy();
+    // A bot that takes up the sniper gun heads for a sniper post it can walk to (none: it keeps its
+    // target).
+    void TakeSniperPost();
     // Starts "ChangeSniperTarget" unless it runs already (one instance per bot).
     void StartSniperRoutine();
     bool SniperRoutineRunning() const { return sniperRoutine_.IsRunning(); }
@@ -378,6 +381,10 @@ public:
     float BotDrawFloat(float min, float max);
     // The 2 s re-target of a bot without a target (and the clock it keeps).
     float nextIdleRetarget = 0;
+    // When a wait with nothing to wait for (no weapon choice pending, no aim, no post) ends.
+    float waitEndsAt = -1;  // -1: not counting
+    // The attack whose melee hit was dealt (by its `attackTime`), so a bot's swing hits once.
+    float meleeHitFor = -1;
     // The sniper target last dropped for being out of the aim cone (skipped by the next pick).
     Ref<Transform> droppedSniperTarget;
     RoutineHandle sniperRoutine_;

@@ -90,6 +90,8 @@ void HumanoidController::MakeDamageWithDamage() {
     if (!hub || !hub->isMine || destroyed) return;
     Transform* target = player.Get();
     if (!target) return;
+    // A bot's swing hits once per attack (its attack deals it; the clip's moment may follow).
+    if (hub->isAI && meleeHitFor == attackTime) return;
     try {
         // Every variant tests the reach of the swing.
         if (Vec3::Distance(target->position(), transform().position()) > attackFromMelee - N::kMeleeClipReachOffset)
@@ -97,6 +99,7 @@ void HumanoidController::MakeDamageWithDamage() {
         auto* victim = target->gameObject().GetComponent<HealthAndDamage>();
         if (!victim) throw std::runtime_error("the target has no health");
         if (!hub->gunSelected) throw std::runtime_error("no gun in hand");
+        if (hub->isAI) meleeHitFor = attackTime;
         DealHit(*victim, hub->gunSelected->Damage, *target);
     } catch (const std::exception& e) {
         Log::Info(std::string(N::kGreska) + e.what());

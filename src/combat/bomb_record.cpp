@@ -88,6 +88,15 @@ std::int64_t ReadWhole(const std::string& text) {
     return TryParseInt64(text).value_or(0);
 }
 
+// A float as the record writes it. The reader takes a number without a point for an integer, so
+// an exponent form gets a point in its mantissa ("1.0E-05", not "1E-05", which would read 0).
+std::string NumberText(float value) {
+    std::string text = FloatToString7Or9(value);
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string::npos && text.find('.') == std::string::npos) text.insert(e, ".0");
+    return text;
+}
+
 }  // namespace
 
 std::string WriteBombRecord(const BombRecord& r) {
@@ -99,12 +108,12 @@ std::string WriteBombRecord(const BombRecord& r) {
         out += "\":";
         out += value;
     };
-    add("posX", FloatToString7Or9(r.position.x));
-    add("posY", FloatToString7Or9(r.position.y));
-    add("posZ", FloatToString7Or9(r.position.z));
-    add("rotX", FloatToString7Or9(r.rotation.x));
-    add("rotY", FloatToString7Or9(r.rotation.y));
-    add("rotZ", FloatToString7Or9(r.rotation.z));
+    add("posX", NumberText(r.position.x));
+    add("posY", NumberText(r.position.y));
+    add("posZ", NumberText(r.position.z));
+    add("rotX", NumberText(r.rotation.x));
+    add("rotY", NumberText(r.rotation.y));
+    add("rotZ", NumberText(r.rotation.z));
     add("type", std::to_string(r.type));
     if (r.indexForEggMaterial != -1) add("indexForEggMaterial", std::to_string(r.indexForEggMaterial));
     if (r.damage) add("damage", std::to_string(*r.damage));

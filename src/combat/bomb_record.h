@@ -5,10 +5,10 @@
 // (the thrower's gun damage; older readers ignore it).
 //
 // Floats are written with up to 7 significant digits, or 9 where 7 would not read back to the
-// same float. A reader parses each value as a decimal number: written with a decimal point it is
-// read as a double, without one as a 64-bit integer, so an exponent form such as 1E-05 reads 0.
-// Missing positions and angles read 0, a missing "type" 0, a missing "indexForEggMaterial" -1;
-// other keys are ignored.
+// same float; an exponent form always has a point ("1.0E-05"), so that it reads back as written. A reader parses each
+// value as a decimal number: written with a decimal point it is read as a double, without one as a 64-bit integer, so
+// an exponent form such as 1E-05 reads 0. Missing positions and angles read 0, a missing "type" 0, a missing
+// "indexForEggMaterial" -1; other keys are ignored.
 #include <optional>
 #include <string>
 #include <string_view>

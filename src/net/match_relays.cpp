@@ -1,6 +1,7 @@
 #include "net/match_relays.h"
 
 #include <cctype>
+#include <unordered_set>
 
 #include "platform/base/json.h"
 #include "platform/base/text.h"
@@ -80,6 +81,8 @@ std::optional<HunterClock> ReadHunterClock(std::string_view text) {
     }
     if (const Json* loots = Find(message, "loots")) {
         if (!loots->is_object()) return std::nullopt;
+        // The first entry of an id is kept (a set, so a long table costs no quadratic scan).
+        std::unordered_set<std::string> seen;
         for (const auto& [key, entry] : loots->items()) {
             if (!entry.is_object()) return std::nullopt;
             std::string id;
@@ -102,9 +105,7 @@ std::optional<HunterClock> ReadHunterClock(std::string_view text) {
                     time = FloatToString(*n);
                 }
             }
-            bool known = false;
-            for (const auto& [existing, value] : clock.loots) known = known || existing == id;
-            if (!known) clock.loots.push_back({id, {std::to_string(characterId), time}});
+            if (seen.insert(id).second) clock.loots.push_back({id, {std::to_string(characterId), time}});
         }
     }
     return clock;
@@ -132,7 +133,8 @@ std::optional<std::vector<SupplementHelper>> ReadSupplements(std::string_view te
 std::string SanitiseChatLine(std::string_view line) {
     if (auto cut = line.find_first_of("\r\n"); cut != std::string_view::npos) line = line.substr(0, cut);
     std::string prefix;
-    if (auto n = ChatPrefixLength(line); n > 0) {
+    // A prefix the length limit would cut is no prefix: a cut one would leave its tag open.
+    if (auto n = ChatPrefixLength(line); n > 0 && n <= kMaxChatLength) {
         prefix = std::string(line.substr(0, n));
         line = line.substr(n);
     }

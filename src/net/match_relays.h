@@ -39,8 +39,8 @@ std::optional<std::vector<SupplementHelper>> ReadSupplements(std::string_view te
 
 // A chat line as a receiver shows it: one line (cut at the first line break), at most
 // kMaxChatLength bytes (never cutting a character in two), and no rich-text markup: a leading
-// "<b><color=#RGB>name</color></b>" or "<color=#RGB>name</color>" prefix is kept when well formed,
-// every other '<' and '>' is dropped.
+// "<b><color=#RGB>name</color></b>" or "<color=#RGB>name</color>" prefix is kept when well formed
+// and within the length limit, every other '<' and '>' is dropped.
 inline constexpr std::size_t kMaxChatLength = 200;
 std::string SanitiseChatLine(std::string_view line);
 

@@ -1,4 +1,4 @@
-// Bots playing a hosted match on a committed map: four bots for 60 s of game time find each other
+// Bots playing a hosted match on the committed maps: four bots for 60 s of game time find each other
 // over the navigation mesh, move through the level and score kills; none ever targets itself, and
 // in a team match none targets a team-mate.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "data/constants.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
+#include "data/map_scenes.h"
 #include "match/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -37,14 +38,14 @@ struct BotRun {
     bool wasDead = false;
 };
 
-void PlayMatch(bool deathmatch) {
+void PlayMatch(bool deathmatch, int scene = 1) {
     Engine engine{EngineOptions{GRELL_CONTENT_DIR, 5}};
     Engine::Scope scope(engine);
     Constants::Reset();
     Constants::IS_SINGLE_PLAYER = false;
     Constants::DEATHMACH = deathmatch;
     Network::Of(engine).UseBackend<LoopNetworkBackend>(std::make_shared<net::LoopNetwork>());
-    ASSERT_TRUE(engine.LoadSceneNow(1));  // Subway
+    ASSERT_TRUE(engine.LoadSceneNow(scene));
     Json core = Obj("ServerCore", Json::array({Comp("NetworkView", {{"viewId", 1}}), Comp("PlayerDatabase")}));
     core["tag"] = "ServerCore";
     testing::Build(engine, core);
@@ -130,6 +131,14 @@ TEST(BotMatchTest, FourBotsInADeathmatchMoveAndKill) {
 
 TEST(BotMatchTest, FourBotsInATeamMatchFightOnlyTheOtherTeam) {
     PlayMatch(false);
+}
+
+// Every map of this game: its navigation mesh, spawn points and cover let bots meet and score.
+TEST(BotMatchTest, BotsScoreOnEveryMap) {
+    for (int scene = 2; scene <= static_cast<int>(kMapScenes.size()); ++scene) {
+        SCOPED_TRACE(kMapScenes[static_cast<std::size_t>(scene - 1)].sceneName);
+        PlayMatch(true, scene);
+    }
 }
 
 }  // namespace

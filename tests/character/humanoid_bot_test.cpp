@@ -226,6 +226,33 @@ TEST_F(HumanoidBotTest, AttacksKeepTheirPauses) {
     EXPECT_EQ(bot.controller->attackTime, before);
 }
 
+// A bot's melee swing hits its target at the attack, within the swing's reach, once per attack: the
+// clip's moment arriving afterwards deals nothing more.
+TEST_F(HumanoidBotTest, AMeleeSwingHitsOncePerAttack) {
+    for (const char* controller : {"AnimationController", "MecanimController"}) {
+        SCOPED_TRACE(controller);
+        Character bot = Make("Bot", controller, {0, 0, 0}, GunType::kMelee);
+        Character foe = Make("Foe", "AnimationController", {1.2f, 0, 0}, 3, 2, false);
+        bot.controller->player = &foe.object->transform();
+        bot.controller->state = HumanoidState::Wait;
+        bot.controller->distancePlayer = 1.2f;
+        Step();
+        bot.controller->Attack();
+        EXPECT_EQ(foe.health->Health(), 80);
+        bot.controller->MakeDamageWithDamage();  // the clip's moment
+        EXPECT_EQ(foe.health->Health(), 80);
+        Step(60);
+        bot.controller->Attack();
+        EXPECT_EQ(foe.health->Health(), 60);
+        engine.scene().Destroy(bot.object);
+        engine.scene().Destroy(foe.object);
+        gm->allPlayers.clear();
+        gm->allRedPlayers.clear();
+        gm->allBluePlayers.clear();
+        Step();
+    }
+}
+
 // The weapon choices scheduled by the distance: a draw above 70 takes the melee weapon close up and
 // the bot's own weapon far off; 70 and below keep the gun, respectively take the pistol. Both end
 // in Shoot.
@@ -369,6 +396,20 @@ TEST_F(HumanoidBotTest, TargetRules) {
     EXPECT_TRUE(picked) << "an idle bot looks again within 2 s";
     bot.controller->EnemyLeaved(&foe.object->transform());
     EXPECT_EQ(bot.controller->player.Get(), nullptr) << "nobody else to fight";
+}
+
+// A wait with nothing to wait for (no weapon choice pending, no aim, no sniper post) ends after 2 s;
+// a wait for a weapon choice ends with the choice.
+TEST_F(HumanoidBotTest, AWaitWithNothingPendingEndsAfterTwoSeconds) {
+    Character bot = Make("Bot", "MecanimController", {0, 0, 0}, 3);
+    Character foe = Make("Foe", "AnimationController", {0, 0, 30}, 3, 2, false);
+    Wall({0, 3, 15}, {6, 6, 0.5f});
+    bot.controller->player = &foe.object->transform();
+    bot.controller->state = HumanoidState::Wait;
+    Step(90);
+    EXPECT_EQ(bot.controller->state, HumanoidState::Wait);
+    Step(20);
+    EXPECT_EQ(bot.controller->state, HumanoidState::Chase);
 }
 
 // A bodyguard follows its player and stands beside it once within 4.

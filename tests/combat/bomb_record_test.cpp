@@ -31,6 +31,19 @@ TEST(BombRecordTest, WritesTheKeysInOrderWithoutWhitespace) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->position.x, std::nextafter(1.0f, 2.0f));
     EXPECT_EQ(back->position.z, 359.99f);
+
+    // Very small and very large values come out in exponent form, always with a point: without
+    // one the reader would take them for integers and read 0.
+    BombRecord far;
+    far.position = {1e-5f, 5e30f, -1.5e-7f};
+    far.rotation = {1e7f, 0, 0};
+    const std::string farText = WriteBombRecord(far);
+    EXPECT_NE(farText.find(R"("posX":1.0E-05,"posY":5.0E+30,"posZ":-1.5E-07,"rotX":1.0E+07,)"), std::string::npos)
+        << farText;
+    auto farBack = ReadBombRecord(farText);
+    ASSERT_TRUE(farBack);
+    EXPECT_EQ(farBack->position, far.position);
+    EXPECT_EQ(farBack->rotation, far.rotation);
 }
 
 TEST(BombRecordTest, ReadsNumbersByThePointRule) {

@@ -120,6 +120,9 @@ protected:
         SetHubRosterSource(engine, [this](Engine&) { return &roster; });
         engine.LoadSceneFromData(MatchScene(), 1);
         gm = engine.scene().FindObjectOfType<GameManager>();
+        // The hub tests drive characters of their own: the match's survival avatar is taken away.
+        if (GameObject* avatar = gm->shooter.Get()) engine.scene().DestroyImmediate(avatar);
+        Helpers::SetShooter(nullptr);
     }
     ~HubTest() override {
         Helpers::SetDataCont(nullptr);

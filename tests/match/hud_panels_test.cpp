@@ -302,8 +302,9 @@ TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
     gm->AssasinSpecialOverNetwork("0", false);  // switched off: shown again and left for the refresh
     EXPECT_EQ(enabled("Mine"), (std::vector<bool>{true, true}));
     EXPECT_FALSE(gm->allPlayers.contains("0"));
+    const std::size_t listed = gm->allPlayers.size();
     gm->AssasinSpecialOverNetwork("9", false);  // nobody of that id: nothing happens
-    EXPECT_EQ(gm->allPlayers.size(), 1u);
+    EXPECT_EQ(gm->allPlayers.size(), listed);
 }
 
 }  // namespace

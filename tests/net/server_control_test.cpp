@@ -73,6 +73,11 @@ TEST(ChatTextTest, LinesAreOneLineOfLimitedLengthWithoutMarkup) {
     // A cut never splits a character.
     const std::string accents = std::string(199, 'x') + "\xC3\xA9";
     EXPECT_EQ(SanitiseChatLine(accents), std::string(199, 'x'));
+    // A colour prefix longer than the limit is no prefix: cut, it would leave its tag open.
+    const std::string longName = "<color=#FFF>" + std::string(250, 'a') + "</color>: hi";
+    const std::string cleaned = SanitiseChatLine(longName);
+    EXPECT_EQ(cleaned, "color=#FFF" + std::string(190, 'a'));
+    EXPECT_EQ(SanitiseChatLine(cleaned), cleaned);
 }
 
 TEST(HunterClockTest, TheJoinersLootTable) {
