@@ -4,6 +4,7 @@
 // distance, fires aimed shots, and a sniper picks visible targets from its post. A bodyguard
 // follows its player. Other machines only animate their copies (the movement step).
 #include <string>
+#include <vector>
 
 #include "character/character_names.h"
 #include "character/character_templates.h"
@@ -145,7 +146,14 @@ Transform* HumanoidController::PickEnemy() {
     CharConnector* hub = Hub();
     if (!gm || !hub) return nullptr;
     Transform* next = gm->GetEnemyForMeExclude(&hub->transform(), hub->MyGuardCharConnector.Get(), Team());
-    return IsFairTarget(next) ? next : nullptr;
+    if (IsFairTarget(next)) return next;
+    if (!gm->allPlayers.empty()) return nullptr;
+    // The manager lists nobody yet: any fair character in play.
+    std::vector<Transform*> fair;
+    for (GameObject* candidate : engine().scene().FindGameObjectsWithTag(CharacterParts::kBodyTag))
+        if (IsFairTarget(&candidate->transform())) fair.push_back(&candidate->transform());
+    if (fair.empty()) return nullptr;
+    return fair[static_cast<std::size_t>(BotDrawInt(0, static_cast<int>(fair.size())))];
 }
 
 // --- the per-frame step ------------------------------------------------------------------------
@@ -261,7 +269,8 @@ void HumanoidController::ChaseStep() {
             }
             ArrivalRepick(false);
         } else if (d < chaseRange) {
-            if (StateMachinePair(*this)) {
+            // The animator pair stands to shoot at any distance its attack reaches.
+            if (StateMachinePair(*this) && d < AttackReach()) {
                 state = HumanoidState::Shoot;
                 destinationPoint = transform().position();
                 HeadFor(a, destinationPoint);
@@ -300,6 +309,10 @@ void HumanoidController::ShootStep() {
         Invoke(N::kChangeWeaponToDistanceWeaponDelay, BotDrawFloat(N::kMeleeOutDelayMin, N::kDelayMax));
         state = HumanoidState::Chase;
     } else if (type != GunType::kSniper && d > chaseRange + N::kRangeGiveUpMargin) {
+        Invoke(N::kChangeWeaponToDistanceWeaponDelay, BotDrawFloat(N::kRangeOutDelayMin, N::kDelayMax));
+        state = HumanoidState::Chase;
+    } else if (type != GunType::kSniper && type != GunType::kMelee && d > AttackReach() + N::kRangeGiveUpMargin) {
+        // Out of the attack's reach: standing there would never hit.
         Invoke(N::kChangeWeaponToDistanceWeaponDelay, BotDrawFloat(N::kRangeOutDelayMin, N::kDelayMax));
         state = HumanoidState::Chase;
     } else if (type == GunType::kSniper) {
@@ -406,6 +419,16 @@ Routine HumanoidController::CheckIfPlayerInMyWay() {
     }
     co_await WaitSeconds{N::kInFrontPause};
     isEnemyInWay = false;
+}
+
+float HumanoidController::AttackReach() const {
+    const CharConnector* hub = Hub();
+    switch (hub ? hub->animType : 0) {
+        case GunType::kElementalSword: return N::kElementalReach;
+        case GunType::kEgg: return N::kEggReach;
+        case GunType::kThrownExplosive: return Math::Infinity;  // thrown at the target, however far
+        default: return attackToDealDmg;
+    }
 }
 
 void HumanoidController::FollowGuardingTarget() {

@@ -364,8 +364,12 @@ public:
     // A target the bot may fight: present, not itself, not its guard partner, not a team-mate in
     // a team game, not hidden or dead.
     bool IsFairTarget(const Transform* target) const;
-    // Another target from the match manager (never oneself or a team-mate); none when nobody fits.
+    // Another target from the match manager (never oneself or a team-mate); while the manager lists
+    // nobody, any fair character in play; none when nobody fits.
     Transform* PickEnemy();
+    // How far the attack of the gun in hand reaches (its shot ray, or the elemental and egg
+    // throws' reach).
+    float AttackReach() const;
     // The body point of a character that sight and shot rays go between (its body centre).
     static Vector3 BodyPoint(const Transform& character);
     // The first collider along the ray that is not the bot's own, triggers included (a bot's body

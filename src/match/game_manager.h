@@ -471,11 +471,8 @@ public:
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
     // Survival and the local death (game_manager_survival.cpp).
-    // The local player's character and the character asset it came from.
-    CharacterPtr charData;
-    std::shared_ptr<Characters> charContainer;
-    // The camera of the avatar's child "Main Camera".
-    Ref<Camera> mainCamera;
+    // (The local player's `charData`, `charContainer` and `mainCamera` are declared with the
+    // multiplayer join below; the survival set-up fills them the same way.)
     // The secret spots placed in this match, by their ids (none where a spot is already found).
     std::vector<Ref<GameObject>> secretSpots;
     // The single-player avatar at a red-team spawn point, its camera, skins and the HUD.
@@ -498,7 +495,7 @@ public:
     // Supplements in the match (supplements.cpp). The kinds and the record of every drop are the
     // match's SupplementDrops (combat/health_and_damage.h), which the drop code also reads.
     std::vector<Ref<GameObject>> allSupplementsInGame;
-    bool isInitSupplement = false;
+    // (`isInitSupplement` is declared with the multiplayer join below.)
     std::vector<std::shared_ptr<Material>> allMaterialForEggs;
     bool PoolIsCreated() const;
     void MakePollOfSupplements(const CollectableSuplements& supplement);
@@ -598,8 +595,12 @@ public:
     // Set when the local avatar set-up starts; stops a further delayed join. Never cleared.
     bool joinedGame = false;
     // The pick-up supplements are known on this machine (host: at its start; client: the reply).
+    bool isInitSupplement = false;
     Ref<PlayerDatabase> pDatabase;
     Ref<ServerControl> serverCtrl;
+    CharacterPtr charData;
+    std::shared_ptr<Characters> charContainer;
+    Ref<Camera> mainCamera;
     // The local player's label on the team panel, which the team buttons move between columns.
     Ref<Transform> playerTeam;
     // Health bars handed out by EnableProgresBar.

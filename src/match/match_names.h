@@ -160,11 +160,9 @@ inline constexpr std::string_view kReincarnate = "Reincarnate";
 inline constexpr float kMoveToStartDelay = 1.0f;
 inline constexpr float kGameOverDelay = 1.0f;
 inline constexpr float kReincarnateDelay = 1.7f;
-// Settings key "AvatarSkin" int (a skin number; with MORE_CHARACTERS a character id).
-inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
+// (The settings key "AvatarSkin" is kAvatarSkinKey, the camera child kMainCamera, below.)
 // The avatar template folder, its camera child, the field of view, the survival character.
 inline constexpr std::string_view kInGameCharacters = "Characters/InGame/";
-inline constexpr std::string_view kMainCamera = "Main Camera";
 inline constexpr float kMatchFieldOfView = 60.0f;
 inline constexpr int kSurvivalCharacterIndex = 4;
 inline constexpr std::string_view kClockZero = "00:00:00";
@@ -259,10 +257,12 @@ inline constexpr float kClockStep = 1.0f;
 
 // Settings keys: "AvatarSkin" int (a skin number, or a character id with more characters), "Chat"
 // int (1 shown, 0 hidden).
+inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
 inline constexpr std::string_view kChatKey = "Chat";
 
 // Resources and objects of the avatar.
 inline constexpr std::string_view kCharactersInGame = "Characters/InGame/";
+inline constexpr std::string_view kMainCamera = "Main Camera";
 inline constexpr int kAvatarGroup = 1;
 inline constexpr int kFifthCharacter = 4;
 inline constexpr float kAvatarFieldOfView = 60.0f;

@@ -396,6 +396,17 @@ TEST_F(HumanoidBotTest, TargetRules) {
     EXPECT_TRUE(picked) << "an idle bot looks again within 2 s";
     bot.controller->EnemyLeaved(&foe.object->transform());
     EXPECT_EQ(bot.controller->player.Get(), nullptr) << "nobody else to fight";
+
+    // While the manager lists nobody, the bot finds the characters in play itself.
+    gm->allPlayers.clear();
+    gm->allRedPlayers.clear();
+    gm->allBluePlayers.clear();
+    picked = false;
+    for (int i = 0; i < 110 && !picked; ++i) {
+        Step();
+        picked = bot.controller->player.Get() == &foe.object->transform();
+    }
+    EXPECT_TRUE(picked);
 }
 
 // A wait with nothing to wait for (no weapon choice pending, no aim, no sniper post) ends after 2 s;
