@@ -20,7 +20,7 @@ test: build
 run: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target grell
-	@./build/release/src/app/grell play --map Subway --mode dm --enemies 5 --seconds 30
+	@./build/release/src/app/grell play --map Subway --mode dm --enemies 6 --seconds 90
 
 bench: deps
 	@cmake --preset release >/dev/null

@@ -356,17 +356,14 @@ Json Template(const CharacterData& data, bool humanoid) {
                                        {"radius", body.radius},
                                        {"height", body.height}}),
         Component("AudioSource", Json{{"playOnAwake", false}, {"spatial", true}}),
-        // The network identity, health and movement stream of a hosted game (a local copy made
-        // in single player drops the view).
+        // A character in play has its health on its body (shots, blasts and zones look it up
+        // there), its network identity (its view id keys the roster and the match's tables; a
+        // local copy made in single player drops it) and the movement stream of a hosted game.
         Component("NetworkView"),
         Component("HealthAndDamage"),
         Component("MovementUpdate"),
     });
     if (humanoid) {
-        // A character in play has its health on its body (shots, blasts and zones look it up there),
-        // and its network identity (its view id keys the roster and the match's tables).
-        components.push_back(Component("HealthAndDamage"));
-        components.push_back(Component("NetworkView"));
         components.push_back(Component("CharacterMotor"));
         components.push_back(Component("MobileFPSInputController"));
         components.push_back(Component("WeaponAudio"));

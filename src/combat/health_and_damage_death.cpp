@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/net/network.h"
+#include "world/pick_ups.h"
 
 namespace grell {
 
@@ -40,7 +41,9 @@ void StartPickUpTimer(GameObject& pickUp) {
     pickUp.SendMessage("StartTimer", Args{Value(lifetime)}, SendOptions::DontRequireReceiver);
 }
 
+// The pick-up's match-wide id, which its record and the network messages carry.
 int PickUpId(GameObject& pickUp) {
+    if (auto* supplement = pickUp.GetComponent<Supplement>()) return supplement->id;
     return pickUp.transform().GetSiblingIndex();
 }
 

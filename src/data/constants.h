@@ -130,7 +130,7 @@ struct Constants {
     static constexpr int THERMALVISION = 35;
     static constexpr int NIGHTVISION = 35;
     static constexpr int ADSCONTROL_COST = 200;
-    static constexpr int GAME_ID = 2110;
+    static constexpr int GAME_ID = 4043;  // the application id of every web-service request
     static inline const std::string CONFIRM_DIALOG = "Are you sure? ";
     static inline const std::string CONFIRM_DIALOG_UPDATE = "Are you sure you want to update {0} to level {1}?";
     static inline const std::string CONFIRM_BUYING = "You have purchased ";

@@ -38,7 +38,6 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("GameStopStart", &GameManager::GameStopStart);
     b.Method("ShooterIsCreated", &GameManager::ShooterIsCreated);
     b.Method("SetMaxMana", &GameManager::SetMaxMana);
-    b.Method("GetAvailableCollectableSuplements", &GameManager::GetAvailableCollectableSuplements);
     // HUD panels and their buttons.
     b.Method("MenuOptionsShow", &GameManager::MenuOptionsShow);
     b.Method("MenuOptionsHide", &GameManager::MenuOptionsHide);
@@ -86,6 +85,10 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
     GameManager::RegisterShooting(b);
     GameManager::RegisterMultiplayer(b);
+    GameManager::RegisterSurvival(b);
+    GameManager::RegisterSupplements(b);
+    GameManager::RegisterRewards(b);
+    GameManager::RegisterScoreUpload(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -360,9 +363,7 @@ void GameManager::Start() {
 void GameManager::CollectCoinLabels() {}
 void GameManager::LoadCharacterContainer() {}
 void GameManager::SetLoadingPnlImageFromDataContainer() {}
-void GameManager::SetupSurvivalGame() {}
 void GameManager::FindSpinAround() {}
-void GameManager::SetSecretsOnTheMap() {}
 void GameManager::LoadAllTrophySprites() {}
 void GameManager::FindActiveGuns() {}
 void GameManager::CreateTrophyTimerLabels() {}
@@ -454,9 +455,6 @@ void GameManager::TurnOffUnsusedPanels() {
 void GameManager::SetFacebookVisibility() {
     if (GameObject* facebook = HudObject("btnFacebook")) facebook->SetActive(false);
 }
-
-// Filled by the supplements part of the match.
-void GameManager::GetAvailableCollectableSuplements() {}
 
 void GameManager::FindSniperPositions() {
     GameObject* found = engine().scene().Find(Names::kSniperPos);

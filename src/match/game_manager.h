@@ -4,6 +4,7 @@
 // match events other components listen to. Its creation and start run in fixed orders of named
 // steps; the steps that belong to later parts of the match (kill feed, quick bar, survival set-up,
 // trophies, ...) are hooks of the same name that do nothing yet.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,8 @@
 namespace grell {
 
 class ActiveGuns;
+class RadarZui;
+class HttpRequest;
 class Camera;
 class CameraAudio;
 class CameraOptions;
@@ -466,6 +469,110 @@ public:
     void CloseScope();
 
     // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
+
+    // Survival and the local death (game_manager_survival.cpp).
+    // (The local player's `charData`, `charContainer` and `mainCamera` are declared with the
+    // multiplayer join below; the survival set-up fills them the same way.)
+    // The secret spots placed in this match, by their ids (none where a spot is already found).
+    std::vector<Ref<GameObject>> secretSpots;
+    // The single-player avatar at a red-team spawn point, its camera, skins and the HUD.
+    // (SetupSurvivalGame and SetSecretsOnTheMap are creation steps, declared with them above.)
+    // The character of a survival match: with MORE_CHARACTERS the stored "AvatarSkin" is a
+    // character id; without it the fifth character. Falls back to the first available one.
+    CharacterPtr SurvivalCharacter(int storedSkin) const;
+    // The local player's death, in every mode; a second call while dead does nothing.
+    void IamDead();
+    void MovePlayerToStartingPos();
+    void GameOver();
+    void Restart();
+    void Reincarnate();
+    void ResetTimer();
+    void TrackTimePlayedAchievement();
+    // Whole minutes of a span of seconds, halves to the even neighbour (89 -> 1, 90 -> 2, 150 -> 2).
+    static int MinutesPlayed(double seconds);
+    static void RegisterSurvival(ClassBuilder<GameManager>& b);
+
+    // Supplements in the match (supplements.cpp). The kinds and the record of every drop are the
+    // match's SupplementDrops (combat/health_and_damage.h), which the drop code also reads.
+    std::vector<Ref<GameObject>> allSupplementsInGame;
+    // (`isInitSupplement` is declared with the multiplayer join below.)
+    std::vector<std::shared_ptr<Material>> allMaterialForEggs;
+    bool PoolIsCreated() const;
+    void MakePollOfSupplements(const CollectableSuplements& supplement);
+    GameObject* GetAvailableSupplement(const std::string& name);
+    // The pick-up of that match-wide id, none when no pool has it.
+    GameObject* SupplementById(int id);
+    void CallTurnSupplementOverNetwork(int id);
+    void TurnOffSupplementOverNetwork(int id);
+    // Marks every record of that instance inactive (the collector's own machine too).
+    void MarkSupplementRecordsInactive(int id);
+    void ReciveAllActiveSupplements(const std::string& response);
+    void PickedUpFullHealth();
+    std::shared_ptr<Material> RandomEggMaterial(int index);
+    static void RegisterSupplements(ClassBuilder<GameManager>& b);
+
+    // End-of-match rewards and gun experience (match_rewards.cpp).
+    // Gun ids in the order of each gun's first kill in this match (weaponKillsPerMatch counts them).
+    std::vector<int> weaponKillOrder;
+    float preLerpValue = 0;
+    float postLerpValue = 0;
+    // The amount of the last award as the panel shows it (before a boost) and as it was paid.
+    int lastAwardShown = 0;
+    int lastAwardPaid = 0;
+    // The reward draw: a float in [min, max]. Unset, the engine's generator answers.
+    std::function<float(float, float)> randomReward;
+    // Boosts asked for before any server time was known: (gun id, bActive), started by the reply.
+    std::vector<std::pair<int, bool>> pendingBoosts;
+    int TempMonsterKills() const { return tempMonstersKilled; }
+    void SetTempMonsterKills(int value);
+    // The coin balance through the hook the shop fills (match_rewards.h); false when none is there.
+    bool AddCoins(int amount);
+    void RewardKills();
+    void RewardVictorious();
+    void RewardVictoriousTeam();
+    void IncreaseWeaponKills();
+    void AddThisMatchWeaponKill(int gunID);
+    int GetWeaponWithMostKills() const;
+    void UpdateTreasureChestInfoMonsterKills() {}
+    void AnimateBestGunXP();
+    // (step, next step, step of the next level) of the gun's experience.
+    static std::array<float, 3> GetStepForGun(const GunClass& gun, std::vector<int>& steps);
+    std::array<float, 3> GetStepForGun(const GunClass& gun);
+    void AnimateSliderXPGunReward();
+    Routine AnimateGunXPRewardValues();
+    void AutoRestartAllGunsMaxLevel();
+    void CloseXPRewardPanel();
+    void SetBoosterActivated(int gunID, bool bActive);
+    // Starts the boost on the gun against the stored server time and saves the gun progress.
+    void ApplyBoost(GunClass& gun, bool bActive);
+    // The boosts waiting for a server time: started once one is known, else refunded (the shop
+    // took their coins before asking) with a red message.
+    void SettlePendingBoosts(bool timeKnown);
+    void IncreaseSuplemetsPickup(int id);
+    void MapAchivementsPlayed(int mapNum);
+    void MapAchivementsWon(int mapNum);
+    void onMediaFinished(bool viewCompleted);
+    void onModuleClosedEvent(const std::string& placement);
+    void onModuleLoadedEvent(const std::string& placement);
+    void onModuleCachedEvent(const std::string& placement);
+    void onModuleFailedEvent(const std::string& placement, const std::string& error, bool cached);
+    static void RegisterRewards(ClassBuilder<GameManager>& b);
+
+    // Score upload and server time (score_upload.cpp).
+    bool hadResponse = false;
+    void SendScoreNow();
+    Routine SendScore();
+    // The payload of a web-service reply; none (logged) for a reply that is not XML or lacks it.
+    static std::optional<std::string> GetStringForResponse(const std::string& text);
+    void CallGetTimeDate();
+    Routine GetTimeDate(bool Now);
+    // The score upload's address for this record (public for the tests).
+    static std::string ScoreUrl(const std::string& base, const std::string& nickname, const std::string& email,
+                                int score, const std::string& udid);
+    static void RegisterScoreUpload(ClassBuilder<GameManager>& b);
+
+    // Radar (radar.cpp): this match's radar and the HUD object "Radar".
+    Ref<RadarZui> myRadar;
 
     // Vision modes (game_manager_vision.cpp). The purchase buttons of the in-match shop, found by
     // the set-up, and the scene's shop that their listeners buy through.

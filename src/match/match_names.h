@@ -153,6 +153,83 @@ inline constexpr std::string_view kOneRoundSniper = "AWP";
 
 // ---- Survival, local death, vision, radar, rewards, score upload, supplements ----
 
+// Survival and the local death. Delayed calls by name and their delays.
+inline constexpr std::string_view kMovePlayerToStartingPos = "MovePlayerToStartingPos";
+inline constexpr std::string_view kGameOver = "GameOver";
+inline constexpr std::string_view kReincarnate = "Reincarnate";
+inline constexpr float kMoveToStartDelay = 1.0f;
+inline constexpr float kGameOverDelay = 1.0f;
+inline constexpr float kReincarnateDelay = 1.7f;
+// (The settings key "AvatarSkin" is kAvatarSkinKey, the camera child kMainCamera, below.)
+// The avatar template folder, its camera child, the field of view, the survival character.
+inline constexpr std::string_view kInGameCharacters = "Characters/InGame/";
+inline constexpr float kMatchFieldOfView = 60.0f;
+inline constexpr int kSurvivalCharacterIndex = 4;
+inline constexpr std::string_view kClockZero = "00:00:00";
+// Operations of the hub reached by name at death and re-entry.
+inline constexpr std::string_view kStopDmgByLava = "StopDmgByLava";
+// Secret spots: the template, the tag of their places, the finder's fields and name.
+inline constexpr std::string_view kSecretSpotTemplate = "prefabs/SecretSpot";
+inline constexpr std::string_view kSecretPlaceTag = "SecretPlace";
+inline constexpr std::string_view kSecretsFinder = "SecretsFinder";
+inline constexpr std::string_view kSecretName = "secret";
+// The time-played achievement: category Others (8), id 2, and its log line.
+inline constexpr int kTimePlayedId = 2;
+inline constexpr std::string_view kTimePlayedLog = "TimePlayed in this match ";
+inline constexpr std::string_view kTimePlayedLogEnd = "Minutes";
+
+// Supplements: 15 pick-ups per kind under kind name + "Pool"; the holder of ended ones; the
+// egg materials folder.
+inline constexpr int kSupplementsPerKind = 15;
+inline constexpr std::string_view kPoolSuffix = "Pool";
+inline constexpr std::string_view kSuplementsHolder = "Suplements";
+inline constexpr std::string_view kEggMaterials = "EggMaterials";
+inline constexpr std::string_view kCallTurnSupplementOverNetwork = "CallTurnSupplementOverNetwork";
+
+// Rewards: texts, keys and names.
+inline constexpr std::string_view kGunWithMostKillsKey = "GunWithMostKills";
+inline constexpr std::string_view kBoostActivatedKey = "boostActivated";
+inline constexpr std::string_view kAnimateGunXPRewardValues = "AnimateGunXPRewardValues";
+inline constexpr std::string_view kAutoRestartAllGunsMaxLevel = "AutoRestartAllGunsMaxLevel";
+inline constexpr float kAutoRestartDelay = 5.0f;
+inline constexpr float kXpSliderSeconds = 3.0f;
+inline constexpr float kXpMin = 50.0f;
+inline constexpr float kXpMax = 100.0f;
+inline constexpr float kBoostFactor = 1.5f;
+inline constexpr int kVideoCoins = 5;
+inline constexpr std::string_view kRestartDMGame = "RestartDMGame";
+inline constexpr std::string_view kBestGunXpLog = "best gun xp";
+inline constexpr std::string_view kAnimateGunXpLog = "animate gun xp";
+inline constexpr std::string_view kVideoWatched = "Watching the video successfully, you have got 5 coins!";
+inline constexpr std::string_view kVideoNotWatched = "Video wasn't fully watched!";
+inline constexpr std::string_view kBoostRefunded = "No server time, the boost was not started. Coins returned.";
+inline constexpr std::string_view kBoostNotStarted = "No server time, the boost was not started.";
+inline constexpr std::string_view kXpPrefix = "XP:+";
+// The experience step list of the content asset (entry 6) and its built-in default.
+inline constexpr int kGunXpStepList = 6;
+
+// Score upload and server time: settings keys "timeAndDateNow" and "lastPlayedDateTime" (date-time
+// text), "userEmail" text.
+inline constexpr std::string_view kTimeAndDateNowKey = "timeAndDateNow";
+inline constexpr std::string_view kLastPlayedDateTimeKey = "lastPlayedDateTime";
+inline constexpr std::string_view kUserEmailKey = "userEmail";
+inline constexpr std::string_view kSendScore = "SendScore";
+inline constexpr std::string_view kGetTimeDate = "GetTimeDate";
+inline constexpr std::string_view kScoreNotSent = "Nisam uspeo da posaljem skor";
+inline constexpr std::string_view kScoreLogName = "score upload";
+inline constexpr std::string_view kTimeLogName = "server time";
+// The in-match gun shop's refresh of its boost countdowns (by name, with the time text).
+inline constexpr std::string_view kSetBoosterDataAftherGetTimeResponce = "SetBoosterDataAftherGetTimeResponce";
+inline constexpr std::string_view kScrollerGuns = "scrollerGuns";
+
+// Radar: settings key "Radar" int (1 bought), its price, texts and the analytics event.
+inline constexpr std::string_view kRadarKey = "Radar";
+inline constexpr std::string_view kDotContainer = "dotContainer";
+inline constexpr std::string_view kRadarBought = "You have purchased  Radar";
+inline constexpr std::string_view kRadarEvent = "Weapons:Buy:Radar";
+inline constexpr std::string_view kNoRadar = "No radar found";
+inline constexpr int kRadarDots = 10;
+
 // Vision modes: settings keys "ThermalVision" and "NightVision" (int, 1 = bought; 0 written when
 // absent), the purchase buttons under the shop panel, the shop's buying operations and the log
 // text of a mode button.

@@ -159,7 +159,7 @@ Routine EnemyHp::MonsterDieing() {
             bars->Despawn(&progressBar->gameObject());
     }
     if (GameManager* gm = Manager()) {
-        gm->tempMonstersKilled += 1;
+        gm->SetTempMonsterKills(gm->TempMonsterKills() + 1);  // also the HUD counter
         // Only a weapon's kill counts for the selected gun.
         if (killedByWeapon) gm->gameObject().SendMessage(W::kIncreaseWeaponKills, SendOptions::DontRequireReceiver);
     }

@@ -71,20 +71,20 @@ TEST(HostedMatchTest, AMasterAHostAndTwoJoinersPlayADeathmatchAndAgreeOnTheRows)
     ASSERT_TRUE(listening) << master.output();
     const std::string masterAddress = "127.0.0.1:" + listening->substr(listening->rfind(' ') + 1);
 
+    // The joiners start with the host and look for its game until it is listed.
     TempDir hostData, joinData1, joinData2;
     ChildProcess host({GRELL_EXE, "host", "--map", "Subway", "--mode", "dm", "--enemies", "2", "--seconds", "20",
                        "--port", "0", "--master", masterAddress, "--name", "Hosta", "--data-dir",
                        hostData.path().string()});
-    ASSERT_TRUE(host.WaitForLine("grell host: listed with the master server", deadline)) << host.output();
-
     std::vector<std::unique_ptr<ChildProcess>> joiners;
     const std::vector<std::pair<std::string, std::string>> who = {{"Joka", joinData1.path().string()},
                                                                   {"Mira", joinData2.path().string()}};
-    for (const auto& [name, dir] : who) {
-        joiners.push_back(std::make_unique<ChildProcess>(
-            std::vector<std::string>{GRELL_EXE, "join", "--master", masterAddress, "--name", name, "--data-dir", dir}));
-        ASSERT_TRUE(joiners.back()->WaitForLine("grell join: joined as player", deadline)) << joiners.back()->output();
-    }
+    for (const auto& [name, dir] : who)
+        joiners.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+            GRELL_EXE, "join", "--master", masterAddress, "--wait", "60", "--name", name, "--data-dir", dir}));
+    ASSERT_TRUE(host.WaitForLine("grell host: listed with the master server", deadline)) << host.output();
+    for (auto& joiner : joiners)
+        ASSERT_TRUE(joiner->WaitForLine("grell join: joined as player", deadline)) << joiner->output();
 
     const auto hostExit = host.WaitForExit(deadline);
     ASSERT_TRUE(hostExit) << host.output();

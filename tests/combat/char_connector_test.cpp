@@ -120,6 +120,9 @@ protected:
         SetHubRosterSource(engine, [this](Engine&) { return &roster; });
         engine.LoadSceneFromData(MatchScene(), 1);
         gm = engine.scene().FindObjectOfType<GameManager>();
+        // The hub tests drive characters of their own: the match's survival avatar is taken away.
+        if (GameObject* avatar = gm->shooter.Get()) engine.scene().DestroyImmediate(avatar);
+        Helpers::SetShooter(nullptr);
     }
     ~HubTest() override {
         Helpers::SetDataCont(nullptr);
@@ -130,14 +133,7 @@ protected:
     GameObject* Make(const std::string& prefab = "Soldier") {
         auto source = engine.resources().Load<Template>(CharacterTemplatePath(prefab));
         EXPECT_NE(source, nullptr) << prefab;
-        // The hub alone: the template's health component (which names and looks up the character
-        // itself) is left out.
-        return source ? engine.scene().Instantiate(*source, {0, 0, 0}, Quat::Identity(), nullptr,
-                                                   [](GameObject& root) {
-                                                       if (auto* health = root.GetComponent<HealthAndDamage>())
-                                                           root.scene().DestroyImmediate(health);
-                                                   })
-                      : nullptr;
+        return source ? Instantiate(*source, {0, 0, 0}, Quat::Identity()) : nullptr;
     }
     static CharacterPtr Definition(MyAiBehaviour multi, MyAiBehaviour single, bool isAnimator = false) {
         auto c = std::make_shared<CharacterData>();

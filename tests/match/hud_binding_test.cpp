@@ -104,13 +104,16 @@ TEST_F(HudBindingTest, EveryEntryOfTheTableIsBoundToAnObjectOfItsKind) {
     EXPECT_FALSE(log.Contains(MatchNames::kNoLblHealth));
 
     // The health label and slider follow the HUD health.
+    // (The survival avatar's character sets the maximum.)
+    const int max = gm.MaxHealth();
+    ASSERT_GT(max, 80);
     gm.SetHealth(80);
-    EXPECT_EQ(gm.lblHealth->text, "80/100");
+    EXPECT_EQ(gm.lblHealth->text, "80/" + std::to_string(max));
     EXPECT_EQ(gm.playerProgressBar->value(), 80);
-    EXPECT_EQ(gm.playerProgressBar->maxValue(), 100);
+    EXPECT_EQ(gm.playerProgressBar->maxValue(), max);
     EXPECT_FALSE(gm.playerProgressBar->interactable);
     gm.SetMaxHealth();
-    EXPECT_EQ(gm.lblHealth->text, "100/100");
+    EXPECT_EQ(gm.lblHealth->text, std::to_string(max) + "/" + std::to_string(max));
 
     // The single-player start hides the score button and the chat entry of the options.
     engine.Step(0.0f);

@@ -282,6 +282,8 @@ TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
         return player;
     };
     Start(Json::array({ninja(true), ninja(false)}));
+    // Only these two are the scene's players: the match's survival avatar is taken away.
+    if (GameObject* avatar = gm->shooter.Get()) engine.scene().DestroyImmediate(avatar);
     auto renderers = [this](const char* name) {
         return engine.scene().Find(name)->GetComponentsInChildren<SkinnedMeshRenderer>(true);
     };
@@ -302,8 +304,9 @@ TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
     gm->AssasinSpecialOverNetwork("0", false);  // switched off: shown again and left for the refresh
     EXPECT_EQ(enabled("Mine"), (std::vector<bool>{true, true}));
     EXPECT_FALSE(gm->allPlayers.contains("0"));
+    const std::size_t listed = gm->allPlayers.size();
     gm->AssasinSpecialOverNetwork("9", false);  // nobody of that id: nothing happens
-    EXPECT_EQ(gm->allPlayers.size(), 1u);
+    EXPECT_EQ(gm->allPlayers.size(), listed);
 }
 
 }  // namespace

@@ -169,7 +169,9 @@ TEST_F(VisionModesTest, ButtonsFollowTheSwitchesAndWhatWasBought) {
 
 TEST_F(VisionModesTest, SwitchingAModeOnAndOffDrivesTheLocalEffectAndTheIcon) {
     Load(true, true);
+    // The stand-in avatar is the local player here, not the one the survival set-up made.
     Helpers::SetShooter(engine.scene().Find("Avatar"));
+    gm->character = nullptr;
     auto* vision = engine.scene().Find("Avatar/Main Camera")->GetComponent<VisionControl>();
     vision->SetEnabled(false);
     auto icon = [this](std::string_view field) {

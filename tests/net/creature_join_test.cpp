@@ -34,13 +34,15 @@ protected:
     CreatureJoinTest() {
         Constants::Reset();
         options.contentDir = GRELL_CONTENT_DIR;
-        // The committed raptor with a network view, as a hosted game makes its creatures.
+        // The committed raptor, with a network view as a hosted game makes its creatures.
         std::ifstream in(std::string(GRELL_CONTENT_DIR) + "/resources/" + CharacterTemplatePath("Raptor") +
                          ".template.json");
         std::stringstream text;
         text << in.rdbuf();
         raptorTemplate = Json::parse(text.str());
-        raptorTemplate["components"].push_back(Json{{"class", "NetworkView"}});
+        bool hasView = false;
+        for (const Json& c : raptorTemplate["components"]) hasView = hasView || c.value("class", "") == "NetworkView";
+        if (!hasView) raptorTemplate["components"].push_back(Json{{"class", "NetworkView"}});
     }
     ~CreatureJoinTest() override {
         Helpers::SetDataCont(nullptr);

@@ -300,9 +300,10 @@ struct Physics::Impl {
 
     // Whether a body in play moves the collider (one on its object or on an ancestor).
     bool MovedByBody(const Collider& c) const {
-        for (const Transform* t = &c.transform(); t; t = t->parent())
-            for (Rigidbody* body : t->gameObject().GetComponents<Rigidbody>())
-                if (bodies.count(body)) return true;
+        // The bodies in play are few: each is looked for on the collider's line of ancestors.
+        for (const auto& [body, record] : bodies)
+            for (const Transform* t = &c.transform(); t; t = t->parent())
+                if (t == &body->transform()) return true;
         return false;
     }
 
