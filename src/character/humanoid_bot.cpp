@@ -186,6 +186,15 @@ void HumanoidController::UpdateBot() {
             nextIdleRetarget = now + N::kIdleRetargetPeriod;
             player = PickEnemy();
         }
+        // A bodyguard beside its player fights an enemy it sees within its attack's reach.
+        if (state == HumanoidState::Follow && guardingTarget && !player && now >= nextIdleRetarget) {
+            nextIdleRetarget = now + N::kIdleRetargetPeriod;
+            player = PickEnemy();
+            if (player && DidIHitEnemy() && Vec3::Distance(player->position(), transform().position()) < AttackReach())
+                state = HumanoidState::Shoot;
+            else
+                player = nullptr;
+        }
         // A bot waits for its weapon choice or at its sniper post; any other wait ends after 2 s.
         const bool heldWait = IsInvoking(N::kChangeWeaponToKnifeDelay) ||
                               IsInvoking(N::kChangeWeaponToDistanceWeaponDelay) || inRotation ||
@@ -303,6 +312,12 @@ void HumanoidController::ShootStep() {
     const bool atPost = type == GunType::kSniper && IsSniperPost(player.Get()) &&
                         HorizontalDistance(player->position(), transform().position()) < attackFromMelee;
     if (!atPost && !DidIHitEnemy()) {
+        // A bodyguard out of sight of its enemy goes back to its player.
+        if (policy().hasFollowState && guardingTarget) {
+            player = nullptr;
+            state = HumanoidState::Follow;
+            return;
+        }
         state = HumanoidState::Chase;
         return;
     }
@@ -315,7 +330,7 @@ void HumanoidController::ShootStep() {
     } else if (type != GunType::kSniper && d > chaseRange + N::kRangeGiveUpMargin) {
         Invoke(N::kChangeWeaponToDistanceWeaponDelay, BotDrawFloat(N::kRangeOutDelayMin, N::kDelayMax));
         state = HumanoidState::Chase;
-    } else if (type != GunType::kSniper && type != GunType::kMelee && d > AttackReach() + N::kRangeGiveUpMargin) {
+    } else if (type != GunType::kSniper && type != GunType::kMelee && d > AttackReach()) {
         // Out of the attack's reach: standing there would never hit.
         Invoke(N::kChangeWeaponToDistanceWeaponDelay, BotDrawFloat(N::kRangeOutDelayMin, N::kDelayMax));
         state = HumanoidState::Chase;
@@ -323,9 +338,10 @@ void HumanoidController::ShootStep() {
         StartSniperRoutine();
     } else {
         ArrivalRepick(false);
-        // A melee bot just out of reach closes in (its agent was stopped when it began to shoot).
+        // A melee bot out of its swing's reach closes in (its agent was stopped when it began to shoot).
         NavMeshAgent* a = agent.Get();
-        if (type == GunType::kMelee && d >= attackFromMelee && player && a && a->isActiveAndEnabled()) {
+        if (type == GunType::kMelee && d > attackFromMelee - N::kMeleeClipReachOffset && player && a &&
+            a->isActiveAndEnabled()) {
             destinationPoint = player->position();
             a->Resume();
         }

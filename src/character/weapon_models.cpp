@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "character/character_names.h"
+#include "combat/combat_names.h"
 #include "data/data_container.h"
 #include "data/gun.h"
 
@@ -37,6 +38,10 @@ Size SizeOf(int type) {
     }
 }
 
+bool FiresBolts(int type) {
+    return type == GunType::kTesla || type == GunType::kForceLightning || type == GunType::kEffectSword;
+}
+
 Json Vec(float x, float y, float z) {
     return Json::array({x, y, z});
 }
@@ -66,6 +71,13 @@ Json MakeWeaponModel(const GunClass& gun) {
               {"scale", Vec(size.thickness, size.thickness * 1.5f, size.length)},
               {"components", Json::array({Json{{"class", "MeshRenderer"}}})}};
     Json muzzle{{"name", P::kMuzzle}, {"position", Vec(0, 0, size.length)}};
+    if (FiresBolts(gun.Type)) {
+        // The beam weapons' bolt sits on the muzzle, its emitter and the end that reaches the enemy
+        // below it.
+        muzzle["components"] = Json::array({Json{{"class", "Thunderbolt"}}});
+        muzzle["children"] = Json::array({Json{{"name", CombatNames::kChildEmitter}, {"position", Vec(0, 0, 0)}},
+                                          Json{{"name", CombatNames::kChildTarget}, {"position", Vec(0, 0, 0)}}});
+    }
     Json components =
         Json::array({Json{{"class", "WeaponPos"},
                           {"fields",
@@ -84,10 +96,15 @@ std::vector<std::pair<std::string, Json>> MakeWeaponModels(const DataContainer& 
     files.emplace_back(std::string(P::kClipSet) + ".asset.json", MakeWeaponClips());
     files.emplace_back(std::string(kMuzzleFlashTemplate) + ".template.json", MakeMuzzleFlash());
     std::set<std::string> made;
+    Json sounds = Json::object();
     for (const GunPtr& gun : content.allGuns) {
-        if (!gun || gun->PathToPrefab.empty() || !made.insert(gun->PathToPrefab).second) continue;
+        if (!gun) continue;
+        if (!gun->PathToWeaponAudio.empty()) sounds[gun->PathToWeaponAudio] = Json{{"length", kShotSoundLength}};
+        if (gun->PathToPrefab.empty() || !made.insert(gun->PathToPrefab).second) continue;
         files.emplace_back(gun->PathToPrefab + ".template.json", MakeWeaponModel(*gun));
     }
+    // Stand-ins for the guns' shot sounds.
+    files.emplace_back(std::string(kWeaponSoundsFile), Json{{"audio", std::move(sounds)}});
     return files;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The weapon models held in hand, one object template per gun model of the catalogue
 // ("Weapons/<model>", the gun's `PathToPrefab`): a root carrying `WeaponPos` and the model's own
-// clip player, a visible part "Body" and the muzzle point "Muzzle" at its front. The hub and the
+// clip player, a visible part "Body" and the muzzle point "Muzzle" at its front (the beam weapons'
+// lightning bolt on it, with its "Emitter" and "Target"). The hub and the
 // controllers make a copy under the character's hand when a gun is first taken. Geometry is
 // placeholder, sized by the gun's kind; the names, components and clips are what the game looks
 // up. `grell content` writes them with the character templates.
@@ -29,12 +30,16 @@ inline constexpr std::string_view kClipSet = "Animations/Weapon";
 inline constexpr std::string_view kMuzzleFlashTemplate = "Weapons/sparcleEffect";
 Json MakeMuzzleFlash();
 
+// The media list of stand-ins for every gun's shot sound (`PathToWeaponAudio`), each this long.
+inline constexpr std::string_view kWeaponSoundsFile = "Weapons/media.json";
+inline constexpr float kShotSoundLength = 0.4f;
+
 // The model template of one gun.
 Json MakeWeaponModel(const GunClass& gun);
 // The clip set of the models.
 Json MakeWeaponClips();
-// Every model of `content`'s catalogue (one per model path, in catalogue order), the clip set and
-// the muzzle flash:
+// Every model of `content`'s catalogue (one per model path, in catalogue order), the clip set, the
+// muzzle flash and the shot sounds:
 // each file's path under content/resources/ and its JSON.
 std::vector<std::pair<std::string, Json>> MakeWeaponModels(const DataContainer& content);
 

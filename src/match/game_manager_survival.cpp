@@ -115,7 +115,7 @@ void GameManager::SetupSurvivalGame() {
     }
     // A scene without spawn points (a test stage, a map being made) starts the avatar at the manager.
     const bool spawnPoints = !redSpawns.empty() || !blueSpawns.empty();
-    if (!spawnPoints) Log::Warning("No spawn points in this scene; the avatar starts at the match manager", kTag);
+    if (!spawnPoints) Log::Info("No spawn points in this scene; the avatar starts at the match manager", kTag);
     const Vector3 at = spawnPoints ? GetSpawnPosition(Constants::TEAM_PLAYER.Of(e)) : transform().position();
     GameObject* avatar = e.scene().Instantiate(*avatarTemplate, at, Quat::Identity());
     if (!avatar) return;
@@ -135,9 +135,8 @@ void GameManager::SetupSurvivalGame() {
             SetSkinOfAvatarFPS(hub->GetSkinMeshFPS(), storedSkin);
             SetSkinOfSpecificAvatar(hub->GetSkinMeshAvatar(), storedSkin);
         } else if (!Constants::MORE_CHARACTERS.Of(e)) {
-            Log::Warning(
-                fmt::format("No avatar skin {} of {}; the avatar keeps its own", storedSkin, skinMaterial.size()),
-                kTag);
+            Log::Info(fmt::format("No avatar skin {} of {}; the avatar keeps its own", storedSkin, skinMaterial.size()),
+                      kTag);
         }
     } else {
         Log::Error(fmt::format("The avatar \"{}\" has no CharConnector", path), kTag);
@@ -294,9 +293,9 @@ void GameManager::SetSecretsOnTheMap() {
     std::vector<GameObject*> places = engine().scene().FindGameObjectsWithTag(Names::kSecretPlaceTag);
     int count = map.SecretSpots();
     if (static_cast<int>(places.size()) < count) {
-        Log::Warning(fmt::format("Map {} has {} secret spots but {} places tagged \"{}\"; only those are used",
-                                 map.Name(), count, places.size(), Names::kSecretPlaceTag),
-                     kTag);
+        Log::Info(fmt::format("Map {} has {} secret spots but {} places tagged \"{}\"; only those are used", map.Name(),
+                              count, places.size(), Names::kSecretPlaceTag),
+                  kTag);
         count = static_cast<int>(places.size());
     }
     auto spotTemplate = engine().resources().Load<Template>(Names::kSecretSpotTemplate);

@@ -26,6 +26,7 @@ namespace Names = MatchNames;
 
 GRELL_REGISTER(RadarZui, Component) {
     b.Field("maxDistance", &RadarZui::maxDistance);
+    b.Method("RefreshAllTrackers", static_cast<void (RadarZui::*)()>(&RadarZui::RefreshAllTrackers));
     b.Method("AddMonster", &RadarZui::AddMonster);
     b.Method("RemoveMonster", &RadarZui::RemoveMonster);
 }
@@ -161,6 +162,15 @@ void RadarZui::RefreshAllTrackers(const std::vector<GameObject*>& newList) {
             Colour(dot, TeamOf(*t) == myTeam ? kOwnTeamColour : kOtherTeamColour);
         pointConnectorDict.emplace_back(t, dot);
     }
+}
+
+void RadarZui::RefreshAllTrackers() {
+    GameManager* gm = gman.Get();
+    if (!gm) return;
+    std::vector<GameObject*> characters;
+    for (const auto& [key, player] : gm->allPlayers)
+        if (GameObject* object = player.Get()) characters.push_back(object);
+    RefreshAllTrackers(characters);
 }
 
 void RadarZui::AddMonster(Transform* monster, const std::string& viewID) {

@@ -53,6 +53,8 @@ public:
     void Awake() override;
     void Update() override;
     void RefreshAllTrackers(const std::vector<GameObject*>& newList);
+    // By name, after the manager's roster refresh: every character of its `allPlayers`.
+    void RefreshAllTrackers();
     void AddMonster(Transform* monster, const std::string& viewID);
     void RemoveMonster(const std::string& viewID);
     // Where a dot of something at `world` lies in the container (before the container's turn).

@@ -134,12 +134,17 @@ TEST(BotMatchTest, FourBotsInATeamMatchFightOnlyTheOtherTeam) {
 }
 
 // Every map of this game: its navigation mesh, spawn points and cover let bots meet and score.
-TEST(BotMatchTest, BotsScoreOnEveryMap) {
-    for (int scene = 2; scene <= static_cast<int>(kMapScenes.size()); ++scene) {
-        SCOPED_TRACE(kMapScenes[static_cast<std::size_t>(scene - 1)].sceneName);
-        PlayMatch(true, scene);
-    }
+// One case per map, so each map's match is its own test and they run side by side.
+class BotMapTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(BotMapTest, BotsScore) {
+    PlayMatch(true, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOtherMap, BotMapTest, ::testing::Range(2, static_cast<int>(kMapScenes.size()) + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kMapScenes[static_cast<std::size_t>(info.param - 1)].sceneName);
+                         });
 
 }  // namespace
 }  // namespace grell

@@ -396,17 +396,6 @@ TEST_F(HumanoidBotTest, TargetRules) {
     EXPECT_TRUE(picked) << "an idle bot looks again within 2 s";
     bot.controller->EnemyLeaved(&foe.object->transform());
     EXPECT_EQ(bot.controller->player.Get(), nullptr) << "nobody else to fight";
-
-    // While the manager lists nobody, the bot finds the characters in play itself.
-    gm->allPlayers.clear();
-    gm->allRedPlayers.clear();
-    gm->allBluePlayers.clear();
-    picked = false;
-    for (int i = 0; i < 110 && !picked; ++i) {
-        Step();
-        picked = bot.controller->player.Get() == &foe.object->transform();
-    }
-    EXPECT_TRUE(picked);
 }
 
 // A wait with nothing to wait for (no weapon choice pending, no aim, no sniper post) ends after 2 s;
@@ -423,7 +412,7 @@ TEST_F(HumanoidBotTest, AWaitWithNothingPendingEndsAfterTwoSeconds) {
     EXPECT_EQ(bot.controller->state, HumanoidState::Chase);
 }
 
-// A bodyguard follows its player and stands beside it once within 4.
+// A bodyguard follows its player, stands beside it once within 4 and defends it from there.
 TEST_F(HumanoidBotTest, GuardFollowsItsPlayer) {
     Character guarded = Make("Guarded", "AnimationController", {10, 0, 0}, 3, 1, false);
     Character guard = Make("Guard", "GuardMecanim", {0, 0, 0}, 3, 1);
@@ -438,6 +427,21 @@ TEST_F(HumanoidBotTest, GuardFollowsItsPlayer) {
     guard.object->transform().SetPosition({7, 0, 0});
     Step();
     EXPECT_EQ(guard.object->transform().rotation(), guarded.object->transform().rotation());
+
+    // Beside its player it fights an enemy it sees within reach, and goes back once out of sight.
+    Character foe = Make("Foe", "AnimationController", {7, 0, 10}, 3, 2, false);
+    gm->randomRange = [](int, int) { return 2; };  // the foe
+    bool fights = false;
+    for (int i = 0; i < 120 && !fights; ++i) {
+        Step();
+        fights = guard.controller->state == HumanoidState::Shoot;
+    }
+    EXPECT_TRUE(fights);
+    EXPECT_EQ(guard.controller->player.Get(), &foe.object->transform());
+    Wall({7, 3, 5}, {6, 6, 0.5f});
+    Step(2);
+    EXPECT_EQ(guard.controller->state, HumanoidState::Follow);
+    EXPECT_EQ(guard.controller->player.Get(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The weapon models of the committed content: every gun of the catalogue has its model, and each
-// model has the muzzle, the visible part and the clips the hub and the controllers use.
+// The weapon models of the committed content: every gun of the catalogue has its model and its shot
+// sound, and each model has the muzzle, the visible part, the clips and (beam weapons) the bolt the
+// hub and the controllers use.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,8 +9,10 @@
 #include "character/character_names.h"
 #include "character/weapon_models.h"
 #include "combat/combat_names.h"
+#include "combat/thunderbolt.h"
 #include "combat/weapon_pos.h"
 #include "data/data_container.h"
+#include "data/gun.h"
 #include "data/helpers.h"
 #include "platform/animation/animation.h"
 #include "platform/base/log.h"
@@ -35,6 +38,7 @@ TEST_F(WeaponModelsTest, EveryGunOfTheCatalogueHasItsModelWithMuzzlePartsAndClip
     for (const GunPtr& gun : content->allGuns) {
         SCOPED_TRACE(gun->NameStatic);
         EXPECT_EQ(gun->PathToPrefab, "Weapons/" + gun->NameStatic);
+        EXPECT_TRUE(engine.resources().Load<AudioClip>(gun->PathToWeaponAudio)) << gun->PathToWeaponAudio;
         auto model = engine.resources().Load<Template>(gun->PathToPrefab);
         ASSERT_TRUE(model) << gun->PathToPrefab << " is missing";
         if (!checked.insert(gun->PathToPrefab).second) continue;
@@ -51,6 +55,15 @@ TEST_F(WeaponModelsTest, EveryGunOfTheCatalogueHasItsModelWithMuzzlePartsAndClip
         ASSERT_TRUE(pos->animationObj);
         EXPECT_TRUE(pos->animationObj->HasClip(CharacterNames::kClipShoot));
         EXPECT_TRUE(pos->animationObj->HasClip(CharacterNames::kClipReload));
+        // The beam weapons fire the bolt on their muzzle.
+        const bool beam =
+            gun->Type == GunType::kTesla || gun->Type == GunType::kForceLightning || gun->Type == GunType::kEffectSword;
+        auto* bolt = pos->vrh->gameObject().GetComponent<Thunderbolt>();
+        EXPECT_EQ(bolt != nullptr, beam);
+        if (bolt) {
+            EXPECT_TRUE(pos->vrh->Find(CombatNames::kChildEmitter));
+            EXPECT_TRUE(pos->vrh->Find(CombatNames::kChildTarget));
+        }
         engine.scene().DestroyImmediate(made);
     }
     EXPECT_EQ(log.Count(LogType::Error), 0u);

@@ -282,6 +282,8 @@ TEST_F(HudTest, TheSkinSwitchHidesAPlayerOnlyOnItsOwnMachine) {
         return player;
     };
     Start(Json::array({ninja(true), ninja(false)}));
+    // Only these two are the scene's players: the match's survival avatar is taken away.
+    if (GameObject* avatar = gm->shooter.Get()) engine.scene().DestroyImmediate(avatar);
     auto renderers = [this](const char* name) {
         return engine.scene().Find(name)->GetComponentsInChildren<SkinnedMeshRenderer>(true);
     };
