@@ -394,26 +394,31 @@ void Creature::LookAt(const Vector3& towards) {
     transform().SetRotation(Quat::Slerp(transform().rotation(), look, Time::deltaTime() * kTurnFactor));
 }
 
-void Creature::ThinkHunter() {
+void Creature::FightOrChase(GameObject& enemy, void (Creature::*chase)()) {
     const CreatureRules& r = rules();
+    const Vector3 at = enemy.transform().position();
+    LookAt(at);
+    distanceToTarget = Vec3::Distance(transform().position(), at);
+    if (distanceToTarget >= r.attackRangeFromRun) {
+        (this->*chase)();
+        return;
+    }
+    if (distanceToTarget < r.attackRangeFromStand) {
+        Become(r.standAttackState);
+        return;
+    }
+    if (agent && agent->enabled()) agent->SetDestination(at);
+    Become(r.runAttackState);
+}
+
+void Creature::ThinkHunter() {
     if (hasEnemyTarget) {
         GameObject* enemy = target.Get();
         if (!enemy) {
             ClearTarget();
             return;
         }
-        LookAt(enemy->transform().position());
-        distanceToTarget = Vec3::Distance(transform().position(), enemy->transform().position());
-        if (distanceToTarget >= r.attackRangeFromRun) {
-            Chase();
-            return;
-        }
-        if (distanceToTarget < r.attackRangeFromStand) {
-            Become(r.standAttackState);
-            return;
-        }
-        if (agent && agent->enabled()) agent->SetDestination(enemy->transform().position());
-        Become(r.runAttackState);
+        FightOrChase(*enemy, &Creature::Chase);
         return;
     }
     WalkToWanderPoint();
@@ -579,20 +584,9 @@ void Creature::ThinkGuard() {
             return;
         }
         FindGuardingTarget();
-        LookAt(enemy->transform().position());
-        distanceToTarget = Vec3::Distance(transform().position(), enemy->transform().position());
         if (GameObject* guarded = GuardingTarget.Get())
             distanceToGuardingTarget = Vec3::Distance(transform().position(), guarded->transform().position());
-        if (distanceToTarget >= r.attackRangeFromRun) {
-            ChaseGuard();
-            return;
-        }
-        if (distanceToTarget < r.attackRangeFromStand) {
-            Become(r.standAttackState);
-            return;
-        }
-        if (agent && agent->enabled()) agent->SetDestination(enemy->transform().position());
-        Become(r.runAttackState);
+        FightOrChase(*enemy, &Creature::ChaseGuard);
         return;
     }
     FindGuardingTarget();

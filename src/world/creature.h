@@ -176,6 +176,9 @@ protected:
     void ThinkDeer();
     void ThinkGuard();
     void LookAt(const Vector3& towards);
+    // Facing a live enemy: chase it from afar (with `chase`), attack standing when close, else
+    // attack on the run.
+    void FightOrChase(GameObject& enemy, void (Creature::*chase)());
     void Chase();
     void ChaseDeer(bool targetIsClose);
     void ChaseGuard();
