@@ -90,8 +90,8 @@ void MainThreadQueue::Close() {
 
 // --- the engines alive ---------------------------------------------------------------
 
-Engine* EngineScope::IfAlive(Engine* engine) {
-    return IsLive(engine) ? engine : nullptr;
+Engine* EngineScope::PreviousIfAlive() const {
+    return IsLive(previous_) ? previous_ : nullptr;
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_), random_(options_.seed) {

@@ -29,14 +29,15 @@ public:
     }
     ~EngineScope() {
         auto& inUse = engine_detail::inUse;
-        inUse.scoped = inUse.teardowns == teardowns_ ? previous_ : IfAlive(previous_);
+        inUse.scoped = inUse.teardowns == teardowns_ ? previous_ : PreviousIfAlive();
     }
     EngineScope(const EngineScope&) = delete;
     EngineScope& operator=(const EngineScope&) = delete;
 
 private:
-    // `engine` when it is still alive, else none.
-    static Engine* IfAlive(Engine* engine);
+    // The engine before when it is still alive, else none. Out of line and reading the member
+    // itself, so that the compiler never sees a maybe-freed pointer handed to a call.
+    Engine* PreviousIfAlive() const;
 
     Engine* previous_;
     std::uint64_t teardowns_;
