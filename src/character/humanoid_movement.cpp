@@ -85,12 +85,12 @@ void HumanoidController::ReturnToRunOthers() {
         Footsteps(*hub, moving);
         return;
     }
-    // A bot standing still while it chases, on its owning machine: a new destination.
-    // The two re-picks belong to the bots' behaviour, reached by name.
+    // A bot standing still while it chases, on its owning machine: a new destination (the two
+    // re-picks of the bots' behaviour, also reachable by name).
     if (distancePlayer < attackFromMelee) {
-        Call(N::kSetRandomPositionNearMe);
+        SetRandomPositionNearMe();
     } else if (distancePlayer < chaseRange) {
-        Call(N::kSetRandomPositionNearEnemy);
+        SetRandomPositionNearEnemy();
     } else {
         Transform* target = player.Get();
         destinationPoint = target ? target->position() : now;

@@ -52,9 +52,37 @@ std::vector<std::pair<std::string, std::string>> RankTable() {
     };
 }
 
+// Whether the list holds exactly the table's entries in rank order, read without building the
+// table.
+bool RanksListed(const OrderedMap<std::string, std::string>& list) {
+    const std::pair<const std::string*, std::string_view> entries[] = {
+        {&static_cast<std::string&>(Constants::TO_PRIVATE_STRING), "Private"},
+        {&static_cast<std::string&>(Constants::TO_PRIVATE2_STRING), "Private 2"},
+        {&static_cast<std::string&>(Constants::TO_SPECIALIST_STRING), "Specialist"},
+        {&static_cast<std::string&>(Constants::TO_CORPORAL_STRING), "Corporal"},
+        {&static_cast<std::string&>(Constants::TO_SERGEANT_STRING), "Sergeant"},
+        {&static_cast<std::string&>(Constants::TO_OFFICER_STRING), "Officer"},
+        {&static_cast<std::string&>(Constants::TO_LIEUTENANT_STRING), "Lieutenant"},
+        {&static_cast<std::string&>(Constants::TO_CAPTAIN_STRING), "Captain"},
+        {&static_cast<std::string&>(Constants::TO_MAJOR_STRING), "Major"},
+        {&static_cast<std::string&>(Constants::TO_COLONEL_STRING), "Colonel"},
+        {&static_cast<std::string&>(Constants::TO_GENERAL_STRING), "General"},
+    };
+    if (list.size() != std::size(entries)) return false;
+    std::size_t i = 0;
+    for (const auto& [title, sprite] : list) {
+        if (title != *entries[i].first || sprite != entries[i].second) return false;
+        ++i;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CharConnector::PopulateRanksToList() {
+    // The nameplates are refreshed with every refresh of the match's players: the list is built
+    // again only when it is not the table's already.
+    if (RanksListed(rankList)) return;
     rankList.clear();
     for (const auto& [title, sprite] : RankTable()) rankList[title] = sprite;
 }

@@ -62,7 +62,7 @@ Transform* GameManager::GetEnemyForMeExclude(Transform* enemy, CharConnector* my
     if (single)
         RefreshPlayersSinglePlayer();
     else
-        Call(Names::kRefreshPlayers);
+        RefreshPlayers();
     GameObject* guard = GuardObject(myGuard);
     // Single player has no teams, whatever the deathmatch flag was left at.
     if (single || Constants::DEATHMACH.Of(e)) {
@@ -93,7 +93,7 @@ Transform* GameManager::GetEnemyForMeExclude(Transform* enemy, CharConnector* my
 }
 
 std::vector<GameObject*> GameManager::GetEnemiesForTeslaExcludeMe(Transform* me, CharConnector* myGuard, int team) {
-    Call(Names::kRefreshPlayers);
+    RefreshPlayers();
     GameObject* guard = GuardObject(myGuard);
     std::vector<GameObject*> out;
     auto consider = [&](GameObject* candidate) {
@@ -133,7 +133,7 @@ GameObject* GameManager::GetMeEnemyforSniper(GameObject* whoAsks, int team) {
         if (Constants::IS_SINGLE_PLAYER.Of(e))
             RefreshPlayersSinglePlayer();
         else
-            Call(Names::kRefreshPlayers);
+            RefreshPlayers();
     }
     GameObject* self = RootOf(whoAsks);
     // In team games only the other team's members are targets.
@@ -193,7 +193,7 @@ GameObject* InFront(Physics& physics, GameObject& whoAsks, GameObject* self, Gam
 
 GameObject* GameManager::GetMeEnemyInFront(GameObject* whoAsks) {
     if (!whoAsks) return nullptr;
-    if (allPlayers.empty()) Call(Names::kRefreshPlayers);
+    if (allPlayers.empty()) RefreshPlayers();
     GameObject* self = RootOf(whoAsks);
     Physics& physics = Physics::Of(engine());
     for (const auto& [key, ref] : allPlayers)
@@ -203,7 +203,7 @@ GameObject* GameManager::GetMeEnemyInFront(GameObject* whoAsks) {
 
 GameObject* GameManager::GetMeEnemyInFrontTeam(GameObject* whoAsks, int team) {
     if (!whoAsks || (team != 1 && team != 2)) return nullptr;
-    if (allPlayers.empty()) Call(Names::kRefreshPlayers);
+    if (allPlayers.empty()) RefreshPlayers();
     GameObject* self = RootOf(whoAsks);
     Physics& physics = Physics::Of(engine());
     for (const std::string& id : team == 1 ? allBluePlayers : allRedPlayers) {
@@ -227,11 +227,14 @@ void GameManager::RefreshNamePlatesAndRank() {
         GameObject* object = ref.Get();
         CharConnector* hub = object ? object->GetComponent<CharConnector>() : nullptr;
         if (!hub) continue;
-        if (hub->isAI && hub->myRank.empty())
-            hub->Call("SetRandomAIRank");
-        else
-            hub->Call("SetPlayerRank", {hub->myRank});
-        hub->Call("SetMyNameplates");
+        // Called directly, not by name: this runs with every refresh of the table.
+        if (hub->isAI && hub->myRank.empty()) {
+            hub->SetRandomAIRank();
+        } else {
+            const std::string rank = hub->myRank;
+            hub->SetPlayerRank(rank);
+        }
+        hub->SetMyNameplates();
     }
 }
 
