@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include "character/humanoid_controller.h"
 #include "combat/health_and_damage.h"
 #include "data/helpers.h"
 #include "hosted_match_fixture.h"
@@ -274,6 +275,34 @@ TEST_F(HostedMatchTest, ARestartClearsTheScoresEverywhereAndRestartsTheClock) {
     EXPECT_EQ(Gm(c).lblTime->text, "03:58");
     EXPECT_TRUE(Gm(h).IsInvoking(Names::kStopGame));
     EXPECT_EQ(Gm(c).tdmTimer, Gm(h).tdmTimer - 1);
+}
+
+TEST_F(HostedMatchTest, ABotKilledJustBeforeTheEndComesBackAtTheRestart) {
+    Engine& h = Host({true, 0, false});
+    Engine::Scope s(h);
+    auto* spawner = h.scene().FindObjectOfType<EnemyGenerator>();
+    ASSERT_NE(spawner, nullptr);
+    GameObject* bot = spawner->MakeBot();
+    ASSERT_NE(bot, nullptr);
+    Pump();
+    auto* health = bot->GetComponent<HealthAndDamage>();
+    auto* controller = bot->GetComponent<HumanoidController>();
+    ASSERT_NE(health, nullptr);
+    ASSERT_NE(controller, nullptr);
+    // Killed a moment before the end: its return is still pending when the match ends.
+    health->myAttacker = "Lava";
+    health->JustHited(health->MaxHealth() * 2, 0, std::string());
+    Pump(2);
+    ASSERT_EQ(health->Health(), 0);
+    ASSERT_TRUE(controller->destroyed);
+    Gm(h).StopGame();
+    Run(3.0f, 0.02f);
+    EXPECT_EQ(health->Health(), 0) << "no return into a finished match";
+    Gm(h).RestartDMGame();
+    Pump(3);
+    EXPECT_EQ(health->Health(), health->MaxHealth());
+    EXPECT_FALSE(controller->destroyed);
+    EXPECT_FALSE(health->destroyed);
 }
 
 TEST_F(HostedMatchTest, ForgedEndsRestartsAndClocksFromAClientChangeNothing) {
