@@ -172,6 +172,77 @@ bool BoxWithin(const btVector3& h, const btVector3* v, int n, btScalar reach) {
     return false;
 }
 
+// Whether an axis parts box A (at the origin along the axes, grown by `grow`) from box B (centre c,
+// axes the columns of `axes`): the 3 + 3 face axes and their 9 crossings.
+bool BoxesParted(const btVector3& ha, const btVector3& c, const btMatrix3x3& axes, const btVector3& hb, btScalar grow) {
+    auto partsAlong = [&](btVector3 axis) {
+        btScalar len = axis.length();
+        if (len < 1.0e-9f) return false;
+        axis /= len;
+        btScalar ra = ha[0] * std::fabs(axis[0]) + ha[1] * std::fabs(axis[1]) + ha[2] * std::fabs(axis[2]);
+        btScalar rb = 0;
+        for (int j = 0; j < 3; ++j) rb += hb[j] * std::fabs(axis.dot(axes.getColumn(j)));
+        return std::fabs(axis.dot(c)) > ra + rb + grow;
+    };
+    for (int i = 0; i < 3; ++i) {
+        btVector3 unit(0, 0, 0);
+        unit[i] = 1;
+        if (partsAlong(unit) || partsAlong(axes.getColumn(i))) return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        btVector3 unit(0, 0, 0);
+        unit[i] = 1;
+        for (int j = 0; j < 3; ++j)
+            if (partsAlong(unit.cross(axes.getColumn(j)))) return true;
+    }
+    return false;
+}
+
+// A box's corners and edges in a frame (`pose` places it there).
+struct BoxFeatures {
+    btVector3 corners[8];
+    BoxFeatures(const btVector3& h, const btTransform& pose) {
+        for (int k = 0; k < 8; ++k)
+            corners[k] = pose(btVector3((k & 1) ? h[0] : -h[0], (k & 2) ? h[1] : -h[1], (k & 4) ? h[2] : -h[2]));
+    }
+    // Edge e (0..11) joins corners that differ in one bit.
+    void Edge(int e, btVector3& a, btVector3& b) const {
+        int axis = e / 4, rest = e % 4;
+        int low = 0, bit = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (i == axis) continue;
+            if (rest & (1 << bit)) low |= 1 << i;
+            ++bit;
+        }
+        a = corners[low];
+        b = corners[low | (1 << axis)];
+    }
+};
+
+// Whether box A (core half extents ha, at the origin) and box B (core hb, placed by `pose` in A's
+// frame) come within `reach`.
+bool BoxesWithin(const btVector3& ha, const btVector3& hb, const btTransform& pose, btScalar reach) {
+    const btVector3& c = pose.getOrigin();
+    const btMatrix3x3& axes = pose.getBasis();
+    if (BoxesParted(ha, c, axes, hb, reach)) return false;
+    if (!BoxesParted(ha, c, axes, hb, 0)) return true;
+    const btScalar reach2 = reach * reach;
+    const BoxFeatures b(hb, pose), a(ha, pose.inverse());
+    for (int k = 0; k < 8; ++k)
+        if (PointBoxDist2(b.corners[k], ha) <= reach2 || PointBoxDist2(a.corners[k], hb) <= reach2) return true;
+    const BoxFeatures own(ha, btTransform::getIdentity());
+    for (int i = 0; i < 12; ++i) {
+        btVector3 p, q;
+        own.Edge(i, p, q);
+        for (int j = 0; j < 12; ++j) {
+            btVector3 r, s;
+            b.Edge(j, r, s);
+            if (SegmentSegmentDist2(p, q, r, s) <= reach2) return true;
+        }
+    }
+    return false;
+}
+
 // Whether two cores without a box (points, segments, triangles) come within `reach`.
 bool HullsWithin(const Core& a, const Core& b, btScalar reach) {
     const Core& small = a.count <= b.count ? a : b;
@@ -228,7 +299,14 @@ bool CoreOf(const BulletShape& shape, const btTransform& toFrame, Core& out) {
 OverlapAnswer ConvexPair(const BulletShape& a, const btTransform& poseA, const BulletShape& b, const btTransform& poseB,
                          btScalar depth) {
     const bool boxA = a.kind == ShapeKind::Box, boxB = b.kind == ShapeKind::Box;
-    if (boxA && boxB) return OverlapAnswer::Unknown;
+    if (boxA && boxB) {
+        Core ca, cb;
+        if (!CoreOf(a, btTransform::getIdentity(), ca) || !CoreOf(b, btTransform::getIdentity(), cb))
+            return OverlapAnswer::Unknown;
+        const btScalar reach = ca.grow + cb.grow - depth;
+        if (!(reach > 0)) return OverlapAnswer::Unknown;
+        return BoxesWithin(ca.half, cb.half, poseA.inverseTimes(poseB), reach) ? OverlapAnswer::Yes : OverlapAnswer::No;
+    }
     const BulletShape& first = boxB ? b : a;
     const BulletShape& second = boxB ? a : b;
     const btTransform& firstPose = boxB ? poseB : poseA;

@@ -133,10 +133,7 @@ TEST(TriggerOverlapTest, AnswersAsBulletsContactTestDoes) {
                 overlapping += bullet;
                 EXPECT_EQ(answer == OverlapAnswer::Yes, bullet) << "placement " << i;
             }
-            if (first == 0 && second == 0) {
-                EXPECT_EQ(solved, 0);  // box against box stays with Bullet
-                continue;
-            }
+            EXPECT_EQ(solved, 1500);
             // Enough of both answers to mean something.
             EXPECT_GT(checked, 1200);
             EXPECT_GT(overlapping, 100);
@@ -145,7 +142,7 @@ TEST(TriggerOverlapTest, AnswersAsBulletsContactTestDoes) {
     }
 }
 
-TEST(TriggerOverlapTest, LeavesWhatItDoesNotSolveToBullet) {
+TEST(TriggerOverlapTest, LeavesMeshPairsAndEmptyShapesToBullet) {
     auto shape = [](ShapeKind kind, const Vector3& size) {
         ShapeSpec spec;
         spec.kind = kind;
@@ -161,7 +158,7 @@ TEST(TriggerOverlapTest, LeavesWhatItDoesNotSolveToBullet) {
     const BulletShape box = shape(ShapeKind::Box, {1, 1, 1}), ball = shape(ShapeKind::Sphere, {1, 1, 1});
     const BulletShape nothing = shape(ShapeKind::Box, {0, 0, 0}), mesh = MakeBulletShape(meshSpec, {1, 1, 1});
     const btTransform here = btTransform::getIdentity();
-    EXPECT_EQ(ShapesOverlap(box, here, box, here, kDepth), OverlapAnswer::Unknown);
+    EXPECT_EQ(ShapesOverlap(box, here, box, here, kDepth), OverlapAnswer::Yes);
     EXPECT_EQ(ShapesOverlap(mesh, here, mesh, here, kDepth), OverlapAnswer::Unknown);
     EXPECT_EQ(ShapesOverlap(nothing, here, ball, here, kDepth), OverlapAnswer::Unknown);
     // A thin box keeps a thinner margin, and is solved.
