@@ -128,9 +128,6 @@ struct Physics::Impl {
     explicit Impl(Physics& owner) : owner(owner) {
         dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
         broadphase = std::make_unique<btDbvtBroadphase>();
-        // Pairs matter only to the step's narrowphase: they are found once per step, not at each
-        // move of a collider (queries bring colliders up to date many times a frame).
-        broadphase->m_deferedcollide = true;
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world =
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
