@@ -192,13 +192,14 @@ bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaM
     int count = 0;
     bool partial = false;
     Vector3 goal = end;
+    const std::uint32_t* polygons = nullptr;
     if (RememberedPath* known = FindRemembered(startRef, endRef, areaMask, start, end)) {
         known->lastUse = ++pathUses_;
-        path.polygons_.assign(known->polygons.begin(), known->polygons.end());
-        count = static_cast<int>(path.polygons_.size());
+        polygons = known->polygons.data();
+        count = static_cast<int>(known->polygons.size());
     } else {
         ++pathSearches_;
-        path.polygons_.resize(kMaxPathPolygons);
+        path.polygons_.resize(kMaxPathPolygons);  // grows once; a path's storage is kept
         const dtStatus status = query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.polygons_.data(),
                                                  &count, kMaxPathPolygons);
         if (dtStatusFailed(status) || count == 0) return false;
@@ -212,11 +213,12 @@ bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaM
         } else if (!dtStatusDetail(status, DT_OUT_OF_NODES)) {
             Remember(startRef, endRef, areaMask, start, end, path.polygons_, count);
         }
+        polygons = path.polygons_.data();
     }
     float straight[kMaxStraightPath * 3];
     int straightCount = 0;
-    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, path.polygons_.data(), count, straight, nullptr,
-                                                nullptr, &straightCount, kMaxStraightPath)))
+    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, polygons, count, straight, nullptr, nullptr,
+                                                &straightCount, kMaxStraightPath)))
         return false;
     path.corners.reserve(static_cast<std::size_t>(straightCount));
     for (int i = 0; i < straightCount; ++i)
