@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include "combat/health_and_damage.h"
 #include "data/helpers.h"
 #include "hosted_match_fixture.h"
 #include "match/match_names.h"
@@ -429,6 +430,31 @@ TEST_F(HostedMatchTest, AutobalanceMovesHalfTheDifferenceInBotsOnEveryMachine) {
         EXPECT_EQ(teams(c), teams(h));
         EXPECT_EQ(moved.size(), 1u);
     }
+}
+
+TEST_F(HostedMatchTest, InTeamDeathmatchEachNewBotJoinsTheSmallerTeam) {
+    Engine& h = Host({false, 1});  // the host's player on red
+    Run(0.6f, 0.02f);
+    ASSERT_TRUE(Gm(h).shooter);
+    Engine::Scope s(h);
+    auto* spawner = h.scene().FindObjectOfType<EnemyGenerator>();
+    ASSERT_NE(spawner, nullptr);
+    for (int bot = 0; bot < 7; ++bot) {
+        ASSERT_NE(spawner->MakeBot(), nullptr);
+        Pump();
+        const int red = static_cast<int>(Gm(h).allRedPlayers.size());
+        const int blue = static_cast<int>(Gm(h).allBluePlayers.size());
+        EXPECT_EQ(red + blue, bot + 2);
+        EXPECT_LE(std::abs(red - blue), 1) << "after bot " << bot << ": " << red << " red, " << blue << " blue";
+        // The bot's own team is its record's.
+        GameObject* made = spawner->spawned.back().Get();
+        ASSERT_NE(made, nullptr);
+        const auto* health = made->GetComponent<HealthAndDamage>();
+        ASSERT_NE(health, nullptr);
+        EXPECT_EQ(Db(h).PlayerList.back().playerTeam, health->myTeam);
+    }
+    // Four on each side, with the host's player.
+    EXPECT_EQ(Gm(h).GetRedTeamPlayerCount(), (std::vector<int>{4, 4}));
 }
 
 TEST_F(HostedMatchTest, AChatLineIsShownOnEveryMachineAndAForgedOneLosesItsMarkup) {
