@@ -258,8 +258,17 @@ inline constexpr float kTeslaWaitMin = 0.25f;
 inline constexpr float kTeslaWaitMax = 1.0f;
 inline constexpr float kFollowStopDistance = 4.0f;  // a guard this near its player stands
 inline constexpr float kFollowOffset = 0.5f;        // ahead of and to the left of the guarded player
-inline constexpr float kIdleRetargetPeriod = 2.0f;  // a bot without a target looks again
-inline constexpr float kBodyPointHeight = 1.0f;     // sight and shot rays run between body centres
+// A following guard asks whether its follow point can be walked to 0.2 s after it last asked when
+// the point has moved by more than 0.25 since, else 1 s after (not every frame: a player cannot
+// tell a guard that stops 0.2 s after its player went out of reach). On a navigation mesh that
+// does not change, the answer for a point that stays put changes only when the guard leaves the
+// path it walks.
+inline constexpr float kFollowPathCheckPeriod = 0.2f;
+inline constexpr float kFollowPathStillCheckPeriod = 1.0f;
+inline constexpr float kFollowPointMoved = 0.25f;
+inline constexpr float kIdleRetargetPeriod = 2.0f;    // a bot without a target looks again
+inline constexpr float kBodyPointHeight = 1.0f;       // sight and shot rays run between body centres
+inline constexpr float kSightRayBeyondTarget = 2.0f;  // a sight ray ends this far past the target's centre
 
 // The weapon choices: a draw in [0, 100) above this takes the melee weapon, respectively the
 // bot's own weapon (else the pistol).

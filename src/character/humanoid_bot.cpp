@@ -3,6 +3,7 @@
 // switches between chasing, shooting and waiting; it picks melee, pistol or its own weapon by the
 // distance, fires aimed shots, and a sniper picks visible targets from its post. A bodyguard
 // follows its player. Other machines only animate their copies (the movement step).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,16 @@ bool HumanoidController::BotRay(const Vector3& from, const Vector3& to, float le
     if (Vec3::SqrMagnitude(direction) < 1e-8f) return false;
     CharConnector* hub = Hub();
     Transform& self = (hub ? hub->transform() : transform()).root();
+    Physics& physics = Physics::Of(engine());
+    // The nearest collider first; only when that is the bot's own are the others looked through.
+    RaycastHit nearest;
+    if (!physics.Raycast(from, direction, nearest, length, kDefaultRaycastLayers, QueryTriggers::Collide)) return false;
+    if (Transform* struck = nearest.transform(); struck && &struck->root() != &self) {
+        out = nearest;
+        return true;
+    }
     for (const RaycastHit& h :
-         Physics::Of(engine()).RaycastAll(from, direction, length, kDefaultRaycastLayers, QueryTriggers::Collide)) {
+         physics.RaycastAll(from, direction, length, kDefaultRaycastLayers, QueryTriggers::Collide)) {
         Transform* struck = h.transform();
         if (!struck || &struck->root() == &self) continue;
         out = h;
@@ -359,6 +368,7 @@ bool HumanoidController::FollowStep() {
     NavMeshAgent* a = agent.Get();
     const bool usable = a && a->isActiveAndEnabled();
     if (distancePlayer < N::kFollowStopDistance) {
+        followPathAskedAt = -1;
         transform().SetRotation(guarded->rotation());
         if (usable) {
             a->SetVelocity({0, 0, 0});
@@ -368,8 +378,7 @@ bool HumanoidController::FollowStep() {
         return false;
     }
     FollowGuardingTarget();
-    NavMeshPath path;
-    if (usable && a->CalculatePath(destinationPoint, path) && path.status == NavMeshPathStatus::PathComplete) {
+    if (usable && FollowPointReachable(*a)) {
         a->SetDestination(destinationPoint);
         a->Resume();
         return true;
@@ -380,6 +389,25 @@ bool HumanoidController::FollowStep() {
         a->Stop();
     }
     return false;
+}
+
+bool HumanoidController::FollowPointReachable(NavMeshAgent& a) {
+    const float now = engine().clock().time();
+    const int frame = engine().clock().frameCount();
+    // A follow that was interrupted (the guard stood, fought or was away) asks at once.
+    const bool followedLastFrame = followStepFrame == frame - 1 || followStepFrame == frame;
+    followStepFrame = frame;
+    if (followedLastFrame && followPathAskedAt >= 0) {
+        const float since = now - followPathAskedAt;
+        const bool pointMoved = Vec3::Distance(destinationPoint, followPathAskedFor) > N::kFollowPointMoved;
+        if (since < N::kFollowPathCheckPeriod || (!pointMoved && since < N::kFollowPathStillCheckPeriod))
+            return followPathComplete;
+    }
+    NavMeshPath path;
+    followPathComplete = a.CalculatePath(destinationPoint, path) && path.status == NavMeshPathStatus::PathComplete;
+    followPathAskedAt = now;
+    followPathAskedFor = destinationPoint;
+    return followPathComplete;
 }
 
 void HumanoidController::ArrivalRepick(bool allThree) {
@@ -419,7 +447,12 @@ void HumanoidController::Chase() {
 bool HumanoidController::DidIHitEnemy() {
     Transform* target = player.Get();
     if (!target) return false;
-    if (!BotRay(BodyPoint(transform()), BodyPoint(*target), policy().hitRayLength, hit)) return false;
+    const Vector3 from = BodyPoint(transform());
+    const Vector3 to = BodyPoint(*target);
+    // The target's body holds the point the ray aims at, so it is met before that point (or not at
+    // all): the ray need not run on past the target.
+    const float length = std::min(policy().hitRayLength, Vec3::Distance(from, to) + N::kSightRayBeyondTarget);
+    if (!BotRay(from, to, length, hit)) return false;
     return hit.transform() == target;
 }
 

@@ -327,6 +327,14 @@ public:
     void ShootStep();
     // False when the bot step ends here (the guard stands, or its path is not complete).
     bool FollowStep();
+    // Whether a complete path leads from the guard to its follow point. While the guard follows
+    // without a break the answer is asked again after kFollowPathCheckPeriod once the point has
+    // moved, else after kFollowPathStillCheckPeriod; after a break, at once.
+    bool FollowPointReachable(NavMeshAgent& a);
+    float followPathAskedAt = -1;  // -1: ask at the next follow step
+    Vector3 followPathAskedFor{0, 0, 0};
+    bool followPathComplete = false;
+    int followStepFrame = -2;  // the frame of the last follow step that asked or reused the answer
     void EndOfBotStep();
     // The re-pick once the destination is reached (within 1.2); the third branch heads for the
     // target.

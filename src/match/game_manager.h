@@ -671,10 +671,9 @@ public:
     void SendMessageToOthers(const std::string& mess);
     // Appends a line and " \n" to the chat box.
     void MessageBox(const std::string& text);
-    // The scene's radar, when there is one (looked up by class name).
+    // The scene's radar, when there is one (the one that made itself known at its creation).
     Component* Radar();
     Ref<Component> radarLink_;
-    float radarSearched_ = -1;
     static void RegisterMultiplayer(ClassBuilder<GameManager>& b);
     static void RegisterClock(ClassBuilder<GameManager>& b);
 

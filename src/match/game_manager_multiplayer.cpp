@@ -16,6 +16,7 @@
 #include "match/game_manager.h"
 #include "match/legacy_windows.h"
 #include "match/match_names.h"
+#include "match/radar.h"
 #include "net/player_database.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
@@ -95,17 +96,12 @@ CharacterPtr PickCharacter(const Characters* asset, bool moreCharacters, int ski
 
 Component* GameManager::Radar() {
     if (Component* known = radarLink_.Get()) return known;
-    // Looked for again at most once a second (the table is refreshed often).
-    const float now = Time::time();
-    if (radarSearched_ >= 0 && now - radarSearched_ < 1.0f) return nullptr;
-    radarSearched_ = now;
-    if (!Registry::Instance().Find(Names::kRadarClass)) return nullptr;
-    for (const auto& object : engine().scene().objects())
-        if (Component* radar = object->GetComponent(Names::kRadarClass)) {
-            radarLink_ = radar;
-            return radar;
-        }
-    return nullptr;
+    // A radar makes itself known when it is created (the manager's `myRadar`, the engine's
+    // current radar): no scene search for one, however often the table is refreshed.
+    RadarZui* radar = myRadar.Get();
+    if (!radar) radar = RadarZui::Current();
+    radarLink_ = radar;
+    return radar;
 }
 
 // --- the connection -----------------------------------------------------------------------------

@@ -19,7 +19,9 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/collider.h"
 #include "platform/services/camera.h"
 #include "support/content_fixture.h"
@@ -442,6 +444,44 @@ TEST_F(HumanoidBotTest, GuardFollowsItsPlayer) {
     Step(2);
     EXPECT_EQ(guard.controller->state, HumanoidState::Follow);
     EXPECT_EQ(guard.controller->player.Get(), nullptr);
+}
+
+// A following guard does not ask for a path every frame, but once its player stands where no
+// path leads (another island), it stops within the short re-ask period.
+TEST_F(HumanoidBotTest, AGuardStopsSoonAfterItsPlayerIsOutOfReach) {
+    NavMeshInput input;
+    input.AddQuad({0, 0, -10}, {0, 0, 10}, {40, 0, 10}, {40, 0, -10});
+    input.AddQuad({60, 0, -10}, {60, 0, 10}, {80, 0, 10}, {80, 0, -10});
+    auto mesh = NavMesh::Build(input);
+    ASSERT_TRUE(mesh) << mesh.error();
+    Navigation::Of(engine).SetNavMesh(mesh.value());
+    Character guarded = Make("Guarded", "AnimationController", {35, 0, 0}, 3, 1, false);
+    Character guard = Make("Guard", "GuardMecanim", {5, 0, 0}, 3, 1);
+    auto* agent = guard.object->AddComponent<NavMeshAgent>();
+    guard.controller->agent = agent;
+    guard.controller->SetGuardingTarget(&guarded.object->transform());
+    guard.controller->player = nullptr;
+    guard.controller->state = HumanoidState::Follow;
+    Step(5);
+    ASSERT_TRUE(agent->hasPath()) << "the guard heads for its player";
+
+    guarded.object->transform().SetPosition({70, 0, 0});
+    Step();
+    EXPECT_TRUE(agent->hasPath()) << "the last answer stands for a moment";
+    Step(static_cast<int>(N::kFollowPathCheckPeriod / kFrame) + 1);
+    EXPECT_FALSE(agent->hasPath()) << "out of reach: the guard stops";
+    EXPECT_EQ(agent->velocity(), Vector3(0, 0, 0));
+    const Vector3 stopped = guard.object->transform().position();
+    Step(60);
+    EXPECT_LT(Vec3::Distance(guard.object->transform().position(), stopped), 0.01f);
+    EXPECT_EQ(guard.controller->state, HumanoidState::Follow);
+
+    // Back within reach: after the next ask it walks to its player again.
+    guarded.object->transform().SetPosition({30, 0, 0});
+    Step(static_cast<int>(N::kFollowPathCheckPeriod / kFrame) + 15);
+    EXPECT_TRUE(agent->hasPath());
+    EXPECT_GT(Vec3::Magnitude(agent->velocity()), 0.0f);
+    EXPECT_GT(guard.object->transform().position().x, stopped.x);
 }
 
 }  // namespace
