@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/engine_local.h"
 #include "platform/core/registry.h"
 
 namespace grell {
@@ -35,6 +36,65 @@ void BM_FrameDispatch(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Finding a component by class on an object of eight, the wanted one last (what a character's
+// code does many times a frame), beside the plain run-time cast loop over the same list.
+class Marker : public Spinner {
+    GRELL_COMPONENT(Marker)
+};
+GRELL_REGISTER(Marker, Spinner) {}
+
+class Filler : public Component {
+    GRELL_COMPONENT(Filler)
+};
+GRELL_REGISTER(Filler, Component) {}
+
+GameObject* EightComponents(Engine& engine) {
+    GameObject* object = engine.scene().CreateObject("Busy");
+    for (int i = 0; i < 7; ++i) object->AddComponent<Filler>();
+    object->AddComponent<Marker>();
+    return object;
+}
+
+void BM_GetComponent(benchmark::State& state) {
+    Engine engine;
+    GameObject* object = EightComponents(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(object->GetComponent<Spinner>());
+}
+BENCHMARK(BM_GetComponent);
+
+void BM_GetComponentRawDynamicCast(benchmark::State& state) {
+    Engine engine;
+    GameObject* object = EightComponents(engine);
+    for (auto _ : state) {
+        Spinner* found = nullptr;
+        for (const auto& c : object->components())
+            if ((found = dynamic_cast<Spinner*>(c.get()))) break;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_GetComponentRawDynamicCast);
+
+// Up three parents to the one that has it.
+void BM_GetComponentInParent(benchmark::State& state) {
+    Engine engine;
+    GameObject* object = EightComponents(engine);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* child = engine.scene().CreateObject("Child", &object->transform());
+        for (int j = 0; j < 3; ++j) child->AddComponent<Filler>();
+        object = child;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(object->GetComponentInParent<Marker>());
+}
+BENCHMARK(BM_GetComponentInParent);
+
+// By class name, as the game looks for a part that may not be built.
+void BM_GetComponentByName(benchmark::State& state) {
+    Engine engine;
+    GameObject* object = EightComponents(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(object->GetComponent("Marker"));
+}
+BENCHMARK(BM_GetComponentByName);
 
 // Goal: at most 100 ns.
 void BM_CallByNameTwoArgs(benchmark::State& state) {
@@ -90,6 +150,16 @@ void BM_DueDelayedCalls(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
 }
 BENCHMARK(BM_DueDelayedCalls)->Unit(benchmark::kMicrosecond);
+
+// Per-engine state and a service reached by type, as game code does on every use.
+struct BenchTally {
+    int count = 0;
+};
+void BM_EngineLocalState(benchmark::State& state) {
+    Engine engine;
+    for (auto _ : state) benchmark::DoNotOptimize(++EngineLocal<BenchTally>::Of(engine).count);
+}
+BENCHMARK(BM_EngineLocalState);
 
 }  // namespace
 }  // namespace grell

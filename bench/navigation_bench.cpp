@@ -1,6 +1,7 @@
 // Navigation and animation on the hot paths, side by side with raw Detour on the same mesh:
-// path queries on a stand-in for the largest map, 20 agents stepped per frame, and the animator
-// step of 30 characters.
+// path queries on a stand-in for the largest map (one-off and repeated every frame between moving
+// ends), 20 agents stepped per frame, 10 agents re-targeted every frame, and the animator step of
+// 30 characters.
 //
 // Goals: a path query at most 1.3x raw dtNavMeshQuery::findPath; 20 agents and 30 animators well
 // inside a 60 Hz frame.
@@ -9,8 +10,10 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/animation/animation_service.h"
@@ -170,6 +173,101 @@ void BM_PathQueryCalculatePath(benchmark::State& state) {
 }
 BENCHMARK(BM_PathQueryCalculatePath)->Unit(benchmark::kMicrosecond);
 
+// A follower asking for the way to a target every frame, as a bodyguard does: both ends move a
+// few centimetres between queries. 16 walks of 120 frames along long ways across the map.
+struct Walk {
+    std::vector<std::pair<Vector3, Vector3>> queries;
+};
+
+bool Complete(dtNavMeshQuery& query, const dtQueryFilter& filter, const Vector3& from, const Vector3& to) {
+    const float extents[3] = {2, 4, 2};
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    query.findNearestPoly(&from.x, extents, &filter, &startRef, start);
+    query.findNearestPoly(&to.x, extents, &filter, &endRef, end);
+    if (!startRef || !endRef) return false;
+    std::vector<dtPolyRef> polys(4096);
+    int count = 0;
+    const dtStatus s = query.findPath(startRef, endRef, start, end, &filter, polys.data(), &count, 4096);
+    return dtStatusSucceed(s) && !dtStatusDetail(s, DT_PARTIAL_RESULT) && count > 0 && polys[count - 1] == endRef;
+}
+
+// The point `distance` along the corners.
+Vector3 Along(const std::vector<Vector3>& corners, float distance) {
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        const float leg = Vec3::Distance(corners[i - 1], corners[i]);
+        if (distance <= leg && leg > 0) return corners[i - 1] + (corners[i] - corners[i - 1]) * (distance / leg);
+        distance -= leg;
+    }
+    return corners.back();
+}
+
+const Walk& FollowerWalk(dtNavMeshQuery& query, const dtQueryFilter& filter) {
+    static Walk walk = [&] {
+        Walk out;
+        const auto& pairs = Pairs(query, filter);
+        std::vector<dtPolyRef> polys(4096);
+        std::vector<float> straight(1024 * 3);
+        for (std::size_t i = 0; i < 16; ++i) {
+            // Both walk the way between a pair of far points: the target 60 m ahead, the follower
+            // after it a little faster.
+            const Pair& p = pairs[i];
+            int count = 0, sc = 0;
+            query.findPath(p.fromRef, p.toRef, &p.from.x, &p.to.x, &filter, polys.data(), &count, 4096);
+            query.findStraightPath(&p.from.x, &p.to.x, polys.data(), count, straight.data(), nullptr, nullptr, &sc,
+                                   1024);
+            std::vector<Vector3> way;
+            for (int c = 0; c < sc; ++c) way.push_back({straight[c * 3], straight[c * 3 + 1], straight[c * 3 + 2]});
+            for (int frame = 0; frame < 120; ++frame) {
+                const Vector3 follower = Along(way, static_cast<float>(frame) * 0.1f);
+                const Vector3 target = Along(way, 60.0f + static_cast<float>(frame) * 0.08f);
+                if (Complete(query, filter, follower, target)) out.queries.emplace_back(follower, target);
+            }
+        }
+        return out;
+    }();
+    return walk;
+}
+
+void BM_RepeatedPathQueryRaw(benchmark::State& state) {
+    RawQuery raw;
+    const Walk& walk = FollowerWalk(*raw.query, raw.filter);
+    const float extents[3] = {2, 4, 2};
+    std::vector<dtPolyRef> polys(4096);
+    std::vector<float> straight(1024 * 3);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = walk.queries[i++ % walk.queries.size()];
+        dtPolyRef startRef = 0, endRef = 0;
+        float start[3], end[3];
+        raw.query->findNearestPoly(&from.x, extents, &raw.filter, &startRef, start);
+        raw.query->findNearestPoly(&to.x, extents, &raw.filter, &endRef, end);
+        int count = 0, sc = 0;
+        raw.query->findPath(startRef, endRef, start, end, &raw.filter, polys.data(), &count, 4096);
+        raw.query->findStraightPath(start, end, polys.data(), count, straight.data(), nullptr, nullptr, &sc, 1024);
+        benchmark::DoNotOptimize(sc);
+    }
+}
+BENCHMARK(BM_RepeatedPathQueryRaw)->Unit(benchmark::kMicrosecond);
+
+void BM_RepeatedPathQueryCalculatePath(benchmark::State& state) {
+    RawQuery raw;
+    const Walk& walk = FollowerWalk(*raw.query, raw.filter);
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    NavMeshPath path;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = walk.queries[i++ % walk.queries.size()];
+        benchmark::DoNotOptimize(navigation.CalculatePath(from, to, NavAreas::kAllAreas, path));
+    }
+    state.counters["queries"] = static_cast<double>(walk.queries.size());
+    state.counters["searched"] =
+        static_cast<double>(navigation.pathSearches()) / static_cast<double>(std::max<std::size_t>(i, 1));
+}
+BENCHMARK(BM_RepeatedPathQueryCalculatePath)->Unit(benchmark::kMicrosecond);
+
 Vector3 RandomPoint(Lcg& rng) {
     const float x = 5 + rng.Next() * (kMapSize - 10), z = 5 + rng.Next() * (kMapSize - 10);
     return {x, Hills(x, z), z};
@@ -245,6 +343,85 @@ void BM_Agents20RawCrowd(benchmark::State& state) {
     dtFreeCrowd(crowd);
 }
 BENCHMARK(BM_Agents20RawCrowd)->Unit(benchmark::kMicrosecond);
+
+// 10 agents each after its own moving target, given the target's new place every frame (chasing
+// bots do this): ours, then the raw crowd asked for a new move target every frame.
+Vector3 Chased(const Vector3& home, int frame, int index) {
+    const float angle = static_cast<float>(frame) * 0.01f + static_cast<float>(index);
+    const Vector3 p = home + Vector3(std::cos(angle), 0, std::sin(angle)) * 20.0f;
+    return {p.x, Hills(p.x, p.z), p.z};
+}
+
+std::vector<Vector3> ChaseHomes() {
+    Lcg rng{4242};
+    std::vector<Vector3> homes;
+    for (int i = 0; i < 10; ++i) {
+        const float x = 40 + rng.Next() * (kMapSize - 80), z = 40 + rng.Next() * (kMapSize - 80);
+        homes.push_back({x, Hills(x, z), z});
+    }
+    return homes;
+}
+
+void BM_Agents10RetargetedEveryFrame(benchmark::State& state) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    const std::vector<Vector3> homes = ChaseHomes();
+    std::vector<NavMeshAgent*> agents;
+    for (std::size_t i = 0; i < homes.size(); ++i) {
+        GameObject* body = engine.scene().CreateObject("Bot");
+        body->transform().SetPosition(homes[i]);
+        auto* agent = body->AddComponent<NavMeshAgent>();
+        agent->speed = 6;
+        agents.push_back(agent);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t i = 0; i < agents.size(); ++i)
+            agents[i]->SetDestination(Chased(homes[i], frame, static_cast<int>(i)));
+        navigation.Step(1.0f / 60.0f);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10);
+}
+BENCHMARK(BM_Agents10RetargetedEveryFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Agents10RetargetedEveryFrameRawCrowd(benchmark::State& state) {
+    dtCrowd* crowd = dtAllocCrowd();
+    crowd->init(Navigation::kMaxAgents, Navigation::kMaxAgentRadius, const_cast<dtNavMesh*>(&Map().detour()));
+    crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
+    const float extents[3] = {2, 4, 2};
+    const std::vector<Vector3> homes = ChaseHomes();
+    std::vector<int> agents;
+    for (const Vector3& home : homes) {
+        dtPolyRef ref = 0;
+        float nearest[3];
+        query->findNearestPoly(&home.x, extents, crowd->getFilter(0), &ref, nearest);
+        dtCrowdAgentParams params{};
+        params.radius = 0.5f, params.height = 2, params.maxAcceleration = 8, params.maxSpeed = 6;
+        params.collisionQueryRange = 6, params.pathOptimizationRange = 15;
+        params.updateFlags =
+            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+        params.obstacleAvoidanceType = 3;
+        agents.push_back(crowd->addAgent(nearest, &params));
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (std::size_t i = 0; i < agents.size(); ++i) {
+            const Vector3 p = Chased(homes[i], frame, static_cast<int>(i));
+            dtPolyRef ref = 0;
+            float nearest[3];
+            query->findNearestPoly(&p.x, extents, crowd->getFilter(0), &ref, nearest);
+            if (ref) crowd->requestMoveTarget(agents[i], ref, nearest);
+        }
+        crowd->update(1.0f / 60.0f, nullptr);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 10);
+    dtFreeCrowd(crowd);
+}
+BENCHMARK(BM_Agents10RetargetedEveryFrameRawCrowd)->Unit(benchmark::kMicrosecond);
 
 // 30 characters on the human animator, their movement parameters driven each frame as the
 // controllers do (damped direction, speed, move), with the upper-body layer on for a third.

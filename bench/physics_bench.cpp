@@ -1,11 +1,13 @@
 // Physics on a match scene, beside raw Bullet on the very same world: ray casts (goal: at most 1.5x
-// the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), and the
-// trigger bookkeeping of a fixed step with 100 moving characters.
+// the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), the
+// trigger bookkeeping of a fixed step with 100 moving characters, and moving trigger boxes over the
+// ground mesh beside raw Bullet's contact tests.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <memory>
 #include <vector>
 
 #include "data/map_scenes.h"
@@ -155,6 +157,95 @@ void BM_TriggerStep100Characters(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
 }
 BENCHMARK(BM_TriggerStep100Characters)->Unit(benchmark::kMicrosecond);
+
+// Trigger boxes walking over the map's ground mesh, half sunk in it, moved by code every step: the
+// trigger pass of one fixed step, beside raw Bullet asking its world for each box's contacts.
+constexpr int kWalkingBoxes = 24;
+
+struct WalkingBoxes {
+    explicit WalkingBoxes(MatchWorld& world) {
+        for (int i = 0; i < kWalkingBoxes; ++i) {
+            Vector3 at{static_cast<float>(i % 6) * 7 - 20, 60, static_cast<float>(i / 6) * 7 - 12};
+            RaycastHit ground;
+            if (world.physics->Raycast(at, Vec3::Down, ground, 200)) at.y = ground.point.y + 0.6f;
+            starts.push_back(at);
+        }
+    }
+    Vector3 At(int frame, int i) const {
+        float wobble = static_cast<float>((frame + i) % 40) * 0.05f - 1.0f;
+        return starts[static_cast<std::size_t>(i)] + Vector3{wobble, 0, wobble * 0.5f};
+    }
+    std::vector<Vector3> starts;
+};
+
+void BM_TriggerBoxesOverMeshStep(benchmark::State& state) {
+    MatchWorld world;
+    WalkingBoxes walk(world);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < kWalkingBoxes; ++i) {
+        GameObject* c = world.engine.scene().CreateObject("Walker" + std::to_string(i));
+        c->transform().SetPosition(walk.At(0, i));
+        auto* box = c->AddComponent<BoxCollider>();
+        box->SetSize({1, 2, 1});
+        box->SetTrigger(true);
+        boxes.push_back(c);
+    }
+    world.engine.Step(0.02f);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < kWalkingBoxes; ++i)
+            boxes[static_cast<std::size_t>(i)]->transform().SetPosition(walk.At(frame, i));
+        world.physics->Simulate();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWalkingBoxes);
+}
+BENCHMARK(BM_TriggerBoxesOverMeshStep)->Unit(benchmark::kMicrosecond);
+
+void BM_RawBulletTriggerBoxesOverMeshStep(benchmark::State& state) {
+    MatchWorld world;
+    WalkingBoxes walk(world);
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    btBoxShape shape(btVector3(0.5f, 1, 0.5f));
+    std::vector<std::unique_ptr<btCollisionObject>> boxes;
+    for (int i = 0; i < kWalkingBoxes; ++i) {
+        auto box = std::make_unique<btCollisionObject>();
+        box->setCollisionShape(&shape);
+        box->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        Vector3 at = walk.At(0, i);
+        box->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        // Its own group meets nothing in the world's pairs; the contact test below asks for colliders.
+        bullet->addCollisionObject(box.get(), 0, 0);
+        boxes.push_back(std::move(box));
+    }
+    struct Contacts : btCollisionWorld::ContactResultCallback {
+        int found = 0;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup & 1; }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            found += point.getDistance() <= -1.0e-4f;
+            return 0;
+        }
+    };
+    int frame = 0, found = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < kWalkingBoxes; ++i) {
+            btCollisionObject& box = *boxes[static_cast<std::size_t>(i)];
+            Vector3 at = walk.At(frame, i);
+            box.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+            bullet->updateSingleAabb(&box);
+            Contacts contacts;
+            bullet->contactTest(&box, contacts);
+            found += contacts.found > 0;
+        }
+    }
+    for (auto& box : boxes) bullet->removeCollisionObject(box.get());
+    state.counters["touching share"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations() * kWalkingBoxes);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWalkingBoxes);
+}
+BENCHMARK(BM_RawBulletTriggerBoxesOverMeshStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace grell

@@ -112,14 +112,18 @@ std::vector<EndRow> OrderEndRows(std::vector<EndRow> rows) {
     return rows;
 }
 
-std::string EndTable(const std::vector<EndRow>& rows) {
+std::string EndTable(const std::vector<EndRow>& rows, bool showTeams) {
     std::size_t width = 4;
     for (const EndRow& row : rows) width = std::max(width, Width(Printable(row.name)));
     std::string out = fmt::format("{}  Kills  Deaths  Assists  Team\n", Padded("Name", width));
     for (const EndRow& row : rows)
         out += fmt::format("{}  {:>5}  {:>6}  {:>7}  {}\n", Padded(Printable(row.name), width), row.kills, row.deaths,
-                           row.assists, TeamName(row.team));
+                           row.assists, TeamName(showTeams ? row.team : 0));
     return out;
+}
+
+bool ShowsTeams(MatchMode mode) {
+    return mode == MatchMode::TeamDeathmatch;
 }
 
 std::string ResultLine(const std::vector<EndRow>& rows, MatchMode mode) {

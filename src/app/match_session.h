@@ -57,8 +57,11 @@ EndRow EndRowOf(const PlayerDataClass& record, bool local);
 // then more kills; names settle the last ties, so every machine lists the same order.
 std::vector<EndRow> OrderEndRows(std::vector<EndRow> rows);
 // A header line and one line per row: name, kills, deaths, assists, team. Control characters of
-// a name (a peer chooses it) are shown as '?'.
-std::string EndTable(const std::vector<EndRow>& rows);
+// a name (a peer chooses it) are shown as '?'. Without `showTeams` (a plain deathmatch, where
+// nobody plays for a team) the team column shows "-" on every row.
+std::string EndTable(const std::vector<EndRow>& rows, bool showTeams = true);
+// Whether the end rows of a match in `mode` name teams: only a team deathmatch has them.
+bool ShowsTeams(MatchMode mode);
 // "Result: ..." in one line: the best player (deathmatch) or the team with more kills, red on
 // equal sums (team deathmatch), and where this machine's player stands.
 std::string ResultLine(const std::vector<EndRow>& rows, MatchMode mode);

@@ -260,6 +260,12 @@ void HumanoidController::StartStopMe(bool StopOrStart) {
     SetEnabled(true);
     const CharConnector* hub = Hub();
     if (a && hub && hub->isMine && hub->isAI) a->SetEnabled(true);
+    // A bot killed just before the end had its return dropped with the finished match: it comes
+    // back with the restart instead of staying hidden at 0 health.
+    if (destroyed && hub && hub->isMine && hub->isAI) {
+        CancelInvoke(N::kRespawnPlayer);
+        RespawnBot();
+    }
 }
 
 void HumanoidController::SetParams() {

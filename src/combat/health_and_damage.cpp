@@ -653,12 +653,15 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
         }
     } else {
         deathCounted_ = false;
+        // Every copy keeps the damagers list from the same announcements, so every machine's death
+        // pass credits the same assists and the rosters agree (a list kept on the owner alone
+        // would count assists only in the owner's roster).
+        if (!attackerViewID.empty() &&
+            std::find(assistants.begin(), assistants.end(), attackerViewID) == assistants.end()) {
+            assistants.push_back(attackerViewID);
+            Log::Error(std::string(Names::kAddedAssist) + attackerViewID, Names::kLogTag);
+        }
         if (IsMine()) {
-            if (!attackerViewID.empty() &&
-                std::find(assistants.begin(), assistants.end(), attackerViewID) == assistants.end()) {
-                assistants.push_back(attackerViewID);
-                Log::Error(std::string(Names::kAddedAssist) + attackerViewID, Names::kLogTag);
-            }
             GameManager* gm = Manager();
             GameObject* shooter = Helpers::GetShooter();
             NetworkView* shooterView = shooter ? shooter->GetComponent<NetworkView>() : nullptr;

@@ -100,7 +100,8 @@ public:
     std::string networkViewID;
     int avatarSkin = -1;
     int skinID = 0;
-    // View ids of the characters that hurt this one since its last death (owning machine only).
+    // View ids of the characters that hurt this one since its last death (on every copy, from the
+    // same announcements, so every machine credits the same assists).
     std::vector<std::string> assistants;
     // Written by every caller of a hit entry just before the call.
     std::string myAttacker;

@@ -168,6 +168,35 @@ void GameManager::Shoot() {
     }
 }
 
+namespace {
+
+// A trigger that is a character's body: the box every character's hub turns into a trigger (a
+// bot's and a remote player's only body collider), on an object tagged "Player" that takes hits.
+bool IsBodyTrigger(const Collider& collider) {
+    const GameObject& object = collider.gameObject();
+    return object.CompareTag(Names::kPlayerTag) && VictimHealth::Of(object) != nullptr;
+}
+
+// The shot's first hit along the ray: solid colliders as they come, and of the triggers only the
+// bodies of other characters (the shooter's own body, pick-ups, zones and other volumes let the
+// shot through).
+bool CastShot(Physics& physics, const Ray& ray, float range, GameObject* me, RaycastHit& out) {
+    const Transform* mine = me ? &me->transform().root() : nullptr;
+    for (const RaycastHit& h : physics.RaycastAll(ray, range, kDefaultRaycastLayers, QueryTriggers::Collide)) {
+        Collider* collider = h.collider.Get();
+        if (!collider) continue;
+        if (collider->isTrigger) {
+            if (!IsBodyTrigger(*collider)) continue;
+            if (mine && &collider->transform().root() == mine) continue;
+        }
+        out = h;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void GameManager::ShootRay() {
     GameObject* cameraObject = Helpers::GetMainCameraGO();
     Camera* camera = CameraOf(cameraObject);
@@ -184,8 +213,8 @@ void GameManager::ShootRay() {
     }
     if (!camera) return;
     RaycastHit hit;
-    if (!Physics::Of(engine()).ScreenPointCast(*camera, {point.x, point.y, 0}, hit, Names::kShotRange,
-                                               kDefaultRaycastLayers))
+    if (!CastShot(Physics::Of(engine()), camera->RayThroughScreenPoint({point.x, point.y, 0}), Names::kShotRange,
+                  LocalPlayer(), hit))
         return;
     HitByShot(hit, false);
 }
@@ -195,8 +224,8 @@ void GameManager::ShootPellet() {
     Camera* camera = CameraOf(Helpers::GetMainCameraGO());
     if (!camera) return;
     RaycastHit hit;
-    if (!Physics::Of(engine()).ScreenPointCast(*camera, {point.x, point.y, 0}, hit, Names::kPelletRange,
-                                               kDefaultRaycastLayers))
+    if (!CastShot(Physics::Of(engine()), camera->RayThroughScreenPoint({point.x, point.y, 0}), Names::kPelletRange,
+                  LocalPlayer(), hit))
         return;
     HitByShot(hit, true);
 }

@@ -143,6 +143,8 @@ constexpr HudAction kActions[] = {
     {"pnlHud/btnAttack", "Shoot"},
     {"pnlHud/btnReload", "ReloadWeapon"},
     {"pnlHud/btnSniper", "Sniper"},
+    // The single-player game-over panel's way back into the match.
+    {"pnlGameOver/btnRestart", "Restart"},
 };
 
 // The name of the object made as child 0 where the binding takes the first child.
@@ -203,6 +205,7 @@ const std::map<std::string_view, Rect>& Places() {
         {"Menu Items", {0.5f, 0.5f, 0, 250, 800, 300}},
         {"lblControls", {0.5f, 0, 0, 60, 600, 50}},
         {"btnResume", {0.5f, 0.5f, 0, 40, 340, 90}},
+        {"btnRestart", {0.5f, 0.5f, 0, -120, 340, 90}},
         {"btnExit", {0.5f, 0.5f, 0, -80, 340, 90}},
         {"btnYes", {0.5f, 0.5f, -190, -100, 340, 90}},
         {"btnNo", {0.5f, 0.5f, 190, -100, 340, 90}},

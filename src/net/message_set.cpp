@@ -66,14 +66,15 @@ const std::vector<MessageSpec>& Table() {
         {N::kSendMessageToEveryone, "CommunicationWindow", {S, S}, M::All, Sender::NeverSent},
         {N::kTellEveryonePlayerJoined, "CommunicationWindow", {S}, M::All, Sender::NeverSent},
         // Creatures: only the owner changes and sends the state; a copy forwards a defend request
-        // to the owner (the hosting machine).
+        // to the owner (the hosting machine). Hits are dealt on the attacker's machine, so the
+        // attacker a client names is one of its own characters.
         {N::kSetStateOverTheNetwork, "Raptor", {I}, M::Others, Sender::OwnsView},
         {N::kSetStateOverTheNetwork, "Rex", {I}, M::Others, Sender::OwnsView},
         {N::kSetStateOverTheNetwork, "Triceratops", {I}, M::Others, Sender::OwnsView},
         {N::kSetStateOverTheNetwork, "Deer", {I}, M::Others, Sender::OwnsView},
         {N::kSetStateOverTheNetwork, "Guard", {I}, M::Others, Sender::OwnsView},
         {N::kSetStateOverNetwork, "Bear", {I}, M::Others, Sender::OwnsView},
-        {N::kDeffendOnOwner, "Creature", {S}, M::Host},
+        {N::kDeffendOnOwner, "Creature", {S}, M::Host, Sender::OwnsViewArg, 0},
         // RaidLoot
         {N::kUpdateEverywhere, "RaidLoot", {B, S}, M::AllBuffered},
         {N::kUpdateEverywhereWithoutPlayer, "RaidLoot", {B}, M::AllBuffered},

@@ -80,7 +80,8 @@ inline constexpr std::string_view kTellEveryonePlayerJoined = "TellEveryonePlaye
 // ---- creatures (the creature's view) ----
 inline constexpr std::string_view kSetStateOverTheNetwork = "SetStateOverTheNetwork";  // Raptor, Rex, ...
 inline constexpr std::string_view kSetStateOverNetwork = "SetStateOverNetwork";        // Bear
-inline constexpr std::string_view kDeffendOnOwner = "DeffendOnOwner";  // (str attacker id), to the owner
+// (str attacker id), to the owner; the sender owns the attacker.
+inline constexpr std::string_view kDeffendOnOwner = "DeffendOnOwner";
 
 // ---- RaidLoot (the carrier creature's view) ----
 inline constexpr std::string_view kUpdateEverywhere = "UpdateEverywhere";

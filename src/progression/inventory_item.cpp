@@ -1,5 +1,11 @@
 #include "progression/inventory_item.h"
 
+#include <vector>
+
+#include "combat/weapon_list.h"
+#include "data/gun_definition.h"
+#include "match/game_manager.h"
+#include "platform/base/random.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/resources.h"
@@ -13,6 +19,23 @@ GRELL_REGISTER(InventoryItem, Component) {
     b.Field("WeaponIndex", &InventoryItem::WeaponIndex);
     b.Field("fromScrollerBar", &InventoryItem::fromScrollerBar);
     b.Method("Refresh", &InventoryItem::Refresh);
+    b.Method(std::string(InventoryItem::kGetRandomStartingWeapon), &InventoryItem::GetRandomStartingWeapon);
+}
+
+void InventoryItem::Start() {
+    Refresh();
+    if (gameObject().name() == kFirstSlot) Invoke(kGetRandomStartingWeapon, kStartingWeaponDelay);
+}
+
+void InventoryItem::GetRandomStartingWeapon() {
+    auto* gm = engine().scene().FindObjectOfType<GameManager>();
+    if (!gm) return;
+    const std::vector<GunPtr> guns = GunDefinition::AllActivateGuns();
+    if (ActiveGuns* list = gm->GetActiveGuns()) list->glist = guns;
+    if (guns.empty()) return;
+    gm->SetGunSelected(guns[static_cast<std::size_t>(Random::Range(0, static_cast<int>(guns.size())))]);
+    if (gm->weaponsActive) gm->WeaponsFromHud();
+    gm->ShowBullets();
 }
 
 void InventoryItem::LoadMe(const InventorySlots& layout) {

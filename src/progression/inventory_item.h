@@ -1,8 +1,11 @@
 #pragma once
 // One slot of the in-match weapon quick bar: the gun it holds (name, icon path, gun id) and the
 // icon it shows. The match manager fills the slots from the stored layout "InventorySave" or with
-// the default guns; the slot's own drag-and-drop arrangement comes with the shop.
+// the default guns; the slot's own drag-and-drop arrangement comes with the shop. The slot "First"
+// hands the player a random activated gun 2 s after its start, so a match never runs without a
+// selected gun (the gun the end-of-match experience falls back to).
 #include <string>
+#include <string_view>
 
 #include "data/binary_records.h"
 #include "platform/core/component.h"
@@ -13,6 +16,10 @@ namespace grell {
 class InventoryItem : public Component {
     GRELL_COMPONENT(InventoryItem)
 public:
+    static constexpr std::string_view kFirstSlot = "First";
+    static constexpr std::string_view kGetRandomStartingWeapon = "GetRandomStartingWeapon";  // delayed call
+    static constexpr float kStartingWeaponDelay = 2.0f;
+
     std::string ItemName;
     std::string Icon;
     int WeaponIndex = InventoryItemHelper::kEmptySlot;
@@ -26,6 +33,11 @@ public:
     void Set(const InventoryItemHelper& item);
     // Shows the icon of its gun on its image (none for an empty slot).
     void Refresh();
+    // The match manager's selected gun becomes a random activated gun (the weapon list is set to
+    // them anew); the ammunition label shows it and an open weapon list closes. None: nothing.
+    void GetRandomStartingWeapon();
+
+    void Start() override;
 };
 
 }  // namespace grell

@@ -255,9 +255,22 @@ GameObject* EnemyGenerator::MakeBot() {
     CharacterData copy = CharacterData::CopyFrom(*entry);
     copy.SetDataForAI();
     const std::string path = std::string(W::kCharactersInGame) + copy.prefabPath;
-    const int team = Random::Range(1, 3);
-    const Vector3 at = SpawnPosition(team);
     const bool single = Constants::IS_SINGLE_PLAYER.Of(engine());
+    int team = Random::Range(1, 3);
+    // In a hosted team game the bot joins the smaller team (the spawn step's balance rule, whose
+    // team would otherwise be lost here): a coin flip per bot could put every bot on one side.
+    // The teams are counted in the roster itself, which every player and bot enters at once.
+    if (!single && !Constants::DEATHMACH.Of(engine())) {
+        if (PlayerDatabase* roster = Roster()) {
+            int red = 0, blue = 0;
+            for (const PlayerDataClass& r : roster->PlayerList) {
+                red += r.playerTeam == 1 ? 1 : 0;
+                blue += r.playerTeam == 2 ? 1 : 0;
+            }
+            team = BalanceTeam(team, false, red, blue, true);
+        }
+    }
+    const Vector3 at = SpawnPosition(team);
     GameObject* bot = nullptr;
     if (single) {
         std::shared_ptr<Template> prefab = engine().resources().Load<Template>(path);

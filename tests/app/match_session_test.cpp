@@ -83,6 +83,14 @@ TEST(EndRowsTest, TheTableShowsEveryColumnAndNoControlCharacters) {
               "Ana          12       0        0  red\n"
               "Ratko         3       1        2  blue\n"
               "Evil?[2J      0       4        0  -\n");
+    // A plain deathmatch has no teams: the column stays, with no team on any row.
+    EXPECT_EQ(EndTable({Row("Ana", 12, 0, 1), bot}, ShowsTeams(MatchMode::Deathmatch)),
+              "Name   Kills  Deaths  Assists  Team\n"
+              "Ana       12       0        0  -\n"
+              "Ratko      3       1        2  -\n");
+    for (MatchMode mode : {MatchMode::Deathmatch, MatchMode::Survival, MatchMode::Hunter})
+        EXPECT_FALSE(ShowsTeams(mode)) << static_cast<int>(mode);
+    EXPECT_TRUE(ShowsTeams(MatchMode::TeamDeathmatch));
 }
 
 TEST(EndRowsTest, TheResultLineNamesTheWinner) {

@@ -140,13 +140,13 @@ protected:
     LogRecorder log;
 };
 
-TEST_F(KillAccountingTest, KillOnTheHostCountsOnceOnBothWithTheAssistOnTheOwner) {
+TEST_F(KillAccountingTest, KillOnTheHostCountsOnceOnBothWithTheAssistOnBoth) {
     Hit(client, bot, "Cole", cole, 30);  // Cole hurts the bot from his machine
     Pump(5);
     EXPECT_EQ(host.Copy(bot)->Health(), 70);
     EXPECT_EQ(client.Copy(bot)->Health(), 70);
-    EXPECT_EQ(host.Copy(bot)->assistants, std::vector<std::string>{ToString(cole)});
-    EXPECT_TRUE(client.Copy(bot)->assistants.empty());
+    // Every copy records the damager from the same announcement.
+    for (Machine* m : {&host, &client}) EXPECT_EQ(m->Copy(bot)->assistants, std::vector<std::string>{ToString(cole)});
 
     Hit(host, bot, "Hana", hana, 100);  // Hana finishes it on the host
     Pump(5);
@@ -167,12 +167,45 @@ TEST_F(KillAccountingTest, KillOnTheHostCountsOnceOnBothWithTheAssistOnTheOwner)
         EXPECT_EQ(m->Record("Hana").playerAssists(), 0);
         EXPECT_TRUE(m->Copy(bot)->destroyed);
     }
-    // Assists only where the bot is owned; the kill achievement only on the killer's machine.
-    EXPECT_EQ(host.Record("Cole").playerAssists(), 1);
-    EXPECT_EQ(client.Record("Cole").playerAssists(), 0);
+    // The assist on every machine, once; the kill achievement only on the killer's machine.
+    for (Machine* m : {&host, &client}) {
+        EXPECT_EQ(m->Record("Cole").playerAssists(), 1);
+        EXPECT_TRUE(m->Copy(bot)->assistants.empty());
+    }
     EXPECT_EQ(host.KillsOf4(), 1);
     EXPECT_EQ(client.KillsOf4(), 0);
     EXPECT_TRUE(log.Contains(std::string(CombatNames::kGivingAssist) + "Cole"));
+}
+
+TEST_F(KillAccountingTest, HostAndClientCountTheSameAssistsWhoeverOwnsTheVictim) {
+    struct Step {
+        Machine* where;  // the machine that computes the hit
+        NetworkViewId victim;
+        const char* attackerName;
+        NetworkViewId attacker;
+        int damage;
+    };
+    // The client's player dies to the host's bot after both host characters hurt him; then the
+    // host's player, hurt by the bot and the client's player, dies to the client's player, who hurt
+    // him first (a killer earns no assist for the same death).
+    const std::vector<Step> steps = {
+        {&host, cole, "Hana", hana, 20},   {&host, cole, "Bot", bot, 10}, {&host, cole, "Bot", bot, 100},
+        {&client, hana, "Cole", cole, 10}, {&host, hana, "Bot", bot, 10}, {&client, hana, "Cole", cole, 100},
+    };
+    for (const Step& s : steps) {
+        Hit(*s.where, s.victim, s.attackerName, s.attacker, s.damage);
+        Pump(5);
+    }
+    for (Machine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        EXPECT_EQ(m->Record("Hana").playerAssists(), 1);  // hurt Cole, the bot killed him
+        EXPECT_EQ(m->Record("Bot").playerAssists(), 1);   // hurt Hana, Cole killed her
+        EXPECT_EQ(m->Record("Cole").playerAssists(), 0);  // killed the one he hurt
+        EXPECT_EQ(m->Record("Bot").playerKills(), 1);
+        EXPECT_EQ(m->Record("Cole").playerKills(), 1);
+        EXPECT_EQ(m->Record("Hana").playerDead(), 1);
+        EXPECT_EQ(m->Record("Cole").playerDead(), 1);
+    }
 }
 
 TEST_F(KillAccountingTest, ForgedDeathFromAClientIsTakenAndNoted) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include "character/humanoid_controller.h"
+#include "combat/health_and_damage.h"
 #include "data/helpers.h"
 #include "hosted_match_fixture.h"
 #include "match/match_names.h"
@@ -275,6 +277,34 @@ TEST_F(HostedMatchTest, ARestartClearsTheScoresEverywhereAndRestartsTheClock) {
     EXPECT_EQ(Gm(c).tdmTimer, Gm(h).tdmTimer - 1);
 }
 
+TEST_F(HostedMatchTest, ABotKilledJustBeforeTheEndComesBackAtTheRestart) {
+    Engine& h = Host({true, 0, false});
+    Engine::Scope s(h);
+    auto* spawner = h.scene().FindObjectOfType<EnemyGenerator>();
+    ASSERT_NE(spawner, nullptr);
+    GameObject* bot = spawner->MakeBot();
+    ASSERT_NE(bot, nullptr);
+    Pump();
+    auto* health = bot->GetComponent<HealthAndDamage>();
+    auto* controller = bot->GetComponent<HumanoidController>();
+    ASSERT_NE(health, nullptr);
+    ASSERT_NE(controller, nullptr);
+    // Killed a moment before the end: its return is still pending when the match ends.
+    health->myAttacker = "Lava";
+    health->JustHited(health->MaxHealth() * 2, 0, std::string());
+    Pump(2);
+    ASSERT_EQ(health->Health(), 0);
+    ASSERT_TRUE(controller->destroyed);
+    Gm(h).StopGame();
+    Run(3.0f, 0.02f);
+    EXPECT_EQ(health->Health(), 0) << "no return into a finished match";
+    Gm(h).RestartDMGame();
+    Pump(3);
+    EXPECT_EQ(health->Health(), health->MaxHealth());
+    EXPECT_FALSE(controller->destroyed);
+    EXPECT_FALSE(health->destroyed);
+}
+
 TEST_F(HostedMatchTest, ForgedEndsRestartsAndClocksFromAClientChangeNothing) {
     Engine& h = Host({true, 0, false});
     Engine& a = Join("A", {true, 0, false});
@@ -429,6 +459,31 @@ TEST_F(HostedMatchTest, AutobalanceMovesHalfTheDifferenceInBotsOnEveryMachine) {
         EXPECT_EQ(teams(c), teams(h));
         EXPECT_EQ(moved.size(), 1u);
     }
+}
+
+TEST_F(HostedMatchTest, InTeamDeathmatchEachNewBotJoinsTheSmallerTeam) {
+    Engine& h = Host({false, 1});  // the host's player on red
+    Run(0.6f, 0.02f);
+    ASSERT_TRUE(Gm(h).shooter);
+    Engine::Scope s(h);
+    auto* spawner = h.scene().FindObjectOfType<EnemyGenerator>();
+    ASSERT_NE(spawner, nullptr);
+    for (int bot = 0; bot < 7; ++bot) {
+        ASSERT_NE(spawner->MakeBot(), nullptr);
+        Pump();
+        const int red = static_cast<int>(Gm(h).allRedPlayers.size());
+        const int blue = static_cast<int>(Gm(h).allBluePlayers.size());
+        EXPECT_EQ(red + blue, bot + 2);
+        EXPECT_LE(std::abs(red - blue), 1) << "after bot " << bot << ": " << red << " red, " << blue << " blue";
+        // The bot's own team is its record's.
+        GameObject* made = spawner->spawned.back().Get();
+        ASSERT_NE(made, nullptr);
+        const auto* health = made->GetComponent<HealthAndDamage>();
+        ASSERT_NE(health, nullptr);
+        EXPECT_EQ(Db(h).PlayerList.back().playerTeam, health->myTeam);
+    }
+    // Four on each side, with the host's player.
+    EXPECT_EQ(Gm(h).GetRedTeamPlayerCount(), (std::vector<int>{4, 4}));
 }
 
 TEST_F(HostedMatchTest, AChatLineIsShownOnEveryMachineAndAForgedOneLosesItsMarkup) {

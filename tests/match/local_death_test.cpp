@@ -21,6 +21,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
 #include "support/scene_data.h"
+#include "support/ui_driver.h"
 
 namespace grell {
 namespace {
@@ -148,6 +149,25 @@ TEST_F(LocalDeathTest, ASinglePlayerDeathShowsTheGameOverPanelASecondLaterAndRes
         if (!GunType::UsesAmmunition(gun->Type)) continue;
         EXPECT_EQ(gun->BulletsNow, gun->Type == GunType::kSniper ? 1 : gun->BulletsInClip) << gun->Name;
     }
+}
+
+TEST_F(LocalDeathTest, TheGameOverPanelsRestartButtonBringsThePlayerBack) {
+    testing::UiDriver ui(engine, kFrame);
+    Load(true);
+    ASSERT_NE(gm->shooter.Get(), nullptr);
+    const std::string button = std::string(MatchNames::kHudCanvas) + "/pnlGameOver/btnRestart";
+    EXPECT_FALSE(ui.Visible(button)) << "hidden with its panel while the player lives";
+    Constants::CAN_SHOOT = false;
+    const float died = Time::time();
+    gm->IamDead();
+    StepUntil(died, 1.05f);
+    ASSERT_TRUE(Shown("pnlGameOver"));
+    ASSERT_TRUE(ui.Click(button));
+    EXPECT_FALSE(gm->iAmDead);
+    EXPECT_TRUE(Shown("hud"));
+    EXPECT_FALSE(Shown("pnlGameOver"));
+    EXPECT_FALSE(Shown("pnlOptions"));
+    EXPECT_TRUE(Constants::CAN_SHOOT);
 }
 
 TEST_F(LocalDeathTest, AMultiplayerDeathComesBackAfterOnePointSevenSecondsOrOpensTheScorePanelAfterTheEnd) {

@@ -2,6 +2,8 @@
 // score upload and the server time against a recording HTTP stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/constants.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
@@ -105,6 +107,28 @@ TEST_F(RewardsTest, TheAwardIsShownBeforeTheBoostAndPaidAfterItUpToTheCap) {
             EXPECT_EQ(slider->minValue(), 0);
             EXPECT_EQ(slider->maxValue(), 300);
         }
+    }
+}
+
+TEST_F(RewardsTest, AFreshPlayerHoldsAnActivatedGunTwoSecondsInAndItEarnsTheMatchExperience) {
+    LogRecorder log;
+    Start();
+    const float start = Time::time();
+    while (Time::time() - start < 1.9f) engine.Step(0.02f);
+    EXPECT_EQ(gm->GunSelected(), nullptr) << "the quick bar's first slot hands a gun out after 2 s";
+    while (Time::time() - start < 2.1f) engine.Step(0.02f);
+    GunPtr gun = gm->GunSelected();
+    ASSERT_NE(gun, nullptr);
+    const std::vector<GunPtr> activated = GunDefinition::AllActivateGuns();
+    EXPECT_NE(std::find(activated.begin(), activated.end(), gun), activated.end()) << gun->Name;
+    EXPECT_EQ(Text("lblItemName"), std::to_string(gun->BulletsNow) + "/" + std::to_string(gun->BulletsMax));
+    // Without a kill the match's experience goes to the gun in hand.
+    const int before = gun->Experience;
+    gm->randomReward = [](float, float) { return 60.0f; };
+    gm->AnimateBestGunXP();
+    EXPECT_FALSE(log.Contains("Neither the best nor the selected gun is owned"));
+    if (gun->GunLevel < static_cast<int>(gun->gunLevels.size()) - 1) {
+        EXPECT_EQ(gun->Experience, before + 60);
     }
 }
 

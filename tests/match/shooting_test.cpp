@@ -247,6 +247,69 @@ TEST_F(ShootingTest, HitsAreDecidedByTheTagOfTheColliderHit) {
     EXPECT_NEAR(hole->transform().forward().z, 1.0f, 1e-4f);
 }
 
+// A character whose body is a trigger box, as a hub makes every character's box (a bot's and a
+// remote player's only body collider); its head stays solid.
+Json TriggerBodied(const std::string& name, float z) {
+    Json character = Character(name, z, 2);
+    character["components"][1]["fields"]["isTrigger"] = true;
+    return character;
+}
+
+// A trigger volume that is no body: a pick-up (tagged, no health) or a zone (untagged).
+Json Volume(const std::string& name, const std::string& tag, float z) {
+    Json volume = Obj(name, Json::array({Comp("BoxCollider", {{"size", {4, 4, 1}}, {"isTrigger", true}})}));
+    if (!tag.empty()) volume["tag"] = tag;
+    volume["position"] = {0, 0, z};
+    return volume;
+}
+
+TEST_F(ShootingTest, TheShotMeetsTriggerBodiesAndPassesOtherTriggersAndTheShootersOwnBody) {
+    const std::vector<std::string> botHit = {"HitCross Bot 75", "JustHitedSinglePlayer Bot 75 1 by Me"};
+    struct Case {
+        const char* what;
+        Json objects;
+        bool ownBodyInFront;
+        std::vector<std::string> heard;
+        int holes;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger body", Json::array({TriggerBodied("Bot", 10), Wall(40)}), false, botHit, 0},
+        {"a pick-up and a zone in front of it",
+         Json::array({Volume("Medkit", "Loot", 4), Volume("Lava", "", 7), TriggerBodied("Bot", 10), Wall(40)}), false,
+         botHit, 0},
+        {"the shooter's own trigger body in front", Json::array({TriggerBodied("Bot", 10), Wall(40)}), true, botHit, 0},
+        {"a zone before a wall", Json::array({Volume("Lava", "", 5), Wall(20)}), false, {}, 1},
+        {"a wall before the body", Json::array({Wall(8), TriggerBodied("Bot", 10)}), false, {}, 1},
+    };
+    for (const Case& c : cases) {
+        Load(c.objects);
+        if (c.ownBodyInFront) {
+            GameObject* self = Find("Me");
+            self->transform().SetPosition({0, 0, 3});
+            self->GetComponent<BoxCollider>()->SetTrigger(true);
+        }
+        Constants::CAN_SHOOT.Of(engine) = true;
+        gm->gunSelected = Gun(3, 10, 5, 5, 75);
+        Heard().clear();
+        gm->Shoot();
+        std::vector<std::string> heard;
+        for (const std::string& line : Heard())
+            if (line != "Shoot") heard.push_back(line);
+        EXPECT_EQ(heard, c.heard) << c.what;
+        EXPECT_EQ(ActiveHoles(*gm), c.holes) << c.what;
+        if (c.holes == 1) {
+            EXPECT_GT(gm->bulletHolePool[0].Get()->transform().position().z, 7.0f) << c.what;
+        }
+    }
+    // Each pellet meets the body too.
+    Load(Json::array({Volume("Medkit", "Loot", 4), TriggerBodied("Bot", 10)}));
+    Constants::CAN_SHOOT.Of(engine) = true;
+    gm->gunSelected = Gun(2, 10, 5, 5, 10);
+    Heard().clear();
+    gm->Shoot();
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "JustHitedSinglePlayer Bot 10 1 by Me"), 6);
+}
+
 TEST_F(ShootingTest, DamageRulesFollowTheModeAndSinglePlayerAlwaysUsesItsOwn) {
     Load(Json::array({Character("Mate", 10, 1), Character("Foe", 10, 2)}));
     gm->gunSelected = Gun(3, 10, 5, 5, 20);

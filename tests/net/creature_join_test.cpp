@@ -14,6 +14,7 @@
 #include "data/helpers.h"
 #include "match/game_manager.h"
 #include "net/join_snapshot.h"
+#include "net/message_set.h"
 #include "net_machines.h"
 #include "platform/animation/animator.h"
 #include "platform/core/game_object.h"
@@ -185,6 +186,58 @@ TEST_F(CreatureJoinTest, ValuesThatAreNoStateAreDroppedWithALogAndTheRecordStays
     Pump();
     EXPECT_EQ(Shown(*copy), -1);
     EXPECT_TRUE(log.Contains("received state 42", LogType::Error));
+}
+
+TEST_F(CreatureJoinTest, ADefendRequestNamesOnlyAnAttackerItsSenderOwns) {
+    Raptor& raptor = HostRaptor(0);
+    Engine& joiner = LateJoiner();
+    const Json walker = Json::parse(R"({"name": "Walker", "components": [{"class": "NetworkView"}]})");
+    for (Engine* e : {host, &joiner}) e->resources().Add("Net/Walker", std::make_shared<Template>(walker));
+    auto avatarOf = [&](Engine& e) {
+        Engine::Scope s(e);
+        GameObject* avatar = NetOf(e).Instantiate("Net/Walker", {1, 0, 1}, Quat::Identity(), 0);
+        EXPECT_NE(avatar, nullptr);
+        return avatar->GetComponent<NetworkView>()->viewID();
+    };
+    const NetworkViewId hostsAvatar = avatarOf(*host);
+    const NetworkViewId joinersAvatar = avatarOf(joiner);
+    Pump();
+    // The host's match knows both players.
+    for (NetworkViewId id : {hostsAvatar, joinersAvatar})
+        ManagerOf(*host).allPlayers[std::to_string(id.id)] = &NetOf(*host).FindView(id)->gameObject();
+    {
+        Engine::Scope s(joiner);
+        ManagerOf(joiner).onServerDataReceived.Raise();  // the copy is set up after the snapshot
+    }
+    Raptor* copy = CopyOn(joiner, raptor);
+    ASSERT_NE(copy, nullptr);
+    NetworkView* copyView = copy->gameObject().GetComponent<NetworkView>();
+
+    // A forged request naming someone else's character, the creature itself or nothing is dropped
+    // by the host, and the creature stays calm.
+    for (const std::string& named : {std::to_string(hostsAvatar.id), raptor.ViewIdText(), std::string("12345"),
+                                     std::string("not an id"), std::string()}) {
+        log.Clear();
+        {
+            Engine::Scope s(joiner);
+            copyView->RPC(NetNames::kDeffendOnOwner, net::SendMode::Host, {named});
+        }
+        Pump();
+        EXPECT_FALSE(raptor.hasEnemyTarget) << named;
+        EXPECT_TRUE(log.Contains("sender not allowed for this message")) << named;
+    }
+
+    // A hit dealt on the joiner by its own character: the copy forwards it, and the owner turns on
+    // the attacker.
+    log.Clear();
+    {
+        Engine::Scope s(joiner);
+        copy->Deffend(std::to_string(joinersAvatar.id));
+    }
+    Pump();
+    EXPECT_FALSE(log.Contains("sender not allowed"));
+    EXPECT_TRUE(raptor.hasEnemyTarget);
+    EXPECT_EQ(raptor.target.Get(), &NetOf(*host).FindView(joinersAvatar)->gameObject());
 }
 
 TEST(JoinSnapshotStateTest, OnlyCreatureRecordsCarryAStateAndOlderTextsReadWithout) {

@@ -68,7 +68,7 @@ TEST(MessageSetTest, NamesAreUniquePerOwnerAndRulesAreDeclared) {
         {NetNames::kUpdateMovement, {SenderCheck::OwnsView}},
         {NetNames::kEditPlayerListWithNameAndSkin, {SenderCheck::OwnsViewArgument}},
         {NetNames::kSetStateOverTheNetwork, {SenderCheck::OwnsView}},  // only the owner thinks
-        {NetNames::kDeffendOnOwner, {}},
+        {NetNames::kDeffendOnOwner, {SenderCheck::OwnsViewArgument}},  // the sender's own attacker
         {NetNames::kSendMessageToOthers, {}},
     };
     for (const Case& c : cases) {

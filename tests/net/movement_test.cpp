@@ -95,12 +95,13 @@ TEST_F(MovementTest, APoseThatIsNotFiniteOrHasNoRotationIsDroppedAndTheCopyKeeps
     struct Case {
         Vector3 position;
         Quaternion rotation;
+        bool finite;  // a float that is not finite never gets past the message codec
     };
-    const std::vector<Case> bad = {{{nan, 0, 0}, Quat::Identity()},
-                                   {{0, inf, 0}, Quat::Identity()},
-                                   {{1, 2, 3}, Quaternion(nan, 0, 0, 0)},
-                                   {{1, 2, 3}, Quaternion(0, 0, 0, 0)},
-                                   {{1, 2, 3}, Quaternion(3e38f, 3e38f, 0, 0)}};
+    const std::vector<Case> bad = {{{nan, 0, 0}, Quat::Identity(), false},
+                                   {{0, inf, 0}, Quat::Identity(), false},
+                                   {{1, 2, 3}, Quaternion(nan, 0, 0, 0), false},
+                                   {{1, 2, 3}, Quaternion(0, 0, 0, 0), true},
+                                   {{1, 2, 3}, Quaternion(3e38f, 3e38f, 0, 0), true}};
     for (const Case& c : bad) {
         log.Clear();
         {
@@ -110,7 +111,17 @@ TEST_F(MovementTest, APoseThatIsNotFiniteOrHasNoRotationIsDroppedAndTheCopyKeeps
         }
         Pump();
         EXPECT_EQ(copy->transform().position(), kept);
-        EXPECT_TRUE(log.Contains("no pose was dropped", LogType::Error));
+        if (c.finite) {
+            EXPECT_TRUE(log.Contains("no pose was dropped", LogType::Error));
+        } else {
+            EXPECT_TRUE(log.Contains("dropped (number that is not finite)"));
+            // The component's own check stands behind the codec.
+            log.Clear();
+            Engine::Scope s(*client);
+            copy->GetComponent<MovementUpdate>()->updateMovement(c.position, c.rotation);
+            EXPECT_EQ(copy->transform().position(), kept);
+            EXPECT_TRUE(log.Contains("no pose was dropped", LogType::Error));
+        }
     }
     // A rotation of another length stands for its unit rotation.
     {

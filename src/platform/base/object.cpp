@@ -1,66 +1,61 @@
 #include "platform/base/object.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace grell {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using object_detail::Slot;
+using object_detail::table;
 
-// Single-threaded by design: every object lives on the main thread.
-struct ObjectTable {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never used, so a zero id is none
-    std::vector<std::uint32_t> free;
+template <class T>
+void Grow(T*& items, std::uint32_t count, std::uint32_t& capacity) {
+    const std::uint32_t grown = std::max<std::uint32_t>(64, capacity * 2);
+    T* bigger = new T[grown];
+    std::copy(items, items + count, bigger);
+    delete[] items;
+    items = bigger;
+    capacity = grown;
+}
 
-    ObjectId Add(Object* object) {
-        std::uint32_t index;
-        if (!free.empty()) {
-            index = free.back();
-            free.pop_back();
-        } else {
-            index = static_cast<std::uint32_t>(slots.size());
-            slots.push_back(Slot{});
-        }
-        slots[index].object = object;
-        return ObjectId{index, slots[index].generation};
+ObjectId Add(Object* object) {
+    if (table.size == 0) {  // slot 0 stays empty
+        if (table.capacity == 0) Grow(table.slots, 0, table.capacity);
+        table.slots[0] = Slot{};
+        table.size = 1;
     }
-
-    void Remove(ObjectId id) {
-        Slot& slot = slots[id.index];
-        slot.object = nullptr;
-        if (++slot.generation == 0) slot.generation = 1;
-        free.push_back(id.index);
+    std::uint32_t index;
+    if (table.freeCount > 0) {
+        index = table.free[--table.freeCount];
+    } else {
+        if (table.size == table.capacity) Grow(table.slots, table.size, table.capacity);
+        index = table.size++;
+        table.slots[index] = Slot{};
     }
-};
+    table.slots[index].object = object;
+    return ObjectId{index, table.slots[index].generation};
+}
 
-ObjectTable& Table() {
-    static ObjectTable table;
-    return table;
+void Remove(ObjectId id) {
+    Slot& slot = table.slots[id.index];
+    slot.object = nullptr;
+    if (++slot.generation == 0) slot.generation = 1;
+    if (table.freeCount == table.freeCapacity) Grow(table.free, table.freeCount, table.freeCapacity);
+    table.free[table.freeCount++] = id.index;
 }
 
 }  // namespace
 
-Object::Object() : id_(Table().Add(this)) {}
+Object::Object() : id_(Add(this)) {}
 
 Object::~Object() {
-    if (!retired_) Table().Remove(id_);
+    if (!retired_) Remove(id_);
 }
 
 void Object::Retire() {
     if (retired_) return;
     retired_ = true;
-    Table().Remove(id_);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    if (id.IsNone()) return nullptr;
-    ObjectTable& table = Table();
-    if (id.index >= table.slots.size()) return nullptr;
-    const Slot& slot = table.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    Remove(id_);
 }
 
 }  // namespace grell

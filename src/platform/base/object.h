@@ -15,6 +15,34 @@ struct ObjectId {
     bool IsNone() const { return generation == 0; }
 };
 
+class Object;
+
+namespace object_detail {
+
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+
+// The process-wide table behind ids, single-threaded by design (every object lives on the main
+// thread). Plain storage that is never freed, so an object torn down during the process's exit
+// still finds it; slot 0 is never used, so a zero id is none.
+struct Table {
+    Slot* slots = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::uint32_t* free = nullptr;
+    std::uint32_t freeCount = 0;
+    std::uint32_t freeCapacity = 0;
+};
+inline constinit Table table;
+
+}  // namespace object_detail
+
+// What kind of scene thing an object is, so a handle resolves to its class without a cast that
+// asks the run-time type.
+enum class ObjectKind : std::uint8_t { Other, GameObject, Transform, Component };
+
 class Object {
 public:
     Object();
@@ -23,16 +51,24 @@ public:
     virtual ~Object();
 
     ObjectId Id() const { return id_; }
+    ObjectKind kind() const { return kind_; }
     // Looks an id up; nullptr once the object is gone.
-    static Object* Resolve(ObjectId id);
+    static Object* Resolve(ObjectId id) {
+        const object_detail::Table& t = object_detail::table;
+        if (id.IsNone() || id.index >= t.size) return nullptr;
+        const object_detail::Slot& slot = t.slots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
 
 protected:
+    explicit Object(ObjectKind kind) : Object() { kind_ = kind; }
     // Releases the id before the object is torn down, so handles read as none while its
     // destructors run.
     void Retire();
 
 private:
     ObjectId id_;
+    ObjectKind kind_ = ObjectKind::Other;
     bool retired_ = false;
 };
 

@@ -14,30 +14,11 @@ namespace grell {
 const std::string& Component::ClassName() const {
     return GetClass().name();
 }
-Transform& Component::transform() const {
-    return gameObject_->transform();
-}
-Engine& Component::engine() const {
-    return gameObject_->engine();
-}
-const std::string& Component::name() const {
-    return gameObject_->name();
-}
-const std::string& Component::tag() const {
-    return gameObject_->tag();
-}
-bool Component::CompareTag(std::string_view tag) const {
-    return gameObject_->CompareTag(tag);
-}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     gameObject_->scene().OnEnabledChanged(*this);
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_->activeInHierarchy();
 }
 
 CallResult Component::Call(std::string_view method, const Args& args) {
@@ -129,7 +110,8 @@ void Component::StopAllRoutines() {
 namespace routine_detail {
 RoutineHandle StartNested(Routine::promise_type& parent, Routine nested) {
     if (!parent.state) return {};
-    auto* owner = dynamic_cast<Component*>(Object::Resolve(parent.state->owner));
+    Object* object = Object::Resolve(parent.state->owner);
+    auto* owner = object && object->kind() == ObjectKind::Component ? static_cast<Component*>(object) : nullptr;
     if (!owner) return {};
     return owner->engine().scheduler().Start(*owner, std::move(nested));
 }

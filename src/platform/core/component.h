@@ -2,6 +2,7 @@
 // The base of every behaviour attached to a scene object. The engine calls the hooks below; a
 // class that declares a hook gets it called (the class registry notes which hooks a class has, so
 // the frame loop visits only components that do work in that step).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,11 +37,19 @@ struct NotSelf {
     template <class U>
     requires(!std::is_same_v<T, U>) NotSelf(Excluding<U>) {}
 };
+
+// A registered class and its place in its line of registered classes (the root, Component, is
+// at depth 0), so "is this component one of those" is one comparison.
+struct ClassKey {
+    const ClassInfo* info;
+    std::uint32_t depth;
+};
+std::uint32_t DepthOf(const ClassInfo& info);
 }  // namespace registry_detail
 
 class Component : public Object {
 public:
-    Component() = default;
+    Component() : Object(ObjectKind::Component) {}
     ~Component() override = default;
 
     using GrellSelf = Component;
@@ -50,16 +59,24 @@ public:
     const std::string& ClassName() const;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    Engine& engine() const;
-    const std::string& name() const;
-    const std::string& tag() const;
-    bool CompareTag(std::string_view tag) const;
+    // These read the object (defined in game_object.h).
+    inline Transform& transform() const;
+    inline Engine& engine() const;
+    inline const std::string& name() const;
+    inline const std::string& tag() const;
+    inline bool CompareTag(std::string_view tag) const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Enabled and on an object that is active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
+
+    // Whether this component's class is the registered class `key` names or derives from it.
+    bool IsA(const registry_detail::ClassKey& key) const {
+        return lineage_ && depth_ >= key.depth && lineage_[key.depth] == key.info;
+    }
+    // Set when the component joins an object, from its class's line of registered classes.
+    bool knowsClass() const { return lineage_ != nullptr; }
 
     // Calls by name through the class registry: the overload that fits best (see
     // ClassInfo::FindMethod); a routine method's routine is started.
@@ -119,6 +136,43 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroying_ = false;
     int hookSlots_[4] = {-1, -1, -1, -1};  // positions in the scene's per-step lists
+    // The registered classes from Component down to this one's own (set on joining an object).
+    const ClassInfo* const* lineage_ = nullptr;
+    std::uint32_t depth_ = 0;
 };
+
+namespace registry_detail {
+
+// A class that declares GRELL_COMPONENT itself, reached from Component by a plain cast.
+template <class T>
+concept ExactlyRegistered = requires {
+    typename T::GrellSelf;
+}
+&&std::is_same_v<typename T::GrellSelf, T>&& requires(Component* c) {
+    static_cast<T*>(c);
+};
+
+template <class T>
+const ClassKey& KeyOf() {
+    static const ClassKey key{&T::StaticClass(), DepthOf(T::StaticClass())};
+    return key;
+}
+
+}  // namespace registry_detail
+
+// `c` as a T when it is one, else none: for a registered class through the class registry's
+// lines (no run-time type query), for anything else (an interface) by dynamic_cast.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (registry_detail::ExactlyRegistered<T>) {
+        if (c->knowsClass()) return c->IsA(registry_detail::KeyOf<T>()) ? static_cast<T*>(c) : nullptr;
+    }
+    return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 }  // namespace grell

@@ -90,6 +90,11 @@ void MainThreadQueue::Close() {
 
 // --- the engines alive ---------------------------------------------------------------
 
+std::size_t engine_detail::NextTypeSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
 Engine* EngineScope::PreviousIfAlive() const {
     return IsLive(previous_) ? previous_ : nullptr;
 }
@@ -114,14 +119,19 @@ Engine::~Engine() {
         scene_->DestroyEverything();
         scheduler_.Clear();
         scene_.reset();
-        for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) it->reset();
-        serviceOrder_.clear();
+        // Newest first, each unreachable before it goes; one made while others go is taken down
+        // too.
+        while (!serviceOrder_.empty()) {
+            auto last = std::move(serviceOrder_.back());
+            serviceOrder_.pop_back();
+            services_[last.first] = nullptr;
+            last.second.reset();
+        }
         services_.clear();
-        // Newest first; state made while state goes is taken down too.
         while (!stateOrder_.empty()) {
             auto last = std::move(stateOrder_.back());
             stateOrder_.pop_back();
-            states_.erase(last.first);
+            states_[last.first] = nullptr;
             last.second.reset();
         }
     }

@@ -29,8 +29,6 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
-#include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +43,17 @@
 namespace grell {
 
 class SettingsStore;
+
+namespace engine_detail {
+// A small number per type, the same in every engine: where an engine keeps its service or state
+// of that type.
+std::size_t NextTypeSlot();
+template <class T>
+std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+}
+}  // namespace engine_detail
 
 struct EngineOptions {
     std::filesystem::path contentDir;  // holds scenes.json and resources/
@@ -135,8 +144,8 @@ public:
     // Services: one instance per type, made by later layers (UI, audio, physics, network...).
     template <class T>
     T* Service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const std::size_t slot = engine_detail::TypeSlot<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot]) : nullptr;
     }
     // A second AddService of one type keeps the first instance (its phase callbacks are live).
     template <class T, class... A>
@@ -144,8 +153,10 @@ public:
         if (T* existing = Service<T>()) return *existing;
         auto holder = std::make_shared<T>(std::forward<A>(args)...);
         T& ref = *holder;
-        services_[std::type_index(typeid(T))] = holder;
-        serviceOrder_.push_back(holder);
+        const std::size_t slot = engine_detail::TypeSlot<T>();
+        if (slot >= services_.size()) services_.resize(slot + 1, nullptr);
+        services_[slot] = holder.get();
+        serviceOrder_.emplace_back(slot, std::move(holder));
         return ref;
     }
     void OnPhase(Phase phase, std::function<void()> callback);
@@ -154,8 +165,8 @@ public:
     // services); see `EngineLocal` in engine_local.h, which is how game code reaches it.
     template <class T>
     T& State() {
-        const std::type_index key(typeid(T));
-        if (auto it = states_.find(key); it != states_.end()) return *static_cast<T*>(it->second);
+        const std::size_t slot = engine_detail::TypeSlot<T>();
+        if (slot < states_.size() && states_[slot]) return *static_cast<T*>(states_[slot]);
         std::shared_ptr<T> holder;
         if constexpr (std::is_constructible_v<T, Engine&>) {
             holder = std::make_shared<T>(*this);
@@ -163,8 +174,9 @@ public:
             holder = std::make_shared<T>();
         }
         T& ref = *holder;
-        states_[key] = holder.get();
-        stateOrder_.emplace_back(key, std::move(holder));
+        if (slot >= states_.size()) states_.resize(slot + 1, nullptr);
+        states_[slot] = holder.get();
+        stateOrder_.emplace_back(slot, std::move(holder));
         return ref;
     }
 
@@ -202,15 +214,16 @@ private:
     bool quitRequested_ = false;
     bool profiling_ = false;
     FrameProfile profile_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-    std::vector<std::shared_ptr<void>> serviceOrder_;
+    // Services and per-engine state by type slot (engine_detail::TypeSlot), and in the order made.
+    std::vector<void*> services_;
+    std::vector<std::pair<std::size_t, std::shared_ptr<void>>> serviceOrder_;
     std::vector<std::function<void()>> phaseCallbacks_[static_cast<int>(Phase::COUNT)];
     std::unique_ptr<SettingsStore> ownSettings_;
     SettingsStore* settings_ = nullptr;
     Rng random_;
     std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-    std::unordered_map<std::type_index, void*> states_;
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> stateOrder_;
+    std::vector<void*> states_;
+    std::vector<std::pair<std::size_t, std::shared_ptr<void>>> stateOrder_;
 };
 
 // Short forms. Instantiate and Destroy act on the scene of the object they are given (the parent's,

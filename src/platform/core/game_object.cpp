@@ -25,13 +25,14 @@ bool Deliver(Component& c, std::string_view method, const Args& args) {
 
 }  // namespace
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : Object(ObjectKind::GameObject),
+      scene_(&scene),
+      engine_(&scene.engine()),
+      name_(std::move(name)),
+      transform_(*this) {}
 
 GameObject::~GameObject() = default;
-
-Engine& GameObject::engine() const {
-    return scene_->engine();
-}
 
 void GameObject::SetLayer(int layer) {
     layer_ = std::clamp(layer, 0, 31);

@@ -37,7 +37,7 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     Scene& scene() const { return *scene_; }
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
 
     // Kept when the scene is switched (applies to the object's whole tree; set on a root).
     bool keepAcrossLoads() const;
@@ -104,6 +104,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     Scene* scene_;
+    Engine* engine_;  // the scene's, which never changes
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -126,7 +127,7 @@ template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->destroying_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -136,7 +137,7 @@ std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (c->destroying_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     return out;
 }
@@ -146,7 +147,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
         if (c->destroying_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCast<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }
@@ -177,6 +178,25 @@ T* GameObject::GetComponentInParent() const {
         if (T* found = t->gameObject().GetComponent<T>()) return found;
     }
     return nullptr;
+}
+
+inline Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+inline Engine& Component::engine() const {
+    return gameObject_->engine();
+}
+inline const std::string& Component::name() const {
+    return gameObject_->name();
+}
+inline const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+inline bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_->CompareTag(tag);
+}
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_->activeInHierarchy();
 }
 
 }  // namespace grell

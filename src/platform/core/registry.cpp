@@ -16,10 +16,26 @@ const ClassInfo& Component::StaticClass() {
 }
 
 bool ClassInfo::IsA(const ClassInfo& other) const {
-    for (const ClassInfo* c = this; c; c = c->base_)
-        if (c == &other) return true;
-    return false;
+    const std::size_t depth = other.lineage_.size() - 1;
+    return depth < lineage_.size() && lineage_[depth] == &other;
 }
+
+void ClassInfo::IndexMethods() {
+    methodsByName_.clear();
+    for (const ClassInfo* c = this; c; c = c->base_)
+        for (const auto& m : c->methods_) methodsByName_[m.name].push_back(&m);
+}
+
+const std::vector<const MethodInfo*>* ClassInfo::MethodsNamed(std::string_view name) const {
+    auto it = methodsByName_.find(name);
+    return it == methodsByName_.end() ? nullptr : &it->second;
+}
+
+namespace registry_detail {
+std::uint32_t DepthOf(const ClassInfo& info) {
+    return info.depth();
+}
+}  // namespace registry_detail
 
 std::vector<const FieldInfo*> ClassInfo::AllFields() const {
     std::vector<const FieldInfo*> out;
@@ -63,17 +79,16 @@ Fit Fits(const MethodInfo& m, const Args& args) {
     return fit;
 }
 
-const MethodInfo* Find(const ClassInfo* cls, std::string_view name, const Args& args, bool fallBackToBare) {
+// Derived classes before their bases, each in registration order.
+const MethodInfo* Find(const std::vector<const MethodInfo*>* named, const Args& args, bool fallBackToBare) {
+    if (!named) return nullptr;
     const MethodInfo* widened = nullptr;
     const MethodInfo* bare = nullptr;
-    for (const ClassInfo* c = cls; c; c = c->base()) {
-        for (const auto& m : c->OwnMethods()) {
-            if (m.name != name) continue;
-            Fit fit = Fits(m, args);
-            if (fit == Fit::Exact) return &m;
-            if (fit == Fit::Widened && !widened) widened = &m;
-            if (m.params.empty() && !bare) bare = &m;
-        }
+    for (const MethodInfo* m : *named) {
+        Fit fit = Fits(*m, args);
+        if (fit == Fit::Exact) return m;
+        if (fit == Fit::Widened && !widened) widened = m;
+        if (m->params.empty() && !bare) bare = m;
     }
     if (widened) return widened;
     return fallBackToBare ? bare : nullptr;
@@ -94,18 +109,15 @@ std::string FromSourceRoot(std::string_view file) {
 }  // namespace
 
 const MethodInfo* ClassInfo::FindMethod(std::string_view name, const Args& args) const {
-    return Find(this, name, args, true);
+    return Find(MethodsNamed(name), args, true);
 }
 
 const MethodInfo* ClassInfo::FindMethodStrict(std::string_view name, const Args& args) const {
-    return Find(this, name, args, false);
+    return Find(MethodsNamed(name), args, false);
 }
 
 bool ClassInfo::HasMethod(std::string_view name) const {
-    for (const ClassInfo* c = this; c; c = c->base_)
-        for (const auto& m : c->methods_)
-            if (m.name == name) return true;
-    return false;
+    return MethodsNamed(name) != nullptr;
 }
 
 Registry& Registry::Instance() {
@@ -123,12 +135,13 @@ ClassInfo& Registry::Add(std::string name, const ClassInfo* base, std::string_vi
         return *orphans.back();
     }
     it->second = std::make_unique<ClassInfo>(std::move(name), base, FromSourceRoot(file));
+    byName_[it->first] = it->second.get();
     return *it->second;
 }
 
 const ClassInfo* Registry::Find(std::string_view name) const {
-    auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : it->second.get();
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 std::vector<const ClassInfo*> Registry::All() const {
@@ -170,21 +183,23 @@ std::optional<std::string_view> Registry::MethodName(std::uint16_t id) const {
 
 namespace registry_detail {
 GameObject* ResolveGameObject(ObjectId id) {
-    return dynamic_cast<GameObject*>(Object::Resolve(id));
+    Object* object = Object::Resolve(id);
+    return object && object->kind() == ObjectKind::GameObject ? static_cast<GameObject*>(object) : nullptr;
 }
 
 Transform* ResolveTransform(ObjectId id, bool& fits) {
     fits = true;
     Object* object = Object::Resolve(id);
     if (!object) return nullptr;  // none, or gone
-    if (auto* t = dynamic_cast<Transform*>(object)) return t;
-    if (auto* o = dynamic_cast<GameObject*>(object)) return &o->transform();
+    if (object->kind() == ObjectKind::Transform) return static_cast<Transform*>(object);
+    if (object->kind() == ObjectKind::GameObject) return &static_cast<GameObject*>(object)->transform();
     fits = false;
     return nullptr;
 }
 
 Component* ResolveComponent(ObjectId id) {
-    return dynamic_cast<Component*>(Object::Resolve(id));
+    Object* object = Object::Resolve(id);
+    return object && object->kind() == ObjectKind::Component ? static_cast<Component*>(object) : nullptr;
 }
 }  // namespace registry_detail
 

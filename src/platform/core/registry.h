@@ -21,6 +21,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,10 +74,18 @@ struct MethodInfo {
 class ClassInfo {
 public:
     ClassInfo(std::string name, const ClassInfo* base, std::string file = {})
-        : name_(std::move(name)), base_(base), file_(std::move(file)) {}
+        : name_(std::move(name)), base_(base), file_(std::move(file)) {
+        if (base_) lineage_ = base_->lineage_;
+        lineage_.push_back(this);
+    }
+    ClassInfo(const ClassInfo&) = delete;
+    ClassInfo& operator=(const ClassInfo&) = delete;
 
     const std::string& name() const { return name_; }
     const ClassInfo* base() const { return base_; }
+    // The registered classes from Component down to this one; its depth is the last place.
+    const std::vector<const ClassInfo*>& lineage() const { return lineage_; }
+    std::uint32_t depth() const { return static_cast<std::uint32_t>(lineage_.size() - 1); }
     // The source file that registers the class, from the source root ("src/...").
     const std::string& file() const { return file_; }
     bool IsA(const ClassInfo& other) const;
@@ -102,6 +111,9 @@ public:
     // numbers widened to floats. Calls from another machine use it.
     const MethodInfo* FindMethodStrict(std::string_view name, const Args& args) const;
     bool HasMethod(std::string_view name) const;
+    // Every method of that name, own first and then the bases', in registration order; none
+    // when the class has no method of that name.
+    const std::vector<const MethodInfo*>* MethodsNamed(std::string_view name) const;
 
 private:
     template <class T>
@@ -115,6 +127,11 @@ private:
     std::uint32_t hooks_ = 0;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
+    std::vector<const ClassInfo*> lineage_;
+    // The methods of each name, own first and then the bases', in registration order (what a
+    // look-up by name goes through); made once the class's registration is complete.
+    std::unordered_map<std::string_view, std::vector<const MethodInfo*>> methodsByName_;
+    void IndexMethods();
 };
 
 namespace registry_detail {
@@ -191,9 +208,9 @@ struct ArgTraits<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static constexpr ValueKind kind = ValueKind::Component;
     static bool Fits(const Value& v) {
         ObjectId id = v.As<ComponentHandle>()->id;
-        return id.IsNone() || dynamic_cast<T*>(ResolveComponent(id)) != nullptr;
+        return id.IsNone() || ComponentCast<T>(ResolveComponent(id)) != nullptr;
     }
-    static T* From(const Value& v) { return dynamic_cast<T*>(ResolveComponent(v.As<ComponentHandle>()->id)); }
+    static T* From(const Value& v) { return ComponentCast<T>(ResolveComponent(v.As<ComponentHandle>()->id)); }
 };
 
 template <class A>
@@ -352,6 +369,7 @@ public:
         info.hooks_ = HooksOf<T>() | info.base()->hooks_;
         ClassBuilder<T> builder(info);
         reflect(builder);
+        info.IndexMethods();
         return info;
     }
 
@@ -379,6 +397,8 @@ private:
     }
 
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+    // The same by name for look-ups (the keys are the map's).
+    std::unordered_map<std::string_view, const ClassInfo*> byName_;
     // Sorted method names, made on first use after the classes registered themselves.
     mutable std::vector<std::string> methodNames_;
     mutable std::size_t methodNamesOf_ = 0;  // how many classes methodNames_ was made from

@@ -164,6 +164,9 @@ Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component>
         return nullptr;
     }
     component->gameObject_ = &object;
+    const ClassInfo& info = component->GetClass();
+    component->lineage_ = info.lineage().data();
+    component->depth_ = info.depth();
     Component* c = component.get();
     object.components_.push_back(std::move(component));
     if (runLifecycle) {

@@ -204,7 +204,7 @@ T* Scene::FindObjectOfType() const {
         if (!object || object->destroyed_ || !object->activeInHierarchy()) continue;
         for (const auto& c : object->components()) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
     }
     return nullptr;
@@ -217,7 +217,7 @@ std::vector<T*> Scene::FindObjectsOfType() const {
         if (!object || object->destroyed_ || !object->activeInHierarchy()) continue;
         for (const auto& c : object->components()) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
     }
     return out;

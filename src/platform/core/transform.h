@@ -13,7 +13,7 @@ class GameObject;
 
 class Transform final : public Object {
 public:
-    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    explicit Transform(GameObject& owner) : Object(ObjectKind::Transform), gameObject_(&owner) {}
 
     GameObject& gameObject() const { return *gameObject_; }
 

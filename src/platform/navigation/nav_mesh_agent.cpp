@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -88,9 +89,8 @@ bool NavMeshAgent::Place(Navigation& navigation, const Vector3& at) {
     params.collisionQueryRange = radius * 12.0f;
     params.pathOptimizationRange = radius * 30.0f;
     params.separationWeight = 0;
-    params.updateFlags =
-        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
-    params.obstacleAvoidanceType = 3;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    params.obstacleAvoidanceType = Navigation::kAvoidanceType;
     params.queryFilterType = static_cast<unsigned char>(navigation.CrowdFilterSlot(areaMask));
     const int index = crowd->addAgent(&point.x, &params);
     if (index < 0) {
@@ -108,6 +108,58 @@ bool NavMeshAgent::Place(Navigation& navigation, const Vector3& at) {
 void NavMeshAgent::Request(Navigation& navigation) {
     if (crowdIndex_ < 0 || !targetPolygon_) return;
     navigation.crowd()->requestMoveTarget(crowdIndex_, targetPolygon_, &destination_.x);
+    planned_ = destination_;
+}
+
+bool NavMeshAgent::Slide(Navigation& navigation) {
+    if (crowdIndex_ < 0 || !targetPolygon_ || Vec3::Distance(destination_, planned_) > kRetargetSlide) return false;
+    dtCrowd* crowd = navigation.crowd();
+    dtCrowdAgent* agent = crowd->getEditableAgent(crowdIndex_);
+    if (!agent || !agent->active) return false;
+    // A path still being planned to the same polygon takes the new point when it is done.
+    if ((agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) &&
+        agent->targetRef == targetPolygon_) {
+        dtVcopy(agent->targetPos, &destination_.x);
+        return true;
+    }
+    dtPathCorridor& corridor = agent->corridor;
+    if (agent->targetState != DT_CROWDAGENT_TARGET_VALID || agent->partial || corridor.getPathCount() == 0 ||
+        corridor.getLastPoly() != agent->targetRef)
+        return false;
+    // Keep the path as it was in case the slide does not get there.
+    const int count = corridor.getPathCount();
+    std::vector<dtPolyRef>& kept = navigation.scratchPolygons();
+    kept.assign(corridor.getPath(), corridor.getPath() + count);
+    float keptTarget[3];
+    dtVcopy(keptTarget, corridor.getTarget());
+    const dtQueryFilter* filter = crowd->getFilter(agent->params.queryFilterType);
+    if (corridor.moveTargetPosition(&destination_.x, navigation.query(), filter) &&
+        corridor.getLastPoly() == targetPolygon_ && dtVdist2DSqr(corridor.getTarget(), &destination_.x) < 1e-6f) {
+        // The slide moves the end across the surface; the end is the exact point asked for.
+        kept.assign(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
+        corridor.setCorridor(&destination_.x, kept.data(), static_cast<int>(kept.size()));
+        agent->targetRef = targetPolygon_;
+        dtVcopy(agent->targetPos, &destination_.x);
+        return true;
+    }
+    corridor.setCorridor(keptTarget, kept.data(), count);
+    return false;
+}
+
+std::uint32_t NavMeshAgent::NearestTo(Navigation& navigation, const Vector3& target, Vector3& point) {
+    if (askedPolygon_ && askedGeneration_ == navigation.meshGeneration() && askedMask_ == areaMask &&
+        target.x == asked_.x && target.y == asked_.y && target.z == asked_.z) {
+        point = askedPoint_;
+        return askedPolygon_;
+    }
+    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point);
+    asked_ = target;
+    askedPoint_ = point;
+    askedPolygon_ = polygon;
+    askedGeneration_ = navigation.meshGeneration();
+    askedMask_ = areaMask;
+    return polygon;
 }
 
 void NavMeshAgent::HaltAt(Navigation& navigation) {
@@ -138,18 +190,19 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
         return false;
     }
     Vector3 point;
-    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point);
+    const std::uint32_t polygon = NearestTo(navigation, target, point);
     if (!polygon) {
         status_ = NavMeshPathStatus::PathInvalid;
         return false;
     }
-    const bool same = hasDestination_ && !arrived_ && Vec3::Distance(point, destination_) < kSameDestination;
+    const bool moving = hasDestination_ && !arrived_;
+    const bool same = moving && Vec3::Distance(point, destination_) < kSameDestination;
     destination_ = point;
     targetPolygon_ = polygon;
     hasDestination_ = true;
     if (same) return true;
     arrived_ = false;
-    if (!stopped_) Request(navigation);
+    if (!stopped_ && !(moving && Slide(navigation))) Request(navigation);
     return true;
 }
 
@@ -293,6 +346,14 @@ void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
         navigation.crowd()->updateAgentParameters(crowdIndex_, &params);
         std::copy(std::begin(wanted), std::end(wanted), appliedParams_);
     }
+    // This step's work for the crowd: avoiding others only with another agent or a wall in range
+    // at the last step (alone, the sampled velocity is the wanted one), and a shortcut check in turn.
+    dtCrowdAgent* agent = navigation.crowd()->getEditableAgent(crowdIndex_);
+    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (agent->nneis > 0 || agent->boundary.getSegmentCount() > 0) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if ((navigation.steps() + static_cast<std::uint64_t>(crowdIndex_)) % Navigation::kShortcutFrames == 0)
+        flags |= DT_CROWD_OPTIMIZE_VIS;
+    agent->params.updateFlags = flags;
 }
 
 void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {

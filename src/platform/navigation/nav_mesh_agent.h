@@ -34,7 +34,12 @@ public:
     bool updateRotation = true;
 
     // False (with a warning) when disabled, off the mesh, or the destination is not near it.
+    // A destination moved by at most kRetargetSlide from where the path was last planned to
+    // slides the end of the path along the mesh instead of planning it again (an agent after a
+    // moving target gets a new destination every frame); one further away, or that cannot be
+    // reached by sliding, plans the path again.
     bool SetDestination(const Vector3& target);
+    static constexpr float kRetargetSlide = 2.0f;
     const Vector3& destination() const { return destination_; }
 
     bool isStopped() const { return stopped_; }
@@ -72,6 +77,8 @@ private:
     bool Place(Navigation& navigation, const Vector3& at);
     void Leave(Navigation& navigation);
     void Request(Navigation& navigation);
+    bool Slide(Navigation& navigation);
+    std::uint32_t NearestTo(Navigation& navigation, const Vector3& target, Vector3& point);
     void HaltAt(Navigation& navigation);
     bool Pending(Navigation& navigation) const;
 
@@ -80,6 +87,13 @@ private:
     std::uint64_t triedPlacing_ = 0;  // the mesh generation a failed placement was tried on
     std::uint32_t targetPolygon_ = 0;
     Vector3 destination_{0, 0, 0};
+    Vector3 planned_{0, 0, 0};  // the destination the path was last planned to
+    // The last destination asked for and its nearest mesh point (a repeat needs no search).
+    Vector3 asked_{0, 0, 0};
+    Vector3 askedPoint_{0, 0, 0};
+    std::uint32_t askedPolygon_ = 0;
+    std::uint64_t askedGeneration_ = 0;
+    int askedMask_ = 0;
     Vector3 lastWritten_{0, 0, 0};
     bool wrote_ = false;
     bool hasDestination_ = false;

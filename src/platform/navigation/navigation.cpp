@@ -57,6 +57,7 @@ void Navigation::SetNavMesh(NavMeshPtr mesh) {
     crowd_ = nullptr;
     query_ = nullptr;
     crowdFilterMasks_.clear();
+    remembered_.clear();
     mesh_ = std::move(mesh);
     ++meshGeneration_;
     sceneIndex_ = engine_.activeSceneIndex();
@@ -71,7 +72,13 @@ void Navigation::SetNavMesh(NavMeshPtr mesh) {
         dtFreeNavMeshQuery(query_);
         crowd_ = nullptr;
         query_ = nullptr;
+        return;
     }
+    dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(kAvoidanceType);
+    avoidance.adaptiveDivs = kAvoidanceDivisions;
+    avoidance.adaptiveRings = kAvoidanceRings;
+    avoidance.adaptiveDepth = kAvoidanceDepth;
+    crowd_->setObstacleAvoidanceParams(kAvoidanceType, &avoidance);
 }
 
 void Navigation::FollowScene() {
@@ -140,6 +147,39 @@ std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, 
     return ref;
 }
 
+Navigation::RememberedPath* Navigation::FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon,
+                                                       int areaMask, const Vector3& from, const Vector3& to) {
+    const float drift = kPathReuseDrift * kPathReuseDrift;
+    for (RememberedPath& r : remembered_)
+        if (r.generation == meshGeneration_ && r.startPolygon == startPolygon && r.endPolygon == endPolygon &&
+            r.areaMask == areaMask && Vec3::SqrMagnitude(from - r.from) <= drift &&
+            Vec3::SqrMagnitude(to - r.to) <= drift)
+            return &r;
+    return nullptr;
+}
+
+void Navigation::Remember(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask, const Vector3& from,
+                          const Vector3& to, const std::vector<std::uint32_t>& polygons, int count) {
+    if (remembered_.size() < kRememberedPaths) remembered_.emplace_back();
+    // An empty slot, one of an older mesh, or else the least recently used.
+    RememberedPath* slot = &remembered_.front();
+    for (RememberedPath& r : remembered_) {
+        if (r.generation != meshGeneration_) {
+            slot = &r;
+            break;
+        }
+        if (r.lastUse < slot->lastUse) slot = &r;
+    }
+    slot->generation = meshGeneration_;
+    slot->startPolygon = startPolygon;
+    slot->endPolygon = endPolygon;
+    slot->areaMask = areaMask;
+    slot->from = from;
+    slot->to = to;
+    slot->polygons.assign(polygons.begin(), polygons.begin() + count);
+    slot->lastUse = ++pathUses_;
+}
+
 bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path) {
     FollowScene();
     path.corners.clear();
@@ -149,24 +189,36 @@ bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaM
     const dtPolyRef endRef = startRef ? NearestPolygon(to, areaMask, &end) : 0;
     if (!startRef || !endRef) return false;
     const dtQueryFilter& filter = *filter_;  // set up by NearestPolygon
-    path.polygons_.resize(kMaxPathPolygons);
     int count = 0;
-    const dtStatus status =
-        query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.polygons_.data(), &count, kMaxPathPolygons);
-    if (dtStatusFailed(status) || count == 0) return false;
-    const bool partial =
-        dtStatusDetail(status, DT_PARTIAL_RESULT) || path.polygons_[static_cast<std::size_t>(count - 1)] != endRef;
+    bool partial = false;
     Vector3 goal = end;
-    if (partial) {
-        float closest[3];
-        if (dtStatusSucceed(query_->closestPointOnPoly(path.polygons_[static_cast<std::size_t>(count - 1)], &end.x,
-                                                       closest, nullptr)))
-            goal = {closest[0], closest[1], closest[2]};
+    const std::uint32_t* polygons = nullptr;
+    if (RememberedPath* known = FindRemembered(startRef, endRef, areaMask, start, end)) {
+        known->lastUse = ++pathUses_;
+        polygons = known->polygons.data();
+        count = static_cast<int>(known->polygons.size());
+    } else {
+        ++pathSearches_;
+        path.polygons_.resize(kMaxPathPolygons);  // grows once; a path's storage is kept
+        const dtStatus status = query_->findPath(startRef, endRef, &start.x, &end.x, &filter, path.polygons_.data(),
+                                                 &count, kMaxPathPolygons);
+        if (dtStatusFailed(status) || count == 0) return false;
+        partial =
+            dtStatusDetail(status, DT_PARTIAL_RESULT) || path.polygons_[static_cast<std::size_t>(count - 1)] != endRef;
+        if (partial) {
+            float closest[3];
+            if (dtStatusSucceed(query_->closestPointOnPoly(path.polygons_[static_cast<std::size_t>(count - 1)], &end.x,
+                                                           closest, nullptr)))
+                goal = {closest[0], closest[1], closest[2]};
+        } else if (!dtStatusDetail(status, DT_OUT_OF_NODES)) {
+            Remember(startRef, endRef, areaMask, start, end, path.polygons_, count);
+        }
+        polygons = path.polygons_.data();
     }
     float straight[kMaxStraightPath * 3];
     int straightCount = 0;
-    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, path.polygons_.data(), count, straight, nullptr,
-                                                nullptr, &straightCount, kMaxStraightPath)))
+    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, polygons, count, straight, nullptr, nullptr,
+                                                &straightCount, kMaxStraightPath)))
         return false;
     path.corners.reserve(static_cast<std::size_t>(straightCount));
     for (int i = 0; i < straightCount; ++i)
@@ -243,7 +295,10 @@ void Navigation::Step(float dt) {
     const std::size_t count = agents_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->BeforeCrowd(*this);
-    if (crowd_ && dt > 0) crowd_->update(dt, nullptr);
+    if (crowd_ && dt > 0) {
+        crowd_->update(dt, nullptr);
+        ++steps_;
+    }
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->AfterCrowd(*this, dt);
 }

@@ -10,6 +10,7 @@
 // In the frame, Phase::Navigation: agents whose object was moved are warped, destinations are
 // handed to the crowd, the crowd moves every agent (steering, avoiding the others), and the
 // agents' objects are moved and turned. It runs after the delayed calls, before the animation step.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -65,6 +66,15 @@ class Navigation : public EngineService<Navigation> {
 public:
     static constexpr int kMaxAgents = 256;
     static constexpr float kMaxAgentRadius = 4.0f;
+    // How the crowd steers: agents avoid each other and walls with adaptive velocity sampling
+    // (7 directions on 2 rings, refined 3 times), and only while another agent or a wall is
+    // within their collision range; an agent's path is checked for a visible shortcut every
+    // kShortcutFrames steps (the agents take turns).
+    static constexpr int kAvoidanceType = 3;
+    static constexpr int kAvoidanceDivisions = 7;
+    static constexpr int kAvoidanceRings = 2;
+    static constexpr int kAvoidanceDepth = 3;
+    static constexpr int kShortcutFrames = 4;
     // How far from the mesh (across, up and down) a path's ends and an agent's destination are looked for.
     static inline const Vector3 kQueryExtents{2.0f, 4.0f, 2.0f};
 
@@ -85,7 +95,17 @@ public:
 
     // A path from `from` to `to` over the areas of `areaMask` into `path`. True when a path was
     // found, complete or partial; an end off the mesh gives an invalid path.
+    //
+    // Repeated queries are cheap: the polygons of a complete path are remembered, and a query
+    // between the same two polygons whose ends each lie within kPathReuseDrift of the ends the
+    // polygons were searched for walks them again (the corners are worked out afresh from the
+    // exact ends, so they run from `from` to `to` as a new search's would). Partial paths are
+    // always searched again: how near they get depends on the exact end. A new mesh forgets all.
     bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path);
+    static constexpr float kPathReuseDrift = 2.0f;
+    static constexpr std::size_t kRememberedPaths = 32;
+    // Searches over the polygons made by CalculatePath so far (remembered answers not counted).
+    std::uint64_t pathSearches() const { return pathSearches_; }
     // The nearest point of the mesh within `maxDistance` of `position`.
     bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask);
     // Walks the mesh surface from `from` towards `to`; true when an edge stops it first (the hit
@@ -104,10 +124,30 @@ public:
     // The nearest polygon within the query extents; 0 when none.
     std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest);
     std::uint64_t meshGeneration() const { return meshGeneration_; }
+    // Crowd steps taken so far.
+    std::uint64_t steps() const { return steps_; }
+    // A buffer of polygons for a step's own use (not kept across calls).
+    std::vector<std::uint32_t>& scratchPolygons() { return scratch_; }
 
 private:
+    // The polygons of a complete path found between two polygons, from and to the points given.
+    struct RememberedPath {
+        std::uint64_t generation = 0;  // of the mesh; 0 for an empty slot
+        std::uint32_t startPolygon = 0;
+        std::uint32_t endPolygon = 0;
+        int areaMask = 0;
+        Vector3 from{0, 0, 0};
+        Vector3 to{0, 0, 0};
+        std::vector<std::uint32_t> polygons;
+        std::uint64_t lastUse = 0;
+    };
+
     void FollowScene();
     void LoadSceneMesh();
+    RememberedPath* FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask,
+                                   const Vector3& from, const Vector3& to);
+    void Remember(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask, const Vector3& from,
+                  const Vector3& to, const std::vector<std::uint32_t>& polygons, int count);
 
     Engine& engine_;
     NavMeshPtr mesh_;
@@ -118,6 +158,11 @@ private:
     std::vector<Ref<NavMeshAgent>> agents_;
     GeometrySource geometry_;
     std::uint64_t meshGeneration_ = 0;
+    std::vector<RememberedPath> remembered_;
+    std::uint64_t pathUses_ = 0;
+    std::uint64_t pathSearches_ = 0;
+    std::vector<std::uint32_t> scratch_;
+    std::uint64_t steps_ = 0;
     // The scene the mesh belongs to, and the time since its load when last looked at.
     int sceneIndex_ = -2;
     float sinceSceneLoad_ = 0;

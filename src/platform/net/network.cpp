@@ -52,9 +52,9 @@ const MethodInfo* StrictMethod(const ClassInfo& info, std::string_view method, c
 }
 
 bool HasRemoteNamed(const ClassInfo& info, std::string_view method) {
-    for (const ClassInfo* c = &info; c; c = c->base())
-        for (const MethodInfo& m : c->OwnMethods())
-            if (m.remote && m.name == method) return true;
+    if (const auto* named = info.MethodsNamed(method))
+        for (const MethodInfo* m : *named)
+            if (m->remote) return true;
     return false;
 }
 
@@ -407,6 +407,39 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
         Log::Warning(fmt::format("Network: remote call {} not sent: no view {}", method, ViewValue(viewId)));
         return;
     }
+    const bool runsHere = mode == SendMode::All || mode == SendMode::AllBuffered ||
+                          (mode == SendMode::Host && role_ == NetworkRole::Host);
+    // A host with nobody to hear the call keeps no bytes of it: it only runs here. The call is
+    // refused alike either way (arguments that cannot travel, a message over the limit).
+    const bool sendsBytes =
+        role_ == NetworkRole::Client || (mode != SendMode::Host && (net::IsBuffered(mode) || HasWelcomedPeer()));
+    if (!sendsBytes) {
+        if (auto fault = RpcFault(method, args)) {
+            Log::Error(fmt::format("Network: remote call {} not sent ({})", method, net::WireFaultName(*fault)));
+            return;
+        }
+        if (runsHere) DispatchLocal(*view, std::string(method), args, player_);
+        return;
+    }
+    net::RpcMessage message = MakeRpc(viewId, method, mode, args);
+    net::Encoded encoded = net::Encode(message);
+    if (!encoded.ok()) {
+        Log::Error(fmt::format("Network: remote call {} not sent ({})", method, net::WireFaultName(encoded.fault)));
+        return;
+    }
+    if (role_ == NetworkRole::Client) {
+        // The sender's own copy runs first, inside the send.
+        if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
+        SendToHost(encoded.bytes);
+        return;
+    }
+    if (net::IsBuffered(mode)) AddBacklog(false, 0, message.view, encoded.bytes);
+    if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
+    // The handler may have destroyed the view or ended the session.
+    if (role_ == NetworkRole::Host) SendToClients(encoded.bytes, 0);
+}
+
+net::RpcMessage Network::MakeRpc(NetworkViewId viewId, std::string_view method, SendMode mode, const Args& args) const {
     net::RpcMessage message;
     message.view = ViewValue(viewId);
     message.method = std::string(method);
@@ -416,27 +449,38 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
     message.mode = mode;
     message.sender = player_;
     message.args = args;
-    net::Encoded encoded = net::Encode(message);
-    if (!encoded.ok()) {
-        Log::Error(fmt::format("Network: remote call {} not sent ({})", method, net::WireFaultName(encoded.fault)));
-        return;
+    return message;
+}
+
+std::optional<net::WireFault> Network::RpcFault(std::string_view method, const Args& args) const {
+    // Plainly fine: few arguments of kinds that travel, far below the size limit (each argument
+    // other than a text takes at most 20 bytes, the rest of the message at most 32 besides the
+    // name). Anything else is encoded for the exact answer.
+    bool plain = args.size() <= net::kMaxArguments;
+    std::size_t bound = 32 + method.size() + 20 * args.size();
+    for (const Value& v : args) {
+        switch (v.Kind()) {
+            case ValueKind::Int:
+            case ValueKind::Float:
+            case ValueKind::Bool:
+            case ValueKind::Vector3:
+            case ValueKind::Quaternion:
+            case ValueKind::NetworkPlayer:
+            case ValueKind::NetworkViewId: break;
+            case ValueKind::Text: bound += v.As<std::string>()->size(); break;
+            default: plain = false; break;
+        }
     }
-    const bool runsHere = mode == SendMode::All || mode == SendMode::AllBuffered ||
-                          (mode == SendMode::Host && role_ == NetworkRole::Host);
-    if (role_ == NetworkRole::Client) {
-        // The sender's own copy runs first, inside the send.
-        if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
-        SendToHost(encoded.bytes);
-        return;
-    }
-    if (mode != SendMode::Host) {
-        if (net::IsBuffered(mode)) AddBacklog(false, 0, message.view, encoded.bytes);
-        if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
-        // The handler may have destroyed the view or ended the session.
-        if (role_ == NetworkRole::Host) SendToClients(encoded.bytes, 0);
-        return;
-    }
-    DispatchLocal(*view, message.method, message.args, player_);
+    if (plain && bound <= net::kMaxMessageSize) return std::nullopt;
+    net::Encoded encoded = net::Encode(MakeRpc(NetworkViewId{}, method, SendMode::Host, args));
+    if (encoded.ok()) return std::nullopt;
+    return encoded.fault;
+}
+
+bool Network::HasWelcomedPeer() const {
+    for (const auto& [id, peer] : peers_)
+        if (peer.welcomed) return true;
+    return false;
 }
 
 // --- views and objects --------------------------------------------------------------------------

@@ -245,6 +245,10 @@ private:
     void HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& hello);
     void HostPeerLeft(net::PeerId peer);
     void HostRelayRpc(int fromPlayer, net::RpcMessage& message);
+    net::RpcMessage MakeRpc(NetworkViewId view, std::string_view method, net::SendMode mode, const Args& args) const;
+    // Why a remote call with these arguments cannot be sent; none when it can.
+    std::optional<net::WireFault> RpcFault(std::string_view method, const Args& args) const;
+    bool HasWelcomedPeer() const;
     bool CheckSender(const net::RpcMessage& message, const NetworkView& view) const;
     GameObject* MakeInstance(net::InstantiateMessage& message, const std::function<void()>& announce);
     void DestroyLocal(NetworkView& view, std::vector<std::uint32_t>* views);

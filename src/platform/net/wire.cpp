@@ -76,6 +76,10 @@ public:
         std::uint32_t bits = Raw<std::uint32_t>();
         float v;
         std::memcpy(&v, &bits, 4);
+        if (!std::isfinite(v)) {
+            Fail(WireFault::NotFinite);
+            return 0.0f;
+        }
         return v;
     }
     bool Bool() {
@@ -389,6 +393,7 @@ std::string_view WireFaultName(WireFault fault) {
         case WireFault::TooManyItems: return "too many items";
         case WireFault::UnsendableArgument: return "argument of a kind that cannot travel";
         case WireFault::TooLong: return "text too long";
+        case WireFault::NotFinite: return "number that is not finite";
     }
     return "unknown fault";
 }
@@ -463,7 +468,12 @@ void StateStream::Serialize(float& value) {
         Put(&value, 4);
     } else {
         float v;
-        if (Take(&v, 4)) value = v;
+        if (!Take(&v, 4)) return;
+        if (!std::isfinite(v)) {
+            ok_ = false;
+            return;
+        }
+        value = v;
     }
 }
 
@@ -487,9 +497,12 @@ void StateStream::Serialize(bool& value) {
 }
 
 void StateStream::Serialize(Vector3& value) {
-    Serialize(value.x);
-    Serialize(value.y);
-    Serialize(value.z);
+    // Read whole: a vector with one bad component is left alone.
+    Vector3 v = value;
+    Serialize(v.x);
+    Serialize(v.y);
+    Serialize(v.z);
+    if (writing_ || ok_) value = v;
 }
 
 void StateStream::Serialize(Quaternion& value) {

@@ -3,7 +3,9 @@
 // clients, and the master-server requests and replies. Every message is one kind byte and its body;
 // numbers are little-endian, texts are a u32 length and UTF-8 bytes, a call's arguments are a tag
 // byte and the value. Decoding never trusts the input: any malformed message is refused with the
-// kind of fault, which is what the receiver logs (never the peer's bytes).
+// kind of fault, which is what the receiver logs (never the peer's bytes). A float that is not a
+// finite number (NaN, infinity) makes a message malformed wherever it stands (call arguments,
+// poses, the movement stream), so none reaches positions, health or timers.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -146,6 +148,7 @@ enum class WireFault : std::uint8_t {
     TooManyItems,
     UnsendableArgument,
     TooLong,
+    NotFinite,
 };
 std::string_view WireFaultName(WireFault fault);
 
@@ -173,7 +176,8 @@ public:
     static StateStream Reader(std::span<const std::uint8_t> bytes) { return StateStream(false, bytes); }
 
     bool isWriting() const { return writing_; }
-    // False once a read ran past the end or a write past kMaxStateBytes; later calls do nothing.
+    // False once a read ran past the end or met a float that is not finite, or a write ran past
+    // kMaxStateBytes; later calls do nothing, and a failed read leaves its value alone.
     bool ok() const { return ok_; }
     const Bytes& bytes() const { return out_; }
 

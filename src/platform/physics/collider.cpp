@@ -26,6 +26,8 @@ void Collider::SetTrigger(bool trigger) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+    // Most scenes have no body at all most of the time: then there is nothing to look for.
+    if (Rigidbody::count() == 0) return nullptr;
     return gameObject().GetComponentInParent<Rigidbody>();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/bullet_shapes.h"
+#include "platform/physics/overlap_tests.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/services/camera.h"
 
@@ -72,6 +73,7 @@ void CallHook(Component& c, const char* hook, Fn&& fn) {
 
 struct ColliderRecord {
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's own, for its whole life
     std::uint64_t order = 0;
     btCollisionObject object;
     BulletShape shape;
@@ -90,11 +92,12 @@ struct ColliderRecord {
     // pair where neither side changed keeps its answer (static volumes on static geometry cost
     // nothing after the first test).
     struct PairAnswer {
+        const ColliderRecord* other = nullptr;
         std::uint64_t selfChanged = 0;
         std::uint64_t otherChanged = 0;
         bool overlaps = false;
     };
-    std::unordered_map<const ColliderRecord*, PairAnswer> pairAnswers;
+    std::vector<PairAnswer> pairAnswers;  // in the broadphase's order of the last step
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -169,11 +172,16 @@ struct Physics::Impl {
         if (byCollider.count(&c)) return;
         auto record = std::make_unique<ColliderRecord>();
         record->collider = &c;
+        record->transform = &c.transform();
         record->order = c.creationOrder();
         record->object.setUserPointer(record.get());
         record->object.setUserIndex(kKindCollider);
         ColliderRecord* raw = record.get();
         byCollider[&c] = raw;
+        ordered.insert(
+            std::upper_bound(ordered.begin(), ordered.end(), raw,
+                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; }),
+            raw);
         colliders[record->order] = std::move(record);
         Refresh(*raw, true);
         ++version;
@@ -186,19 +194,17 @@ struct Physics::Impl {
         if (record->inWorld) world->removeCollisionObject(&record->object);
         byCollider.erase(it);
         std::uint64_t order = record->order;
+        std::erase(ordered, record);
         colliders.erase(order);
         ++version;
         // Exits at once, while the collider still exists.
         std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
-        for (auto p = triggerPairs.begin(); p != triggerPairs.end();) {
-            if (p->first.first == order || p->first.second == order) {
-                // A pair whose enter has not been told yet leaves without a word.
-                if (p->second.announced) exits.emplace_back(p->second.a, p->second.b);
-                p = triggerPairs.erase(p);
-            } else {
-                ++p;
-            }
-        }
+        std::erase_if(triggerPairs, [&](const KeyedTriggerPair& p) {
+            if (p.first.first != order && p.first.second != order) return false;
+            // A pair whose enter has not been told yet leaves without a word.
+            if (p.second.announced) exits.emplace_back(p.second.a, p.second.b);
+            return true;
+        });
         std::vector<std::pair<PairKey, CollisionPair>> collisionExits;
         for (auto p = collisionPairs.begin(); p != collisionPairs.end();) {
             if (p->first.first == order || p->first.second == order) {
@@ -215,13 +221,18 @@ struct Physics::Impl {
     // Builds the shape when its description or the scale changed, and sets the world pose.
     void Refresh(ColliderRecord& r, bool force) {
         Collider& c = *r.collider;
-        Transform& t = c.transform();
+        Transform& t = *r.transform;
         ShapeSpec spec = c.shape();
-        Vector3 scale = t.lossyScale();
         bool trigger = c.isTrigger;
         // Whether a body moves the collider changes with the bodies in play or the hierarchy (a new
         // parent is a new world pose).
         const std::uint64_t poseStamp = t.worldPoseStamp();
+        // Nothing along its line of ancestors changed (pose, scale or parent) since the last time:
+        // only the description, the trigger flag or the bodies in play can differ.
+        if (!force && r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
+            trigger == r.trigger && r.ownedNow == r.ownedByBody && spec == r.spec)
+            return;
+        Vector3 scale = t.lossyScale();
         if (force || !r.built || r.ownedAsOf != bodiesVersion || r.ownedStamp != poseStamp) {
             r.ownedNow = MovedByBody(c);
             r.ownedAsOf = bodiesVersion;
@@ -251,7 +262,7 @@ struct Physics::Impl {
                     kPhysicsLogTag);
             if (r.shape.shape) r.object.setCollisionShape(r.shape.shape.get());
         }
-        r.stamp = t.worldPoseStamp();
+        r.stamp = poseStamp;
         Vector3 position = t.position();
         Quaternion rotation = t.rotation();
         bool moved = rebuild || position != r.position || rotation != r.rotation;
@@ -284,7 +295,7 @@ struct Physics::Impl {
 
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
-        for (auto& [order, record] : colliders) Refresh(*record, false);
+        for (std::size_t i = 0; i < ordered.size(); ++i) Refresh(*ordered[i], false);
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
@@ -293,8 +304,10 @@ struct Physics::Impl {
     void SyncIfMoved() {
         if (syncedVersion != version) return Sync();
         if (syncedPoses == Transform::poseChanges()) return;
-        for (auto& [order, record] : colliders)
-            if (record->collider->transform().worldPoseStamp() > record->stamp) Refresh(*record, false);
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            ColliderRecord* record = ordered[i];
+            if (record->transform->worldPoseStamp() > record->stamp) Refresh(*record, false);
+        }
         syncedPoses = Transform::poseChanges();
     }
 
@@ -481,6 +494,7 @@ struct Physics::Impl {
         Ref<Collider> a, b;  // a made first
         bool announced = false;
     };
+    using KeyedTriggerPair = std::pair<PairKey, TriggerPair>;
 
     static std::vector<Ref<Component>> Receivers(Collider& c) {
         std::vector<Ref<Component>> out;
@@ -529,87 +543,106 @@ struct Physics::Impl {
         if (Collider* cb = b.Get(); cb && a) SendTriggerTo(kind, *cb, a);
     }
 
+    // Whether two colliders meet deeper than the overlap depth: primitives and meshes by our own
+    // exact tests, the rest (box against box) by Bullet's contact test.
+    bool PairOverlaps(ColliderRecord& self, ColliderRecord& other) {
+        OverlapAnswer answer = ShapesOverlap(self.shape, self.object.getWorldTransform(), other.shape,
+                                             other.object.getWorldTransform(), kOverlapDepth);
+        if (answer != OverlapAnswer::Unknown) return answer == OverlapAnswer::Yes;
+        struct Found : btCollisionWorld::ContactResultCallback {
+            bool hit = false;
+            bool needsCollision(btBroadphaseProxy*) const override { return true; }
+            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                if (point.getDistance() <= -kOverlapDepth) hit = true;
+                return 0;
+            }
+        } found;
+        world->contactPairTest(&self.object, &other.object, found);
+        return found.hit;
+    }
+
+    // Whether the trigger pass looks at the pair from `self` (a trigger): not itself, not its own
+    // object, a pair of triggers from the older one only, and layers that meet.
+    bool TriggerMeets(const ColliderRecord& self, const btBroadphaseProxy* proxy) const {
+        if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* other = static_cast<const ColliderRecord*>(object->getUserPointer());
+        if (other == &self || &other->collider->gameObject() == &self.collider->gameObject()) return false;
+        if (other->trigger && other->order < self.order) return false;
+        return LayersMeet(&self.object, object);
+    }
+
     void TriggerPass() {
         // The colliders whose bounds meet a trigger's, in the broadphase's order (what a contact
         // test of the whole world would visit).
         struct Candidates : btBroadphaseAabbCallback {
             const btBroadphaseProxy* own = nullptr;
-            std::vector<btBroadphaseProxy*> proxies;
+            std::vector<btBroadphaseProxy*>* proxies = nullptr;
             bool process(const btBroadphaseProxy* proxy) override {
-                if (proxy != own) proxies.push_back(const_cast<btBroadphaseProxy*>(proxy));
+                if (proxy != own) proxies->push_back(const_cast<btBroadphaseProxy*>(proxy));
                 return true;
             }
         };
-        struct Found : btCollisionWorld::ContactResultCallback {
-            Impl* impl;
-            ColliderRecord* self;
-            std::vector<ColliderRecord*> hits;
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
-                auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                auto* other = static_cast<ColliderRecord*>(object->getUserPointer());
-                if (other == self || &other->collider->gameObject() == &self->collider->gameObject()) return false;
-                // A pair of triggers is found from the older one only.
-                if (other->trigger && other->order < self->order) return false;
-                return impl->LayersMeet(&self->object, object);
-            }
-            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                                     const btCollisionObjectWrapper* b, int, int) override {
-                if (point.getDistance() > -kOverlapDepth) return 0;
-                const btCollisionObject* otherObject =
-                    a->getCollisionObject() == &self->object ? b->getCollisionObject() : a->getCollisionObject();
-                auto* other = static_cast<ColliderRecord*>(otherObject->getUserPointer());
-                if (hits.empty() || hits.back() != other) hits.push_back(other);
-                return 0;
-            }
-        };
-        std::map<PairKey, TriggerPair> now;
-        for (auto& [order, record] : colliders) {
-            if (!record->trigger || !record->inWorld) continue;
-            Found found;
-            found.impl = this;
-            found.self = record.get();
-            ColliderRecord& self = *record;
+        std::vector<KeyedTriggerPair>& now = scratchPairs;
+        now.clear();
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            ColliderRecord& self = *ordered[i];
+            if (!self.trigger || !self.inWorld) continue;
             Candidates candidates;
             candidates.own = self.object.getBroadphaseHandle();
+            candidates.proxies = &scratchProxies;
+            scratchProxies.clear();
             btVector3 aabbMin, aabbMax;
             self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), aabbMin, aabbMax);
             world->getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
-            std::unordered_map<const ColliderRecord*, ColliderRecord::PairAnswer> answers;
-            for (btBroadphaseProxy* proxy : candidates.proxies) {
-                if (!found.needsCollision(proxy)) continue;
-                auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                auto* other = static_cast<ColliderRecord*>(object->getUserPointer());
-                auto known = self.pairAnswers.find(other);
+            std::vector<ColliderRecord::PairAnswer>& answers = scratchAnswers;
+            answers.clear();
+            const ColliderRecord* last = nullptr;
+            for (btBroadphaseProxy* proxy : scratchProxies) {
+                if (!TriggerMeets(self, proxy)) continue;
+                auto* other = static_cast<ColliderRecord*>(
+                    static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+                // The last step's answers come in nearly the same order: look from where the
+                // previous one was found.
                 ColliderRecord::PairAnswer answer;
-                if (known != self.pairAnswers.end() && known->second.selfChanged == self.changed &&
-                    known->second.otherChanged == other->changed) {
-                    answer = known->second;
-                } else {
-                    Found pair;
-                    pair.impl = this;
-                    pair.self = &self;
-                    world->contactPairTest(&self.object, object, pair);
-                    answer = ColliderRecord::PairAnswer{self.changed, other->changed, !pair.hits.empty()};
+                bool known = false;
+                const std::size_t count = self.pairAnswers.size();
+                for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
+                    const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
+                    if (old.other != other) continue;
+                    if (old.selfChanged == self.changed && old.otherChanged == other->changed) {
+                        answer = old;
+                        known = true;
+                    }
+                    break;
                 }
-                answers[other] = answer;
-                if (answer.overlaps && (found.hits.empty() || found.hits.back() != other)) found.hits.push_back(other);
+                if (!known)
+                    answer =
+                        ColliderRecord::PairAnswer{other, self.changed, other->changed, PairOverlaps(self, *other)};
+                answers.push_back(answer);
+                if (!answer.overlaps || other == last) continue;
+                last = other;
+                PairKey key = KeyOf(self.order, other->order);
+                ColliderRecord* first = self.order < other->order ? &self : other;
+                ColliderRecord* second = first == &self ? other : &self;
+                now.push_back({key, TriggerPair{first->collider, second->collider, false}});
             }
-            self.pairAnswers = std::move(answers);
-            for (ColliderRecord* other : found.hits) {
-                PairKey key = KeyOf(record->order, other->order);
-                if (now.count(key)) continue;
-                ColliderRecord* first = record->order < other->order ? record.get() : other;
-                ColliderRecord* second = first == record.get() ? other : record.get();
-                now.emplace(key, TriggerPair{first->collider, second->collider, false});
-            }
+            self.pairAnswers.swap(answers);
         }
+        // One entry per pair, in pair order (the first finder of a pair keeps it).
+        std::stable_sort(now.begin(), now.end(),
+                         [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
+        now.erase(std::unique(now.begin(), now.end(),
+                              [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
+                  now.end());
         struct Pending {
             TriggerEvent kind;
             PairKey key;
             Ref<Collider> a, b;
         };
         std::vector<Pending> events;
+        events.reserve(now.size() + triggerPairs.size());
         auto old = triggerPairs.begin();
         auto cur = now.begin();
         while (old != triggerPairs.end() || cur != now.end()) {
@@ -628,14 +661,14 @@ struct Physics::Impl {
                 ++cur;
             }
         }
-        triggerPairs = std::move(now);
-        std::stable_sort(events.begin(), events.end(),
-                         [](const Pending& x, const Pending& y) { return x.key < y.key; });
+        triggerPairs.swap(now);
+        // The events are already in pair order (both lists are).
         for (const Pending& e : events) {
             // A side that left play meanwhile has had its exit already.
             if (e.kind != TriggerEvent::Exit) {
-                auto it = triggerPairs.find(e.key);
-                if (it == triggerPairs.end()) continue;
+                auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), e.key,
+                                           [](const KeyedTriggerPair& p, const PairKey& key) { return p.first < key; });
+                if (it == triggerPairs.end() || it->first != e.key) continue;
                 it->second.announced = true;
             }
             SendTrigger(e.kind, e.a, e.b);
@@ -745,7 +778,12 @@ struct Physics::Impl {
     std::unordered_map<const Collider*, ColliderRecord*> byCollider;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
     std::vector<Rigidbody*> bodyOrder;
-    std::map<PairKey, TriggerPair> triggerPairs;
+    std::vector<ColliderRecord*> ordered;        // the colliders in play, in creation order
+    std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
+    // Lists the trigger pass reuses from step to step.
+    std::vector<KeyedTriggerPair> scratchPairs;
+    std::vector<btBroadphaseProxy*> scratchProxies;
+    std::vector<ColliderRecord::PairAnswer> scratchAnswers;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t changeCounter = 0;
@@ -895,7 +933,8 @@ void Physics::Simulate() {
     impl_->world->stepSimulation(Clock::kFixedDeltaTime, 0, Clock::kFixedDeltaTime);
     impl_->AfterStep();
     for (FixedJoint* joint : std::vector<FixedJoint*>(impl_->joints)) joint->CheckBroken();
-    impl_->Sync();
+    // No game code ran since the sync above: only the bodies' poses are new.
+    impl_->SyncIfMoved();
     impl_->TriggerPass();
     impl_->CollisionPass();
 }
@@ -1029,8 +1068,15 @@ bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3
 }
 
 // The broadphase walk of a cast: every collider whose box the ray crosses is tested in turn.
+struct RayHitFound {
+    const ColliderRecord* record;
+    btScalar t;
+    btVector3 normal;
+};
+
 struct RayCaster : btBroadphaseRayCallback {
-    RayCaster(const btVector3& from, const btVector3& unit, btScalar length, QueryFilter filter, bool all)
+    RayCaster(const btVector3& from, const btVector3& unit, btScalar length, QueryFilter filter,
+              std::vector<RayHitFound>* all)
         : from(from), dir(unit), length(length), filter(filter), all(all), best(length) {
         for (int a = 0; a < 3; ++a) {
             m_rayDirectionInverse[a] = unit[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[a];
@@ -1046,7 +1092,7 @@ struct RayCaster : btBroadphaseRayCallback {
         btVector3 n;
         if (!RayCollider(*r, from, dir, all ? length : best, t, n)) return true;
         if (all) {
-            hits.push_back({r, t, n});
+            all->push_back({r, t, n});
         } else if (t <= best) {
             if (t == best && record && record->order < r->order) return true;
             best = t;
@@ -1055,19 +1101,13 @@ struct RayCaster : btBroadphaseRayCallback {
         }
         return true;
     }
-    struct One {
-        const ColliderRecord* record;
-        btScalar t;
-        btVector3 normal;
-    };
     btVector3 from, dir;
     btScalar length;
     QueryFilter filter;
-    bool all;
+    std::vector<RayHitFound>* all;  // every hit, or none for the nearest only
     btScalar best;
     const ColliderRecord* record = nullptr;
     btVector3 normal{0, 0, 0};
-    std::vector<One> hits;
 };
 
 RaycastHit MakeHit(const ColliderRecord& record, const btVector3& from, const btVector3& unit, btScalar distance,
@@ -1091,7 +1131,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     impl_->SyncIfMoved();
     float reach = std::min(maxDistance, kLongestRay);
     btVector3 from = ToBt(origin), unit = ToBt(direction / length);
-    RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, false);
+    RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, nullptr);
     impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
     if (!caster.record) return false;
     hit = MakeHit(*caster.record, from, unit, caster.best, caster.normal);
@@ -1116,14 +1156,18 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     impl_->SyncIfMoved();
     float reach = std::min(maxDistance, kLongestRay);
     btVector3 from = ToBt(origin), unit = ToBt(direction / length);
-    RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, true);
+    // Casts run no game code: one list serves them all.
+    static thread_local std::vector<RayHitFound> hits;
+    hits.clear();
+    RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, &hits);
     impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
     // Nearest first, ties in creation order.
-    std::sort(caster.hits.begin(), caster.hits.end(), [](const auto& a, const auto& b) {
+    std::sort(hits.begin(), hits.end(), [](const RayHitFound& a, const RayHitFound& b) {
         if (a.t != b.t) return a.t < b.t;
         return a.record->order < b.record->order;
     });
-    for (const auto& h : caster.hits) out.push_back(MakeHit(*h.record, from, unit, h.t, h.normal));
+    out.reserve(hits.size());
+    for (const RayHitFound& h : hits) out.push_back(MakeHit(*h.record, from, unit, h.t, h.normal));
     return out;
 }
 

@@ -65,6 +65,20 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
     AddForce(transform().TransformDirection(force), mode);
 }
 
+namespace {
+std::size_t bodyCount = 0;
+}  // namespace
+
+Rigidbody::Rigidbody() {
+    ++bodyCount;
+}
+Rigidbody::~Rigidbody() {
+    --bodyCount;
+}
+std::size_t Rigidbody::count() {
+    return bodyCount;
+}
+
 void Rigidbody::OnEnable() {
     Physics::Of(engine()).AddBody(*this);
 }

@@ -13,6 +13,7 @@
 // Scene data fields: "mass" (1), "drag" (0), "angularDrag" (0.05), "useGravity" (true),
 // "isKinematic" (false), "freezeRotation" (false). FixedJoint: "connectedBody" (a reference),
 // "breakForce" (never breaks: the largest float).
+#include <cstddef>
 #include <limits>
 
 #include "platform/base/math.h"
@@ -31,6 +32,11 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 class Rigidbody final : public Component {
     GRELL_COMPONENT(Rigidbody)
 public:
+    Rigidbody();
+    ~Rigidbody() override;
+    // How many bodies exist, in play or not, in every engine: with none, no collider has one.
+    static std::size_t count();
+
     float mass = 1.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;

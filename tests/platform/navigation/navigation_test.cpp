@@ -1,8 +1,14 @@
 // Navigation meshes built from small hand-made floors: path queries, samples, rays, the stored
 // form, and agents stepped frame by frame.
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -160,6 +166,169 @@ TEST_F(NavigationTest, TheStoredFormReadsBackAndBadBytesAreRefused) {
     (void)flipped;  // a flipped byte inside a tile's polygons is not detectable by size; not asserted
 }
 
+TEST_F(NavigationTest, RepeatedPathQueriesReuseTheSearchUntilTheMeshOrTheEndsChange) {
+    navigation.SetNavMesh(Islands());
+    const int all = NavAreas::kAllAreas;
+    NavMeshPath path;
+    ASSERT_TRUE(navigation.CalculatePath({2, 0, 8}, {8, 0, 8}, all, path));
+    EXPECT_EQ(navigation.pathSearches(), 1u);
+    const std::size_t bends = path.corners.size();
+
+    // Both ends moved a little: the same polygons, walked again from the new ends.
+    ASSERT_TRUE(navigation.CalculatePath({2.2f, 0, 8.1f}, {8.1f, 0, 8.2f}, all, path));
+    EXPECT_EQ(navigation.pathSearches(), 1u);
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    EXPECT_EQ(path.corners.size(), bends);
+    EXPECT_LT(Flat(path.corners.front(), {2.2f, 0, 8.1f}), 1e-3f);
+    EXPECT_LT(Flat(path.corners.back(), {8.1f, 0, 8.2f}), 1e-3f);
+
+    struct Case {
+        const char* what;
+        Vector3 from, to;
+        int mask;
+    };
+    const Case searched[] = {
+        {"an end moved beyond the reuse drift", {2, 0, 8}, {8, 0, 8 - Navigation::kPathReuseDrift - 0.5f}, all},
+        {"another area mask", {2, 0, 8}, {8, 0, 8}, NavMesh::AreaMask("Walkable")},
+        {"a partial path (how near it gets depends on the exact end)", {2, 0, 5}, {20, 0, 5}, all},
+        {"the same partial path again", {2, 0, 5}, {20, 0, 5}, all},
+    };
+    for (const Case& c : searched) {
+        const std::uint64_t before = navigation.pathSearches();
+        EXPECT_TRUE(navigation.CalculatePath(c.from, c.to, c.mask, path)) << c.what;
+        EXPECT_EQ(navigation.pathSearches(), before + 1) << c.what;
+    }
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
+
+    // A new mesh forgets every path: the wall is gone, so the way is straight.
+    NavMeshInput open;
+    AddFloor(open, 0, 0, 10, 10);
+    navigation.SetNavMesh(NavMesh::Build(open).value());
+    const std::uint64_t before = navigation.pathSearches();
+    ASSERT_TRUE(navigation.CalculatePath({2, 0, 8}, {8, 0, 8}, all, path));
+    EXPECT_EQ(navigation.pathSearches(), before + 1);
+    EXPECT_EQ(path.corners.size(), 2u);
+}
+
+// The largest map's baked mesh, as the game loads it.
+NavMeshPtr BakedLargestMap() {
+    std::ifstream in(std::string(GRELL_CONTENT_DIR) + "/resources/NavMeshes/DinoWorldTwoRivers.bytes",
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto mesh = NavMesh::Load(bytes.str());
+    EXPECT_TRUE(mesh) << (mesh ? "" : mesh.error());
+    return mesh ? mesh.value() : nullptr;
+}
+
+// A path query straight on Detour with a query of its own, as CalculatePath answers it.
+struct FreshQuery {
+    explicit FreshQuery(const NavMesh& mesh) {
+        query = dtAllocNavMeshQuery();
+        query->init(&mesh.detour(), 16384);
+        filter.setIncludeFlags(0xffff);
+        for (std::size_t i = 0; i < NavAreas::kCosts.size(); ++i)
+            filter.setAreaCost(static_cast<int>(i), NavAreas::kCosts[i]);
+    }
+    ~FreshQuery() { dtFreeNavMeshQuery(query); }
+    FreshQuery(const FreshQuery&) = delete;
+    FreshQuery& operator=(const FreshQuery&) = delete;
+
+    NavMeshPathStatus Path(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) {
+        corners.clear();
+        const float extents[3] = {2, 4, 2};
+        dtPolyRef startRef = 0, endRef = 0;
+        float start[3], end[3];
+        query->findNearestPoly(&from.x, extents, &filter, &startRef, start);
+        query->findNearestPoly(&to.x, extents, &filter, &endRef, end);
+        if (!startRef || !endRef) return NavMeshPathStatus::PathInvalid;
+        std::vector<dtPolyRef> polys(4096);
+        int count = 0;
+        const dtStatus status = query->findPath(startRef, endRef, start, end, &filter, polys.data(), &count, 4096);
+        if (dtStatusFailed(status) || count == 0) return NavMeshPathStatus::PathInvalid;
+        const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[count - 1] != endRef;
+        float goal[3] = {end[0], end[1], end[2]};
+        if (partial) query->closestPointOnPoly(polys[count - 1], end, goal, nullptr);
+        std::vector<float> straight(1024 * 3);
+        int straightCount = 0;
+        query->findStraightPath(start, goal, polys.data(), count, straight.data(), nullptr, nullptr, &straightCount,
+                                1024);
+        for (int i = 0; i < straightCount; ++i)
+            corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+        return partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    }
+
+    dtNavMeshQuery* query;
+    dtQueryFilter filter;
+};
+
+float Length(const std::vector<Vector3>& corners) {
+    float length = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i) length += Vec3::Distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+// A follower walking after a target that wanders, asking for the way every frame as a bodyguard
+// does: every answer has a fresh search's status and ends; the corners are a fresh search's
+// nearly always, and otherwise go another way of about the same length.
+TEST_F(NavigationTest, RepeatedQueriesOnTheBakedMapAnswerAsAFreshSearch) {
+    NavMeshPtr mesh = BakedLargestMap();
+    ASSERT_NE(mesh, nullptr);
+    navigation.SetNavMesh(mesh);
+    FreshQuery fresh(*mesh);
+    std::uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const Vector3 low = mesh->boundsMin(), high = mesh->boundsMax();
+    auto somewhere = [&] {
+        for (;;) {
+            const Vector3 guess{low.x + next() * (high.x - low.x), 0, low.z + next() * (high.z - low.z)};
+            NavMeshHit hit;
+            for (float y = low.y; y <= high.y; y += 4)
+                if (navigation.SamplePosition({guess.x, y, guess.z}, hit, 2.0f, NavAreas::kAllAreas))
+                    return hit.position;
+        }
+    };
+    int queries = 0, sameCorners = 0;
+    NavMeshPath path;
+    std::vector<Vector3> expected;
+    for (int walk = 0; walk < 12; ++walk) {
+        Vector3 follower = somewhere();
+        Vector3 target = somewhere();
+        for (int frame = 0; frame < 240; ++frame) {
+            const bool found = navigation.CalculatePath(follower, target, NavAreas::kAllAreas, path);
+            const NavMeshPathStatus status = fresh.Path(follower, target, expected);
+            ++queries;
+            ASSERT_EQ(path.status, status) << "walk " << walk << ", frame " << frame;
+            ASSERT_EQ(found, status != NavMeshPathStatus::PathInvalid);
+            if (!found) break;
+            ASSERT_FALSE(path.corners.empty());
+            EXPECT_LT(Vec3::Distance(path.corners.front(), expected.front()), 1e-4f);
+            EXPECT_LT(Vec3::Distance(path.corners.back(), expected.back()), 1e-4f);
+            bool same = path.corners.size() == expected.size();
+            for (std::size_t i = 0; same && i < expected.size(); ++i)
+                same = Vec3::Distance(path.corners[i], expected[i]) < 1e-4f;
+            sameCorners += same ? 1 : 0;
+            // The polygons were found for ends at most the drift away from these.
+            EXPECT_LE(path.Length(), Length(expected) + 4 * Navigation::kPathReuseDrift)
+                << "walk " << walk << ", frame " << frame;
+            // The follower walks 6 m/s towards its next corner; the target strolls in a circle.
+            if (path.corners.size() > 1) {
+                const Vector3 step = path.corners[1] - follower;
+                const float d = Vec3::Magnitude(step);
+                follower = d > 0.1f ? follower + step * (0.1f / d) : path.corners[1];
+            }
+            const float angle = static_cast<float>(frame) * 0.02f;
+            target = target + Vector3(std::cos(angle), 0, std::sin(angle)) * 0.05f;
+        }
+    }
+    EXPECT_GT(queries, 1000);
+    EXPECT_LT(navigation.pathSearches(), static_cast<std::uint64_t>(queries) / 4);  // mostly reused
+    EXPECT_GE(sameCorners * 100, queries * 95) << sameCorners << " of " << queries;
+}
+
 TEST(NavMeshBuildTest, MalformedInputIsAnError) {
     NavMeshInput outOfRange;
     outOfRange.vertices = {{0, 0, 0}, {1, 0, 0}};
@@ -277,6 +446,54 @@ TEST_F(AgentTest, AnAgentOutlivesItsMeshAndIsPlacedOnTheNextOne) {
     EXPECT_TRUE(agent->isOnNavMesh());
     const int frames = StepUntil([&] { return Flat(body->transform().position(), {20, 0, 5}) < 0.2f; });
     EXPECT_LT(frames, 1200);
+}
+
+TEST_F(AgentTest, AnAgentAfterATargetMovedEveryFrameKeepsUpAndArrives) {
+    agent->stoppingDistance = 0;
+    Vector3 target{6, 0, 4};
+    for (int frame = 0; frame < 240; ++frame) {
+        target = target + Vector3(0.03f, 0, 0.02f);  // about 2 m/s, half the agent's speed
+        ASSERT_TRUE(agent->SetDestination(target));
+        engine.Step(kFrame);
+        EXPECT_NE(agent->pathStatus(), NavMeshPathStatus::PathInvalid);
+        if (frame > 120 && !agent->pathPending()) {
+            // On open ground the way left is the straight line to the target's latest place.
+            EXPECT_NEAR(agent->remainingDistance(), Flat(agent->nextPosition(), target), 0.3f) << frame;
+        }
+    }
+    EXPECT_LT(Flat(agent->destination(), target), 1e-3f);
+    const int frames = StepUntil([&] { return Flat(body->transform().position(), target) < 0.1f; });
+    EXPECT_LT(frames, 300);
+    EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
+}
+
+void StepUntilPlanned(Engine& engine, NavMeshAgent& agent) {
+    for (int frame = 0; frame < 60 && (frame < 1 || agent.pathPending()); ++frame) engine.Step(kFrame);
+}
+
+TEST_F(NavigationTest, ATargetThatMovesBehindAWallIsPlannedAgain) {
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 20, 20);
+    input.AddBox({10, 0, 0}, {10.3f, 2, 16});  // a thin wall, open at its far end
+    navigation.SetNavMesh(NavMesh::Build(input).value());
+    GameObject* body = engine.scene().CreateObject("Raptor");
+    body->transform().SetPosition({5, 0, 5});
+    auto* agent = body->AddComponent<NavMeshAgent>();
+    agent->speed = 4;
+    agent->acceleration = 20;
+    ASSERT_TRUE(agent->SetDestination({9.2f, 0, 5}));
+    engine.StepFrames(30, kFrame);
+    // Just across the wall: near enough to slide to, but the slide is stopped by the wall.
+    const Vector3 across{11, 0, 5};
+    ASSERT_LT(Vec3::Distance(across, {9.2f, 0, 5}), NavMeshAgent::kRetargetSlide);
+    ASSERT_TRUE(agent->SetDestination(across));
+    StepUntilPlanned(engine, *agent);
+    // It heads for the open end of the wall, not into it.
+    EXPECT_GT(agent->steeringTarget().z, 15.0f);
+    int frame = 0;
+    for (; frame < 1200 && Flat(body->transform().position(), across) > 0.2f; ++frame) engine.Step(kFrame);
+    EXPECT_LT(frame, 1200);
+    EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
 }
 
 TEST_F(AgentTest, TwoAgentsWalkingAtEachOtherKeepApart) {

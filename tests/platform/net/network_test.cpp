@@ -81,6 +81,43 @@ TEST_F(NetworkTest, SendModesRunWhereTheyShouldWithTheTrueSender) {
     }
 }
 
+TEST_F(NetworkTest, AHostAloneRunsItsCallsAndRefusesTheSameOnesAsWithPeers) {
+    Host();
+    Journal().clear();
+    const std::vector<std::pair<SendMode, std::vector<std::string>>> cases = {
+        {SendMode::Host, {"Note m from 0"}},        {SendMode::Others, {}},
+        {SendMode::All, {"Note m from 0"}},         {SendMode::OthersBuffered, {}},
+        {SendMode::AllBuffered, {"Note m from 0"}},
+    };
+    for (const auto& [mode, lines] : cases) {
+        Journal().clear();
+        ViewOn(*host, kCore)->RPC("Note", mode, {std::string("m")});
+        EXPECT_EQ(LinesOf("H"), lines) << net::SendModeName(mode);
+    }
+    EXPECT_EQ(NetOf(*host).backlogSize(), 2u);
+
+    // Refused alike: an argument that cannot travel, too many arguments, a message too large.
+    Journal().clear();
+    ViewOn(*host, kCore)
+        ->RPC("Note", SendMode::All, {Value(static_cast<const Object*>(host->scene().Find("ServerCore")))});
+    EXPECT_TRUE(log.Contains("remote call Note not sent (argument of a kind that cannot travel)", LogType::Error));
+    ViewOn(*host, kCore)->RPC("Note", SendMode::Host, Args(net::kMaxArguments + 1, Value(1)));
+    EXPECT_TRUE(log.Contains("remote call Note not sent (too many items)", LogType::Error));
+    ViewOn(*host, kCore)->RPC("Note", SendMode::All, {std::string(net::kMaxMessageSize, 'x')});
+    EXPECT_TRUE(log.Contains("remote call Note not sent (message too large)", LogType::Error));
+    EXPECT_THAT(LinesOf("H"), IsEmpty());
+    // Just under the limit still goes.
+    ViewOn(*host, kCore)->RPC("Note", SendMode::Host, {std::string(net::kMaxMessageSize - 64, 'y')});
+    EXPECT_EQ(LinesOf("H").size(), 1u);
+
+    // A joiner hears the buffered calls made while the host was alone, then the live ones.
+    Journal().clear();
+    Join("C1");
+    ViewOn(*host, kCore)->RPC("Note", SendMode::Others, {std::string("live")});
+    Pump();
+    EXPECT_THAT(LinesOf("C1"), ElementsAre("connected", "Note m from 0", "Note m from 0", "Note live from 0"));
+}
+
 TEST_F(NetworkTest, BacklogIsReplayedToLateJoinersInOrderAndPrunedForALeaver) {
     Host();
     Engine& c1 = Join("C1");

@@ -2,6 +2,8 @@
 // never read past its end; the movement update stays small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/net/wire.h"
@@ -92,6 +94,69 @@ TEST(WireTest, MalformedInputIsRefusedByKind) {
         Decoded decoded = Decode(c.bytes);
         EXPECT_FALSE(decoded.message);
         EXPECT_EQ(decoded.fault, c.fault) << WireFaultName(decoded.fault);
+    }
+}
+
+// Replaces the bytes of one float in an encoded message with those of another, as a forger would.
+Bytes Forge(Bytes bytes, float marker, std::uint32_t bits) {
+    std::uint8_t from[4];
+    std::memcpy(from, &marker, 4);
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(from), std::end(from));
+    EXPECT_NE(at, bytes.end()) << "marker not in the message";
+    for (int i = 0; i < 4 && at != bytes.end(); ++i) *at++ = static_cast<std::uint8_t>(bits >> (8 * i));
+    return bytes;
+}
+
+TEST(WireTest, AFloatThatIsNotFiniteMakesTheMessageMalformed) {
+    constexpr float kMarker = 1234.5f;
+    const std::uint32_t kNotFinite[] = {0x7fc00000u /* quiet NaN */, 0x7f800001u /* signalling NaN */,
+                                        0xffc00000u /* negative NaN */, 0x7f800000u /* +inf */, 0xff800000u /* -inf */};
+    auto rpc = [](Args args) {
+        RpcMessage m;
+        m.view = 7;
+        m.method = "GiveMeDamage";
+        m.mode = SendMode::All;
+        m.args = std::move(args);
+        return Message(m);
+    };
+    // The marker stands in one float of each place a float travels.
+    const std::vector<Message> carriers = {
+        rpc({Value(3), Value(kMarker)}),
+        rpc({Value(Vector3{0, 0, kMarker})}),
+        rpc({Value(Quaternion{kMarker, 0, 0, 0}), Value(true)}),
+        InstantiateMessage{9, 1, "Players/Avatar", {kMarker, 0, 0}, {1, 0, 0, 0}, 0},
+        InstantiateMessage{9, 1, "Players/Avatar", {0, 0, 0}, {1, 0, kMarker, 0}, 0},
+    };
+    for (const Message& carrier : carriers) {
+        Encoded honest = Encode(carrier);
+        ASSERT_TRUE(honest.ok());
+        ASSERT_TRUE(Decode(honest.bytes).message);
+        for (std::uint32_t bits : kNotFinite) {
+            Decoded forged = Decode(Forge(honest.bytes, kMarker, bits));
+            EXPECT_FALSE(forged.message) << static_cast<int>(KindOf(carrier)) << " " << std::hex << bits;
+            EXPECT_EQ(forged.fault, WireFault::NotFinite) << WireFaultName(forged.fault);
+        }
+        // The largest finite float still travels.
+        EXPECT_TRUE(Decode(Forge(honest.bytes, kMarker, 0x7f7fffffu)).message);
+    }
+    EXPECT_EQ(WireFaultName(WireFault::NotFinite), "number that is not finite");
+
+    // The movement stream: a bad component fails the read and leaves the whole vector alone.
+    Vector3 position{1, 2, kMarker};
+    StateStream writer = StateStream::Writer();
+    writer.Serialize(position);
+    float timer = kMarker;
+    for (std::uint32_t bits : kNotFinite) {
+        const Bytes forged = Forge(writer.bytes(), kMarker, bits);
+        StateStream reader = StateStream::Reader(forged);
+        Vector3 kept{5, 6, 7};
+        reader.Serialize(kept);
+        EXPECT_FALSE(reader.ok());
+        EXPECT_EQ(kept, (Vector3{5, 6, 7}));
+        StateStream one = StateStream::Reader(std::span<const std::uint8_t>(forged).subspan(8));
+        one.Serialize(timer);
+        EXPECT_FALSE(one.ok());
+        EXPECT_EQ(timer, kMarker);
     }
 }
 

@@ -113,6 +113,42 @@ TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
     EXPECT_EQ(Step(), Lines{});
 }
 
+TEST_F(PhysicsEventTest, TriggerBoxesMeetAGroundMeshOnlyWhenSunkIntoIt) {
+    GameObject* ground = engine.scene().CreateObject("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
+                                                  {0, 2, 1, 1, 2, 3});
+    GameObject* walker = Box("Walker", {0, 3, 0}, {1, 2, 1}, true);
+    auto* box = walker->GetComponent<BoxCollider>();
+    struct Case {
+        const char* what;
+        float height;  // of the box's centre; its bottom is 1 below
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"above", 3, {}},
+        {"sunk half a metre", 0.5f, {"Walker enter Ground"}},
+        {"still sunk", 0.6f, {"Walker stay Ground"}},
+        {"standing on it: touching is not meeting", 1, {"Walker exit Ground"}},
+        {"a centimetre deep", 0.99f, {"Walker enter Ground"}},
+        {"tilted, one corner down", 1, {"Walker stay Ground"}},
+        {"level again above it", 1.2f, {"Walker exit Ground"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        walker->transform().SetPosition({2, c.height, 3});
+        walker->transform().SetRotation(std::string(c.what).starts_with("tilted") ? Quat::Euler(0, 0, 30)
+                                                                                  : Quat::Identity());
+        EXPECT_EQ(Step(), c.expected);
+    }
+    // A size written straight into the field counts from the next fixed step.
+    walker->transform().SetPosition({2, 0.5f, 3});
+    EXPECT_EQ(Step(), Lines{"Walker enter Ground"});
+    box->size = {1, 0.5f, 1};
+    EXPECT_EQ(Step(), Lines{"Walker exit Ground"});
+    box->size = {1, 2, 1};
+    EXPECT_EQ(Step(), Lines{"Walker enter Ground"});
+}
+
 TEST_F(PhysicsEventTest, CopiesMadeInsideAVolumeEnterIt) {
     Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     GameObject* original = Box("Monster", {20, 0, 0}, {1, 1, 1}, false);

@@ -132,6 +132,26 @@ TEST_F(PhysicsQueryTest, RayCastsFindTheNearestFittingCollider) {
     (void)volume;
 }
 
+TEST_F(PhysicsQueryTest, AColliderKnowsTheBodyAboveItAsBodiesComeAndGo) {
+    GameObject* carrier = engine.scene().CreateObject("Carrier");
+    GameObject* box = Box("Box", {0, 0, 5}, {1, 1, 1}, 0, false, &carrier->transform());
+    auto* collider = box->GetComponent<BoxCollider>();
+    EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+    auto* body = carrier->AddComponent<Rigidbody>();
+    EXPECT_EQ(collider->attachedRigidbody(), body);
+    // One on its own object is nearer; an inactive carrier still carries it.
+    auto* own = box->AddComponent<Rigidbody>();
+    EXPECT_EQ(collider->attachedRigidbody(), own);
+    engine.scene().DestroyImmediate(own);
+    EXPECT_EQ(collider->attachedRigidbody(), body);
+    carrier->SetActive(false);
+    EXPECT_EQ(collider->attachedRigidbody(), body);
+    carrier->SetActive(true);
+    engine.scene().Destroy(body);
+    engine.Step(0.02f);
+    EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+}
+
 TEST_F(PhysicsQueryTest, CollidersFollowTheirObjectsBeforeTheNextQuery) {
     GameObject* carrier = engine.scene().CreateObject("Carrier");
     GameObject* box = Box("Box", {0, 0, 5}, {1, 1, 1}, 0, false, &carrier->transform());

@@ -1,0 +1,195 @@
+// Finding components by class: registered classes, their heirs, classes that do not declare
+// themselves to the registry and plain interfaces all answer as a C++ cast would, in component
+// order; handles carried as arguments resolve to the right kind of thing; services and per-engine
+// state of many types stay apart and go newest first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/engine_local.h"
+#include "platform/core/engine_service.h"
+#include "platform/core/registry.h"
+
+namespace grell {
+namespace {
+
+// Something several unrelated classes offer.
+struct Hearing {
+    virtual ~Hearing() = default;
+    virtual int loudness() const = 0;
+};
+
+class Animal : public Component {
+    GRELL_COMPONENT(Animal)
+public:
+    int legs = 4;
+};
+GRELL_REGISTER(Animal, Component) {}
+
+class Bird : public Animal {
+    GRELL_COMPONENT(Bird)
+public:
+    void Tweet(Animal* who) { heard = who; }
+    Animal* heard = nullptr;
+};
+GRELL_REGISTER(Bird, Animal) {
+    b.Method("Tweet", &Bird::Tweet);
+}
+
+// An heir that does not declare itself: it is made and named as a Bird.
+class Parrot : public Bird, public Hearing {
+public:
+    int loudness() const override { return 7; }
+};
+
+class Stone : public Component, public Hearing {
+    GRELL_COMPONENT(Stone)
+public:
+    int loudness() const override { return 0; }
+};
+GRELL_REGISTER(Stone, Component) {}
+
+class ComponentLookupTest : public ::testing::Test {
+protected:
+    Engine engine;
+    Scene& scene = engine.scene();
+};
+
+TEST_F(ComponentLookupTest, AClassMatchesItselfAndItsHeirsInComponentOrder) {
+    GameObject* object = scene.CreateObject("Zoo");
+    auto* stone = object->AddComponent<Stone>();
+    auto* bird = object->AddComponent<Bird>();
+    auto* animal = object->AddComponent<Animal>();
+    auto* parrot = static_cast<Parrot*>(scene.AttachComponent(*object, std::make_unique<Parrot>(), true));
+    ASSERT_NE(parrot, nullptr);
+
+    EXPECT_EQ(object->GetComponent<Component>(), stone);
+    EXPECT_EQ(object->GetComponent<Animal>(), bird);  // an heir counts, and the first one wins
+    EXPECT_EQ(object->GetComponent<Bird>(), bird);
+    EXPECT_EQ(object->GetComponent<Stone>(), stone);
+    EXPECT_EQ(object->GetComponent<Parrot>(), parrot);
+    EXPECT_EQ(object->GetComponent<Hearing>(), static_cast<Hearing*>(stone));
+    EXPECT_EQ(object->GetComponents<Animal>(), (std::vector<Animal*>{bird, animal, parrot}));
+    EXPECT_EQ(object->GetComponents<Bird>(), (std::vector<Bird*>{bird, parrot}));
+    EXPECT_EQ(object->GetComponents<Hearing>(), (std::vector<Hearing*>{stone, parrot}));
+    EXPECT_EQ(object->GetComponent("Animal"), bird);
+    EXPECT_EQ(object->GetComponent("Bird"), bird);
+    EXPECT_EQ(object->GetComponent("Nothing"), nullptr);
+
+    // A component being destroyed is passed over.
+    scene.DestroyImmediate(bird);
+    EXPECT_EQ(object->GetComponent<Animal>(), animal);
+    EXPECT_EQ(object->GetComponent<Bird>(), parrot);
+    EXPECT_EQ(object->GetComponent("Bird"), parrot);
+}
+
+TEST_F(ComponentLookupTest, ParentsChildrenAndTheSceneAnswerTheSame) {
+    GameObject* root = scene.CreateObject("Root");
+    GameObject* middle = scene.CreateObject("Middle", &root->transform());
+    GameObject* leaf = scene.CreateObject("Leaf", &middle->transform());
+    auto* rootBird = root->AddComponent<Bird>();
+    auto* middleAnimal = middle->AddComponent<Animal>();
+    leaf->AddComponent<Stone>();
+
+    EXPECT_EQ(leaf->GetComponentInParent<Animal>(), middleAnimal);
+    EXPECT_EQ(leaf->GetComponentInParent<Bird>(), rootBird);
+    EXPECT_EQ(root->GetComponentInChildren<Stone>(), leaf->GetComponent<Stone>());
+    EXPECT_EQ(root->GetComponentsInChildren<Animal>(), (std::vector<Animal*>{rootBird, middleAnimal}));
+    EXPECT_EQ(scene.FindObjectsOfType<Animal>(), (std::vector<Animal*>{rootBird, middleAnimal}));
+    EXPECT_EQ(scene.FindObjectOfType<Bird>(), rootBird);
+    EXPECT_EQ(scene.FindObjectOfType<Hearing>(), static_cast<Hearing*>(leaf->GetComponent<Stone>()));
+}
+
+TEST_F(ComponentLookupTest, HandleArgumentsResolveOnlyToTheirKind) {
+    GameObject* object = scene.CreateObject("Tree");
+    auto* bird = object->AddComponent<Bird>();
+    auto* animal = object->AddComponent<Animal>();
+    auto* stone = object->AddComponent<Stone>();
+
+    EXPECT_EQ(bird->Call("Tweet", {Value(static_cast<Component*>(animal))}), CallResult::Ran);
+    EXPECT_EQ(bird->heard, animal);
+    EXPECT_EQ(bird->Call("Tweet", {Value(static_cast<Component*>(bird))}), CallResult::Ran);
+    EXPECT_EQ(bird->heard, bird);
+    // A component of another class, an object handle and a gone component do not fit.
+    EXPECT_EQ(bird->Call("Tweet", {Value(static_cast<Component*>(stone))}), CallResult::ArgumentsDoNotFit);
+    EXPECT_EQ(bird->Call("Tweet", {Value(static_cast<const Object*>(object))}), CallResult::ArgumentsDoNotFit);
+    const Value gone(static_cast<Component*>(animal));
+    scene.DestroyImmediate(animal);
+    EXPECT_EQ(bird->Call("Tweet", {gone}), CallResult::ArgumentsDoNotFit);
+    EXPECT_EQ(bird->heard, bird);
+
+    EXPECT_EQ(Object::Resolve(bird->Id()), bird);
+    EXPECT_EQ(Object::Resolve(gone.As<ComponentHandle>()->id), nullptr);
+    EXPECT_EQ(Object::Resolve(ObjectId{}), nullptr);
+    EXPECT_EQ(Object::Resolve(ObjectId{0xFFFFFFF0u, 1}), nullptr);
+    EXPECT_EQ(object->kind(), ObjectKind::GameObject);
+    EXPECT_EQ(object->transform().kind(), ObjectKind::Transform);
+    EXPECT_EQ(bird->kind(), ObjectKind::Component);
+}
+
+TEST_F(ComponentLookupTest, TheRegistryKnowsEachClassLine) {
+    const ClassInfo& bird = Bird::StaticClass();
+    EXPECT_EQ(bird.depth(), 2u);
+    EXPECT_EQ(bird.lineage(),
+              (std::vector<const ClassInfo*>{&Component::StaticClass(), &Animal::StaticClass(), &bird}));
+    EXPECT_TRUE(bird.IsA(Animal::StaticClass()));
+    EXPECT_TRUE(bird.IsA(Component::StaticClass()));
+    EXPECT_FALSE(Animal::StaticClass().IsA(bird));
+    EXPECT_FALSE(bird.IsA(Stone::StaticClass()));
+    EXPECT_EQ(Registry::Instance().Find("Bird"), &bird);
+    EXPECT_EQ(Registry::Instance().Find("bird"), nullptr);
+    ASSERT_NE(bird.MethodsNamed("Tweet"), nullptr);
+    EXPECT_EQ(bird.MethodsNamed("Tweet")->size(), 1u);
+    EXPECT_EQ(Animal::StaticClass().MethodsNamed("Tweet"), nullptr);
+}
+
+// Services and per-engine state of many types, each engine with its own, and the order they go.
+std::vector<std::string>& Gone() {
+    static std::vector<std::string> gone;
+    return gone;
+}
+
+template <int N>
+struct Numbered : EngineService<Numbered<N>> {
+    explicit Numbered(Engine& e) : engine(&e) {}
+    ~Numbered() {
+        // Every older service is still there while this one goes.
+        if constexpr (N > 0) {
+            EXPECT_NE(engine->Service<Numbered<N - 1>>(), nullptr);
+        }
+        Gone().push_back("service " + std::to_string(N));
+    }
+    Engine* engine;
+};
+
+template <int N>
+struct Tally {
+    int count = N;
+};
+
+TEST(EngineSlotsTest, ServicesAndStateByTypeStayApartPerEngine) {
+    Gone().clear();
+    {
+        Engine first;
+        Engine second;
+        Numbered<0>::Of(first);
+        Numbered<1>::Of(first);
+        Numbered<2>::Of(first);
+        EXPECT_EQ(first.Service<Numbered<1>>(), &Numbered<1>::Of(first));
+        EXPECT_EQ(second.Service<Numbered<0>>(), nullptr);
+        EXPECT_NE(&Numbered<0>::Of(second), &Numbered<0>::Of(first));
+
+        EngineLocal<Tally<3>>::Of(first).count = 30;
+        EXPECT_EQ(EngineLocal<Tally<3>>::Of(second).count, 3);
+        EXPECT_EQ(EngineLocal<Tally<3>>::Of(first).count, 30);
+        EXPECT_EQ(EngineLocal<Tally<4>>::Of(first).count, 4);
+        Gone().clear();
+        // `second` goes first, with its one service; then the services of `first`, newest first.
+    }
+    EXPECT_EQ(Gone(), (std::vector<std::string>{"service 0", "service 2", "service 1", "service 0"}));
+}
+
+}  // namespace
+}  // namespace grell
