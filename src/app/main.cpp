@@ -108,7 +108,8 @@ int RunSession(grell::Engine& engine, const grell::SessionOptions& options) {
     if (terminal && shownSecond >= 0) std::printf("\n");
     const SessionEnd& end = session.end();
     if (end.ended || !end.rows.empty()) {
-        std::printf("%s%s\n", EndTable(end.rows).c_str(), ResultLine(end.rows, session.mode()).c_str());
+        std::printf("%s%s\n", EndTable(end.rows, ShowsTeams(session.mode())).c_str(),
+                    ResultLine(end.rows, session.mode()).c_str());
         std::fflush(stdout);
     }
     if (!end.ended) {

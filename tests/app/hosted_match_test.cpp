@@ -56,6 +56,8 @@ TEST(HostedMatchTest, ADeathmatchPlayedAloneHostsItsBotsAndPrintsTheRows) {
     const std::vector<std::string> rows = EndRows(run.output);
     EXPECT_EQ(rows.size(), 4u) << run.output;
     EXPECT_TRUE(HasRowOf(rows, "Ana")) << run.output;
+    // A plain deathmatch has no teams, whatever team the bots were drawn.
+    for (const std::string& row : rows) EXPECT_TRUE(row.ends_with("  -")) << row;
     EXPECT_NE(run.output.find("\nResult: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("; you placed "), std::string::npos) << run.output;
     // Not a terminal: no clock line.
