@@ -30,7 +30,8 @@ bench: deps
 # Every libFuzzer target for FUZZ_SECONDS each, from its seed inputs under fuzz/corpus/<target>/
 # (the inputs it finds go under build/fuzz/corpus/, the seeds stay as committed).
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@for src in fuzz/*.cpp; do \
