@@ -276,8 +276,11 @@ GameObject* EnemyGenerator::MakeBot() {
         std::shared_ptr<Template> prefab = engine().resources().Load<Template>(path);
         if (prefab) {
             bot = engine().scene().Instantiate(*prefab, at, Quat::Identity(), nullptr, [](GameObject& root) {
-                // A local bot has no network identity.
+                // A local bot has no network identity, and never listens: its camera's listener is off
+                // before it wakes, so the player's stays the only one.
                 if (NetworkView* view = root.GetComponent<NetworkView>()) root.scene().DestroyImmediate(view);
+                for (AudioListener* listener : root.GetComponentsInChildren<AudioListener>(true))
+                    listener->SetEnabled(false);
             });
         }
         if (bot) spawned.emplace_back(bot);

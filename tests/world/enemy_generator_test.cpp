@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/services/audio.h"
 #include "support/scene_data.h"
 #include "world/enemy_generator.h"
 
@@ -29,7 +30,8 @@ protected:
         Json ground = Obj("Ground", Json::array({Comp("BoxCollider", {{"size", {60, 1, 60}}})}));
         ground["position"] = Json::array({0, -0.5, 0});
         Json spawner = Obj("EnemyGenerator", Json::array({Comp("EnemyGenerator")}));
-        engine.LoadSceneFromData(Json{{"name", "Match"}, {"objects", Json::array({ground, spawner})}}, 1);
+        Json ears = Obj("Main Camera", Json::array({Comp("AudioListener")}));
+        engine.LoadSceneFromData(Json{{"name", "Match"}, {"objects", Json::array({ground, spawner, ears})}}, 1);
         return *engine.scene().FindObjectOfType<EnemyGenerator>();
     }
     Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
@@ -39,6 +41,7 @@ TEST_F(EnemyGeneratorTest, SinglePlayerReleasesItsBotsTenToNineteenSecondsApart)
     for (int bots : {5, 0}) {
         SCOPED_TRACE(bots);
         EnemyGenerator& gen = Load(true, bots);
+        LogRecorder log;
         std::vector<float> times;
         std::size_t seen = 0;
         const float start = Time::time();
@@ -58,6 +61,11 @@ TEST_F(EnemyGeneratorTest, SinglePlayerReleasesItsBotsTenToNineteenSecondsApart)
             ASSERT_TRUE(bot);
             EXPECT_EQ(bot->tag(), "Player");
         }
+        // A bot's camera never listens, not even while it wakes.
+        EXPECT_FALSE(log.Contains("More than one audio listener"));
+        ASSERT_NE(AudioService::Of(engine).listener(), nullptr);
+        EXPECT_EQ(AudioService::Of(engine).listener()->gameObject().name(), "Main Camera");
+        EXPECT_EQ(AudioService::Of(engine).listener()->gameObject().transform().parent(), nullptr);
     }
 }
 
