@@ -32,6 +32,7 @@
 #include "data/content_generator.h"
 #include "data/helpers.h"
 #include "data/map_scenes.h"
+#include "match/game_manager.h"
 #include "match/hud_canvas.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
@@ -120,7 +121,8 @@ int RunSession(grell::Engine& engine, const grell::SessionOptions& options) {
 }
 
 // Opens the match scene of the chosen map with the mode flags set, and runs it for the chosen game
-// time at the frame-rate target, with the match clock on one line when the output is a terminal.
+// time at the frame-rate target, with the match clock on one line when the output is a terminal;
+// then prints what the player came to (a survival match has no score panel).
 int PlayMatch(grell::Engine& engine, const grell::MatchOptions& match) {
     using namespace grell;
     Result<int> table = MatchTable(*Helpers::DataCont(), match.map);
@@ -137,8 +139,12 @@ int PlayMatch(grell::Engine& engine, const grell::MatchOptions& match) {
     const bool terminal = isatty(fileno(stdout)) != 0;
     const int frames = static_cast<int>(std::ceil(match.seconds * engine.clock().targetFrameRate()));
     int shownSecond = -1;
+    SurvivalTally tally;
+    Ref<GameManager> manager = engine.scene().FindObjectOfType<GameManager>();
+    const double start = engine.clock().time();
     for (int frame = 0; frame < frames && !engine.quitRequested(); ++frame) {
         engine.Step();
+        if (const GameManager* gm = manager.Get()) tally.Observe(gm->TempMonsterKills(), gm->iAmDead);
         const int second = static_cast<int>(engine.clock().time());
         if (terminal && second != shownSecond) {
             shownSecond = second;
@@ -147,6 +153,7 @@ int PlayMatch(grell::Engine& engine, const grell::MatchOptions& match) {
         }
     }
     if (terminal) std::printf("\n");
+    std::printf("%s\n", SurvivalResultLine(tally, engine.clock().time() - start).c_str());
     return 0;
 }
 

@@ -87,4 +87,20 @@ std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double
     return fmt::format("{}  {}  {} / {}", mapName, ModeTitle(mode), ClockText(elapsed), ClockText(total));
 }
 
+void SurvivalTally::Observe(int lifeKills, bool dead) {
+    // A counter that went down was started again for a new life: the last life's kills stay counted.
+    monstersKilled += lifeKills >= lifeKills_ ? lifeKills - lifeKills_ : lifeKills;
+    lifeKills_ = lifeKills;
+    if (dead && !dead_) ++deaths;
+    dead_ = dead;
+}
+
+std::string SurvivalResultLine(const SurvivalTally& tally, double seconds) {
+    const auto plural = [](int n, std::string_view one, std::string_view many) {
+        return fmt::format("{} {}", n, n == 1 ? one : many);
+    };
+    return fmt::format("Result: you killed {} and died {} in {}", plural(tally.monstersKilled, "monster", "monsters"),
+                       plural(tally.deaths, "time", "times"), ClockText(seconds));
+}
+
 }  // namespace grell

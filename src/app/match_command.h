@@ -41,4 +41,19 @@ std::string_view ModeTitle(MatchMode mode);
 // One line of the match clock for a terminal, e.g. "Subway  deathmatch  01:05 / 04:00".
 std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double elapsed, double total);
 
+// What a survival match came to: the monsters the player killed over all its lives, and its deaths.
+// Fed once a frame with the match manager's counters (the kill counter starts again with each life).
+struct SurvivalTally {
+    int monstersKilled = 0;
+    int deaths = 0;
+    void Observe(int lifeKills, bool dead);
+
+private:
+    int lifeKills_ = 0;
+    bool dead_ = false;
+};
+
+// "Result: ..." in one line, e.g. "Result: you killed 3 monsters and died 1 time in 01:00".
+std::string SurvivalResultLine(const SurvivalTally& tally, double seconds);
+
 }  // namespace grell

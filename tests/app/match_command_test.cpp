@@ -77,12 +77,29 @@ TEST(MatchProgressTest, ShowsTheClockInMinutesAndSeconds) {
     EXPECT_FALSE(ParseMatchMode("TDM"));
 }
 
+TEST(SurvivalResultTest, CountsTheKillsOfEveryLifeAndEachDeathOnce) {
+    SurvivalTally tally;
+    // (kills of this life, dead) frame by frame: two kills, a death held for frames, a new life
+    // whose counter starts again, one more kill.
+    const std::pair<int, bool> frames[] = {{0, false}, {1, false}, {2, false}, {2, true},
+                                           {2, true},  {0, false}, {1, false}};
+    for (auto [kills, dead] : frames) tally.Observe(kills, dead);
+    EXPECT_EQ(tally.monstersKilled, 3);
+    EXPECT_EQ(tally.deaths, 1);
+    EXPECT_EQ(SurvivalResultLine(tally, 61), "Result: you killed 3 monsters and died 1 time in 01:01");
+    SurvivalTally one;
+    one.Observe(1, false);
+    EXPECT_EQ(SurvivalResultLine(one, 5), "Result: you killed 1 monster and died 0 times in 00:05");
+}
+
 TEST(MatchRunTest, OpensTheMapsSceneAndRunsItsGameTime) {
     testing::TempDir data;
     testing::GrellRun run = testing::RunGrell("play --map mansion --mode survival --enemies 3 --seconds 2 --data-dir " +
                                               data.path().string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("120 frames, 2.00 s of game time, scene 2 'Mansion'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Result: you killed 0 monsters and died 0 times in 00:02"), std::string::npos)
+        << run.output;
 }
 
 }  // namespace
