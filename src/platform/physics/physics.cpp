@@ -54,6 +54,8 @@ constexpr int kKindCollider = 1;
 constexpr int kKindBody = 2;
 // Bullet cannot take an endless ray.
 constexpr float kLongestRay = 1.0e6f;
+// How far past the swept bounds a remembered capsule sweep still looks for colliders that changed.
+constexpr float kSweepBoundsPad = 0.01f;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
 
@@ -766,6 +768,101 @@ struct Physics::Impl {
         for (auto& [enter, pair] : events) SendCollision(enter, pair);
     }
 
+    // --- capsule sweeps -----------------------------------------------------------------
+
+    // Whether a character's sweep looks at the collider: solid, not its own object nor one of its
+    // children, and of a layer its layer meets.
+    bool SweepMeets(const GameObject& self, const btBroadphaseProxy* proxy) const {
+        if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
+        auto* r = static_cast<const ColliderRecord*>(
+            static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (r->trigger) return false;
+        const GameObject& other = r->collider->gameObject();
+        if (&other == &self || other.transform().IsChildOf(self.transform())) return false;
+        return (layerMasks[self.layer()] >> other.layer()) & 1u;
+    }
+
+    // A sweep's question and answer. The answer holds while the sweep is the same and so are the
+    // colliders it may meet: the same ones (by creation order) with the same change numbers. Those
+    // are every collider the sweep looks at whose bounds meet the swept bounds, a superset of what
+    // Bullet's sweep tests, so a collider moving in, out or within, changing shape, filtering or
+    // layer, or leaving play makes the sweep run again.
+    struct SweepMemo {
+        btScalar radius = 0, straight = 0;
+        btVector3 from{0, 0, 0}, to{0, 0, 0};
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> candidates;  // (order, change number)
+        bool answered = false;
+        bool found = false;
+        float fraction = 1;
+        Vector3 normal{0, 1, 0}, point{0, 0, 0};
+        std::uint64_t hitOrder = 0;              // the collider met, by creation order
+        const ColliderRecord* record = nullptr;  // read only once the order finds it again
+    };
+    static constexpr std::size_t kSweepMemos = 4;
+    SweepMemo sweepMemos[kSweepMemos];
+    std::size_t nextSweepMemo = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> sweepCandidates;
+
+    // The memo that answers this sweep (answered), or the one to fill in after sweeping.
+    SweepMemo* RecallSweep(const GameObject& self, const btCapsuleShape& capsule, btScalar radius, btScalar straight,
+                           const btVector3& from, const btVector3& to) {
+        btVector3 minA, maxA, minB, maxB;
+        capsule.getAabb(btTransform(btQuaternion::getIdentity(), from), minA, maxA);
+        capsule.getAabb(btTransform(btQuaternion::getIdentity(), to), minB, maxB);
+        minA.setMin(minB);
+        maxA.setMax(maxB);
+        // A margin for the rounding of Bullet's own cull.
+        const btVector3 pad(kSweepBoundsPad, kSweepBoundsPad, kSweepBoundsPad);
+        struct Candidates : btBroadphaseAabbCallback {
+            const Impl* impl;
+            const GameObject* self;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>>* out;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (!impl->SweepMeets(*self, proxy)) return true;
+                auto* r = static_cast<const ColliderRecord*>(
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+                out->emplace_back(r->order, r->changed);
+                return true;
+            }
+        } candidates;
+        candidates.impl = this;
+        candidates.self = &self;
+        candidates.out = &sweepCandidates;
+        sweepCandidates.clear();
+        world->getBroadphase()->aabbTest(minA - pad, maxA + pad, candidates);
+        std::sort(sweepCandidates.begin(), sweepCandidates.end());
+        for (SweepMemo& memo : sweepMemos) {
+            if (!memo.answered || memo.radius != radius || memo.straight != straight || memo.from != from ||
+                memo.to != to || memo.candidates != sweepCandidates)
+                continue;
+            if (memo.found) {
+                auto it = colliders.find(memo.hitOrder);
+                if (it == colliders.end()) continue;
+                memo.record = it->second.get();
+            }
+            return &memo;
+        }
+        SweepMemo& memo = sweepMemos[nextSweepMemo];
+        nextSweepMemo = (nextSweepMemo + 1) % kSweepMemos;
+        memo.answered = false;
+        memo.radius = radius;
+        memo.straight = straight;
+        memo.from = from;
+        memo.to = to;
+        memo.candidates.swap(sweepCandidates);
+        return &memo;
+    }
+
+    void Remember(SweepMemo& memo, const ColliderRecord* record, const Physics::SweepHit& hit) {
+        memo.answered = true;
+        memo.found = record != nullptr;
+        memo.hitOrder = record ? record->order : 0;
+        memo.record = record;
+        memo.fraction = hit.fraction;
+        memo.normal = hit.normal;
+        memo.point = hit.point;
+    }
+
     Physics& owner;
     btDefaultCollisionConfiguration configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -882,15 +979,7 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
         const ColliderRecord* record = nullptr;
         btVector3 normal{0, 1, 0};
         btVector3 point{0, 0, 0};
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
-            auto* r = static_cast<const ColliderRecord*>(
-                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-            if (r->trigger) return false;
-            const GameObject& other = r->collider->gameObject();
-            if (&other == self || other.transform().IsChildOf(self->transform())) return false;
-            return (impl->layerMasks[self->layer()] >> other.layer()) & 1u;
-        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return impl->SweepMeets(*self, proxy); }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
             btVector3 n = normalInWorldSpace
                               ? result.m_hitNormalLocal
@@ -910,16 +999,32 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
     sweep.direction = b - a;
     hit = SweepHit{};
     if (sweep.direction.length2() < 1.0e-12f) return false;
-    btCapsuleShape capsule(std::max(radius, 1.0e-3f), std::max(straight, 0.0f));
+    const btScalar r = std::max(radius, 1.0e-3f), h = std::max(straight, 0.0f);
+    btCapsuleShape capsule(r, h);
     btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
+    // The same sweep among the same colliders, unchanged, has the same answer: a character standing
+    // still probes the ground with it every frame.
+    Impl::SweepMemo* memo = impl_->RecallSweep(self, capsule, r, h, a, b);
+    if (memo && memo->answered) {
+        if (!memo->found) return false;
+        hit.fraction = memo->fraction;
+        hit.normal = memo->normal;
+        hit.point = memo->point;
+        hit.collider = memo->record->collider;
+        return true;
+    }
     impl_->world->convexSweepTest(&capsule, start, end, sweep, 0);
-    if (!sweep.record) return false;
+    if (!sweep.record) {
+        if (memo) impl_->Remember(*memo, nullptr, hit);
+        return false;
+    }
     hit.fraction = sweep.m_closestHitFraction;
     btVector3 n = sweep.normal;
     if (n.length2() > 0) n.normalize();
     hit.normal = FromBt(n);
     hit.point = FromBt(sweep.point);
     hit.collider = sweep.record->collider;
+    if (memo) impl_->Remember(*memo, sweep.record, hit);
     return true;
 }
 
