@@ -135,6 +135,9 @@ struct Physics::Impl {
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
         world->setGravity(btVector3(0, -9.81f, 0));
         world->setForceUpdateAllAabbs(false);
+        // Colliders never pair with colliders (see their masks): without bodies there is nothing
+        // for the broadphase to pair at each move.
+        broadphase->m_deferedcollide = true;
         filter.impl = this;
         world->getPairCache()->setOverlapFilterCallback(&filter);
         for (auto& row : layerMasks) row = ~0u;
@@ -337,6 +340,8 @@ struct Physics::Impl {
         BodyRecord* raw = record.get();
         bodies[&body] = std::move(record);
         bodyOrder.push_back(&body);
+        // Bodies pair with colliders: from now on pairs are found at each move and at each new proxy.
+        broadphase->m_deferedcollide = false;
         ++bodiesVersion;
         RebuildBody(*raw);
         ++version;
@@ -354,6 +359,7 @@ struct Physics::Impl {
         bodies.erase(it);
         ++bodiesVersion;
         std::erase(bodyOrder, &body);
+        broadphase->m_deferedcollide = bodies.empty();
         ++version;
     }
 
@@ -1035,7 +1041,16 @@ void Physics::SyncColliders() {
 void Physics::Simulate() {
     impl_->Sync();
     impl_->BeforeStep();
-    impl_->world->stepSimulation(Clock::kFixedDeltaTime, 0, Clock::kFixedDeltaTime);
+    // The step's own pair search only tends the broadphase trees (found pairs come from the moves
+    // and new proxies, never from a deferred search of the whole trees).
+    const bool deferred = impl_->broadphase->m_deferedcollide;
+    impl_->broadphase->m_deferedcollide = false;
+    if (impl_->bodies.empty() && impl_->joints.empty())
+        // Nothing to move or solve: the broadphase is tended as a step would.
+        impl_->broadphase->calculateOverlappingPairs(impl_->dispatcher.get());
+    else
+        impl_->world->stepSimulation(Clock::kFixedDeltaTime, 0, Clock::kFixedDeltaTime);
+    impl_->broadphase->m_deferedcollide = deferred;
     impl_->AfterStep();
     for (FixedJoint* joint : std::vector<FixedJoint*>(impl_->joints)) joint->CheckBroken();
     // No game code ran since the sync above: only the bodies' poses are new.

@@ -258,6 +258,46 @@ TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
     EXPECT_EQ(all, (Lines{"Ground part Crate", "Crate part Ground"}));
 }
 
+// Colliders moved while no body is in play, and ones moved into a resting body, are met by bodies
+// all the same.
+TEST_F(PhysicsEventTest, BodiesMeetCollidersMovedBeforeAndWhileTheyAreInPlay) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {6, 1, 6}, false);
+    GameObject* shelf = Box("Shelf", {30, 3, 0}, {2, 0.2f, 2}, false);
+    auto dropCrate = [&](const Vector3& at) {
+        GameObject* crate = Box("Crate", at, {1, 1, 1}, false);
+        crate->AddComponent<Rigidbody>();
+        return crate;
+    };
+    auto run = [&](int steps) {
+        Lines all;
+        for (int i = 0; i < steps; ++i) {
+            auto lines = Step();
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        return all;
+    };
+    run(5);
+    // No body yet: the ground moves away, and a crate dropped over its new place lands on it.
+    ground->transform().SetPosition({10, -0.5f, 0});
+    run(5);
+    GameObject* crate = dropCrate({10, 2, 0});
+    EXPECT_EQ(run(100), (Lines{"Ground hit Crate", "Crate hit Ground"}));
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    // A shelf slid in under the resting crate's side is met at once.
+    shelf->transform().SetPosition({11.2f, 1.05f, 0});
+    EXPECT_EQ(Step(), (Lines{"Shelf hit Crate", "Crate hit Shelf"}));
+    shelf->transform().SetPosition({30, 3, 0});
+    // Once the crate is gone, the ground moves again and the next crate finds it there.
+    engine.scene().DestroyImmediate(crate);
+    Now();
+    run(5);
+    ground->transform().SetPosition({-10, -0.5f, 0});
+    run(5);
+    GameObject* again = dropCrate({-10, 2, 0});
+    EXPECT_EQ(run(100), (Lines{"Ground hit Crate", "Crate hit Ground"}));
+    EXPECT_NEAR(again->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
     GameObject* anchor = engine.scene().CreateObject("Anchor");
     auto* anchorBody = anchor->AddComponent<Rigidbody>();
