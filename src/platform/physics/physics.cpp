@@ -183,10 +183,12 @@ struct Physics::Impl {
         record->object.setUserIndex(kKindCollider);
         ColliderRecord* raw = record.get();
         byCollider[&c] = raw;
-        ordered.insert(
+        auto at =
             std::upper_bound(ordered.begin(), ordered.end(), raw,
-                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; }),
-            raw);
+                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; });
+        // Stamp 0: the next look at moves refreshes it (a no-op once it is up to date).
+        watched.insert(watched.begin() + (at - ordered.begin()), Watched{raw->transform, 0});
+        ordered.insert(at, raw);
         colliders[record->order] = std::move(record);
         Refresh(*raw, true);
         ++version;
@@ -199,7 +201,11 @@ struct Physics::Impl {
         if (record->inWorld) world->removeCollisionObject(&record->object);
         byCollider.erase(it);
         std::uint64_t order = record->order;
-        std::erase(ordered, record);
+        auto at = std::find(ordered.begin(), ordered.end(), record);
+        if (at != ordered.end()) {
+            watched.erase(watched.begin() + (at - ordered.begin()));
+            ordered.erase(at);
+        }
         colliders.erase(order);
         ++version;
         // Exits at once, while the collider still exists.
@@ -300,7 +306,10 @@ struct Physics::Impl {
 
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
-        for (std::size_t i = 0; i < ordered.size(); ++i) Refresh(*ordered[i], false);
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            Refresh(*ordered[i], false);
+            watched[i].stamp = ordered[i]->stamp;
+        }
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
@@ -309,9 +318,10 @@ struct Physics::Impl {
     void SyncIfMoved() {
         if (syncedVersion != version) return Sync();
         if (syncedPoses == Transform::poseChanges()) return;
-        for (std::size_t i = 0; i < ordered.size(); ++i) {
-            ColliderRecord* record = ordered[i];
-            if (record->transform->worldPoseStamp() > record->stamp) Refresh(*record, false);
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (watched[i].transform->worldPoseStamp() <= watched[i].stamp) continue;
+            Refresh(*ordered[i], false);
+            watched[i].stamp = ordered[i]->stamp;
         }
         syncedPoses = Transform::poseChanges();
     }
@@ -881,7 +891,14 @@ struct Physics::Impl {
     std::unordered_map<const Collider*, ColliderRecord*> byCollider;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
     std::vector<Rigidbody*> bodyOrder;
-    std::vector<ColliderRecord*> ordered;        // the colliders in play, in creation order
+    std::vector<ColliderRecord*> ordered;  // the colliders in play, in creation order
+    // Beside `ordered`, what the look for moved colliders reads: each one's transform and its world
+    // pose stamp when last synced (never newer than the record's own: at worst one more refresh).
+    struct Watched {
+        const Transform* transform;
+        std::uint64_t stamp;
+    };
+    std::vector<Watched> watched;
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
     std::vector<KeyedTriggerPair> scratchPairs;
