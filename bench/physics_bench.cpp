@@ -1,7 +1,8 @@
 // Physics on a match scene, beside raw Bullet on the very same world: ray casts (goal: at most 1.5x
 // the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), the
-// trigger bookkeeping of a fixed step with 100 moving characters, and moving trigger boxes over the
-// ground mesh beside raw Bullet's contact tests.
+// trigger bookkeeping of a fixed step with 100 moving characters, a standing character's ground
+// sweep beside raw Bullet's convex sweep, and moving trigger boxes over the ground mesh beside raw
+// Bullet's contact tests.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -157,6 +158,57 @@ void BM_TriggerStep100Characters(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
 }
 BENCHMARK(BM_TriggerStep100Characters)->Unit(benchmark::kMicrosecond);
+
+// A character standing still on the ground mesh probes it with the same capsule sweep every frame
+// (the idle player of a match), beside raw Bullet's convex sweep of that capsule.
+struct IdleSweep {
+    explicit IdleSweep(MatchWorld& world) {
+        Vector3 at{3, 60, -4};
+        RaycastHit ground;
+        if (world.physics->Raycast(at, Vec3::Down, ground, 200)) at.y = ground.point.y + 1.0f + 0.08f;
+        // The sweeping object itself has no collider here, so both sides meet the same ones.
+        character = world.engine.scene().CreateObject("Idle");
+        character->transform().SetPosition(at);
+        from = at;
+        to = at + Vector3{0, -0.38f, 0};
+    }
+    GameObject* character = nullptr;
+    Vector3 from, to;
+};
+
+void BM_IdleCharacterSweep(benchmark::State& state) {
+    MatchWorld world;
+    IdleSweep idle(world);
+    Physics::SweepHit hit;
+    int hits = 0;
+    for (auto _ : state) {
+        hits += world.physics->SweepCapsule(*idle.character, 0.5f, 1.0f, idle.from, idle.to, hit);
+        benchmark::DoNotOptimize(hit.fraction);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleCharacterSweep);
+
+void BM_RawBulletIdleCharacterSweep(benchmark::State& state) {
+    MatchWorld world;
+    IdleSweep idle(world);
+    world.physics->SyncColliders();
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    btCapsuleShape capsule(0.5f, 1.0f);
+    btTransform from(btQuaternion::getIdentity(), btVector3(idle.from.x, idle.from.y, idle.from.z));
+    btTransform to(btQuaternion::getIdentity(), btVector3(idle.to.x, idle.to.y, idle.to.z));
+    int hits = 0;
+    for (auto _ : state) {
+        btCollisionWorld::ClosestConvexResultCallback callback(from.getOrigin(), to.getOrigin());
+        // Solid colliders only, as the game's sweeps.
+        callback.m_collisionFilterGroup = 2;
+        bullet->convexSweepTest(&capsule, from, to, callback, 0);
+        hits += callback.hasHit();
+        benchmark::DoNotOptimize(callback.m_closestHitFraction);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RawBulletIdleCharacterSweep);
 
 // Trigger boxes walking over the map's ground mesh, half sunk in it, moved by code every step: the
 // trigger pass of one fixed step, beside raw Bullet asking its world for each box's contacts.

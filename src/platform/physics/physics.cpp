@@ -54,6 +54,8 @@ constexpr int kKindCollider = 1;
 constexpr int kKindBody = 2;
 // Bullet cannot take an endless ray.
 constexpr float kLongestRay = 1.0e6f;
+// How far past the swept bounds a remembered capsule sweep still looks for colliders that changed.
+constexpr float kSweepBoundsPad = 0.01f;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
 
@@ -133,6 +135,9 @@ struct Physics::Impl {
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
         world->setGravity(btVector3(0, -9.81f, 0));
         world->setForceUpdateAllAabbs(false);
+        // Colliders never pair with colliders (see their masks): without bodies there is nothing
+        // for the broadphase to pair at each move.
+        broadphase->m_deferedcollide = true;
         filter.impl = this;
         world->getPairCache()->setOverlapFilterCallback(&filter);
         for (auto& row : layerMasks) row = ~0u;
@@ -178,10 +183,12 @@ struct Physics::Impl {
         record->object.setUserIndex(kKindCollider);
         ColliderRecord* raw = record.get();
         byCollider[&c] = raw;
-        ordered.insert(
+        auto at =
             std::upper_bound(ordered.begin(), ordered.end(), raw,
-                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; }),
-            raw);
+                             [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; });
+        // Stamp 0: the next look at moves refreshes it (a no-op once it is up to date).
+        watched.insert(watched.begin() + (at - ordered.begin()), Watched{raw->transform, 0});
+        ordered.insert(at, raw);
         colliders[record->order] = std::move(record);
         Refresh(*raw, true);
         ++version;
@@ -194,7 +201,11 @@ struct Physics::Impl {
         if (record->inWorld) world->removeCollisionObject(&record->object);
         byCollider.erase(it);
         std::uint64_t order = record->order;
-        std::erase(ordered, record);
+        auto at = std::find(ordered.begin(), ordered.end(), record);
+        if (at != ordered.end()) {
+            watched.erase(watched.begin() + (at - ordered.begin()));
+            ordered.erase(at);
+        }
         colliders.erase(order);
         ++version;
         // Exits at once, while the collider still exists.
@@ -295,7 +306,10 @@ struct Physics::Impl {
 
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
-        for (std::size_t i = 0; i < ordered.size(); ++i) Refresh(*ordered[i], false);
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            Refresh(*ordered[i], false);
+            watched[i].stamp = ordered[i]->stamp;
+        }
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
@@ -304,9 +318,10 @@ struct Physics::Impl {
     void SyncIfMoved() {
         if (syncedVersion != version) return Sync();
         if (syncedPoses == Transform::poseChanges()) return;
-        for (std::size_t i = 0; i < ordered.size(); ++i) {
-            ColliderRecord* record = ordered[i];
-            if (record->transform->worldPoseStamp() > record->stamp) Refresh(*record, false);
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (watched[i].transform->worldPoseStamp() <= watched[i].stamp) continue;
+            Refresh(*ordered[i], false);
+            watched[i].stamp = ordered[i]->stamp;
         }
         syncedPoses = Transform::poseChanges();
     }
@@ -335,6 +350,8 @@ struct Physics::Impl {
         BodyRecord* raw = record.get();
         bodies[&body] = std::move(record);
         bodyOrder.push_back(&body);
+        // Bodies pair with colliders: from now on pairs are found at each move and at each new proxy.
+        broadphase->m_deferedcollide = false;
         ++bodiesVersion;
         RebuildBody(*raw);
         ++version;
@@ -352,6 +369,7 @@ struct Physics::Impl {
         bodies.erase(it);
         ++bodiesVersion;
         std::erase(bodyOrder, &body);
+        broadphase->m_deferedcollide = bodies.empty();
         ++version;
     }
 
@@ -766,6 +784,101 @@ struct Physics::Impl {
         for (auto& [enter, pair] : events) SendCollision(enter, pair);
     }
 
+    // --- capsule sweeps -----------------------------------------------------------------
+
+    // Whether a character's sweep looks at the collider: solid, not its own object nor one of its
+    // children, and of a layer its layer meets.
+    bool SweepMeets(const GameObject& self, const btBroadphaseProxy* proxy) const {
+        if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
+        auto* r = static_cast<const ColliderRecord*>(
+            static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (r->trigger) return false;
+        const GameObject& other = r->collider->gameObject();
+        if (&other == &self || other.transform().IsChildOf(self.transform())) return false;
+        return (layerMasks[self.layer()] >> other.layer()) & 1u;
+    }
+
+    // A sweep's question and answer. The answer holds while the sweep is the same and so are the
+    // colliders it may meet: the same ones (by creation order) with the same change numbers. Those
+    // are every collider the sweep looks at whose bounds meet the swept bounds, a superset of what
+    // Bullet's sweep tests, so a collider moving in, out or within, changing shape, filtering or
+    // layer, or leaving play makes the sweep run again.
+    struct SweepMemo {
+        btScalar radius = 0, straight = 0;
+        btVector3 from{0, 0, 0}, to{0, 0, 0};
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> candidates;  // (order, change number)
+        bool answered = false;
+        bool found = false;
+        float fraction = 1;
+        Vector3 normal{0, 1, 0}, point{0, 0, 0};
+        std::uint64_t hitOrder = 0;              // the collider met, by creation order
+        const ColliderRecord* record = nullptr;  // read only once the order finds it again
+    };
+    static constexpr std::size_t kSweepMemos = 4;
+    SweepMemo sweepMemos[kSweepMemos];
+    std::size_t nextSweepMemo = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> sweepCandidates;
+
+    // The memo that answers this sweep (answered), or the one to fill in after sweeping.
+    SweepMemo* RecallSweep(const GameObject& self, const btCapsuleShape& capsule, btScalar radius, btScalar straight,
+                           const btVector3& from, const btVector3& to) {
+        btVector3 minA, maxA, minB, maxB;
+        capsule.getAabb(btTransform(btQuaternion::getIdentity(), from), minA, maxA);
+        capsule.getAabb(btTransform(btQuaternion::getIdentity(), to), minB, maxB);
+        minA.setMin(minB);
+        maxA.setMax(maxB);
+        // A margin for the rounding of Bullet's own cull.
+        const btVector3 pad(kSweepBoundsPad, kSweepBoundsPad, kSweepBoundsPad);
+        struct Candidates : btBroadphaseAabbCallback {
+            const Impl* impl;
+            const GameObject* self;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>>* out;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (!impl->SweepMeets(*self, proxy)) return true;
+                auto* r = static_cast<const ColliderRecord*>(
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+                out->emplace_back(r->order, r->changed);
+                return true;
+            }
+        } candidates;
+        candidates.impl = this;
+        candidates.self = &self;
+        candidates.out = &sweepCandidates;
+        sweepCandidates.clear();
+        world->getBroadphase()->aabbTest(minA - pad, maxA + pad, candidates);
+        std::sort(sweepCandidates.begin(), sweepCandidates.end());
+        for (SweepMemo& memo : sweepMemos) {
+            if (!memo.answered || memo.radius != radius || memo.straight != straight || memo.from != from ||
+                memo.to != to || memo.candidates != sweepCandidates)
+                continue;
+            if (memo.found) {
+                auto it = colliders.find(memo.hitOrder);
+                if (it == colliders.end()) continue;
+                memo.record = it->second.get();
+            }
+            return &memo;
+        }
+        SweepMemo& memo = sweepMemos[nextSweepMemo];
+        nextSweepMemo = (nextSweepMemo + 1) % kSweepMemos;
+        memo.answered = false;
+        memo.radius = radius;
+        memo.straight = straight;
+        memo.from = from;
+        memo.to = to;
+        memo.candidates.swap(sweepCandidates);
+        return &memo;
+    }
+
+    void Remember(SweepMemo& memo, const ColliderRecord* record, const Physics::SweepHit& hit) {
+        memo.answered = true;
+        memo.found = record != nullptr;
+        memo.hitOrder = record ? record->order : 0;
+        memo.record = record;
+        memo.fraction = hit.fraction;
+        memo.normal = hit.normal;
+        memo.point = hit.point;
+    }
+
     Physics& owner;
     btDefaultCollisionConfiguration configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -778,7 +891,14 @@ struct Physics::Impl {
     std::unordered_map<const Collider*, ColliderRecord*> byCollider;
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
     std::vector<Rigidbody*> bodyOrder;
-    std::vector<ColliderRecord*> ordered;        // the colliders in play, in creation order
+    std::vector<ColliderRecord*> ordered;  // the colliders in play, in creation order
+    // Beside `ordered`, what the look for moved colliders reads: each one's transform and its world
+    // pose stamp when last synced (never newer than the record's own: at worst one more refresh).
+    struct Watched {
+        const Transform* transform;
+        std::uint64_t stamp;
+    };
+    std::vector<Watched> watched;
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
     std::vector<KeyedTriggerPair> scratchPairs;
@@ -882,15 +1002,7 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
         const ColliderRecord* record = nullptr;
         btVector3 normal{0, 1, 0};
         btVector3 point{0, 0, 0};
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
-            auto* r = static_cast<const ColliderRecord*>(
-                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-            if (r->trigger) return false;
-            const GameObject& other = r->collider->gameObject();
-            if (&other == self || other.transform().IsChildOf(self->transform())) return false;
-            return (impl->layerMasks[self->layer()] >> other.layer()) & 1u;
-        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return impl->SweepMeets(*self, proxy); }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
             btVector3 n = normalInWorldSpace
                               ? result.m_hitNormalLocal
@@ -910,16 +1022,32 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
     sweep.direction = b - a;
     hit = SweepHit{};
     if (sweep.direction.length2() < 1.0e-12f) return false;
-    btCapsuleShape capsule(std::max(radius, 1.0e-3f), std::max(straight, 0.0f));
+    const btScalar r = std::max(radius, 1.0e-3f), h = std::max(straight, 0.0f);
+    btCapsuleShape capsule(r, h);
     btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
+    // The same sweep among the same colliders, unchanged, has the same answer: a character standing
+    // still probes the ground with it every frame.
+    Impl::SweepMemo* memo = impl_->RecallSweep(self, capsule, r, h, a, b);
+    if (memo && memo->answered) {
+        if (!memo->found) return false;
+        hit.fraction = memo->fraction;
+        hit.normal = memo->normal;
+        hit.point = memo->point;
+        hit.collider = memo->record->collider;
+        return true;
+    }
     impl_->world->convexSweepTest(&capsule, start, end, sweep, 0);
-    if (!sweep.record) return false;
+    if (!sweep.record) {
+        if (memo) impl_->Remember(*memo, nullptr, hit);
+        return false;
+    }
     hit.fraction = sweep.m_closestHitFraction;
     btVector3 n = sweep.normal;
     if (n.length2() > 0) n.normalize();
     hit.normal = FromBt(n);
     hit.point = FromBt(sweep.point);
     hit.collider = sweep.record->collider;
+    if (memo) impl_->Remember(*memo, sweep.record, hit);
     return true;
 }
 
@@ -930,7 +1058,16 @@ void Physics::SyncColliders() {
 void Physics::Simulate() {
     impl_->Sync();
     impl_->BeforeStep();
-    impl_->world->stepSimulation(Clock::kFixedDeltaTime, 0, Clock::kFixedDeltaTime);
+    // The step's own pair search only tends the broadphase trees (found pairs come from the moves
+    // and new proxies, never from a deferred search of the whole trees).
+    const bool deferred = impl_->broadphase->m_deferedcollide;
+    impl_->broadphase->m_deferedcollide = false;
+    if (impl_->bodies.empty() && impl_->joints.empty())
+        // Nothing to move or solve: the broadphase is tended as a step would.
+        impl_->broadphase->calculateOverlappingPairs(impl_->dispatcher.get());
+    else
+        impl_->world->stepSimulation(Clock::kFixedDeltaTime, 0, Clock::kFixedDeltaTime);
+    impl_->broadphase->m_deferedcollide = deferred;
     impl_->AfterStep();
     for (FixedJoint* joint : std::vector<FixedJoint*>(impl_->joints)) joint->CheckBroken();
     // No game code ran since the sync above: only the bodies' poses are new.

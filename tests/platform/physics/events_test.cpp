@@ -2,7 +2,10 @@
 // controller and motor, stepped frame by frame on the fixed 0.02 s step.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,46 @@ TEST_F(PhysicsEventTest, BodiesFallOntoTheGroundWithCollisionEvents) {
     EXPECT_EQ(all, (Lines{"Ground part Crate", "Crate part Ground"}));
 }
 
+// Colliders moved while no body is in play, and ones moved into a resting body, are met by bodies
+// all the same.
+TEST_F(PhysicsEventTest, BodiesMeetCollidersMovedBeforeAndWhileTheyAreInPlay) {
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {6, 1, 6}, false);
+    GameObject* shelf = Box("Shelf", {30, 3, 0}, {2, 0.2f, 2}, false);
+    auto dropCrate = [&](const Vector3& at) {
+        GameObject* crate = Box("Crate", at, {1, 1, 1}, false);
+        crate->AddComponent<Rigidbody>();
+        return crate;
+    };
+    auto run = [&](int steps) {
+        Lines all;
+        for (int i = 0; i < steps; ++i) {
+            auto lines = Step();
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        return all;
+    };
+    run(5);
+    // No body yet: the ground moves away, and a crate dropped over its new place lands on it.
+    ground->transform().SetPosition({10, -0.5f, 0});
+    run(5);
+    GameObject* crate = dropCrate({10, 2, 0});
+    EXPECT_EQ(run(100), (Lines{"Ground hit Crate", "Crate hit Ground"}));
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+    // A shelf slid in under the resting crate's side is met at once.
+    shelf->transform().SetPosition({11.2f, 1.05f, 0});
+    EXPECT_EQ(Step(), (Lines{"Shelf hit Crate", "Crate hit Shelf"}));
+    shelf->transform().SetPosition({30, 3, 0});
+    // Once the crate is gone, the ground moves again and the next crate finds it there.
+    engine.scene().DestroyImmediate(crate);
+    Now();
+    run(5);
+    ground->transform().SetPosition({-10, -0.5f, 0});
+    run(5);
+    GameObject* again = dropCrate({-10, 2, 0});
+    EXPECT_EQ(run(100), (Lines{"Ground hit Crate", "Crate hit Ground"}));
+    EXPECT_NEAR(again->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
     GameObject* anchor = engine.scene().CreateObject("Anchor");
     auto* anchorBody = anchor->AddComponent<Rigidbody>();
@@ -362,6 +405,73 @@ TEST_F(ControllerTest, SimpleMoveFallsWithGravityAndLands) {
     EXPECT_NEAR(frames, 50, 8);
     EXPECT_NEAR(Feet(), controller->skinWidth, 0.03f);
     EXPECT_GT(player->transform().position().z, 0.5f);
+}
+
+// A sweep asked again without any change answers as before; any change of what it may meet
+// between two alike sweeps is seen by the second.
+TEST_F(ControllerTest, ARepeatedSweepSeesEveryChangeInItsWay) {
+    Physics& physics = Physics::Of(engine);
+    GameObject* lid = Box("Lid", {0, 2, 0}, {1, 0.2f, 1}, false, false);
+    const Vector3 from{0, 4, 0}, to{0, 0.4f, 0};
+    auto sweep = [&] {
+        Physics::SweepHit hit;
+        if (!physics.SweepCapsule(*player, 0.4f, 1.0f, from, to, hit)) return std::string("none");
+        return fmt::format("{} {:.3f}", hit.collider->name(), hit.fraction);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        const char* meets;  // the collider met, by name
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, "Lid"},
+        {"moved out",
+         [&] {
+             lid->transform().SetPosition({3, 2, 0});
+         },
+         "Ground"},
+        {"moved back",
+         [&] {
+             lid->transform().SetPosition({0, 2, 0});
+         },
+         "Lid"},
+        {"moved within",
+         [&] {
+             lid->transform().SetPosition({0, 1.5f, 0});
+         },
+         "Lid"},
+        {"grown",
+         [&] {
+             lid->GetComponent<BoxCollider>()->SetSize({1, 1, 1});
+         },
+         "Lid"},
+        {"made a trigger", [&] { lid->GetComponent<BoxCollider>()->SetTrigger(true); }, "Ground"},
+        {"made solid", [&] { lid->GetComponent<BoxCollider>()->SetTrigger(false); }, "Lid"},
+        {"layer kept apart",
+         [&] {
+             lid->SetLayer(9);
+             physics.IgnoreLayerCollision(0, 9);
+         },
+         "Ground"},
+        {"layers meet again", [&] { physics.IgnoreLayerCollision(0, 9, false); }, "Lid"},
+        {"under the player", [&] { lid->transform().SetParent(&player->transform()); }, "Ground"},
+        {"back on its own", [&] { lid->transform().SetParent(nullptr); }, "Lid"},
+        {"disabled", [&] { lid->GetComponent<BoxCollider>()->SetEnabled(false); }, "Ground"},
+        {"enabled", [&] { lid->GetComponent<BoxCollider>()->SetEnabled(true); }, "Lid"},
+        {"destroyed", [&] { engine.scene().DestroyImmediate(lid); }, "Ground"},
+    };
+    std::string last;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        std::string first = sweep();
+        EXPECT_EQ(first.substr(0, first.find(' ')), change.meets);
+        EXPECT_EQ(sweep(), first);
+        if (std::string(change.what) == "moved within" || std::string(change.what) == "grown") {
+            EXPECT_NE(first, last);
+        }
+        last = first;
+    }
 }
 
 TEST_F(ControllerTest, TheMotorWalksJumpsAndFalls) {
