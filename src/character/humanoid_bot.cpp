@@ -205,10 +205,11 @@ void HumanoidController::UpdateBot() {
                 player = nullptr;
         }
         // A bot waits for its weapon choice or at its sniper post; any other wait ends after 2 s.
-        const bool heldWait = IsInvoking(N::kChangeWeaponToKnifeDelay) ||
-                              IsInvoking(N::kChangeWeaponToDistanceWeaponDelay) || inRotation ||
-                              IsSniperPost(player.Get());
-        if (state != HumanoidState::Wait || heldWait) {
+        const auto heldWait = [&] {
+            return IsInvoking(N::kChangeWeaponToKnifeDelay) || IsInvoking(N::kChangeWeaponToDistanceWeaponDelay) ||
+                   inRotation || IsSniperPost(player.Get());
+        };
+        if (state != HumanoidState::Wait || heldWait()) {
             waitEndsAt = -1;
         } else if (waitEndsAt < 0) {
             waitEndsAt = now + N::kIdleRetargetPeriod;
@@ -269,6 +270,8 @@ void HumanoidController::ChaseStep() {
         SniperColides(player.Get());
         return;
     }
+    // Neither answer of the sight ray would change anything: it is not cast.
+    if (!ChaseSightDecides(d)) return;
     if (DidIHitEnemy()) {
         if (d < attackFromMelee) {
             if (type == GunType::kMelee) Attack();
@@ -311,6 +314,16 @@ void HumanoidController::ChaseStep() {
     } else {
         ArrivalRepick(true);
     }
+}
+
+bool HumanoidController::ChaseSightDecides(float d) const {
+    // Out of sight, a bot that reached its destination picks another.
+    if (Vec3::Distance(transform().position(), destinationPoint) <= N::kReachedDistance) return true;
+    // In sight, it acts within its melee or firing distance, or stops when its target is beyond the
+    // chase range (the legacy pair; the animator pair keeps going).
+    if (d < attackFromMelee || state == HumanoidState::Shoot) return true;
+    if (d >= chaseRange) return !StateMachinePair(*this);
+    return d < attackFromRange || (StateMachinePair(*this) && d < AttackReach());
 }
 
 void HumanoidController::ShootStep() {

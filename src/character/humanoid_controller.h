@@ -324,6 +324,10 @@ public:
     void UpdateBot();
     // The steps of the state machine, by state, and the end of the bot step.
     void ChaseStep();
+    // Whether the chase step's sight ray can change what the bot does this frame, with the target
+    // `d` away: within a reach that acts on sight, beyond the chase range for the legacy pair, or
+    // at the destination (where an unseen target makes the bot pick another).
+    bool ChaseSightDecides(float d) const;
     void ShootStep();
     // False when the bot step ends here (the guard stands, or its path is not complete).
     bool FollowStep();

@@ -162,6 +162,8 @@ TEST_F(HumanoidBotTest, StateMachineTable) {
          nullptr, true},
         {"animator pair shoots at any distance in sight", "MecanimController", 3, HumanoidState::Chase, 20, false,
          HumanoidState::Shoot, nullptr, false},
+        {"animator pair, in sight beyond its shot's reach", "MecanimController", 3, HumanoidState::Chase, 60, false,
+         HumanoidState::Chase, nullptr, false},
         {"shooting, the target goes out of sight", "AnimationController", 3, HumanoidState::Shoot, 8, true,
          HumanoidState::Chase, nullptr, false},
         {"shooting, in sight: fires", "AnimationController", 3, HumanoidState::Shoot, 8, false, HumanoidState::Shoot,
