@@ -51,5 +51,26 @@ TEST(FrameProfileTest, EachPhaseCountsForItsPartAndTheRestForGameCode) {
     EXPECT_EQ(engine.profile().TotalSeconds(), 0) << "the time source stays, the sums start again";
 }
 
+// Services of the GUI and end-of-frame phases run as game code; the clock is read only where the
+// counting part changes: at the frame's ends and around each service phase that has work.
+TEST(FrameProfileTest, GamePhasesCountForGameCodeAndReadNoClock) {
+    Engine engine;
+    engine.OnPhase(Phase::Physics, [] { fakeNow += 0.004; });
+    engine.OnPhase(Phase::GuiEnd, [] { fakeNow += 0.0007; });
+    engine.OnPhase(Phase::EndOfFrame, [] { fakeNow += 0.0001; });
+    int reads = 0;
+    engine.profile().SetTimeSource([&reads] {
+        ++reads;
+        return fakeNow;
+    });
+    engine.SetProfiling(true);
+    engine.StepFrames(3, 0.02f);  // one fixed step per frame
+
+    const FrameProfile& profile = engine.profile();
+    EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Physics), 3 * 0.004, 1e-12);
+    EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Game), 3 * 0.0008, 1e-12);
+    EXPECT_EQ(reads, 3 * (2 + 2)) << "the frame's start and end, and the physics phase's";
+}
+
 }  // namespace
 }  // namespace grell

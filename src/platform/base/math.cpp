@@ -25,30 +25,6 @@ int SaturatingInt(float value) {
 
 }  // namespace
 
-float Clamp(float value, float min, float max) {
-    if (value < min) return min;
-    if (value > max) return max;
-    return value;
-}
-
-int Clamp(int value, int min, int max) {
-    if (value < min) return min;
-    if (value > max) return max;
-    return value;
-}
-
-float Clamp01(float value) {
-    return Clamp(value, 0.0f, 1.0f);
-}
-
-float Lerp(float a, float b, float t) {
-    return a + (b - a) * Clamp01(t);
-}
-
-float LerpUnclamped(float a, float b, float t) {
-    return a + (b - a) * t;
-}
-
 float InverseLerp(float a, float b, float value) {
     if (a == b) return 0.0f;
     return Clamp01((value - a) / (b - a));
@@ -120,32 +96,6 @@ int TruncToInt(float value) {
 
 namespace Vec3 {
 
-float Magnitude(const Vector3& v) {
-    return std::sqrt(SqrMagnitude(v));
-}
-
-float SqrMagnitude(const Vector3& v) {
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
-Vector3 Normalized(const Vector3& v) {
-    const float magnitude = Magnitude(v);
-    if (magnitude < 1e-5f) return Zero;
-    return v / magnitude;
-}
-
-float Distance(const Vector3& a, const Vector3& b) {
-    return Magnitude(a - b);
-}
-
-float Dot(const Vector3& a, const Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 float Angle(const Vector3& from, const Vector3& to) {
     const float denominator = std::sqrt(SqrMagnitude(from) * SqrMagnitude(to));
     if (denominator < 1e-15f) return 0.0f;
@@ -180,10 +130,6 @@ Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
     return v - planeNormal * (Dot(v, planeNormal) / sqr);
 }
 
-Vector3 Scale(const Vector3& a, const Vector3& b) {
-    return Vector3{a.x * b.x, a.y * b.y, a.z * b.z};
-}
-
 }  // namespace Vec3
 
 namespace Quat {
@@ -198,16 +144,14 @@ float WrapDegrees(float degrees) {
 
 }  // namespace
 
-Quaternion Identity() {
-    return Quaternion{1, 0, 0, 0};
-}
-
 Quaternion Euler(const Vector3& degrees) {
     return Euler(degrees.x, degrees.y, degrees.z);
 }
 
 Quaternion Euler(float x, float y, float z) {
-    return AngleAxis(y, Vec3::Up) * AngleAxis(x, Vec3::Right) * AngleAxis(z, Vec3::Forward);
+    // The axes are unit vectors already: AngleAxis would hand them on unchanged.
+    return glm::angleAxis(y * Math::Deg2Rad, Vec3::Up) * glm::angleAxis(x * Math::Deg2Rad, Vec3::Right) *
+           glm::angleAxis(z * Math::Deg2Rad, Vec3::Forward);
 }
 
 // With R = Ry * Rx * Rz the columns of R are the rotated axes:
@@ -276,10 +220,6 @@ Quaternion Inverse(const Quaternion& q) {
     return glm::inverse(q);
 }
 
-float Dot(const Quaternion& a, const Quaternion& b) {
-    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
     const float angle = Angle(from, to);
     if (angle == 0.0f) return to;
@@ -300,12 +240,6 @@ Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
     }
     const Vector3 axis = Vec3::Cross(f, t);
     return Normalize(Quaternion{1.0f + cosine, axis.x, axis.y, axis.z});
-}
-
-Quaternion Normalize(const Quaternion& q) {
-    const float length = std::sqrt(Dot(q, q));
-    if (length < 1e-8f) return Identity();
-    return Quaternion{q.w / length, q.x / length, q.y / length, q.z / length};
 }
 
 }  // namespace Quat

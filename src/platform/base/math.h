@@ -52,11 +52,26 @@ inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = std::numeric_limits<float>::denorm_min();
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-float Clamp(float value, float min, float max);
-int Clamp(int value, int min, int max);
-float Clamp01(float value);
-float Lerp(float a, float b, float t);  // t clamped to [0, 1]
-float LerpUnclamped(float a, float b, float t);
+inline float Clamp(float value, float min, float max) {
+    if (value < min) return min;
+    if (value > max) return max;
+    return value;
+}
+inline int Clamp(int value, int min, int max) {
+    if (value < min) return min;
+    if (value > max) return max;
+    return value;
+}
+inline float Clamp01(float value) {
+    return Clamp(value, 0.0f, 1.0f);
+}
+// t clamped to [0, 1]
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Where value lies between a and b, clamped to [0, 1]; 0 when a == b.
 float InverseLerp(float a, float b, float value);
 // t wrapped into [0, length).
@@ -92,13 +107,27 @@ inline constexpr Vector3 Down{0, -1, 0};
 inline constexpr Vector3 Right{1, 0, 0};
 inline constexpr Vector3 Left{-1, 0, 0};
 
-float Magnitude(const Vector3& v);
-float SqrMagnitude(const Vector3& v);
+inline float SqrMagnitude(const Vector3& v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+inline float Magnitude(const Vector3& v) {
+    return std::sqrt(SqrMagnitude(v));
+}
 // Unit vector of v; zero when |v| < 1e-5.
-Vector3 Normalized(const Vector3& v);
-float Distance(const Vector3& a, const Vector3& b);
-float Dot(const Vector3& a, const Vector3& b);
-Vector3 Cross(const Vector3& a, const Vector3& b);
+inline Vector3 Normalized(const Vector3& v) {
+    const float magnitude = Magnitude(v);
+    if (magnitude < 1e-5f) return Zero;
+    return v / magnitude;
+}
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return Magnitude(a - b);
+}
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 // Unsigned angle in degrees; 0 when either vector is zero.
 float Angle(const Vector3& from, const Vector3& to);
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t);  // t clamped to [0, 1]
@@ -106,13 +135,17 @@ Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t);
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
 Vector3 ClampMagnitude(const Vector3& v, float maxLength);
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);
-Vector3 Scale(const Vector3& a, const Vector3& b);
+inline Vector3 Scale(const Vector3& a, const Vector3& b) {
+    return Vector3{a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 }  // namespace Vec3
 
 namespace Quat {
 
-Quaternion Identity();
+inline Quaternion Identity() {
+    return Quaternion{1, 0, 0, 0};
+}
 // Rotation by Euler angles in degrees: z about Forward, then x about Right, then y about Up.
 Quaternion Euler(const Vector3& degrees);
 Quaternion Euler(float x, float y, float z);
@@ -129,13 +162,19 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 // Normalised linear blend along the shorter arc, t clamped to [0, 1].
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
 Quaternion Inverse(const Quaternion& q);
-float Dot(const Quaternion& a, const Quaternion& b);
+inline float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
 // Turns from towards to by at most maxDegrees.
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 // The shortest rotation taking direction `from` to direction `to`.
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 // Unit quaternion of q; identity for a zero quaternion.
-Quaternion Normalize(const Quaternion& q);
+inline Quaternion Normalize(const Quaternion& q) {
+    const float length = std::sqrt(Dot(q, q));
+    if (length < 1e-8f) return Identity();
+    return Quaternion{q.w / length, q.x / length, q.y / length, q.z / length};
+}
 
 }  // namespace Quat
 

@@ -207,8 +207,10 @@ FrameProfile::Part ProfilePart(Phase phase) {
 void Engine::RunPhase(Phase phase) {
     // By index: a service made inside a callback may add callbacks to this very phase.
     auto& callbacks = phaseCallbacks_[static_cast<int>(phase)];
-    const bool profiled = profiling_ && profile_.counting();
+    // A phase that counts for the part already counting (game code around the GUI and end-of-frame
+    // phases), or that has nothing to run, reads no clock.
     const FrameProfile::Part outer = profile_.current();
+    const bool profiled = profiling_ && profile_.counting() && !callbacks.empty() && ProfilePart(phase) != outer;
     if (profiled) profile_.Enter(ProfilePart(phase));
     struct BackToOuter {
         FrameProfile& profile;
