@@ -33,6 +33,7 @@
 #include "data/helpers.h"
 #include "data/map_scenes.h"
 #include "match/hud_canvas.h"
+#include "match/pick_up_content.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
@@ -436,6 +437,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WriteHudCanvas(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WritePickUpTemplates(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }
