@@ -34,6 +34,7 @@
 #include "data/map_scenes.h"
 #include "match/game_manager.h"
 #include "match/hud_canvas.h"
+#include "match/pick_up_content.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
@@ -443,6 +444,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WriteHudCanvas(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WritePickUpTemplates(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

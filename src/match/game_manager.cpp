@@ -22,6 +22,7 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/shop.h"
 #include "toolkit/camera_audio.h"
 
 namespace grell {
@@ -357,10 +358,14 @@ void GameManager::Start() {
     if (Constants::HUNTER.Of(engine())) Step("CreateTrophyTimerLabels", &GameManager::CreateTrophyTimerLabels);
 }
 
-// Hooks for the parts of the match that come later: coin counters (progression), the character
+// Hooks for the parts of the match that come later: the character
 // asset handle, the kill feed and damage numbers, the quick bar, the loading picture, score rows,
 // skins, the spinning pick-up, survival set-up, secret spots and trophies.
-void GameManager::CollectCoinLabels() {}
+void GameManager::CollectCoinLabels() {
+    allCoinsFromGame.clear();
+    for (CoinsControl* label : engine().scene().FindObjectsOfType<CoinsControl>())
+        if (UiText* text = label->gameObject().GetComponent<UiText>()) allCoinsFromGame.emplace_back(text);
+}
 void GameManager::LoadCharacterContainer() {}
 void GameManager::SetLoadingPnlImageFromDataContainer() {}
 void GameManager::FindSpinAround() {}

@@ -413,6 +413,12 @@ Json MakeHudCanvas() {
     // The shop's purchase buttons of the vision modes.
     for (std::string_view path : {MatchNames::kBtnThermalZuiPath, MatchNames::kBtnNightVisionZuiPath})
         byField.at("pnlShop")->Path(path)->kinds.push_back(K::Button);
+    // The shop panel holds the coin balance of the match and shows it.
+    Node* shop = byField.at("pnlShop");
+    shop->extra.push_back(Json{{"class", std::string(MatchNames::kShopClass)}});
+    Node* coins = shop->Child(MatchNames::kCoinsLabel);
+    coins->kinds.push_back(K::Text);
+    coins->extra.push_back(Json{{"class", std::string(MatchNames::kCoinsControlClass)}});
     // The toast: a picture with its text, played by a tween queue.
     Node* toast = byField.at("hud")->Child("QuestPicoka");
     toast->kinds.push_back(K::RawImage);

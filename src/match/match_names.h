@@ -4,6 +4,8 @@
 // and tests use these constants.
 #include <string_view>
 
+#include "progression/progression_names.h"
+
 namespace grell::MatchNames {
 
 // Scene objects.
@@ -175,6 +177,8 @@ inline constexpr std::string_view kSecretSpotTemplate = "prefabs/SecretSpot";
 inline constexpr std::string_view kSecretPlaceTag = "SecretPlace";
 inline constexpr std::string_view kSecretsFinder = "SecretsFinder";
 inline constexpr std::string_view kSecretName = "secret";
+// The notice of a found secret spot: the map's name and this.
+inline constexpr std::string_view kSecretFound = " secret found";
 // The time-played achievement: category Others (8), id 2, and its log line.
 inline constexpr int kTimePlayedId = 2;
 inline constexpr std::string_view kTimePlayedLog = "TimePlayed in this match ";
@@ -241,7 +245,10 @@ inline constexpr std::string_view kBtnThermalZuiPath =
     "scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnThermalZui";
 inline constexpr std::string_view kBtnNightVisionZuiPath =
     "scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnNightVisionZui";
-inline constexpr std::string_view kShopClass = "Shop";
+inline constexpr std::string_view kShopClass = ProgressionNames::kShopClass;
+inline constexpr std::string_view kCoinsControlClass = ProgressionNames::kCoinsControlClass;
+// The coin balance label of the shop panel.
+inline constexpr std::string_view kCoinsLabel = "lblCoins";
 inline constexpr std::string_view kBuyThermalVision = "BuyThermalVision";
 inline constexpr std::string_view kBuyNightVision = "BuyNightVision";
 inline constexpr std::string_view kSetVisonSkin = "SetVisonSkin";

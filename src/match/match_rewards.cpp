@@ -38,6 +38,10 @@ CoinBalance& CoinBalance::Current() {
     return EngineLocal<CoinBalance>::Current();
 }
 
+CoinBalance& CoinBalance::Of(Engine& engine) {
+    return EngineLocal<CoinBalance>::Of(engine);
+}
+
 namespace {
 
 constexpr std::string_view kTag = "match";

@@ -11,6 +11,7 @@
 #include "data/helpers.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
+#include "match/pick_up_content.h"
 #include "net/match_relays.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
@@ -28,15 +29,6 @@ namespace Names = MatchNames;
 
 namespace {
 constexpr std::string_view kTag = "match";
-
-// The kind of a catalogue supplement id: 0 bullets, 1 coin, 2 medical kit.
-SuplementType KindOf(int catalogueId) {
-    switch (catalogueId) {
-        case 1: return SuplementType::Coin;
-        case 2: return SuplementType::MedicKit;
-        default: return SuplementType::Bullet;
-    }
-}
 }  // namespace
 
 void GameManager::RegisterSupplements(ClassBuilder<GameManager>& b) {
@@ -90,7 +82,7 @@ void GameManager::MakePollOfSupplements(const CollectableSuplements& supplement)
         auto* component = pickUp->GetComponent<Supplement>();
         if (!component) {
             component = pickUp->AddComponent<Supplement>();
-            component->suplementType = KindOf(supplement.Id());
+            component->suplementType = SupplementTypeOf(supplement.Id());
         }
         if (!pickUp->GetComponent<Collider>()) {
             auto* volume = pickUp->AddComponent<SphereCollider>();

@@ -24,6 +24,7 @@
 #include "platform/services/render.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/progression_names.h"
 #include "support/scene_data.h"
 
 namespace grell {
@@ -105,12 +106,13 @@ protected:
             std::string("scrlPnlFunctionalityContainer/scrlPnlFunctionality/") + std::string(name));
         return found ? &found->gameObject() : nullptr;
     }
-    // Whether a click on the purchase button reaches a buying listener (the scene has no shop, so
-    // the listener says so).
-    bool Buys(std::string_view name, std::string_view buy) {
-        LogRecorder log;
+    // Whether a click on the purchase button buys through the shop of the HUD (with coins enough):
+    // the mode is stored as bought (a mode bought already cannot be bought again).
+    bool Buys(std::string_view name, std::string_view key) {
+        Prefs::SetInt(ProgressionNames::kCoinsKey, 100);
+        const bool before = Prefs::GetInt(key) == 1;
         Purchase(name)->GetComponent<UiButton>()->onClick.Invoke();
-        return log.Contains(buy);
+        return !before && Prefs::GetInt(key) == 1;
     }
     std::optional<int> Stored(std::string_view key) {
         if (!Prefs::HasKey(key)) return std::nullopt;
@@ -127,11 +129,17 @@ TEST_F(VisionModesTest, FirstMatchShowsBothPurchasesWithListenersAndStoresZeros)
     EXPECT_EQ(Stored(Names::kNightVisionKey), 0);
     EXPECT_TRUE(Purchase("btnThermalZui")->activeSelf());
     EXPECT_TRUE(Purchase("btnNightVisionZui")->activeSelf());
-    EXPECT_TRUE(Buys("btnThermalZui", Names::kBuyThermalVision));
-    EXPECT_TRUE(Buys("btnNightVisionZui", Names::kBuyNightVision));
     EXPECT_FALSE(Shown("btnVision"));
     EXPECT_FALSE(Shown("btnThermalVision"));
     EXPECT_FALSE(Shown("btnNightVision"));
+    // Buying a mode swaps its purchase button for the mode buttons.
+    EXPECT_TRUE(Buys("btnThermalZui", Names::kThermalVisionKey));
+    EXPECT_FALSE(Purchase("btnThermalZui")->activeSelf());
+    EXPECT_TRUE(Shown("btnVision"));
+    EXPECT_TRUE(Shown("btnThermalVision"));
+    EXPECT_FALSE(Shown("btnNightVision"));
+    EXPECT_TRUE(Buys("btnNightVisionZui", Names::kNightVisionKey));
+    EXPECT_TRUE(Shown("btnNightVision"));
 }
 
 TEST_F(VisionModesTest, ButtonsFollowTheSwitchesAndWhatWasBought) {
@@ -156,8 +164,8 @@ TEST_F(VisionModesTest, ButtonsFollowTheSwitchesAndWhatWasBought) {
         EXPECT_EQ(Shown("btnVision"), c.btnVision);
         EXPECT_EQ(Shown("btnThermalVision"), c.btnThermal);
         EXPECT_EQ(Shown("btnNightVision"), c.btnNight);
-        EXPECT_EQ(Buys("btnThermalZui", Names::kBuyThermalVision), c.buysThermal);
-        EXPECT_EQ(Buys("btnNightVisionZui", Names::kBuyNightVision), c.buysNight);
+        EXPECT_EQ(Buys("btnThermalZui", Names::kThermalVisionKey), c.buysThermal);
+        EXPECT_EQ(Buys("btnNightVisionZui", Names::kNightVisionKey), c.buysNight);
         if (c.useThermal && c.thermal == 1) {
             EXPECT_FALSE(Purchase("btnThermalZui")->activeSelf());
         }
