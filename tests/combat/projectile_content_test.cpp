@@ -1,5 +1,6 @@
 // The projectile templates: committed as generated, the pool of every match scene, and the pool
-// built from the committed content with a copy set for each projectile kind of this game's guns.
+// built from the committed content with a copy set for each projectile kind of this game's guns,
+// whose copies end when they fall off the map.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,24 @@ TEST_F(ThrowablePoolContentTest, EachThrowingGunOfThisGameHasItsKindWithAFullSet
     }
     // A gun that throws nothing maps to kind 0 without a set of its own.
     EXPECT_EQ(pool->GetThrowableID(35), 0);
+}
+
+TEST_F(ThrowablePoolContentTest, AProjectileThatFellOffTheMapEndsAndFreesItsCopy) {
+    struct Row {
+        float y;
+        bool ends;
+    };
+    for (const Row row : {Row{WeaponBehaviour::kLostBelow + 1, false}, Row{WeaponBehaviour::kLostBelow - 1, true}}) {
+        SCOPED_TRACE(row.y);
+        GameObject* copy = pool->FreeCopy(WeaponBehaviour::snowball);
+        ASSERT_NE(copy, nullptr);
+        copy->transform().SetPosition({0, row.y, 0});
+        copy->SetActive(true);
+        engine.Step(0.02f);
+        EXPECT_EQ(copy->activeSelf(), !row.ends);
+        EXPECT_EQ(pool->FreeCopy(WeaponBehaviour::snowball) == copy, row.ends);
+        copy->SetActive(false);
+    }
 }
 
 }  // namespace
