@@ -27,6 +27,7 @@
 #include "app/match_command.h"
 #include "app/match_session.h"
 #include "character/character_templates.h"
+#include "combat/projectile_content.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/content_generator.h"
@@ -448,6 +449,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WritePickUpTemplates(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteProjectileTemplates(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

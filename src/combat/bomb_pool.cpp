@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <string>
+
 #include "combat/bomb_record.h"
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
 #include "combat/explosive.h"
+#include "combat/projectile_content.h"
 #include "combat/throw_hits.h"
 #include "combat/weapon_behaviour.h"
 #include "data/constants.h"
@@ -57,13 +61,8 @@ void BombPool::Start() {
     for (const GunPtr& gun : guns) {
         if (!gun) continue;
         int kind = 0;
-        std::string path;
-        if (gun->Type == GunType::kThrown || gun->Type == GunType::kEgg || gun->Type == GunType::kThrownExplosive)
-            path = std::string(N::kThrowablePrefabs) + gun->NameStatic;
-        else if (gun->Type == GunType::kElementalSword)
-            path = std::string(N::kElementalSwords) + gun->NameStatic;
-        if (!path.empty()) {
-            if (auto tmpl = resources.Load<Template>(path)) {
+        if (const std::optional<std::string> path = ProjectileTemplatePath(*gun)) {
+            if (auto tmpl = resources.Load<Template>(*path)) {
                 GameObject* copy =
                     scene.Instantiate(*tmpl, Vector3{0, 0, 0}, Quaternion{1, 0, 0, 0}, &transform(), Inactive());
                 auto* wb = copy ? copy->GetComponent<WeaponBehaviour>() : nullptr;
@@ -75,7 +74,7 @@ void BombPool::Start() {
                     if (wb)
                         kind = wb->weaponType;
                     else
-                        Log::Error(fmt::format("BombPool: {} has no projectile behaviour", path), kTag);
+                        Log::Error(fmt::format("BombPool: {} has no projectile behaviour", *path), kTag);
                     scene.DestroyImmediate(copy);
                 }
             }

@@ -126,6 +126,10 @@ void WeaponBehaviour::OnEnable() {
     }
 }
 
+void WeaponBehaviour::FixedUpdate() {
+    if (transform().position().y < kLostBelow) gameObject().SetActive(false);
+}
+
 bool WeaponBehaviour::HitsCharacter(Collider& other) const {
     if (other.CompareTag(N::kTagPlayer)) return true;
     if (!other.CompareTag(N::kTagHead)) return false;

@@ -76,8 +76,13 @@ public:
     void ExitSecureWeb();
     void StopUpdate();
 
+    // A projectile that fell this far below the world's origin has left the map (nothing of a map
+    // lies below its fall-out volume): it ends, freeing its pooled copy, rather than falling on.
+    static constexpr float kLostBelow = -30.0f;
+
     void Start() override;
     void OnEnable() override;
+    void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;

@@ -299,13 +299,17 @@ struct Builder {
     }
 };
 
-// The match's HUD canvas (a template of the resources) and the match manager, tagged "manager".
+// The match's HUD canvas (a template of the resources), the match manager, tagged "manager", and
+// the throwable pool "Bombs" (its copies of the projectile templates are made at its first frame).
 void AddMatchManager(Json& objects) {
     objects.push_back(Json{{"template", "Hud/DF2Canvas_Game"}});
     Json manager = Object("GameManager", Vec(0, 0, 0));
     manager["tag"] = "manager";
     manager["components"] = Json::array({Json{{"class", "GameManager"}}});
     objects.push_back(manager);
+    Json bombs = Object("Bombs", Vec(0, 0, 0));
+    bombs["components"] = Json::array({Json{{"class", "BombPool"}}});
+    objects.push_back(bombs);
 }
 
 int SecretSpotsOf(int mapId) {
