@@ -1,6 +1,7 @@
 // Physics on a match scene, beside raw Bullet on the very same world: ray casts (goal: at most 1.5x
-// the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), the
-// trigger bookkeeping of a fixed step with 100 moving characters, a standing character's ground
+// the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), 100 moves
+// each followed by a cast (beside raw Bullet with its pair search at each move), the trigger
+// bookkeeping of a fixed step with 100 moving characters, a standing character's ground
 // sweep beside raw Bullet's convex sweep, and moving trigger boxes over the ground mesh beside raw
 // Bullet's contact tests.
 #include <benchmark/benchmark.h>
@@ -129,6 +130,49 @@ void BM_MoveThenCast100Bots(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
 }
 BENCHMARK(BM_MoveThenCast100Bots)->Unit(benchmark::kMicrosecond);
+
+// The same frame on raw Bullet: 100 capsules in the match's world, each moved (its bounds brought
+// up to date, with Bullet's usual pair search at each move) and then a cast.
+void BM_RawBulletMoveThenCast100(benchmark::State& state) {
+    MatchWorld world;
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    auto* broadphase = static_cast<btDbvtBroadphase*>(bullet->getBroadphase());
+    const bool deferred = broadphase->m_deferedcollide;
+    broadphase->m_deferedcollide = false;
+    btCapsuleShape shape(0.5f, 1.0f);
+    std::vector<std::unique_ptr<btCollisionObject>> bots;
+    std::vector<btVector3> at;
+    for (int i = 0; i < 100; ++i) {
+        auto bot = std::make_unique<btCollisionObject>();
+        bot->setCollisionShape(&shape);
+        bot->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        const Vector3& o = world.shots[static_cast<std::size_t>(i)].origin;
+        at.emplace_back(o.x, o.y, o.z);
+        bot->setWorldTransform(btTransform(btQuaternion::getIdentity(), at.back()));
+        // As a solid collider: its own group, meeting bodies only.
+        bullet->addCollisionObject(bot.get(), 1, 2);
+        bots.push_back(std::move(bot));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < bots.size(); ++i) {
+            at[i] += btVector3(0, 0, 0.01f);
+            bots[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), at[i]));
+            bullet->updateSingleAabb(bots[i].get());
+            const Shot& s = world.shots[i];
+            btVector3 from(s.origin.x, s.origin.y + 1, s.origin.z);
+            Vector3 end = s.origin + Vector3{0, 1, 0} + s.direction * 100.0f;
+            btVector3 to(end.x, end.y, end.z);
+            btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            callback.m_collisionFilterGroup = 2;
+            bullet->rayTest(from, to, callback);
+            benchmark::DoNotOptimize(callback.m_closestHitFraction);
+        }
+    }
+    for (auto& bot : bots) bullet->removeCollisionObject(bot.get());
+    broadphase->m_deferedcollide = deferred;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
+}
+BENCHMARK(BM_RawBulletMoveThenCast100)->Unit(benchmark::kMicrosecond);
 
 // One fixed step with 100 characters moved by code, each a controller capsule with a trigger box
 // (the body volume shots and pick-ups look for), walking through the map's volumes and each other.
