@@ -125,10 +125,12 @@ void NavMeshAgent::Request(Navigation& navigation) {
 }
 
 bool NavMeshAgent::Slide(Navigation& navigation) {
-    if (crowdIndex_ < 0 || !targetPolygon_ || Vec3::Distance(destination_, planned_) > kRetargetSlide) return false;
+    if (crowdIndex_ < 0 || !targetPolygon_) return false;
     dtCrowd* crowd = navigation.crowd();
     dtCrowdAgent* agent = crowd->getEditableAgent(crowdIndex_);
     if (!agent || !agent->active) return false;
+    const float slide = std::max(kRetargetSlide, kRetargetSlideShare * Vec3::Distance(V(agent->npos), planned_));
+    if (Vec3::Distance(destination_, planned_) > slide) return false;
     // A path still being planned to the same polygon takes the new point when it is done.
     if ((agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
          agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) &&

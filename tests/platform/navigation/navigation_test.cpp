@@ -497,6 +497,44 @@ TEST_F(NavigationTest, ATargetThatMovesBehindAWallIsPlannedAgain) {
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
 }
 
+TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
+    // A long strip of floor; the destination is moved 3.5 m across it once the path is planned.
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 60, 10);
+    navigation.SetNavMesh(NavMesh::Build(input).value());
+    struct Case {
+        const char* what;
+        float startX;
+        bool slides;
+    };
+    const Case cases[] = {
+        {"48 m away: moved less than its share of the way", 2, true},
+        {"10 m away: moved more than kRetargetSlide", 40, false},
+    };
+    const Vector3 planned{50, 0, 5}, moved{50, 0, 8.5f};
+    ASSERT_GT(Vec3::Distance(planned, moved), NavMeshAgent::kRetargetSlide);
+    ASSERT_LT(Vec3::Distance(planned, moved), NavMeshAgent::kRetargetSlideShare * (planned.x - 2));
+    for (const Case& c : cases) {
+        GameObject* body = engine.scene().CreateObject("Raptor");
+        body->transform().SetPosition({c.startX, 0, 5});
+        auto* agent = body->AddComponent<NavMeshAgent>();
+        agent->speed = 8;
+        agent->acceleration = 40;
+        ASSERT_TRUE(agent->SetDestination(planned)) << c.what;
+        StepUntilPlanned(engine, *agent);
+        ASSERT_FALSE(agent->pathPending()) << c.what;
+        ASSERT_TRUE(agent->SetDestination(moved)) << c.what;
+        // A slide is done at once; a new plan is searched for in the crowd's next step.
+        EXPECT_EQ(agent->pathPending(), !c.slides) << c.what;
+        int frame = 0;
+        for (; frame < 1200 && Flat(body->transform().position(), moved) > 0.2f; ++frame) engine.Step(kFrame);
+        EXPECT_LT(frame, 1200) << c.what;
+        EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete) << c.what;
+        Destroy(body);
+        engine.Step(kFrame);
+    }
+}
+
 TEST_F(AgentTest, TwoAgentsWalkingAtEachOtherKeepApart) {
     body->transform().SetPosition({3, 0, 10});
     agent->Warp({3, 0, 10});
