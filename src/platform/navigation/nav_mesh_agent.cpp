@@ -392,7 +392,10 @@ void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
     }
     const Vector3 position = V(agent->npos);
     if (updatePosition) {
-        transform().SetPosition(position + Vector3(0, baseOffset, 0));
+        // An agent that stood still leaves its object's pose untouched (nothing that follows the
+        // object has to look at it again).
+        const Vector3 placed = position + Vector3(0, baseOffset, 0);
+        if (transform().position() != placed) transform().SetPosition(placed);
         lastWritten_ = transform().position();
         wrote_ = true;
     }

@@ -422,6 +422,10 @@ TEST_F(AgentTest, StopAndResumeAreExplicit) {
     const Vector3 held = body->transform().position();
     engine.StepFrames(30, kFrame);
     EXPECT_LT(Vec3::Distance(body->transform().position(), held), 1e-3f);
+    // Standing still, the agent leaves its object's pose alone.
+    const std::uint64_t stamp = body->transform().worldPoseStamp();
+    engine.StepFrames(10, kFrame);
+    EXPECT_EQ(body->transform().worldPoseStamp(), stamp);
     // A new destination while stopped is kept, but the agent stays put.
     EXPECT_TRUE(agent->SetDestination({5, 0, 25}));
     engine.StepFrames(30, kFrame);
