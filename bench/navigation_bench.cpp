@@ -344,6 +344,91 @@ void BM_Agents20RawCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_Agents20RawCrowd)->Unit(benchmark::kMicrosecond);
 
+// 10 pairs: in each, one agent stands halted (as a shooting bot does) while the other walks back
+// and forth past it, so each has someone in range to avoid. Ours, then the raw crowd with every
+// agent avoiding.
+constexpr int kPairs = 10;
+
+Vector3 PairHome(int pair) {
+    const float x = 40 + static_cast<float>(pair % 5) * 90, z = 60 + static_cast<float>(pair / 5) * 200;
+    return {x, Hills(x, z), z};
+}
+
+Vector3 PairEnd(int pair, int frame, int side) {
+    const Vector3 home = PairHome(pair);
+    const float x = home.x + ((frame / 240 + side) % 2 == 0 ? -8.0f : 8.0f), z = home.z + 1.5f;
+    return {x, Hills(x, z), z};
+}
+
+void BM_Agents20HalfHalted(benchmark::State& state) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    std::vector<NavMeshAgent*> walkers;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        GameObject* stander = engine.scene().CreateObject("Bot");
+        stander->transform().SetPosition(PairHome(pair));
+        auto* halted = stander->AddComponent<NavMeshAgent>();
+        halted->SetDestination(PairEnd(pair, 0, 0));
+        halted->Stop();
+        GameObject* body = engine.scene().CreateObject("Bot");
+        body->transform().SetPosition(PairEnd(pair, 0, 1));
+        auto* walker = body->AddComponent<NavMeshAgent>();
+        walker->speed = 6;
+        walkers.push_back(walker);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 240 == 0)
+            for (int pair = 0; pair < kPairs; ++pair)
+                walkers[static_cast<std::size_t>(pair)]->SetDestination(PairEnd(pair, frame, 0));
+        navigation.Step(1.0f / 60.0f);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kPairs);
+}
+BENCHMARK(BM_Agents20HalfHalted)->Unit(benchmark::kMicrosecond);
+
+void BM_Agents20HalfHaltedRawCrowd(benchmark::State& state) {
+    dtCrowd* crowd = dtAllocCrowd();
+    crowd->init(Navigation::kMaxAgents, Navigation::kMaxAgentRadius, const_cast<dtNavMesh*>(&Map().detour()));
+    crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
+    const float extents[3] = {2, 4, 2};
+    auto add = [&](const Vector3& at) {
+        dtPolyRef ref = 0;
+        float nearest[3];
+        query->findNearestPoly(&at.x, extents, crowd->getFilter(0), &ref, nearest);
+        dtCrowdAgentParams params{};
+        params.radius = 0.5f, params.height = 2, params.maxAcceleration = 8, params.maxSpeed = 6;
+        params.collisionQueryRange = 6, params.pathOptimizationRange = 15;
+        params.updateFlags =
+            DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+        params.obstacleAvoidanceType = 3;
+        return crowd->addAgent(nearest, &params);
+    };
+    std::vector<int> walkers;
+    const float zero[3] = {0, 0, 0};
+    for (int pair = 0; pair < kPairs; ++pair) {
+        crowd->requestMoveVelocity(add(PairHome(pair)), zero);
+        walkers.push_back(add(PairEnd(pair, 0, 1)));
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 240 == 0)
+            for (int pair = 0; pair < kPairs; ++pair) {
+                const Vector3 p = PairEnd(pair, frame, 0);
+                dtPolyRef ref = 0;
+                float nearest[3];
+                query->findNearestPoly(&p.x, extents, crowd->getFilter(0), &ref, nearest);
+                if (ref) crowd->requestMoveTarget(walkers[static_cast<std::size_t>(pair)], ref, nearest);
+            }
+        crowd->update(1.0f / 60.0f, nullptr);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kPairs);
+    dtFreeCrowd(crowd);
+}
+BENCHMARK(BM_Agents20HalfHaltedRawCrowd)->Unit(benchmark::kMicrosecond);
+
 // 10 agents each after its own moving target, given the target's new place every frame (chasing
 // bots do this): ours, then the raw crowd asked for a new move target every frame.
 Vector3 Chased(const Vector3& home, int frame, int index) {

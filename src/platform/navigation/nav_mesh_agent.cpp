@@ -46,6 +46,19 @@ bool PendingState(unsigned char state) {
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+bool IsZero(const float* v) {
+    return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
+
+// False when the crowd's step will want no velocity of the agent: halted (a zero velocity asked
+// for), or without a target and its wanted velocity and speed left at zero. The crowd's avoidance
+// samples around the wanted velocity within the wanted speed, so it could only give zero then.
+bool WantsToMove(const dtCrowdAgent& agent) {
+    if (agent.targetState == DT_CROWDAGENT_TARGET_VELOCITY) return !IsZero(agent.targetPos);
+    if (agent.targetState == DT_CROWDAGENT_TARGET_NONE) return !IsZero(agent.dvel) || agent.desiredSpeed != 0;
+    return true;
+}
+
 }  // namespace
 
 void NavMeshAgent::OnEnable() {
@@ -92,7 +105,7 @@ bool NavMeshAgent::Place(Navigation& navigation, const Vector3& at) {
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     params.obstacleAvoidanceType = Navigation::kAvoidanceType;
     params.queryFilterType = static_cast<unsigned char>(navigation.CrowdFilterSlot(areaMask));
-    const int index = crowd->addAgent(&point.x, &params);
+    const int index = navigation.AddToCrowd(point, params);
     if (index < 0) {
         Log::Warning(fmt::format("Navigation agent on '{}': the crowd is full ({} agents)", gameObject().name(),
                                  Navigation::kMaxAgents));
@@ -112,10 +125,12 @@ void NavMeshAgent::Request(Navigation& navigation) {
 }
 
 bool NavMeshAgent::Slide(Navigation& navigation) {
-    if (crowdIndex_ < 0 || !targetPolygon_ || Vec3::Distance(destination_, planned_) > kRetargetSlide) return false;
+    if (crowdIndex_ < 0 || !targetPolygon_) return false;
     dtCrowd* crowd = navigation.crowd();
     dtCrowdAgent* agent = crowd->getEditableAgent(crowdIndex_);
     if (!agent || !agent->active) return false;
+    const float slide = std::max(kRetargetSlide, kRetargetSlideShare * Vec3::Distance(V(agent->npos), planned_));
+    if (Vec3::Distance(destination_, planned_) > slide) return false;
     // A path still being planned to the same polygon takes the new point when it is done.
     if ((agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
          agent->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) &&
@@ -347,10 +362,13 @@ void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
         std::copy(std::begin(wanted), std::end(wanted), appliedParams_);
     }
     // This step's work for the crowd: avoiding others only with another agent or a wall in range
-    // at the last step (alone, the sampled velocity is the wanted one), and a shortcut check in turn.
+    // at the last step (alone, the sampled velocity is the wanted one) and only when the agent
+    // wants to move at all (a halted agent's samples are all the zero velocity it wants), and a
+    // shortcut check in turn.
     dtCrowdAgent* agent = navigation.crowd()->getEditableAgent(crowdIndex_);
     unsigned char flags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
-    if (agent->nneis > 0 || agent->boundary.getSegmentCount() > 0) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if ((agent->nneis > 0 || agent->boundary.getSegmentCount() > 0) && WantsToMove(*agent))
+        flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if ((navigation.steps() + static_cast<std::uint64_t>(crowdIndex_)) % Navigation::kShortcutFrames == 0)
         flags |= DT_CROWD_OPTIMIZE_VIS;
     agent->params.updateFlags = flags;
@@ -374,7 +392,10 @@ void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
     }
     const Vector3 position = V(agent->npos);
     if (updatePosition) {
-        transform().SetPosition(position + Vector3(0, baseOffset, 0));
+        // An agent that stood still leaves its object's pose untouched (nothing that follows the
+        // object has to look at it again).
+        const Vector3 placed = position + Vector3(0, baseOffset, 0);
+        if (transform().position() != placed) transform().SetPosition(placed);
         lastWritten_ = transform().position();
         wrote_ = true;
     }

@@ -34,12 +34,14 @@ public:
     bool updateRotation = true;
 
     // False (with a warning) when disabled, off the mesh, or the destination is not near it.
-    // A destination moved by at most kRetargetSlide from where the path was last planned to
-    // slides the end of the path along the mesh instead of planning it again (an agent after a
-    // moving target gets a new destination every frame); one further away, or that cannot be
-    // reached by sliding, plans the path again.
+    // A destination moved from where the path was last planned to by at most kRetargetSlide, or
+    // by at most kRetargetSlideShare of the agent's distance from there (a far end can move
+    // further unseen), slides the end of the path along the mesh instead of planning it again
+    // (an agent after a moving target gets a new destination every frame); one further away, or
+    // that cannot be reached by sliding, plans the path again.
     bool SetDestination(const Vector3& target);
     static constexpr float kRetargetSlide = 2.0f;
+    static constexpr float kRetargetSlideShare = 0.1f;
     const Vector3& destination() const { return destination_; }
 
     bool isStopped() const { return stopped_; }

@@ -1,5 +1,6 @@
 #include "platform/navigation/navigation.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
+#include <iterator>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -64,21 +67,89 @@ void Navigation::SetNavMesh(NavMeshPtr mesh) {
     sinceSceneLoad_ = engine_.clock().timeSinceLevelLoad();
     if (!mesh_) return;
     query_ = dtAllocNavMeshQuery();
-    crowd_ = dtAllocCrowd();
-    if (!query_ || dtStatusFailed(query_->init(&mesh_->detour(), kQueryNodes)) || !crowd_ ||
-        !crowd_->init(kMaxAgents, kMaxAgentRadius, &mesh_->detour())) {
+    if (query_ && dtStatusSucceed(query_->init(&mesh_->detour(), kQueryNodes))) crowd_ = MakeCrowd(kFirstCrowdSlots);
+    if (!crowd_) {
         Log::Error("Navigation: cannot set up the path queries of the navigation mesh");
-        dtFreeCrowd(crowd_);
         dtFreeNavMeshQuery(query_);
-        crowd_ = nullptr;
         query_ = nullptr;
-        return;
     }
-    dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(kAvoidanceType);
+}
+
+dtCrowd* Navigation::MakeCrowd(int slots) const {
+    dtCrowd* crowd = dtAllocCrowd();
+    if (!crowd || !crowd->init(slots, kMaxAgentRadius, &mesh_->detour())) {
+        dtFreeCrowd(crowd);
+        return nullptr;
+    }
+    dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(kAvoidanceType);
     avoidance.adaptiveDivs = kAvoidanceDivisions;
     avoidance.adaptiveRings = kAvoidanceRings;
     avoidance.adaptiveDepth = kAvoidanceDepth;
-    crowd_->setObstacleAvoidanceParams(kAvoidanceType, &avoidance);
+    crowd->setObstacleAvoidanceParams(kAvoidanceType, &avoidance);
+    for (std::size_t i = 0; i < crowdFilterMasks_.size(); ++i)
+        SetUp(*crowd->getEditableFilter(static_cast<int>(i)), crowdFilterMasks_[i]);
+    return crowd;
+}
+
+int Navigation::crowdSlots() const {
+    return crowd_ ? crowd_->getAgentCount() : 0;
+}
+
+int Navigation::AddToCrowd(const Vector3& position, const dtCrowdAgentParams& params) {
+    if (!crowd_) return -1;
+    const int index = crowd_->addAgent(&position.x, &params);
+    if (index >= 0 || crowd_->getAgentCount() >= kMaxAgents || !GrowCrowd()) return index;
+    return crowd_->addAgent(&position.x, &params);
+}
+
+bool Navigation::GrowCrowd() {
+    const int slots = crowd_->getAgentCount();
+    dtCrowd* grown = MakeCrowd(std::min(kMaxAgents, slots * 2));
+    if (!grown) return false;
+    // Every agent keeps its place (its index) and goes on as it was: its path, its boundary, its
+    // velocities and its target. A path still being searched is asked for again of the new crowd
+    // (the same search, from the same end of the same corridor).
+    for (int i = 0; i < slots; ++i) {
+        const dtCrowdAgent& from = *crowd_->getAgent(i);
+        if (grown->addAgent(from.npos, &from.params) != i) {
+            dtFreeCrowd(grown);
+            return false;
+        }
+        dtCrowdAgent& to = *grown->getEditableAgent(i);
+        to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+        if (from.corridor.getPathCount() > 0)
+            to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
+        std::memcpy(static_cast<void*>(&to.boundary), static_cast<const void*>(&from.boundary), sizeof(to.boundary));
+        to.state = from.state == DT_CROWDAGENT_STATE_OFFMESH ? static_cast<unsigned char>(DT_CROWDAGENT_STATE_WALKING)
+                                                             : from.state;
+        to.partial = from.partial;
+        to.topologyOptTime = from.topologyOptTime;
+        std::copy(std::begin(from.neis), std::end(from.neis), std::begin(to.neis));
+        to.nneis = from.nneis;
+        to.desiredSpeed = from.desiredSpeed;
+        dtVcopy(to.npos, from.npos);
+        dtVcopy(to.disp, from.disp);
+        dtVcopy(to.dvel, from.dvel);
+        dtVcopy(to.nvel, from.nvel);
+        dtVcopy(to.vel, from.vel);
+        std::copy(std::begin(from.cornerVerts), std::end(from.cornerVerts), std::begin(to.cornerVerts));
+        std::copy(std::begin(from.cornerFlags), std::end(from.cornerFlags), std::begin(to.cornerFlags));
+        std::copy(std::begin(from.cornerPolys), std::end(from.cornerPolys), std::begin(to.cornerPolys));
+        to.ncorners = from.ncorners;
+        to.targetState = from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH
+                             ? static_cast<unsigned char>(DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE)
+                             : from.targetState;
+        to.targetRef = from.targetRef;
+        dtVcopy(to.targetPos, from.targetPos);
+        to.targetPathqRef = DT_PATHQ_INVALID;
+        to.targetReplan = from.targetReplan;
+        to.targetReplanTime = from.targetReplanTime;
+    }
+    for (int i = 0; i < slots; ++i)
+        if (!crowd_->getAgent(i)->active) grown->removeAgent(i);
+    dtFreeCrowd(crowd_);
+    crowd_ = grown;
+    return true;
 }
 
 void Navigation::FollowScene() {

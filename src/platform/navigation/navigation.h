@@ -26,6 +26,7 @@
 class dtNavMeshQuery;
 class dtQueryFilter;
 class dtCrowd;
+struct dtCrowdAgentParams;
 
 namespace grell {
 
@@ -64,7 +65,11 @@ struct NavMeshHit {
 
 class Navigation : public EngineService<Navigation> {
 public:
+    // The crowd starts with kFirstCrowdSlots places and doubles them (up to kMaxAgents) when an
+    // agent finds it full: the crowd's step walks all its places several times, so a match's few
+    // agents should not pay for the largest crowd a scene may hold.
     static constexpr int kMaxAgents = 256;
+    static constexpr int kFirstCrowdSlots = 16;
     static constexpr float kMaxAgentRadius = 4.0f;
     // How the crowd steers: agents avoid each other and walls with adaptive velocity sampling
     // (7 directions on 2 rings, refined 3 times), and only while another agent or a wall is
@@ -118,6 +123,10 @@ public:
     // Plumbing of the agents and the crowd (NavMeshAgent uses these).
     void Add(NavMeshAgent& agent);
     dtCrowd* crowd() const { return crowd_; }
+    // Places an agent in the crowd (made larger when full); its index there, -1 when there is no
+    // crowd or it holds kMaxAgents already.
+    int AddToCrowd(const Vector3& position, const dtCrowdAgentParams& params);
+    int crowdSlots() const;
     dtNavMeshQuery* query() const { return query_; }
     const dtQueryFilter& Filter(int areaMask);
     int CrowdFilterSlot(int areaMask);
@@ -142,6 +151,8 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    dtCrowd* MakeCrowd(int slots) const;
+    bool GrowCrowd();
     void FollowScene();
     void LoadSceneMesh();
     RememberedPath* FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask,

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -421,6 +422,10 @@ TEST_F(AgentTest, StopAndResumeAreExplicit) {
     const Vector3 held = body->transform().position();
     engine.StepFrames(30, kFrame);
     EXPECT_LT(Vec3::Distance(body->transform().position(), held), 1e-3f);
+    // Standing still, the agent leaves its object's pose alone.
+    const std::uint64_t stamp = body->transform().worldPoseStamp();
+    engine.StepFrames(10, kFrame);
+    EXPECT_EQ(body->transform().worldPoseStamp(), stamp);
     // A new destination while stopped is kept, but the agent stays put.
     EXPECT_TRUE(agent->SetDestination({5, 0, 25}));
     engine.StepFrames(30, kFrame);
@@ -496,6 +501,44 @@ TEST_F(NavigationTest, ATargetThatMovesBehindAWallIsPlannedAgain) {
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
 }
 
+TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
+    // A long strip of floor; the destination is moved 3.5 m across it once the path is planned.
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 60, 10);
+    navigation.SetNavMesh(NavMesh::Build(input).value());
+    struct Case {
+        const char* what;
+        float startX;
+        bool slides;
+    };
+    const Case cases[] = {
+        {"48 m away: moved less than its share of the way", 2, true},
+        {"10 m away: moved more than kRetargetSlide", 40, false},
+    };
+    const Vector3 planned{50, 0, 5}, moved{50, 0, 8.5f};
+    ASSERT_GT(Vec3::Distance(planned, moved), NavMeshAgent::kRetargetSlide);
+    ASSERT_LT(Vec3::Distance(planned, moved), NavMeshAgent::kRetargetSlideShare * (planned.x - 2));
+    for (const Case& c : cases) {
+        GameObject* body = engine.scene().CreateObject("Raptor");
+        body->transform().SetPosition({c.startX, 0, 5});
+        auto* agent = body->AddComponent<NavMeshAgent>();
+        agent->speed = 8;
+        agent->acceleration = 40;
+        ASSERT_TRUE(agent->SetDestination(planned)) << c.what;
+        StepUntilPlanned(engine, *agent);
+        ASSERT_FALSE(agent->pathPending()) << c.what;
+        ASSERT_TRUE(agent->SetDestination(moved)) << c.what;
+        // A slide is done at once; a new plan is searched for in the crowd's next step.
+        EXPECT_EQ(agent->pathPending(), !c.slides) << c.what;
+        int frame = 0;
+        for (; frame < 1200 && Flat(body->transform().position(), moved) > 0.2f; ++frame) engine.Step(kFrame);
+        EXPECT_LT(frame, 1200) << c.what;
+        EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete) << c.what;
+        Destroy(body);
+        engine.Step(kFrame);
+    }
+}
+
 TEST_F(AgentTest, TwoAgentsWalkingAtEachOtherKeepApart) {
     body->transform().SetPosition({3, 0, 10});
     agent->Warp({3, 0, 10});
@@ -513,6 +556,65 @@ TEST_F(AgentTest, TwoAgentsWalkingAtEachOtherKeepApart) {
     EXPECT_GT(closest, 0.8f);  // radii 0.5 + 0.5, with a little give
     EXPECT_LT(Flat(body->transform().position(), {27, 0, 10}), 0.5f);
     EXPECT_LT(Flat(other->transform().position(), {3, 0, 10}), 0.5f);
+}
+
+// One agent walks across the field while idle agents stand along its far side, out of its way;
+// `late` of them are placed only after 30 frames. The walker's places, frame by frame.
+std::vector<Vector3> WalkBesideACrowd(int idle, int late) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(Field());
+    auto place = [&](const Vector3& at) {
+        GameObject* body = engine.scene().CreateObject("Deer");
+        body->transform().SetPosition(at);
+        return body->AddComponent<NavMeshAgent>();
+    };
+    auto stand = [&](int i) {
+        EXPECT_TRUE(place({1.0f + static_cast<float>(i % 28), 0, 24.0f + static_cast<float>(i / 28)})->isOnNavMesh());
+    };
+    NavMeshAgent* walker = place({2, 0, 2});
+    walker->speed = 4;
+    walker->SetDestination({28, 0, 8});
+    for (int i = 0; i < idle - late; ++i) stand(i);
+    std::vector<Vector3> walked;
+    for (int frame = 0; frame < 480; ++frame) {
+        if (frame == 30)
+            for (int i = idle - late; i < idle; ++i) stand(i);
+        engine.Step(kFrame);
+        walked.push_back(walker->nextPosition());
+    }
+    EXPECT_LT(Flat(walked.back(), {28, 0, 8}), 0.2f);
+    return walked;
+}
+
+TEST(CrowdTest, TheCrowdGrowsWhenFullAndItsAgentsGoOnAsTheyWere) {
+    // The crowd is made larger while the walker is on its way; it walks exactly as when the
+    // crowd was made large before it set out.
+    const int idle = Navigation::kFirstCrowdSlots + 4;
+    const std::vector<Vector3> early = WalkBesideACrowd(idle, 0);
+    const std::vector<Vector3> late = WalkBesideACrowd(idle, 10);
+    ASSERT_EQ(early.size(), late.size());
+    for (std::size_t i = 0; i < early.size(); ++i) {
+        EXPECT_EQ(early[i].x, late[i].x) << i;
+        EXPECT_EQ(early[i].z, late[i].z) << i;
+    }
+}
+
+TEST(CrowdTest, AFullCrowdRefusesTheNextAgentWithAWarning) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(Field());
+    EXPECT_EQ(navigation.crowdSlots(), Navigation::kFirstCrowdSlots);
+    auto place = [&](int i) {
+        GameObject* body = engine.scene().CreateObject("Deer");
+        body->transform().SetPosition({0.5f + static_cast<float>(i % 29), 0, 0.5f + static_cast<float>(i / 29) * 1.5f});
+        return body->AddComponent<NavMeshAgent>();
+    };
+    for (int i = 0; i < Navigation::kMaxAgents; ++i) ASSERT_TRUE(place(i)->isOnNavMesh()) << i;
+    EXPECT_EQ(navigation.crowdSlots(), Navigation::kMaxAgents);
+    LogRecorder log;
+    EXPECT_FALSE(place(Navigation::kMaxAgents)->isOnNavMesh());
+    EXPECT_EQ(log.Count(LogType::Warning), 1u);
 }
 
 }  // namespace
