@@ -195,6 +195,7 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
         return false;
     }
     Navigation& navigation = Navigation::Of(engine());
+    if (crowdIndex_ < 0 || generation_ != navigation.meshGeneration()) navigation.FollowScene();
     if (crowdIndex_ < 0 || generation_ != navigation.meshGeneration()) {
         crowdIndex_ = -1;
         Place(navigation, transform().position() - Vector3(0, baseOffset, 0));
@@ -299,6 +300,7 @@ void NavMeshAgent::ResetPath() {
 bool NavMeshAgent::Warp(const Vector3& position) {
     if (!isActiveAndEnabled()) return false;
     Navigation& navigation = Navigation::Of(engine());
+    navigation.FollowScene();
     triedPlacing_ = 0;
     if (!Place(navigation, position)) return false;
     const Vector3 placed = V(navigation.crowd()->getAgent(crowdIndex_)->npos);

@@ -119,6 +119,10 @@ public:
 
     // The frame's step (Phase::Navigation); tests may call it with their own dt.
     void Step(float dt);
+    // Takes up the mesh of the active scene when another scene was loaded since the last look. The
+    // queries and the step look first; so does an agent asked to move or warp before the first
+    // step of a new scene.
+    void FollowScene();
 
     // Plumbing of the agents and the crowd (NavMeshAgent uses these).
     void Add(NavMeshAgent& agent);
@@ -153,7 +157,6 @@ private:
 
     dtCrowd* MakeCrowd(int slots) const;
     bool GrowCrowd();
-    void FollowScene();
     void LoadSceneMesh();
     RememberedPath* FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask,
                                    const Vector3& from, const Vector3& to);

@@ -4,6 +4,9 @@
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation.h"
 #include "platform/navigation/scene_geometry.h"
 #include "support/temp_dir.h"
@@ -55,6 +58,28 @@ TEST_F(SceneMeshTest, AnUnbakedSceneBuildsItsMeshAtLoadWithAWarning) {
     EXPECT_FALSE(log.Contains("not baked"));
     ASSERT_NE(secondNavigation.navMesh(), nullptr);
     EXPECT_EQ(secondNavigation.navMesh()->polygonCount(), navigation.navMesh()->polygonCount());
+}
+
+TEST_F(SceneMeshTest, AnAgentSentOffBeforeTheFirstStepOfItsSceneFindsTheSceneMesh) {
+    Engine engine(EngineOptions{content.path()});
+    Navigation& navigation = Navigation::Of(engine);
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    engine.Step();
+    ASSERT_TRUE(engine.LoadSceneNow(1));
+    // Made in the scene's first frame, before the navigation step took up the new mesh.
+    for (bool warp : {false, true}) {
+        SCOPED_TRACE(warp);
+        GameObject* walker = engine.scene().CreateObject(warp ? "Warped" : "Walker");
+        walker->transform().SetPosition({5, 0, 5});
+        auto* agent = walker->AddComponent<NavMeshAgent>();
+        LogRecorder log;
+        if (warp) {
+            EXPECT_TRUE(agent->Warp({6, 0, 6}));
+        }
+        EXPECT_TRUE(agent->SetDestination({20, 0, 20}));
+        EXPECT_FALSE(log.Contains("is not on the navigation mesh"));
+    }
+    EXPECT_NE(navigation.navMesh(), nullptr);
 }
 
 TEST_F(SceneMeshTest, AnUnreadableBakedMeshIsAnErrorAndTheSceneBuildsItsOwn) {
