@@ -2,6 +2,10 @@
 // routines and delayed calls.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/engine_local.h"
 #include "platform/core/registry.h"
@@ -160,6 +164,55 @@ void BM_EngineLocalState(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(++EngineLocal<BenchTally>::Of(engine).count);
 }
 BENCHMARK(BM_EngineLocalState);
+
+// The world pose stamps of a match's worth of colliders (80 under a map root, and two on each of
+// 11 characters four deep), read after one character moved, as physics reads them before a ray;
+// beside the plain walk up each line of ancestors.
+struct StampScene {
+    explicit StampScene(Engine& engine) {
+        GameObject* map = engine.scene().CreateObject("Map");
+        for (int i = 0; i < 80; ++i)
+            colliders.push_back(&engine.scene().CreateObject("C", &map->transform())->transform());
+        for (int c = 0; c < 11; ++c) {
+            Transform* t = &engine.scene().CreateObject("Character")->transform();
+            roots.push_back(t);
+            for (int depth = 0; depth < 3; ++depth) t = &engine.scene().CreateObject("Bone", t)->transform();
+            for (int i = 0; i < 2; ++i) colliders.push_back(&engine.scene().CreateObject("Hit", t)->transform());
+        }
+    }
+    std::vector<Transform*> roots;
+    std::vector<Transform*> colliders;
+};
+
+void BM_WorldPoseStamps(benchmark::State& state) {
+    Engine engine;
+    StampScene scene(engine);
+    float x = 0;
+    for (auto _ : state) {
+        scene.roots[0]->SetLocalPosition({x += 1, 0, 0});
+        std::uint64_t sum = 0;
+        for (const Transform* t : scene.colliders) sum += t->worldPoseStamp();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_WorldPoseStamps);
+
+void BM_WorldPoseStampsPlainWalk(benchmark::State& state) {
+    Engine engine;
+    StampScene scene(engine);
+    float x = 0;
+    for (auto _ : state) {
+        scene.roots[0]->SetLocalPosition({x += 1, 0, 0});
+        std::uint64_t sum = 0;
+        for (const Transform* t : scene.colliders) {
+            std::uint64_t stamp = 0;
+            for (const Transform* a = t; a; a = a->parent()) stamp = std::max(stamp, a->poseStamp());
+            sum += stamp;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_WorldPoseStampsPlainWalk);
 
 }  // namespace
 }  // namespace grell

@@ -286,5 +286,51 @@ TEST_F(SceneTest, TransformPoseUnderAParent) {
     EXPECT_NEAR(child->transform().position().x, -5.0f, 1e-4f);
 }
 
+// The world pose stamp is the latest own stamp along the line of ancestors, through any mix of
+// moves, new parents, new objects, destroys and reads (random steps from a fixed seed).
+TEST_F(SceneTest, WorldPoseStampIsTheLatestChangeAlongTheLineOfAncestors) {
+    auto expected = [](const Transform& t) {
+        std::uint64_t stamp = 0;
+        for (const Transform* a = &t; a; a = a->parent()) stamp = std::max(stamp, a->poseStamp());
+        return stamp;
+    };
+    std::vector<GameObject*> objects;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    auto any = [&]() -> Transform& { return objects[next(objects.size())]->transform(); };
+    for (int i = 0; i < 8; ++i) objects.push_back(scene.CreateObject("O" + std::to_string(i)));
+    int checked = 0;
+    for (int step = 0; step < 4000; ++step) {
+        switch (next(8)) {
+            case 0: any().SetLocalPosition({1, 2, 3}); break;
+            case 1: any().SetRotation(Quat::Euler({0, 30, 0})); break;
+            case 2: any().SetLocalScale({2, 2, 2}); break;
+            case 3: any().SetParent(next(4) == 0 ? nullptr : &any(), next(2) == 0); break;
+            case 4:
+                objects.push_back(scene.CreateObject("N" + std::to_string(step), next(2) == 0 ? nullptr : &any()));
+                break;
+            case 5:
+                if (objects.size() > 8) {
+                    GameObject* doomed = objects[next(objects.size())];
+                    const Transform& top = doomed->transform();
+                    std::erase_if(objects, [&top](GameObject* o) { return o->transform().IsChildOf(top); });
+                    scene.DestroyImmediate(doomed);
+                    if (objects.empty()) objects.push_back(scene.CreateObject("Fresh"));
+                }
+                break;
+            default: {
+                const Transform& t = any();
+                ASSERT_EQ(t.worldPoseStamp(), expected(t)) << "step " << step;
+                ++checked;
+            }
+        }
+    }
+    for (GameObject* o : objects) EXPECT_EQ(o->transform().worldPoseStamp(), expected(o->transform()));
+    EXPECT_GT(checked, 500);
+}
+
 }  // namespace
 }  // namespace grell

@@ -21,16 +21,29 @@ void AnimationService::Fire(GameObject& target, const ClipEvent& event) {
     pending_.push_back(Pending{Ref<GameObject>(&target), event.function, event.args});
 }
 
+namespace {
+
+// Steps the live players of `list` that are active and enabled, dropping the gone ones in the same
+// pass. Stepping runs no game code (events are only queued), so the list cannot change meanwhile.
+template <class Player>
+void StepAll(std::vector<Ref<Player>>& list, float dt) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Player* player = list[i].Get();
+        if (!player) continue;
+        if (kept != i) list[kept] = list[i];
+        ++kept;
+        if (player->isActiveAndEnabled()) player->Step(dt);
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
 void AnimationService::Step(float dt) {
     // Players made during this step (by an event handler) start with the next one.
-    std::erase_if(players_, [](const Ref<Animation>& r) { return r.IsNone(); });
-    std::erase_if(animators_, [](const Ref<Animator>& r) { return r.IsNone(); });
-    const std::size_t playerCount = players_.size();
-    const std::size_t animatorCount = animators_.size();
-    for (std::size_t i = 0; i < playerCount; ++i)
-        if (Animation* player = players_[i].Get(); player && player->isActiveAndEnabled()) player->Step(dt);
-    for (std::size_t i = 0; i < animatorCount; ++i)
-        if (Animator* animator = animators_[i].Get(); animator && animator->isActiveAndEnabled()) animator->Step(dt);
+    StepAll(players_, dt);
+    StepAll(animators_, dt);
 
     // Delivery: a handler may fire more events (by playing clips); those wait for the next step.
     std::vector<Pending> due;
@@ -41,6 +54,9 @@ void AnimationService::Step(float dt) {
         ++delivered_;
         target->SendMessage(event.function, event.args, SendOptions::DontRequireReceiver);
     }
+    // The queue keeps its storage for the next step unless a handler queued more.
+    due.clear();
+    if (pending_.empty()) pending_.swap(due);
 }
 
 }  // namespace grell

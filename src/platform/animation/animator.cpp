@@ -89,6 +89,17 @@ int AnimatorController::FindState(int layer, std::string_view name) const {
     return -1;
 }
 
+void AnimatorLayerDef::IndexTransitions() {
+    leaving.assign(states.size(), {});
+    for (std::size_t state = 0; state < states.size(); ++state) {
+        const int s = static_cast<int>(state);
+        for (std::size_t i = 0; i < transitions.size(); ++i)
+            if (transitions[i].from < 0 && transitions[i].to != s) leaving[state].push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < transitions.size(); ++i)
+            if (transitions[i].from == s) leaving[state].push_back(static_cast<int>(i));
+    }
+}
+
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, std::string_view where) {
     auto fail = [&](std::string_view problem) {
         Log::Error(fmt::format("{}: {}", where, problem));
@@ -197,6 +208,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
                 layer.transitions.push_back(std::move(transition));
             }
         }
+        layer.IndexTransitions();
         made->layers.push_back(std::move(layer));
     }
     made->layers[0].weight = 1;
@@ -467,15 +479,24 @@ void Animator::Step(float dt) {
         }
         const AnimatorLayerDef& def = asset_->layers[static_cast<std::size_t>(i)];
         const AnimatorTransition* chosen = nullptr;
-        for (int pass = 0; pass < 2 && !chosen; ++pass) {
-            for (const AnimatorTransition& t : def.transitions) {
-                const bool fromAny = t.from < 0;
-                if (fromAny != (pass == 0)) continue;
-                if (!fromAny && t.from != layer.current.state) continue;
-                if (fromAny && t.to == layer.current.state) continue;
-                if (Holds(t, layer)) {
-                    chosen = &t;
+        if (def.leaving.size() == def.states.size()) {
+            for (int t : def.leaving[static_cast<std::size_t>(layer.current.state)]) {
+                if (Holds(def.transitions[static_cast<std::size_t>(t)], layer)) {
+                    chosen = &def.transitions[static_cast<std::size_t>(t)];
                     break;
+                }
+            }
+        } else {
+            for (int pass = 0; pass < 2 && !chosen; ++pass) {
+                for (const AnimatorTransition& t : def.transitions) {
+                    const bool fromAny = t.from < 0;
+                    if (fromAny != (pass == 0)) continue;
+                    if (!fromAny && t.from != layer.current.state) continue;
+                    if (fromAny && t.to == layer.current.state) continue;
+                    if (Holds(t, layer)) {
+                        chosen = &t;
+                        break;
+                    }
                 }
             }
         }

@@ -74,6 +74,11 @@ struct AnimatorLayerDef {
     int defaultState = 0;
     std::vector<AnimatorStateDef> states;
     std::vector<AnimatorTransition> transitions;
+    // Per state, the transitions that may leave it, as indexes into `transitions` in the order
+    // they are tried: those from any state (not to itself), then its own, each in file order.
+    // Made by IndexTransitions (parsing does it); a layer without it is scanned whole.
+    std::vector<std::vector<int>> leaving;
+    void IndexTransitions();
 };
 
 class AnimatorController {

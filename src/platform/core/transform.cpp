@@ -18,6 +18,7 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
     poseStamp_ = ++poseChanges_;
+    Touched();
 }
 
 Quaternion Transform::rotation() const {
@@ -27,6 +28,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
     poseStamp_ = ++poseChanges_;
+    Touched();
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -41,6 +43,7 @@ Vector3 Transform::localEulerAngles() const {
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = Quat::Euler(degrees);
     poseStamp_ = ++poseChanges_;
+    Touched();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -111,12 +114,33 @@ void Transform::DetachFromParent() {
     ++parent_->emptyChildSlots_;
     parent_ = nullptr;
     poseStamp_ = ++poseChanges_;
+    Touched();
 }
 
 void Transform::AddChild(Transform& child) {
     child.parent_ = this;
     child.siblingSlot_ = children_.size();
     children_.push_back(&child);
+    // Its line of ancestors is new.
+    if (!child.lineStale_) {
+        child.lineStale_ = true;
+        child.MarkChildrenStale();
+    }
+}
+
+void Transform::MarkChildrenStale() const {
+    for (Transform* child : children_) {
+        if (!child || child->lineStale_) continue;
+        child->lineStale_ = true;
+        child->MarkChildrenStale();
+    }
+}
+
+std::uint64_t Transform::RefreshWorldStamp() const {
+    const std::uint64_t above = parent_ ? parent_->worldPoseStamp() : 0;
+    worldStamp_ = poseStamp_ > above ? poseStamp_ : above;
+    lineStale_ = false;
+    return worldStamp_;
 }
 
 void Transform::CompactChildren() const {
@@ -148,6 +172,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     DetachFromParent();
     if (parent) parent->AddChild(*this);
     poseStamp_ = ++poseChanges_;
+    Touched();
     if (keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

@@ -31,11 +31,13 @@ public:
     void SetLocalPosition(const Vector3& local) {
         localPosition_ = local;
         poseStamp_ = ++poseChanges_;
+        Touched();
     }
     const Quaternion& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& local) {
         localRotation_ = local;
         poseStamp_ = ++poseChanges_;
+        Touched();
     }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
@@ -43,6 +45,7 @@ public:
     void SetLocalScale(const Vector3& scale) {
         localScale_ = scale;
         poseStamp_ = ++poseChanges_;
+        Touched();
     }
 
     Vector3 forward() const;
@@ -88,12 +91,9 @@ public:
     // The count at this transform's own last change.
     std::uint64_t poseStamp() const { return poseStamp_; }
     // The latest change of this transform or of an ancestor: it grows whenever the world pose may
-    // have changed.
-    std::uint64_t worldPoseStamp() const {
-        std::uint64_t stamp = poseStamp_;
-        for (const Transform* t = parent_; t; t = t->parent_) stamp = stamp > t->poseStamp_ ? stamp : t->poseStamp_;
-        return stamp;
-    }
+    // have changed. Kept per transform: a change marks the descendants' copies out of date (down to
+    // those marked already), and a read brings an out-of-date copy up from its parent's.
+    std::uint64_t worldPoseStamp() const { return lineStale_ ? RefreshWorldStamp() : worldStamp_; }
 
 private:
     friend class GameObject;
@@ -101,6 +101,13 @@ private:
     void DetachFromParent();
     void AddChild(Transform& child);
     void CompactChildren() const;
+    // After this transform's own stamp changed: the newest stamp of all is its world stamp too.
+    void Touched() {
+        if (!lineStale_) worldStamp_ = poseStamp_;
+        if (!children_.empty()) MarkChildrenStale();
+    }
+    void MarkChildrenStale() const;
+    std::uint64_t RefreshWorldStamp() const;
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
@@ -113,6 +120,10 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     std::uint64_t poseStamp_ = 0;
+    // worldPoseStamp while `lineStale_` is false. A transform marked out of date has all its
+    // descendants marked too, so marking stops at the first one marked already.
+    mutable std::uint64_t worldStamp_ = 0;
+    mutable bool lineStale_ = false;
     static inline std::uint64_t poseChanges_ = 0;
 };
 

@@ -256,6 +256,42 @@ TEST_F(AnimatorTest, TheUpperBodyLayerFiresItsClipEventsOnlyWhileWeighted) {
     EXPECT_EQ(probe->Count("EndShoot"), 2);
 }
 
+// From state A: transitions from any state come first (one to A itself is never taken from A),
+// then A's own, each in file order. A layer without its index of transitions chooses the same.
+TEST(AnimatorControllerTest, TransitionsAreTriedFromAnyStateFirstThenTheStatesOwnInFileOrder) {
+    const char* text = R"({
+      "parameters": [{"name": "a", "type": "bool"}, {"name": "b", "type": "bool"},
+                     {"name": "c", "type": "bool"}, {"name": "d", "type": "bool"}],
+      "layers": [{"name": "Base", "defaultState": "A",
+                  "states": [{"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}],
+                  "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "b", "mode": "if"}]},
+                                  {"from": "Any", "to": "C", "conditions": [{"parameter": "c", "mode": "if"}]},
+                                  {"from": "A", "to": "D", "conditions": [{"parameter": "d", "mode": "if"}]},
+                                  {"from": "Any", "to": "A", "conditions": [{"parameter": "a", "mode": "if"}]}]}]
+    })";
+    struct Case {
+        std::vector<std::string> set;
+        const char* state;
+    } cases[] = {
+        {{"b"}, "B"}, {{"c"}, "C"}, {{"b", "c"}, "C"}, {{"b", "d"}, "B"}, {{"a"}, "A"}, {{"a", "d"}, "D"}, {{}, "A"},
+    };
+    auto parsed = AnimatorController::FromJson(ParseJson(text).value(), "test controller");
+    ASSERT_NE(parsed, nullptr);
+    auto unindexed = std::make_shared<AnimatorController>(*parsed);
+    unindexed->layers[0].leaving.clear();
+    for (const auto& controller : {parsed, unindexed}) {
+        for (const Case& c : cases) {
+            Engine engine;
+            Animator* animator = engine.scene().CreateObject("Avatar")->AddComponent<Animator>();
+            animator->SetController(controller);
+            for (const std::string& name : c.set) animator->SetBool(name, true);
+            engine.StepFrames(1, kFrame);
+            EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName(c.state))
+                << c.state << (controller == parsed ? "" : " (no index)");
+        }
+    }
+}
+
 TEST(AnimatorControllerTest, MalformedControllersAreRefusedWithAnError) {
     const char* bad[] = {
         R"({"layers": []})",
