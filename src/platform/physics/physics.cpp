@@ -90,9 +90,12 @@ struct ColliderRecord {
     Quaternion rotation{1, 0, 0, 0};
     // When the shape, pose or filtering last changed (a number of the world's change counter).
     std::uint64_t changed = 0;
-    // A trigger's overlap test with each collider it last met, by the change numbers of both: a
-    // pair where neither side changed keeps its answer (static volumes on static geometry cost
-    // nothing after the first test).
+    // The same, leaving out the turns of a sphere about its centre, which change none of its
+    // overlaps (a spinning pick-up on the ground).
+    std::uint64_t overlapChanged = 0;
+    // A trigger's overlap test with each collider it last met, by the overlap change numbers of
+    // both: a pair where neither side changed keeps its answer (static volumes on static geometry
+    // cost nothing after the first test).
     struct PairAnswer {
         const ColliderRecord* other = nullptr;
         std::uint64_t selfChanged = 0;
@@ -277,12 +280,16 @@ struct Physics::Impl {
         Vector3 position = t.position();
         Quaternion rotation = t.rotation();
         bool moved = rebuild || position != r.position || rotation != r.rotation;
+        const btVector3 centreBefore = r.object.getWorldTransform().getOrigin();
         if (moved) {
             r.position = position;
             r.rotation = rotation;
             r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
         }
         if (rebuild || moved || refilter) r.changed = ++changeCounter;
+        const bool turnedOnly =
+            r.shape.kind == ShapeKind::Sphere && r.object.getWorldTransform().getOrigin() == centreBefore;
+        if (rebuild || refilter || (moved && !turnedOnly)) r.overlapChanged = r.changed;
         if (refilter) {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
@@ -629,15 +636,15 @@ struct Physics::Impl {
                 for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
                     const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
                     if (old.other != other) continue;
-                    if (old.selfChanged == self.changed && old.otherChanged == other->changed) {
+                    if (old.selfChanged == self.overlapChanged && old.otherChanged == other->overlapChanged) {
                         answer = old;
                         known = true;
                     }
                     break;
                 }
                 if (!known)
-                    answer =
-                        ColliderRecord::PairAnswer{other, self.changed, other->changed, PairOverlaps(self, *other)};
+                    answer = ColliderRecord::PairAnswer{other, self.overlapChanged, other->overlapChanged,
+                                                        PairOverlaps(self, *other)};
                 answers.push_back(answer);
                 if (!answer.overlaps || other == last) continue;
                 last = other;

@@ -152,6 +152,36 @@ TEST_F(PhysicsEventTest, TriggerBoxesMeetAGroundMeshOnlyWhenSunkIntoIt) {
     EXPECT_EQ(Step(), Lines{"Walker enter Ground"});
 }
 
+TEST_F(PhysicsEventTest, ASphereTurningAboutItsCentreStaysWhereItWasAndAnOffCentreOneSwingsOut) {
+    GameObject* ground = engine.scene().CreateObject("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
+                                                  {0, 2, 1, 1, 2, 3});
+    auto sphere = [&](const std::string& name, const Vector3& at, const Vector3& centre) {
+        GameObject* object = engine.scene().CreateObject(name);
+        object->transform().SetPosition(at);
+        auto* collider = object->AddComponent<SphereCollider>();
+        collider->radius = 0.5f;
+        collider->center = centre;
+        collider->SetTrigger(true);
+        object->AddComponent<EventLog>();
+        return object;
+    };
+    // Sunk 0.3 into the ground, spinning on the spot: it stays in.
+    GameObject* spinner = sphere("Spinner", {0, 0.2f, 0}, {0, 0, 0});
+    // Its centre 0.8 above its pivot, clear of the ground until a quarter turn brings it down.
+    GameObject* swinger = sphere("Swinger", {4, 0.2f, 4}, {0, 0.8f, 0});
+    EXPECT_EQ(Step(), Lines{"Spinner enter Ground"});
+    for (int turn = 1; turn <= 4; ++turn) {
+        SCOPED_TRACE(turn);
+        spinner->transform().Rotate({10, 30, 0});
+        EXPECT_EQ(Step(), Lines{"Spinner stay Ground"});
+    }
+    swinger->transform().SetRotation(Quat::Euler(0, 0, 90));
+    EXPECT_EQ(Step(), (Lines{"Spinner stay Ground", "Swinger enter Ground"}));
+    swinger->transform().SetRotation(Quat::Identity());
+    EXPECT_EQ(Step(), (Lines{"Spinner stay Ground", "Swinger exit Ground"}));
+}
+
 TEST_F(PhysicsEventTest, CopiesMadeInsideAVolumeEnterIt) {
     Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     GameObject* original = Box("Monster", {20, 0, 0}, {1, 1, 1}, false);
