@@ -104,7 +104,7 @@ bool GameManager::AddCoins(int amount) {
         Log::Warning(fmt::format("No coin balance in this game yet: {} coins are not paid", amount), kTag);
         return false;
     }
-    coins.set(coins.get() + amount);
+    coins.set(CoinBalance::Sum(coins.get(), amount));
     UpdateAllCoinsTextValues(coins.get());
     return true;
 }

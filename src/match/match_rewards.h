@@ -3,7 +3,10 @@
 // (`Shop`, progression/shop.h), which fills this hook when it is made and empties it when it goes:
 // `get` reads the balance, `set` stores a new one (and refreshes the coin labels). Without a hook
 // the match's coin rewards are logged and not paid, and purchases with coins are refused.
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/base/object.h"
 
@@ -18,6 +21,13 @@ struct CoinBalance {
     ObjectId owner{};
 
     bool Present() const { return get && set; }
+    // A balance after a payment (a negative amount charges): it stops at the ends of an int rather
+    // than wrapping round, so a huge reward never turns a fortune into a debt.
+    static int Sum(int balance, int amount) {
+        const std::int64_t sum = std::int64_t{balance} + amount;
+        return static_cast<int>(
+            std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
     // The hook of the engine in use, or of `engine`.
     static CoinBalance& Current();
     static CoinBalance& Of(Engine& engine);

@@ -98,7 +98,7 @@ void Shop::SetCoins(int value) {
 }
 
 void Shop::AddCoins(int coins) {
-    SetCoins(Coins() + coins);
+    SetCoins(CoinBalance::Sum(Coins(), coins));
 }
 
 void Shop::RefreshLabels() {

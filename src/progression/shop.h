@@ -32,7 +32,7 @@ public:
 
     int Coins();
     void SetCoins(int value);
-    // Coins = Coins + coins (a negative amount spends).
+    // Coins = Coins + coins (a negative amount spends), stopping at the ends of an int.
     void AddCoins(int coins);
 
     // The vision modes, bought once for kVisionPrice coins (stored "ThermalVision" / "NightVision" = 1);

@@ -3,6 +3,7 @@
 // value, and hands the match's coin hook over from scene to scene.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "data/constants.h"
@@ -97,6 +98,24 @@ TEST_F(ShopTest, EachChangeIsReportedWithTheNewBalanceAndStoredAtOnce) {
     }
     shop->AddCoins(12);
     EXPECT_EQ(Stored(), 7);
+}
+
+TEST_F(ShopTest, PaymentsStopAtTheEndsOfTheBalanceInsteadOfWrappingRound) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    Prefs::SetInt(Names::kCoinsKey, kMost - 3);
+    Start();
+    Shop* shop = TheShop();
+    ASSERT_NE(shop, nullptr);
+    shop->AddCoins(10);
+    EXPECT_EQ(Stored(), kMost);
+    gm->RewardKills();  // paid through the match's hook
+    EXPECT_EQ(Stored(), kMost);
+    shop->SetCoins(kLeast + 1);
+    shop->AddCoins(-5);
+    EXPECT_EQ(Stored(), kLeast);
+    shop->AddCoins(kMost);
+    EXPECT_EQ(Stored(), -1);
 }
 
 TEST_F(ShopTest, AnUnreadableStoredBalanceIsReportedOnceAndReadsAsTheInitialBalance) {
