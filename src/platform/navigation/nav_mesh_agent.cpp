@@ -71,6 +71,12 @@ float NavMeshAgent::Heading(const Quaternion& q) {
     return wrapped >= 360.0f ? 0.0f : wrapped;
 }
 
+Quaternion NavMeshAgent::Turned(float degrees) {
+    // Quat::Euler's product with the two other angles at 0, which the compiler works out.
+    return glm::angleAxis(degrees * Math::Deg2Rad, Vec3::Up) * glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Right) *
+           glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Forward);
+}
+
 void NavMeshAgent::OnEnable() {
     Navigation& navigation = Navigation::Of(engine());
     if (!added_) {
@@ -415,7 +421,7 @@ void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
     if (updateRotation && dt > 0 && v.x * v.x + v.z * v.z > 0.01f) {
         const float current = Heading(transform().rotation());
         const float wanted = std::atan2(v.x, v.z) * Math::Rad2Deg;
-        transform().SetRotation(Quat::Euler(0, Math::MoveTowardsAngle(current, wanted, angularSpeed * dt), 0));
+        transform().SetRotation(Turned(Math::MoveTowardsAngle(current, wanted, angularSpeed * dt)));
     }
 }
 

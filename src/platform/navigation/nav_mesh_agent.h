@@ -46,6 +46,8 @@ public:
     // Quat::EulerAngles(rotation).y gives (the agent turns its object from there), without the
     // other two angles.
     static float Heading(const Quaternion& rotation);
+    // The rotation about the up axis by `degrees`, to the bit Quat::Euler(0, degrees, 0).
+    static Quaternion Turned(float degrees);
     const Vector3& destination() const { return destination_; }
 
     bool isStopped() const { return stopped_; }

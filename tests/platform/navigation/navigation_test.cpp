@@ -604,9 +604,10 @@ TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
     }
 }
 
-// An agent turns its object from its heading, which is the object's Euler y angle to the bit: for
-// rotations about the up axis, tilted ones, upside down and straight up or down.
-TEST(AgentHeadingTest, TheHeadingIsTheEulerYAngle) {
+// An agent turns its object from its heading, which is the object's Euler y angle to the bit (for
+// rotations about the up axis, tilted ones, upside down and straight up or down), to a rotation
+// about the up axis that is the Euler rotation to the bit.
+TEST(AgentHeadingTest, TheHeadingIsTheEulerYAngleAndTheTurnTheEulerRotation) {
     std::uint32_t seed = 5;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -621,6 +622,11 @@ TEST(AgentHeadingTest, TheHeadingIsTheEulerYAngle) {
     }
     rotations.push_back(Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
     rotations.push_back(Quaternion(2, 0, 1, 0));  // not of unit length
+    for (int i = 0; i < 20000; ++i) {
+        const float degrees = i < 8 ? static_cast<float>(i) * 45.0f : next() * 1440 - 720;
+        const Quaternion turned = NavMeshAgent::Turned(degrees), euler = Quat::Euler(0, degrees, 0);
+        ASSERT_EQ(std::memcmp(&turned, &euler, sizeof turned), 0) << degrees;
+    }
     for (const Quaternion& q : rotations) {
         const float euler = Quat::EulerAngles(q).y;
         const float heading = NavMeshAgent::Heading(q);
