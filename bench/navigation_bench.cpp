@@ -1,9 +1,10 @@
 // Navigation and animation on the hot paths, side by side with raw Detour on the same mesh:
 // path queries on a stand-in for the largest map (one-off and repeated every frame between moving
-// ends), 20 agents stepped per frame, 10 agents re-targeted every frame, and the animator step of
-// 30 characters.
+// ends), the nearest polygon of a destination, 20 agents stepped per frame, 10 agents re-targeted
+// every frame, and the animator step of 30 characters.
 //
-// Goals: a path query at most 1.3x raw dtNavMeshQuery::findPath; 20 agents and 30 animators well
+// Goals: a path query at most 1.3x raw dtNavMeshQuery::findPath; the nearest polygon of a point
+// no slower than raw dtNavMeshQuery::findNearestPoly; 20 agents and 30 animators well
 // inside a 60 Hz frame.
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -172,6 +173,48 @@ void BM_PathQueryCalculatePath(benchmark::State& state) {
     state.counters["corners"] = static_cast<double>(path.corners.size());
 }
 BENCHMARK(BM_PathQueryCalculatePath)->Unit(benchmark::kMicrosecond);
+
+// The nearest polygon of points at a character's feet and a metre above them, as destinations
+// are given: raw dtNavMeshQuery::findNearestPoly over the same box, and ours.
+const std::vector<Vector3>& DestinationPoints() {
+    static std::vector<Vector3> points = [] {
+        std::vector<Vector3> out;
+        Lcg rng{4242};
+        for (int i = 0; i < 512; ++i) {
+            const float x = rng.Next() * kMapSize, z = rng.Next() * kMapSize;
+            out.push_back({x, Hills(x, z) + (i % 2 == 0 ? 0.0f : 1.0f), z});
+        }
+        return out;
+    }();
+    return points;
+}
+
+void BM_NearestPolygonRaw(benchmark::State& state) {
+    RawQuery raw;
+    const auto& points = DestinationPoints();
+    const float extents[3] = {Navigation::kQueryExtents.x, Navigation::kQueryExtents.y, Navigation::kQueryExtents.z};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        dtPolyRef ref = 0;
+        float nearest[3];
+        raw.query->findNearestPoly(&points[i++ % points.size()].x, extents, &raw.filter, &ref, nearest);
+        benchmark::DoNotOptimize(ref);
+    }
+}
+BENCHMARK(BM_NearestPolygonRaw);
+
+void BM_NearestPolygon(benchmark::State& state) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    const auto& points = DestinationPoints();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Vector3 nearest;
+        benchmark::DoNotOptimize(navigation.NearestPolygon(points[i++ % points.size()], NavAreas::kAllAreas, &nearest));
+    }
+}
+BENCHMARK(BM_NearestPolygon);
 
 // A follower asking for the way to a target every frame, as a bodyguard does: both ends move a
 // few centimetres between queries. 16 walks of 120 frames along long ways across the map.

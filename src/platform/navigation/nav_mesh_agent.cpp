@@ -61,6 +61,22 @@ bool WantsToMove(const dtCrowdAgent& agent) {
 
 }  // namespace
 
+float NavMeshAgent::Heading(const Quaternion& q) {
+    const glm::mat3 m = glm::mat3_cast(Quat::Normalize(q));
+    const Vector3 right = m[0];
+    const Vector3 forward = m[2];
+    const float horizontal = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    const float y = horizontal > 1e-6f ? std::atan2(forward.x, forward.z) : std::atan2(-right.z, right.x);
+    const float wrapped = Math::Repeat(y * Math::Rad2Deg, 360.0f);
+    return wrapped >= 360.0f ? 0.0f : wrapped;
+}
+
+Quaternion NavMeshAgent::Turned(float degrees) {
+    // Quat::Euler's product with the two other angles at 0, which the compiler works out.
+    return glm::angleAxis(degrees * Math::Deg2Rad, Vec3::Up) * glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Right) *
+           glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Forward);
+}
+
 void NavMeshAgent::OnEnable() {
     Navigation& navigation = Navigation::Of(engine());
     if (!added_) {
@@ -403,9 +419,9 @@ void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
     }
     const Vector3 v = V(agent->vel);
     if (updateRotation && dt > 0 && v.x * v.x + v.z * v.z > 0.01f) {
-        const float current = transform().eulerAngles().y;
+        const float current = Heading(transform().rotation());
         const float wanted = std::atan2(v.x, v.z) * Math::Rad2Deg;
-        transform().SetRotation(Quat::Euler(0, Math::MoveTowardsAngle(current, wanted, angularSpeed * dt), 0));
+        transform().SetRotation(Turned(Math::MoveTowardsAngle(current, wanted, angularSpeed * dt)));
     }
 }
 

@@ -42,6 +42,12 @@ public:
     bool SetDestination(const Vector3& target);
     static constexpr float kRetargetSlide = 2.0f;
     static constexpr float kRetargetSlideShare = 0.1f;
+    // The turn of a rotation about the up axis in degrees, in [0, 360), to the bit what
+    // Quat::EulerAngles(rotation).y gives (the agent turns its object from there), without the
+    // other two angles.
+    static float Heading(const Quaternion& rotation);
+    // The rotation about the up axis by `degrees`, to the bit Quat::Euler(0, degrees, 0).
+    static Quaternion Turned(float degrees);
     const Vector3& destination() const { return destination_; }
 
     bool isStopped() const { return stopped_; }

@@ -24,6 +24,87 @@ constexpr int kQueryNodes = 16384;
 constexpr int kMaxPathPolygons = 4096;
 constexpr int kMaxStraightPath = 1024;
 
+// The nearest polygon of a box as Detour's nearest-polygon query finds it: the first, in the order
+// the box hands the polygons over, of those at the least distance (the distance of a polygon the
+// point is over being how far it is above or below beyond the tile's climb height). The polygons
+// are measured nearest bounds first, and one whose bounds lie, across the ground, at least as far
+// from the point as the nearest distance found (less a millimetre) is not measured: it can only be
+// further. Any order gives the same answer, as ties go to the one handed over first.
+class NearestPolygonQuery final : public dtPolyQuery {
+public:
+    NearestPolygonQuery(const dtNavMeshQuery& query, const float* center) : query_(query), center_(center) {}
+
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            if (waitingCount_ == kWaiting) Measure();
+            waiting_[waitingCount_++] = {refs[i], tile, Across(*tile, *polys[i]), handed_++};
+        }
+    }
+    // Measures the polygons still waiting; then the answer is there.
+    void Measure() {
+        std::sort(waiting_, waiting_ + waitingCount_,
+                  [](const Candidate& a, const Candidate& b) { return a.across < b.across; });
+        for (int i = 0; i < waitingCount_; ++i) {
+            const Candidate& c = waiting_[i];
+            if (c.across >= nearest_) break;
+            float closest[3];
+            bool over = false;
+            query_.closestPointOnPoly(c.ref, center_, closest, &over);
+            float diff[3];
+            dtVsub(diff, center_, closest);
+            float d;
+            if (over) {
+                d = dtAbs(diff[1]) - c.tile->header->walkableClimb;
+                d = d > 0 ? d * d : 0;
+            } else {
+                d = dtVlenSqr(diff);
+            }
+            if (d < nearest_ || (d == nearest_ && c.handed < handedNearest_)) {
+                dtVcopy(point_, closest);
+                nearest_ = d;
+                ref_ = c.ref;
+                handedNearest_ = c.handed;
+            }
+        }
+        waitingCount_ = 0;
+    }
+    dtPolyRef ref() const { return ref_; }
+    const float* point() const { return point_; }
+
+private:
+    static constexpr float kSlack = 0.001f;
+    static constexpr int kWaiting = 32;
+    struct Candidate {
+        dtPolyRef ref;
+        const dtMeshTile* tile;
+        float across;
+        int handed;
+    };
+
+    // The square of the distance across the ground from the point to the polygon's bounds.
+    float Across(const dtMeshTile& tile, const dtPoly& poly) const {
+        float minX = FLT_MAX, maxX = -FLT_MAX, minZ = FLT_MAX, maxZ = -FLT_MAX;
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const float* p = &tile.verts[poly.verts[v] * 3];
+            minX = std::min(minX, p[0]), maxX = std::max(maxX, p[0]);
+            minZ = std::min(minZ, p[2]), maxZ = std::max(maxZ, p[2]);
+        }
+        const float dx = std::max({minX - kSlack - center_[0], center_[0] - maxX - kSlack, 0.0f});
+        const float dz = std::max({minZ - kSlack - center_[2], center_[2] - maxZ - kSlack, 0.0f});
+        return dx * dx + dz * dz;
+    }
+
+    const dtNavMeshQuery& query_;
+    const float* center_;
+    Candidate waiting_[kWaiting];
+    int waitingCount_ = 0;
+    int handed_ = 0;
+    dtPolyRef ref_ = 0;
+    int handedNearest_ = 0;
+    float nearest_ = FLT_MAX;
+    float point_[3] = {0, 0, 0};
+};
+
 void SetUp(dtQueryFilter& filter, int areaMask) {
     filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0xffffu));
     filter.setExcludeFlags(0);
@@ -210,10 +291,12 @@ int Navigation::CrowdFilterSlot(int areaMask) {
 
 std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest) {
     if (!query_) return 0;
-    dtPolyRef ref = 0;
-    float point[3] = {0, 0, 0};
-    if (dtStatusFailed(query_->findNearestPoly(&position.x, &kQueryExtents.x, &Filter(areaMask), &ref, point)))
-        return 0;
+    const dtQueryFilter& filter = Filter(areaMask);
+    NearestPolygonQuery query(*query_, &position.x);
+    if (dtStatusFailed(query_->queryPolygons(&position.x, &kQueryExtents.x, &filter, &query))) return 0;
+    query.Measure();
+    const dtPolyRef ref = query.ref();
+    const float* point = query.point();
     if (ref && nearest) *nearest = {point[0], point[1], point[2]};
     return ref;
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -330,6 +331,70 @@ TEST_F(NavigationTest, RepeatedQueriesOnTheBakedMapAnswerAsAFreshSearch) {
     EXPECT_GE(sameCorners * 100, queries * 95) << sameCorners << " of " << queries;
 }
 
+// The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
+// for points on the mesh (where the thin column answers), just above and below it (the climb
+// height either side), on polygon corners and edges, on tile sides, far above and off the mesh.
+TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedMap) {
+    NavMeshPtr mesh = BakedLargestMap();
+    ASSERT_NE(mesh, nullptr);
+    navigation.SetNavMesh(mesh);
+    FreshQuery fresh(*mesh);
+    const dtNavMesh& detour = mesh->detour();
+    const float climb = mesh->settings().agentMaxClimb;
+    std::vector<Vector3> probes;
+    // Polygon corners and edge middles, at the corner heights.
+    for (int t = 0; t < detour.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = detour.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; p += 3) {
+            const dtPoly& poly = tile->polys[p];
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* a = &tile->verts[poly.verts[v] * 3];
+                const float* b = &tile->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+                probes.push_back({a[0], a[1], a[2]});
+                probes.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+            }
+        }
+    }
+    std::uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const Vector3 low = mesh->boundsMin(), high = mesh->boundsMax();
+    const float tileWidth = detour.getParams()->tileWidth;
+    const float* origin = detour.getParams()->orig;
+    const float extents[3] = {2, 4, 2};
+    for (int i = 0; i < 3000; ++i) {
+        Vector3 p{low.x + next() * (high.x - low.x), low.y + next() * (high.y - low.y),
+                  low.z + next() * (high.z - low.z)};
+        if (i % 3 == 0) p.x = origin[0] + tileWidth * std::floor((p.x - origin[0]) / tileWidth);  // on a tile side
+        probes.push_back(p);
+        dtPolyRef ref = 0;
+        float onMesh[3];
+        if (dtStatusFailed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &ref, onMesh)) || !ref) continue;
+        const Vector3 found{onMesh[0], onMesh[1], onMesh[2]};
+        for (float dy : {0.0f, 0.1f, -0.1f, climb, -climb, climb + 0.01f, -climb - 0.01f, 3.0f, -3.0f})
+            probes.push_back(found + Vector3(0, dy, 0));
+    }
+    int onTheMesh = 0;
+    for (int mask : {NavAreas::kAllAreas, NavMesh::AreaMask("Walkable")}) {
+        fresh.filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(mask) & 0xffffu));
+        for (const Vector3& p : probes) {
+            dtPolyRef expected = 0;
+            float point[3] = {0, 0, 0};
+            ASSERT_TRUE(dtStatusSucceed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &expected, point)));
+            Vector3 nearest{-1, -1, -1};
+            const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest);
+            ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z;
+            if (!ref) continue;
+            ++onTheMesh;
+            ASSERT_EQ(std::memcmp(&nearest.x, point, sizeof point), 0) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+    EXPECT_GT(onTheMesh, 20000);
+}
+
 TEST(NavMeshBuildTest, MalformedInputIsAnError) {
     NavMeshInput outOfRange;
     outOfRange.vertices = {{0, 0, 0}, {1, 0, 0}};
@@ -536,6 +601,36 @@ TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
         EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete) << c.what;
         Destroy(body);
         engine.Step(kFrame);
+    }
+}
+
+// An agent turns its object from its heading, which is the object's Euler y angle to the bit (for
+// rotations about the up axis, tilted ones, upside down and straight up or down), to a rotation
+// about the up axis that is the Euler rotation to the bit.
+TEST(AgentHeadingTest, TheHeadingIsTheEulerYAngleAndTheTurnTheEulerRotation) {
+    std::uint32_t seed = 5;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<Quaternion> rotations;
+    for (float y : {0.0f, 90.0f, 180.0f, 270.0f, 359.99f, -0.001f, 45.0f})
+        for (float x : {0.0f, 30.0f, 90.0f, -90.0f, 180.0f}) rotations.push_back(Quat::Euler(x, y, 0));
+    for (int i = 0; i < 20000; ++i) {
+        const float y = next() * 720 - 360;
+        rotations.push_back(i % 2 == 0 ? Quat::Euler(0, y, 0) : Quat::Euler(next() * 360 - 180, y, next() * 360 - 180));
+    }
+    rotations.push_back(Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
+    rotations.push_back(Quaternion(2, 0, 1, 0));  // not of unit length
+    for (int i = 0; i < 20000; ++i) {
+        const float degrees = i < 8 ? static_cast<float>(i) * 45.0f : next() * 1440 - 720;
+        const Quaternion turned = NavMeshAgent::Turned(degrees), euler = Quat::Euler(0, degrees, 0);
+        ASSERT_EQ(std::memcmp(&turned, &euler, sizeof turned), 0) << degrees;
+    }
+    for (const Quaternion& q : rotations) {
+        const float euler = Quat::EulerAngles(q).y;
+        const float heading = NavMeshAgent::Heading(q);
+        ASSERT_EQ(std::memcmp(&heading, &euler, sizeof heading), 0) << q.w << " " << q.x << " " << q.y << " " << q.z;
     }
 }
 
