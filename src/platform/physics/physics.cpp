@@ -16,6 +16,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/bullet_shapes.h"
 #include "platform/physics/overlap_tests.h"
+#include "platform/physics/ray_queries.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/services/camera.h"
 
@@ -1099,6 +1100,13 @@ struct QueryFilter {
     }
 };
 
+// The column bounds of a mesh large enough to have them, made at its first cast.
+const MeshRayBounds* RayBoundsOf(const BulletShape& shape) {
+    if (!shape.rayBounds && shape.meshIndices.size() / 3 >= MeshRayBounds::kFewestTriangles)
+        shape.rayBounds = std::make_shared<const MeshRayBounds>(shape.meshVertices, shape.meshIndices);
+    return shape.rayBounds.get();
+}
+
 // Where a ray (unit direction, from `from`) first enters the collider within `limit`; a ray that
 // starts inside a primitive does not hit it. Primitives are solved exactly; meshes go to Bullet.
 bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3& dir, btScalar limit, btScalar& t,
@@ -1198,6 +1206,9 @@ bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3
         }
         case ShapeKind::Mesh: {
             btVector3 to = from + dir * limit;
+            if (const MeshRayBounds* bounds = RayBoundsOf(shape);
+                bounds && !bounds->MayMeet(pose.invXform(from), pose.invXform(to)))
+                return false;
             btCollisionWorld::ClosestRayResultCallback closest(from, to);
             btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
             auto* object = const_cast<btCollisionObject*>(&r.object);
