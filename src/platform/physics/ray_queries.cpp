@@ -123,10 +123,10 @@ MeshRayBounds::MeshRayBounds(const std::vector<btVector3>& vertices, const std::
 
 // The same sums at building and at reading, so a point inside a triangle's box reads a cell the
 // triangle marked.
-int MeshRayBounds::CellX(btScalar x) const {
+inline int MeshRayBounds::CellX(btScalar x) const {
     return static_cast<int>(std::clamp((x - minX_) * invCellX_, btScalar(0), static_cast<btScalar>(nx_ - 1)));
 }
-int MeshRayBounds::CellZ(btScalar z) const {
+inline int MeshRayBounds::CellZ(btScalar z) const {
     return static_cast<int>(std::clamp((z - minZ_) * invCellZ_, btScalar(0), static_cast<btScalar>(nz_ - 1)));
 }
 
@@ -202,55 +202,6 @@ bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
         pa = pb;
     }
     return false;
-}
-
-namespace {
-
-// The most a shape reaches out of the box Bullet keeps for it: a turned box's rounded corners
-// (its margin times the square root of three less one) and rounding, with room to spare.
-constexpr btScalar kShapeReach = 0.25f;
-// Room for the rounding of a node's entry along the ray.
-constexpr btScalar kEntrySlack = 1.0e-3f;
-constexpr btScalar kEntrySlackShare = 1.0e-5f;
-
-void WalkSet(const btDbvtNode* root, const btVector3& from, btBroadphaseRayCallback& callback, const btScalar& nearest,
-             std::vector<const btDbvtNode*>& stack) {
-    if (!root) return;
-    const btVector3 grow(kShapeReach, kShapeReach, kShapeReach);
-    stack.clear();
-    stack.push_back(root);
-    btVector3 bounds[2], grown[2];
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
-        // Bullet's test, as its walk makes it (the ray's box is a point).
-        bounds[0] = node->volume.Mins();
-        bounds[1] = node->volume.Maxs();
-        btScalar tmin = 1;
-        if (!btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0, callback.m_lambda_max))
-            continue;
-        // Nothing in it comes nearer than the nearest hit so far.
-        grown[0] = bounds[0] - grow;
-        grown[1] = bounds[1] + grow;
-        const btScalar reach = nearest + kEntrySlack + kEntrySlackShare * nearest;
-        if (!btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, grown, tmin, 0, reach)) continue;
-        if (node->isinternal()) {
-            stack.push_back(node->childs[0]);
-            stack.push_back(node->childs[1]);
-        } else {
-            callback.process(static_cast<const btBroadphaseProxy*>(node->data));
-        }
-    }
-}
-
-}  // namespace
-
-void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback,
-             const btScalar& nearest) {
-    // Casts run no game code: one stack serves them all.
-    static thread_local std::vector<const btDbvtNode*> stack;
-    WalkSet(broadphase.m_sets[0].m_root, from, callback, nearest, stack);
-    WalkSet(broadphase.m_sets[1].m_root, from, callback, nearest, stack);
 }
 
 }  // namespace grell

@@ -1,6 +1,5 @@
 #pragma once
 // Helpers of the ray casts. Used only inside the physics folder.
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
 #include <vector>
@@ -32,7 +31,7 @@ private:
 
     // Cells go in blocks of this many a side, each with the lowest and highest of its cells: a
     // piece of a segment reads the blocks first and its cells only where a block does not settle it.
-    static constexpr int kBlock = 8;
+    static constexpr int kBlock = 4;
 
     btScalar minX_ = 0, minZ_ = 0, maxX_ = 0, maxZ_ = 0;
     btScalar invCellX_ = 1, invCellZ_ = 1;
@@ -40,14 +39,5 @@ private:
     std::vector<btScalar> low_, high_;            // per cell, x fastest; an empty cell is high below low
     std::vector<btScalar> blockLow_, blockHigh_;  // per block, the same
 };
-
-// The broadphase's own ray walk (btDbvtBroadphase::rayTest of `callback`, from `from`: the moving
-// set, then the resting one, each node's children in Bullet's order), that also leaves out each
-// subtree where nothing can be met before `nearest` (read at every node): its volume, grown by
-// the most a shape reaches out of its box, starts beyond it. Every leaf that Bullet's walk hands over
-// and that can still be met before `nearest` is handed over in Bullet's order, so a callback that
-// keeps the nearest hit gets the answer of Bullet's walk.
-void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback,
-             const btScalar& nearest);
 
 }  // namespace grell
