@@ -1287,7 +1287,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     float reach = std::min(maxDistance, kLongestRay);
     btVector3 from = ToBt(origin), unit = ToBt(direction / length);
     RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, nullptr);
-    impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
+    WalkRay(*impl_->broadphase, from, caster);
     if (!caster.record) return false;
     hit = MakeHit(*caster.record, from, unit, caster.best, caster.normal);
     return true;

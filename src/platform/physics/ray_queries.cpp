@@ -204,4 +204,75 @@ bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
     return false;
 }
 
+namespace {
+
+// The ray as Bullet's walk reads it, held in locals for the whole walk (Bullet too reads the
+// length once per set).
+struct WalkedRay {
+    btScalar from[3], inverse[3], lambdaMax;
+    unsigned sign[3];
+};
+
+// btRayAabb2 of the node's box, the same sums in the same order.
+inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r) {
+    const btVector3& lo = volume.Mins();
+    const btVector3& hi = volume.Maxs();
+    btScalar tmin = ((r.sign[0] ? hi : lo).getX() - r.from[0]) * r.inverse[0];
+    btScalar tmax = ((r.sign[0] ? lo : hi).getX() - r.from[0]) * r.inverse[0];
+    const btScalar tymin = ((r.sign[1] ? hi : lo).getY() - r.from[1]) * r.inverse[1];
+    const btScalar tymax = ((r.sign[1] ? lo : hi).getY() - r.from[1]) * r.inverse[1];
+    if ((tmin > tymax) || (tymin > tmax)) return false;
+    if (tymin > tmin) tmin = tymin;
+    if (tymax < tmax) tmax = tymax;
+    const btScalar tzmin = ((r.sign[2] ? hi : lo).getZ() - r.from[2]) * r.inverse[2];
+    const btScalar tzmax = ((r.sign[2] ? lo : hi).getZ() - r.from[2]) * r.inverse[2];
+    if ((tmin > tzmax) || (tzmin > tmax)) return false;
+    if (tzmin > tmin) tmin = tzmin;
+    if (tzmax < tmax) tmax = tzmax;
+    return (tmin < r.lambdaMax) && (tmax > 0);
+}
+
+void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallback& callback,
+             std::vector<const btDbvtNode*>& stack) {
+    if (!root) return;
+    const btDbvtNode** base = stack.data();
+    std::size_t depth = 0, room = stack.size();
+    base[depth++] = root;
+    do {
+        const btDbvtNode* node = base[--depth];
+        if (!Enters(node->volume, ray)) continue;
+        if (node->isinternal()) {
+            if (depth + 2 > room) {
+                stack.resize(room * 2);
+                base = stack.data();
+                room = stack.size();
+            }
+            base[depth++] = node->childs[0];
+            base[depth++] = node->childs[1];
+        } else {
+            callback.process(static_cast<const btDbvtProxy*>(node->data));
+        }
+    } while (depth);
+}
+
+WalkedRay ReadRay(const btVector3& from, const btBroadphaseRayCallback& callback) {
+    WalkedRay r;
+    for (int a = 0; a < 3; ++a) {
+        r.from[a] = from[a];
+        r.inverse[a] = callback.m_rayDirectionInverse[a];
+        r.sign[a] = callback.m_signs[a];
+    }
+    r.lambdaMax = callback.m_lambda_max;
+    return r;
+}
+
+}  // namespace
+
+void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback) {
+    // Casts run no game code: one stack serves them all.
+    static thread_local std::vector<const btDbvtNode*> stack(128);
+    WalkSet(broadphase.m_sets[0].m_root, ReadRay(from, callback), callback, stack);
+    WalkSet(broadphase.m_sets[1].m_root, ReadRay(from, callback), callback, stack);
+}
+
 }  // namespace grell

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the ray casts. Used only inside the physics folder.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
 #include <vector>
@@ -39,5 +40,10 @@ private:
     std::vector<btScalar> low_, high_;            // per cell, x fastest; an empty cell is high below low
     std::vector<btScalar> blockLow_, blockHigh_;  // per block, the same
 };
+
+// The broadphase's ray walk of `callback` from `from`, node for node Bullet's own
+// (btDbvtBroadphase::rayTest: the moving set, then the resting one, each node's second child
+// first, the same box test): the same leaves reach the callback in the same order.
+void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback);
 
 }  // namespace grell

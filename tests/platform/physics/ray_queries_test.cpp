@@ -1,10 +1,11 @@
 // Ray casts over large meshes: the column bounds that spare a ray the mesh's tree never hide a hit
-// Bullet would find, and a cast gives Bullet's own hit.
+// Bullet would find, and a cast gives Bullet's own hit; the broadphase walk of a cast is Bullet's.
 #include <gtest/gtest.h>
 
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -126,6 +127,68 @@ TEST(MeshRayBoundsTest, CastsOverALargeMeshGiveBulletsOwnHits) {
         EXPECT_EQ(hit.normal, FromBt(closest.m_hitNormalWorld.normalized())) << "ray " << i;
     }
     EXPECT_GT(hits, 800);
+}
+
+// Records the leaves a walk hands over, in order.
+struct LeafOrder : btBroadphaseRayCallback {
+    LeafOrder(const btVector3& unit, btScalar length) {
+        for (int a = 0; a < 3; ++a) {
+            m_rayDirectionInverse[a] = unit[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[a];
+            m_signs[a] = m_rayDirectionInverse[a] < 0;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        leaves.push_back(proxy);
+        return true;
+    }
+    std::vector<const btBroadphaseProxy*> leaves;
+};
+
+TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    world.setForceUpdateAllAabbs(false);
+    Random random;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (int i = 0; i < 300; ++i) {
+        shapes.push_back(std::make_unique<btBoxShape>(
+            btVector3(random.Range(0.2f, 3), random.Range(0.2f, 3), random.Range(0.2f, 3))));
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shapes.back().get());
+        object->setWorldTransform(
+            btTransform(btQuaternion(random.Range(0, 6), random.Range(0, 6), random.Range(0, 6)),
+                        btVector3(random.Range(-60, 60), random.Range(-5, 10), random.Range(-60, 60))));
+        world.addCollisionObject(object.get());
+        object->setActivationState(ISLAND_SLEEPING);
+        objects.push_back(std::move(object));
+    }
+    // Resting colliders move to the broadphase's second set; a few then move and come back.
+    for (int step = 0; step < 4; ++step) world.performDiscreteCollisionDetection();
+    for (int i = 0; i < 40; ++i) {
+        btCollisionObject& object = *objects[static_cast<std::size_t>(i * 7)];
+        object.getWorldTransform().setOrigin(btVector3(random.Range(-60, 60), 0, random.Range(-60, 60)));
+        world.updateSingleAabb(&object);
+    }
+    ASSERT_GT(broadphase.m_sets[0].m_leaves, 0);
+    ASSERT_GT(broadphase.m_sets[1].m_leaves, 0);
+    int handed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const btVector3 from(random.Range(-70, 70), random.Range(-2, 8), random.Range(-70, 70));
+        btVector3 unit(random.Range(-1, 1), random.Range(-0.3f, 0.3f), random.Range(-1, 1));
+        if (i % 50 == 0) unit = btVector3(0, -1, 0);  // straight down: two inverse lengths are huge
+        unit.normalize();
+        const btScalar length = random.Range(1, 120);
+        LeafOrder bullet(unit, length), ours(unit, length);
+        broadphase.rayTest(from, from + unit * length, bullet);
+        WalkRay(broadphase, from, ours);
+        ASSERT_EQ(ours.leaves, bullet.leaves) << "ray " << i;
+        handed += static_cast<int>(ours.leaves.size());
+    }
+    EXPECT_GT(handed, 1500);
 }
 
 }  // namespace
