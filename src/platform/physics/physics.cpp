@@ -55,6 +55,8 @@ constexpr int kKindCollider = 1;
 constexpr int kKindBody = 2;
 // Bullet cannot take an endless ray.
 constexpr float kLongestRay = 1.0e6f;
+// How far past its broadphase box a ray can meet a collider, with room to spare.
+constexpr float kRayBoxRoom = 0.5f;
 // How far past the swept bounds a remembered capsule sweep still looks for colliders that changed.
 constexpr float kSweepBoundsPad = 0.01f;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
@@ -1301,6 +1303,30 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+}
+
+void Physics::RootsWithinReach(const Vector3& origin, float reach, std::vector<const Transform*>& out, int layerMask,
+                               QueryTriggers triggers) {
+    out.clear();
+    // Brought up to date as a cast would be.
+    impl_->SyncIfMoved();
+    const QueryFilter filter{layerMask, triggers == QueryTriggers::Collide};
+    const btVector3 o = ToBt(origin);
+    // A hit lies on the shape, which its broadphase box holds but for a turned box's rounded
+    // corners; the room covers those.
+    const btScalar within = std::min(reach, kLongestRay) + kRayBoxRoom;
+    for (const ColliderRecord* r : impl_->ordered) {
+        const btBroadphaseProxy* proxy = r->inWorld ? r->object.getBroadphaseHandle() : nullptr;
+        if (!proxy) continue;
+        btScalar d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const btScalar v = std::clamp(o[a], proxy->m_aabbMin[a], proxy->m_aabbMax[a]) - o[a];
+            d2 += v * v;
+        }
+        if (d2 > within * within || !filter.Accepts(proxy)) continue;
+        const Transform* root = &r->transform->root();
+        if (std::find(out.begin(), out.end(), root) == out.end()) out.push_back(root);
+    }
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

@@ -191,5 +191,30 @@ TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
     EXPECT_GT(handed, 1500);
 }
 
+TEST(RootsWithinReachTest, TheCharactersWhoseCollidersComeNearAreListedOnce) {
+    Engine engine;
+    auto box = [&](const std::string& name, const Vector3& at, float size, Transform* parent = nullptr) {
+        GameObject* object = engine.scene().CreateObject(name, parent);
+        object->transform().SetPosition(at);
+        object->AddComponent<BoxCollider>()->SetSize({size, size, size});
+        return object;
+    };
+    GameObject* near = box("Near", {0, 0, 5}, 1);
+    box("NearHead", {0, 1, 5}, 0.5f, &near->transform());
+    GameObject* edge = box("Edge", {0, 0, 50.9f}, 2);  // its near face 49.9 away
+    box("Far", {0, 0, 52}, 2);
+    GameObject* volume = box("Volume", {3, 0, 0}, 1);
+    volume->GetComponent<BoxCollider>()->SetTrigger(true);
+    box("Ignored", {0, 0, 2}, 1)->SetLayer(kIgnoreRaycastLayer);
+    Physics& physics = Physics::Of(engine);
+    std::vector<const Transform*> roots;
+    physics.RootsWithinReach({0, 0, 0}, 50, roots);
+    EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform(), &edge->transform()}));
+    physics.RootsWithinReach({0, 0, 0}, 50, roots, kDefaultRaycastLayers, QueryTriggers::Collide);
+    EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform(), &edge->transform(), &volume->transform()}));
+    physics.RootsWithinReach({0, 0, 0}, 4, roots);
+    EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform()}));
+}
+
 }  // namespace
 }  // namespace grell
