@@ -3,7 +3,7 @@
 // each followed by a cast (beside raw Bullet with its pair search at each move), the trigger
 // bookkeeping of a fixed step with 100 moving characters, a standing character's ground
 // sweep beside raw Bullet's convex sweep, and moving trigger boxes over the ground mesh beside raw
-// Bullet's contact tests.
+// Bullet's contact tests; sight rays at body height over open ground beside raw Bullet's cast.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -342,6 +342,62 @@ void BM_RawBulletTriggerBoxesOverMeshStep(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWalkingBoxes);
 }
 BENCHMARK(BM_RawBulletTriggerBoxesOverMeshStep)->Unit(benchmark::kMicrosecond);
+
+// Sight rays of characters on foot: from one point at body height over the ground to another 5 to
+// 40 units away, as bots look at each other (most pass over open ground), beside raw Bullet's
+// nearest-hit cast along the same segment.
+struct SightRays {
+    explicit SightRays(MatchWorld& world) {
+        for (std::size_t i = 0; i + 1 < world.shots.size(); i += 2) {
+            Vector3 a = world.shots[i].origin;
+            Vector3 b = a + Quat::Euler(0, static_cast<float>(i) * 37.0f, 0) * Vec3::Forward *
+                                (5.0f + static_cast<float>(i % 36));
+            RaycastHit ground;
+            if (!world.physics->Raycast(a + Vector3{0, 60, 0}, Vec3::Down, ground, 200)) continue;
+            a.y = ground.point.y + 1.2f;
+            if (!world.physics->Raycast(b + Vector3{0, 60, 0}, Vec3::Down, ground, 200)) continue;
+            b.y = ground.point.y + 1.2f;
+            rays.push_back({a, b - a});
+        }
+    }
+    std::vector<Shot> rays;
+};
+
+void BM_SightRaysMatchScene(benchmark::State& state) {
+    MatchWorld world;
+    SightRays sight(world);
+    std::size_t i = 0;
+    int hits = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        const Shot& s = sight.rays[i++ % sight.rays.size()];
+        hits += world.physics->Raycast(s.origin, s.direction, hit, Vec3::Magnitude(s.direction));
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SightRaysMatchScene);
+
+void BM_RawBulletSightRaysMatchScene(benchmark::State& state) {
+    MatchWorld world;
+    SightRays sight(world);
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Shot& s = sight.rays[i++ % sight.rays.size()];
+        btVector3 from(s.origin.x, s.origin.y, s.origin.z);
+        Vector3 end = s.origin + s.direction;
+        btVector3 to(end.x, end.y, end.z);
+        btCollisionWorld::ClosestRayResultCallback callback(from, to);
+        callback.m_collisionFilterGroup = 2;  // solid colliders, as the game's casts
+        bullet->rayTest(from, to, callback);
+        hits += callback.hasHit();
+        benchmark::DoNotOptimize(callback.m_hitPointWorld);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RawBulletSightRaysMatchScene);
 
 }  // namespace
 }  // namespace grell

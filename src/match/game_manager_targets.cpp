@@ -167,15 +167,28 @@ GameObject* GameManager::GetMeEnemyforSniper(GameObject* whoAsks, int team) {
 
 namespace {
 
+// The characters whose colliders come within the in-front ray's reach of the asker, found at the
+// first candidate that needs them: nothing moves while the candidates are looked at.
+struct InReach {
+    bool found = false;
+    std::vector<const Transform*> roots;
+};
+
 // The in-front test of one candidate: within the angle, the head reached by a ray that hits the
 // candidate itself. The answer is the hit body or the head's character.
-GameObject* InFront(Physics& physics, GameObject& whoAsks, GameObject* self, GameObject* candidate) {
+GameObject* InFront(Physics& physics, GameObject& whoAsks, GameObject* self, GameObject* candidate, InReach& reach) {
     if (!candidate || candidate == self) return nullptr;
     const Vector3 from = whoAsks.transform().position();
     if (Vec3::Angle(candidate->transform().position() - from, whoAsks.transform().forward()) >= Names::kInFrontAngle)
         return nullptr;
     Transform* head = candidate->transform().Find(Names::kHeadPoint);
     if (!head) return nullptr;
+    // Only the candidate's own colliders count: none within the ray's reach, nothing to cast.
+    if (!reach.found) {
+        physics.RootsWithinReach(from, Names::kInFrontSight, reach.roots, kDefaultRaycastLayers);
+        reach.found = true;
+    }
+    if (std::find(reach.roots.begin(), reach.roots.end(), &candidate->transform()) == reach.roots.end()) return nullptr;
     RaycastHit hit;
     if (!physics.Raycast(from, head->position() - from, hit, Names::kInFrontSight, kDefaultRaycastLayers))
         return nullptr;
@@ -196,8 +209,9 @@ GameObject* GameManager::GetMeEnemyInFront(GameObject* whoAsks) {
     if (allPlayers.empty()) RefreshPlayers();
     GameObject* self = RootOf(whoAsks);
     Physics& physics = Physics::Of(engine());
+    InReach reach;
     for (const auto& [key, ref] : allPlayers)
-        if (GameObject* found = InFront(physics, *whoAsks, self, ref.Get())) return found;
+        if (GameObject* found = InFront(physics, *whoAsks, self, ref.Get(), reach)) return found;
     return nullptr;
 }
 
@@ -206,10 +220,11 @@ GameObject* GameManager::GetMeEnemyInFrontTeam(GameObject* whoAsks, int team) {
     if (allPlayers.empty()) RefreshPlayers();
     GameObject* self = RootOf(whoAsks);
     Physics& physics = Physics::Of(engine());
+    InReach reach;
     for (const std::string& id : team == 1 ? allBluePlayers : allRedPlayers) {
         auto it = allPlayers.find(id);
         if (it == allPlayers.end()) continue;
-        if (GameObject* found = InFront(physics, *whoAsks, self, it->second.Get())) return found;
+        if (GameObject* found = InFront(physics, *whoAsks, self, it->second.Get(), reach)) return found;
     }
     return nullptr;
 }

@@ -154,6 +154,32 @@ TEST_F(TargetsTest, TheEnemyInFrontLiesWithinFiftyDegreesOnAClearLine) {
     EXPECT_EQ(gm->GetMeEnemyInFrontTeam(Find("Bot"), 0), nullptr);  // no team: none
 }
 
+TEST_F(TargetsTest, TheEnemyInFrontIsSeenWhileItsCollidersComeWithinTheSight) {
+    // Straight ahead of the asker; a deep body reaches nearer than its head.
+    auto deep = [](const std::string& name, float z) {
+        Json c = Character(name, 0, z);
+        c["components"][1] = Comp("BoxCollider", {{"size", {1, 3, 6}}});
+        return c;
+    };
+    struct Case {
+        const char* what;
+        Json character;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"well within the sight", Character("Foe", 0, 30), true},
+        {"its head's face just within the sight", Character("Foe", 0, 50.1f), true},
+        {"its head and body beyond the sight", Character("Foe", 0, 50.6f), false},
+        {"its head beyond the sight, its deep body within", deep("Foe", 52), true},
+        {"wholly beyond the sight", deep("Foe", 53.6f), false},
+    };
+    for (const Case& c : cases) {
+        Load(Json::array({Obj("Bot"), c.character}));
+        gm->RefreshPlayersSinglePlayer();
+        EXPECT_EQ(gm->GetMeEnemyInFront(Find("Bot")), c.seen ? Find("Foe") : nullptr) << c.what;
+    }
+}
+
 TEST_F(TargetsTest, TheSniperSeesAHeadDropsLostEntriesAndSkipsTeamMates) {
     Load(Json::array({Obj("Bot"), Character("Target", 0, 20, 21), Character("Mate", 0, 30, 22)}));
     GameObject* gone = engine.scene().CreateObject("Gone");

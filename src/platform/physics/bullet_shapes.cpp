@@ -20,6 +20,7 @@ BulletShape& BulletShape::operator=(BulletShape&& other) noexcept {
     meshIndices = std::move(other.meshIndices);
     meshArray = std::move(other.meshArray);
     badTriangles = other.badTriangles;
+    rayBounds = std::move(other.rayBounds);
     return *this;
 }
 

@@ -11,6 +11,8 @@
 
 namespace grell {
 
+class MeshRayBounds;
+
 inline btVector3 ToBt(const Vector3& v) {
     return {v.x, v.y, v.z};
 }
@@ -39,6 +41,8 @@ struct BulletShape {
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     int badTriangles = 0;  // mesh triangles left out: a vertex index out of range
+    // Where a large mesh's triangles can be, for ray casts: made at the first cast that needs it.
+    mutable std::shared_ptr<const MeshRayBounds> rayBounds;
 
     BulletShape() = default;
     BulletShape(BulletShape&&) = default;

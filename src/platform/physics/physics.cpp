@@ -16,6 +16,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/bullet_shapes.h"
 #include "platform/physics/overlap_tests.h"
+#include "platform/physics/ray_queries.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/services/camera.h"
 
@@ -54,6 +55,8 @@ constexpr int kKindCollider = 1;
 constexpr int kKindBody = 2;
 // Bullet cannot take an endless ray.
 constexpr float kLongestRay = 1.0e6f;
+// How far past its broadphase box a ray can meet a collider, with room to spare.
+constexpr float kRayBoxRoom = 0.5f;
 // How far past the swept bounds a remembered capsule sweep still looks for colliders that changed.
 constexpr float kSweepBoundsPad = 0.01f;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
@@ -1099,6 +1102,13 @@ struct QueryFilter {
     }
 };
 
+// The column bounds of a mesh large enough to have them, made at its first cast.
+const MeshRayBounds* RayBoundsOf(const BulletShape& shape) {
+    if (!shape.rayBounds && shape.meshIndices.size() / 3 >= MeshRayBounds::kFewestTriangles)
+        shape.rayBounds = std::make_shared<const MeshRayBounds>(shape.meshVertices, shape.meshIndices);
+    return shape.rayBounds.get();
+}
+
 // Where a ray (unit direction, from `from`) first enters the collider within `limit`; a ray that
 // starts inside a primitive does not hit it. Primitives are solved exactly; meshes go to Bullet.
 bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3& dir, btScalar limit, btScalar& t,
@@ -1198,6 +1208,9 @@ bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3
         }
         case ShapeKind::Mesh: {
             btVector3 to = from + dir * limit;
+            if (const MeshRayBounds* bounds = RayBoundsOf(shape);
+                bounds && !bounds->MayMeet(pose.invXform(from), pose.invXform(to)))
+                return false;
             btCollisionWorld::ClosestRayResultCallback closest(from, to);
             btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
             auto* object = const_cast<btCollisionObject*>(&r.object);
@@ -1276,7 +1289,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     float reach = std::min(maxDistance, kLongestRay);
     btVector3 from = ToBt(origin), unit = ToBt(direction / length);
     RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, nullptr);
-    impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
+    WalkRay(*impl_->broadphase, from, caster);
     if (!caster.record) return false;
     hit = MakeHit(*caster.record, from, unit, caster.best, caster.normal);
     return true;
@@ -1290,6 +1303,30 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggers triggers) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
+}
+
+void Physics::RootsWithinReach(const Vector3& origin, float reach, std::vector<const Transform*>& out, int layerMask,
+                               QueryTriggers triggers) {
+    out.clear();
+    // Brought up to date as a cast would be.
+    impl_->SyncIfMoved();
+    const QueryFilter filter{layerMask, triggers == QueryTriggers::Collide};
+    const btVector3 o = ToBt(origin);
+    // A hit lies on the shape, which its broadphase box holds but for a turned box's rounded
+    // corners; the room covers those.
+    const btScalar within = std::min(reach, kLongestRay) + kRayBoxRoom;
+    for (const ColliderRecord* r : impl_->ordered) {
+        const btBroadphaseProxy* proxy = r->inWorld ? r->object.getBroadphaseHandle() : nullptr;
+        if (!proxy) continue;
+        btScalar d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const btScalar v = std::clamp(o[a], proxy->m_aabbMin[a], proxy->m_aabbMax[a]) - o[a];
+            d2 += v * v;
+        }
+        if (d2 > within * within || !filter.Accepts(proxy)) continue;
+        const Transform* root = &r->transform->root();
+        if (std::find(out.begin(), out.end(), root) == out.end()) out.push_back(root);
+    }
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

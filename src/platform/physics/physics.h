@@ -99,6 +99,12 @@ public:
                  int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Math::Infinity,
                  int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+    // The roots of the colliders a ray from `origin` reaching `reach` could meet (those the mask and
+    // trigger choice let rays meet whose bounds come that near), each once, into `out`: a caller
+    // that wants only the hits of one character's colliders can leave out a ray towards a
+    // character not among them.
+    void RootsWithinReach(const Vector3& origin, float reach, std::vector<const Transform*>& out,
+                          int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     // Every collider along the ray, nearest first, one entry per collider.
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,

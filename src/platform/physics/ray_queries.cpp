@@ -1,0 +1,278 @@
+#include "platform/physics/ray_queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace grell {
+
+namespace {
+
+// How much a triangle's box grows before it marks the cells: Bullet takes a point a ten-thousandth
+// of the triangle's size outside an edge as inside, and a little more for rounding.
+constexpr btScalar kTrianglePad = 0.01f;
+constexpr btScalar kTrianglePadShare = 1.0e-3f;
+// How much a piece of a segment grows before it reads the cells: the rounding of its points (which
+// grows with how far from the mesh's origin they lie) and of Bullet's own turn into the mesh frame.
+constexpr btScalar kSegmentPad = 0.01f;
+constexpr btScalar kSegmentPadShare = 1.0e-5f;
+// Cells a few units wide on a ground of triangles ten units wide, within these bounds.
+constexpr std::size_t kCellsPerTriangle = 16;
+constexpr std::size_t kMostCells = std::size_t{1} << 16;
+constexpr int kMostCellsPerSide = 256;
+// Triangles leaning less than about 80 degrees from level are bounded by their plane over each cell.
+constexpr btScalar kFlattest = 0.2f;
+
+btScalar Largest(const btVector3& v) {
+    return std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())});
+}
+
+}  // namespace
+
+MeshRayBounds::MeshRayBounds(const std::vector<btVector3>& vertices, const std::vector<int>& indices) {
+    const std::size_t triangles = indices.size() / 3;
+    struct Triangle {
+        btVector3 lo, hi;  // its box, grown by the pad
+        btVector3 p0, n;   // a corner and the normal (not unit length)
+        btScalar pad;
+    };
+    std::vector<Triangle> list;
+    list.reserve(triangles);
+    const btScalar inf = std::numeric_limits<btScalar>::infinity();
+    minX_ = minZ_ = inf;
+    maxX_ = maxZ_ = -inf;
+    for (std::size_t i = 0; i < triangles; ++i) {
+        const btVector3& p0 = vertices[static_cast<std::size_t>(indices[3 * i])];
+        const btVector3& p1 = vertices[static_cast<std::size_t>(indices[3 * i + 1])];
+        const btVector3& p2 = vertices[static_cast<std::size_t>(indices[3 * i + 2])];
+        btVector3 lo = p0, hi = p0;
+        lo.setMin(p1);
+        lo.setMin(p2);
+        hi.setMax(p1);
+        hi.setMax(p2);
+        const btScalar pad = kTrianglePad + kTrianglePadShare * Largest(hi - lo);
+        lo -= btVector3(pad, pad, pad);
+        hi += btVector3(pad, pad, pad);
+        list.push_back({lo, hi, p0, (p1 - p0).cross(p2 - p0), pad});
+        minX_ = std::min(minX_, lo.x());
+        minZ_ = std::min(minZ_, lo.z());
+        maxX_ = std::max(maxX_, hi.x());
+        maxZ_ = std::max(maxZ_, hi.z());
+    }
+    if (list.empty()) {
+        minX_ = minZ_ = maxX_ = maxZ_ = 0;
+        low_.assign(1, inf);
+        high_.assign(1, -inf);
+        blockLow_ = low_;
+        blockHigh_ = high_;
+        return;
+    }
+    const btScalar width = maxX_ - minX_, depth = maxZ_ - minZ_;
+    const std::size_t wanted = std::min<std::size_t>(triangles * kCellsPerTriangle, kMostCells);
+    const btScalar side = std::sqrt(width * depth / static_cast<btScalar>(std::max<std::size_t>(wanted, 1)));
+    nx_ = std::clamp(static_cast<int>(std::ceil(width / side)), 1, kMostCellsPerSide);
+    nz_ = std::clamp(static_cast<int>(std::ceil(depth / side)), 1, kMostCellsPerSide);
+    invCellX_ = static_cast<btScalar>(nx_) / width;
+    invCellZ_ = static_cast<btScalar>(nz_) / depth;
+    const btScalar cellX = width / static_cast<btScalar>(nx_), cellZ = depth / static_cast<btScalar>(nz_);
+    low_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_), inf);
+    high_.assign(low_.size(), -inf);
+    for (const Triangle& t : list) {
+        // A triangle that is not steep lies under its plane's highest corner over the cell and
+        // over its lowest; a steep one is taken by its box.
+        const bool flat = std::fabs(t.n.y()) >= kFlattest * t.n.length();
+        const int x0 = CellX(t.lo.x()), x1 = CellX(t.hi.x());
+        const int z0 = CellZ(t.lo.z()), z1 = CellZ(t.hi.z());
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
+                btScalar lo = t.lo.y(), hi = t.hi.y();
+                if (flat) {
+                    const btScalar xs[2] = {minX_ + cellX * static_cast<btScalar>(x) - t.pad,
+                                            minX_ + cellX * static_cast<btScalar>(x + 1) + t.pad};
+                    const btScalar zs[2] = {minZ_ + cellZ * static_cast<btScalar>(z) - t.pad,
+                                            minZ_ + cellZ * static_cast<btScalar>(z + 1) + t.pad};
+                    btScalar planeLo = inf, planeHi = -inf;
+                    for (btScalar cx : xs)
+                        for (btScalar cz : zs) {
+                            const btScalar y =
+                                t.p0.y() - (t.n.x() * (cx - t.p0.x()) + t.n.z() * (cz - t.p0.z())) / t.n.y();
+                            planeLo = std::min(planeLo, y);
+                            planeHi = std::max(planeHi, y);
+                        }
+                    lo = std::max(lo, planeLo - t.pad);
+                    hi = std::min(hi, planeHi + t.pad);
+                }
+                const std::size_t c = static_cast<std::size_t>(z) * static_cast<std::size_t>(nx_) + x;
+                low_[c] = std::min(low_[c], lo);
+                high_[c] = std::max(high_[c], hi);
+            }
+        }
+    }
+    bx_ = (nx_ + kBlock - 1) / kBlock;
+    bz_ = (nz_ + kBlock - 1) / kBlock;
+    blockLow_.assign(static_cast<std::size_t>(bx_) * static_cast<std::size_t>(bz_), inf);
+    blockHigh_.assign(blockLow_.size(), -inf);
+    for (int z = 0; z < nz_; ++z)
+        for (int x = 0; x < nx_; ++x) {
+            const std::size_t c = static_cast<std::size_t>(z) * static_cast<std::size_t>(nx_) + x;
+            const std::size_t b = static_cast<std::size_t>(z / kBlock) * static_cast<std::size_t>(bx_) + x / kBlock;
+            blockLow_[b] = std::min(blockLow_[b], low_[c]);
+            blockHigh_[b] = std::max(blockHigh_[b], high_[c]);
+        }
+}
+
+// The same sums at building and at reading, so a point inside a triangle's box reads a cell the
+// triangle marked.
+inline int MeshRayBounds::CellX(btScalar x) const {
+    return static_cast<int>(std::clamp((x - minX_) * invCellX_, btScalar(0), static_cast<btScalar>(nx_ - 1)));
+}
+inline int MeshRayBounds::CellZ(btScalar z) const {
+    return static_cast<int>(std::clamp((z - minZ_) * invCellZ_, btScalar(0), static_cast<btScalar>(nz_ - 1)));
+}
+
+bool MeshRayBounds::PieceMeets(const btVector3& a, const btVector3& b, btScalar pad, bool blocks) const {
+    const btScalar yLo = std::min(a.y(), b.y()) - pad, yHi = std::max(a.y(), b.y()) + pad;
+    int x0 = CellX(std::min(a.x(), b.x()) - pad), x1 = CellX(std::max(a.x(), b.x()) + pad);
+    int z0 = CellZ(std::min(a.z(), b.z()) - pad), z1 = CellZ(std::max(a.z(), b.z()) + pad);
+    const btScalar* low = low_.data();
+    const btScalar* high = high_.data();
+    int stride = nx_;
+    if (blocks) {
+        x0 /= kBlock, x1 /= kBlock, z0 /= kBlock, z1 /= kBlock;
+        low = blockLow_.data();
+        high = blockHigh_.data();
+        stride = bx_;
+    }
+    for (int z = z0; z <= z1; ++z) {
+        const std::size_t row = static_cast<std::size_t>(z) * static_cast<std::size_t>(stride);
+        for (int x = x0; x <= x1; ++x)
+            if (yLo <= high[row + x] && yHi >= low[row + x]) return true;
+    }
+    return false;
+}
+
+bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
+    const btVector3 d = b - a;
+    if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || !std::isfinite(d.z()) || !std::isfinite(a.x()) ||
+        !std::isfinite(a.y()) || !std::isfinite(a.z()))
+        return true;
+    const btScalar pad = kSegmentPad + kSegmentPadShare * std::max(Largest(a), Largest(b));
+    // The part of the segment over the grid (grown by the pad): no triangle lies outside it.
+    btScalar t0 = 0, t1 = 1;
+    const btScalar lo[2] = {minX_ - pad, minZ_ - pad}, hi[2] = {maxX_ + pad, maxZ_ + pad};
+    const int axes[2] = {0, 2};
+    for (int k = 0; k < 2; ++k) {
+        const btScalar o = a[axes[k]], dk = d[axes[k]];
+        if (dk == 0) {
+            if (o < lo[k] || o > hi[k]) return false;
+            continue;
+        }
+        btScalar ta = (lo[k] - o) / dk, tb = (hi[k] - o) / dk;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    // Pieces no longer than a block along x and z read the blocks their grown boxes cover; where
+    // that does not settle it, pieces no longer than a cell read the cells. Each piece starts
+    // where the one before ends, so together they cover the segment.
+    const btScalar span = t1 - t0;
+    const btScalar cells = std::max(std::fabs(d.x()) * span * invCellX_, std::fabs(d.z()) * span * invCellZ_);
+    const int pieces = static_cast<int>(cells / kBlock) + 1;
+    if (pieces > bx_ + bz_ + 2) return true;
+    const int steps = static_cast<int>(cells / static_cast<btScalar>(pieces)) + 2;
+    btScalar ta = t0;
+    btVector3 pa = a + d * t0;
+    for (int i = 0; i < pieces; ++i) {
+        const btScalar tb =
+            i + 1 == pieces ? t1 : t0 + span * static_cast<btScalar>(i + 1) / static_cast<btScalar>(pieces);
+        const btVector3 pb = a + d * tb;
+        if (PieceMeets(pa, pb, pad, true)) {
+            btVector3 qa = pa;
+            for (int j = 0; j < steps; ++j) {
+                const btVector3 qb =
+                    j + 1 == steps
+                        ? pb
+                        : a + d * (ta + (tb - ta) * static_cast<btScalar>(j + 1) / static_cast<btScalar>(steps));
+                if (PieceMeets(qa, qb, pad, false)) return true;
+                qa = qb;
+            }
+        }
+        ta = tb;
+        pa = pb;
+    }
+    return false;
+}
+
+namespace {
+
+// The ray as Bullet's walk reads it, held in locals for the whole walk (Bullet too reads the
+// length once per set).
+struct WalkedRay {
+    btScalar from[3], inverse[3], lambdaMax;
+    unsigned sign[3];
+};
+
+// btRayAabb2 of the node's box, the same sums in the same order.
+inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r) {
+    const btVector3& lo = volume.Mins();
+    const btVector3& hi = volume.Maxs();
+    btScalar tmin = ((r.sign[0] ? hi : lo).getX() - r.from[0]) * r.inverse[0];
+    btScalar tmax = ((r.sign[0] ? lo : hi).getX() - r.from[0]) * r.inverse[0];
+    const btScalar tymin = ((r.sign[1] ? hi : lo).getY() - r.from[1]) * r.inverse[1];
+    const btScalar tymax = ((r.sign[1] ? lo : hi).getY() - r.from[1]) * r.inverse[1];
+    if ((tmin > tymax) || (tymin > tmax)) return false;
+    if (tymin > tmin) tmin = tymin;
+    if (tymax < tmax) tmax = tymax;
+    const btScalar tzmin = ((r.sign[2] ? hi : lo).getZ() - r.from[2]) * r.inverse[2];
+    const btScalar tzmax = ((r.sign[2] ? lo : hi).getZ() - r.from[2]) * r.inverse[2];
+    if ((tmin > tzmax) || (tzmin > tmax)) return false;
+    if (tzmin > tmin) tmin = tzmin;
+    if (tzmax < tmax) tmax = tzmax;
+    return (tmin < r.lambdaMax) && (tmax > 0);
+}
+
+void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallback& callback,
+             std::vector<const btDbvtNode*>& stack) {
+    if (!root) return;
+    const btDbvtNode** base = stack.data();
+    std::size_t depth = 0, room = stack.size();
+    base[depth++] = root;
+    do {
+        const btDbvtNode* node = base[--depth];
+        if (!Enters(node->volume, ray)) continue;
+        if (node->isinternal()) {
+            if (depth + 2 > room) {
+                stack.resize(room * 2);
+                base = stack.data();
+                room = stack.size();
+            }
+            base[depth++] = node->childs[0];
+            base[depth++] = node->childs[1];
+        } else {
+            callback.process(static_cast<const btDbvtProxy*>(node->data));
+        }
+    } while (depth);
+}
+
+WalkedRay ReadRay(const btVector3& from, const btBroadphaseRayCallback& callback) {
+    WalkedRay r;
+    for (int a = 0; a < 3; ++a) {
+        r.from[a] = from[a];
+        r.inverse[a] = callback.m_rayDirectionInverse[a];
+        r.sign[a] = callback.m_signs[a];
+    }
+    r.lambdaMax = callback.m_lambda_max;
+    return r;
+}
+
+}  // namespace
+
+void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback) {
+    // Casts run no game code: one stack serves them all.
+    static thread_local std::vector<const btDbvtNode*> stack(128);
+    WalkSet(broadphase.m_sets[0].m_root, ReadRay(from, callback), callback, stack);
+    WalkSet(broadphase.m_sets[1].m_root, ReadRay(from, callback), callback, stack);
+}
+
+}  // namespace grell

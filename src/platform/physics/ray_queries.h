@@ -1,0 +1,49 @@
+#pragma once
+// Helpers of the ray casts. Used only inside the physics folder.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletCollisionCommon.h>
+
+#include <vector>
+
+namespace grell {
+
+// Where a mesh's triangles can be, column by column: a grid over the mesh's own x and z that keeps,
+// for each cell, the lowest and the highest point of the triangles over it (grown a little). A
+// segment that runs above or below everything in every cell it crosses meets no triangle, so a ray
+// over open ground need not walk the mesh's tree; every other ray goes to Bullet as before, which
+// keeps each hit exactly Bullet's.
+class MeshRayBounds {
+public:
+    // The mesh's vertices in its own frame and its triangles (three indices each, all in range).
+    MeshRayBounds(const std::vector<btVector3>& vertices, const std::vector<int>& indices);
+    // Whether the segment from `a` to `b` (in the mesh's frame) can meet a triangle; false only when
+    // it certainly meets none.
+    bool MayMeet(const btVector3& a, const btVector3& b) const;
+
+    // Meshes with fewer triangles go to Bullet directly: their trees are shallow.
+    static constexpr int kFewestTriangles = 64;
+
+private:
+    int CellX(btScalar x) const;
+    int CellZ(btScalar z) const;
+    // Whether the piece from `a` to `b`, grown by `pad`, reads a cell (or, with `blocks`, a block of
+    // cells) its heights overlap.
+    bool PieceMeets(const btVector3& a, const btVector3& b, btScalar pad, bool blocks) const;
+
+    // Cells go in blocks of this many a side, each with the lowest and highest of its cells: a
+    // piece of a segment reads the blocks first and its cells only where a block does not settle it.
+    static constexpr int kBlock = 4;
+
+    btScalar minX_ = 0, minZ_ = 0, maxX_ = 0, maxZ_ = 0;
+    btScalar invCellX_ = 1, invCellZ_ = 1;
+    int nx_ = 1, nz_ = 1, bx_ = 1, bz_ = 1;
+    std::vector<btScalar> low_, high_;            // per cell, x fastest; an empty cell is high below low
+    std::vector<btScalar> blockLow_, blockHigh_;  // per block, the same
+};
+
+// The broadphase's ray walk of `callback` from `from`, node for node Bullet's own
+// (btDbvtBroadphase::rayTest: the moving set, then the resting one, each node's second child
+// first, the same box test): the same leaves reach the callback in the same order.
+void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback);
+
+}  // namespace grell

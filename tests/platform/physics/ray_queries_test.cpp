@@ -1,0 +1,220 @@
+// Ray casts over large meshes: the column bounds that spare a ray the mesh's tree never hide a hit
+// Bullet would find, and a cast gives Bullet's own hit; the broadphase walk of a cast is Bullet's.
+#include <gtest/gtest.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/bullet_shapes.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/ray_queries.h"
+
+namespace grell {
+namespace {
+
+struct Random {
+    std::uint32_t state = 4242;
+    float Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+};
+
+// Rolling ground of 24 x 24 cells two units wide, with upright and leaning walls on it.
+struct Terrain {
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    explicit Terrain(Random& random) {
+        const int n = 25;
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                const float fx = 2.0f * x - 24, fz = 2.0f * z - 24;
+                vertices.push_back({fx, std::sin(fx * 0.3f) * std::cos(fz * 0.2f) + random.Range(-0.3f, 0.3f), fz});
+            }
+        for (int z = 0; z + 1 < n; ++z)
+            for (int x = 0; x + 1 < n; ++x) {
+                int a = z * n + x, b = a + 1, c = a + n, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+        for (int w = 0; w < 12; ++w) {
+            int base = static_cast<int>(vertices.size());
+            float x = random.Range(-20, 20), z = random.Range(-20, 20), lean = random.Range(-1, 1);
+            vertices.push_back({x, -1, z});
+            vertices.push_back({x + 3, -1, z + 0.7f});
+            vertices.push_back({x + lean, 3, z});
+            vertices.push_back({x + 3 + lean, 3, z + 0.7f});
+            triangles.insert(triangles.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+        }
+    }
+};
+
+struct Segment {
+    btVector3 from, to;
+};
+
+Segment RandomSegment(Random& random) {
+    const btVector3 from(random.Range(-32, 32), random.Range(-3, 5), random.Range(-32, 32));
+    // Mostly level, some steep, a few straight down.
+    btVector3 dir(random.Range(-1, 1), random.Range(-0.4f, 0.2f), random.Range(-1, 1));
+    if (random.Next() < 0.15f) dir = btVector3(random.Range(-0.05f, 0.05f), -1, 0);
+    if (dir.length2() < 1.0e-4f) dir = btVector3(1, 0, 0);
+    return {from, from + dir.normalized() * random.Range(0.5f, 45)};
+}
+
+TEST(MeshRayBoundsTest, ASegmentTheBoundsLetPassMeetsNoTriangle) {
+    Random random;
+    Terrain terrain(random);
+    ShapeSpec spec;
+    spec.kind = ShapeKind::Mesh;
+    spec.vertices = &terrain.vertices;
+    spec.triangles = &terrain.triangles;
+    const BulletShape mesh = MakeBulletShape(spec, {1.5f, 1.2f, 0.8f});
+    const MeshRayBounds bounds(mesh.meshVertices, mesh.meshIndices);
+    btCollisionObject object;
+    object.setCollisionShape(mesh.shape.get());
+    const btTransform identity = btTransform::getIdentity();
+    int passed = 0, hits = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const Segment s = RandomSegment(random);
+        btCollisionWorld::ClosestRayResultCallback closest(s.from, s.to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), s.from),
+                                        btTransform(btQuaternion::getIdentity(), s.to), &object, mesh.shape.get(),
+                                        identity, closest);
+        hits += closest.hasHit();
+        if (bounds.MayMeet(s.from, s.to)) continue;
+        ++passed;
+        EXPECT_FALSE(closest.hasHit()) << "segment " << i;
+    }
+    // Both kinds are well represented: the bounds spare many rays and Bullet still finds many hits.
+    EXPECT_GT(passed, 1500);
+    EXPECT_GT(hits, 1500);
+}
+
+TEST(MeshRayBoundsTest, CastsOverALargeMeshGiveBulletsOwnHits) {
+    Engine engine;
+    Random random;
+    Terrain terrain(random);
+    GameObject* ground = engine.scene().CreateObject("Ground");
+    ground->transform().SetPosition({3, -1, 2});
+    ground->transform().SetRotation(Quat::Euler(8, 30, -5));
+    ground->transform().SetLocalScale({1.3f, 1, 0.9f});
+    ground->AddComponent<MeshCollider>()->SetMesh(terrain.vertices, terrain.triangles);
+    Physics& physics = Physics::Of(engine);
+    physics.SyncColliders();
+    auto* world = static_cast<btCollisionWorld*>(physics.world());
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Segment s = RandomSegment(random);
+        const Vector3 origin = FromBt(s.from), direction = FromBt(s.to - s.from);
+        const float length = Vec3::Magnitude(direction);
+        RaycastHit hit;
+        const bool ours = physics.Raycast(origin, direction, hit, length);
+        // Bullet's own cast along the very same segment, over every solid collider.
+        const btVector3 from = ToBt(origin), to = from + ToBt(direction / length) * length;
+        btCollisionWorld::ClosestRayResultCallback closest(from, to);
+        closest.m_collisionFilterGroup = 2;
+        world->rayTest(from, to, closest);
+        ASSERT_EQ(ours, closest.hasHit()) << "ray " << i;
+        if (!ours) continue;
+        ++hits;
+        EXPECT_EQ(hit.distance, closest.m_closestHitFraction * length) << "ray " << i;
+        EXPECT_EQ(hit.normal, FromBt(closest.m_hitNormalWorld.normalized())) << "ray " << i;
+    }
+    EXPECT_GT(hits, 800);
+}
+
+// Records the leaves a walk hands over, in order.
+struct LeafOrder : btBroadphaseRayCallback {
+    LeafOrder(const btVector3& unit, btScalar length) {
+        for (int a = 0; a < 3; ++a) {
+            m_rayDirectionInverse[a] = unit[a] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / unit[a];
+            m_signs[a] = m_rayDirectionInverse[a] < 0;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        leaves.push_back(proxy);
+        return true;
+    }
+    std::vector<const btBroadphaseProxy*> leaves;
+};
+
+TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    world.setForceUpdateAllAabbs(false);
+    Random random;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (int i = 0; i < 300; ++i) {
+        shapes.push_back(std::make_unique<btBoxShape>(
+            btVector3(random.Range(0.2f, 3), random.Range(0.2f, 3), random.Range(0.2f, 3))));
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shapes.back().get());
+        object->setWorldTransform(
+            btTransform(btQuaternion(random.Range(0, 6), random.Range(0, 6), random.Range(0, 6)),
+                        btVector3(random.Range(-60, 60), random.Range(-5, 10), random.Range(-60, 60))));
+        world.addCollisionObject(object.get());
+        object->setActivationState(ISLAND_SLEEPING);
+        objects.push_back(std::move(object));
+    }
+    // Resting colliders move to the broadphase's second set; a few then move and come back.
+    for (int step = 0; step < 4; ++step) world.performDiscreteCollisionDetection();
+    for (int i = 0; i < 40; ++i) {
+        btCollisionObject& object = *objects[static_cast<std::size_t>(i * 7)];
+        object.getWorldTransform().setOrigin(btVector3(random.Range(-60, 60), 0, random.Range(-60, 60)));
+        world.updateSingleAabb(&object);
+    }
+    ASSERT_GT(broadphase.m_sets[0].m_leaves, 0);
+    ASSERT_GT(broadphase.m_sets[1].m_leaves, 0);
+    int handed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const btVector3 from(random.Range(-70, 70), random.Range(-2, 8), random.Range(-70, 70));
+        btVector3 unit(random.Range(-1, 1), random.Range(-0.3f, 0.3f), random.Range(-1, 1));
+        if (i % 50 == 0) unit = btVector3(0, -1, 0);  // straight down: two inverse lengths are huge
+        unit.normalize();
+        const btScalar length = random.Range(1, 120);
+        LeafOrder bullet(unit, length), ours(unit, length);
+        broadphase.rayTest(from, from + unit * length, bullet);
+        WalkRay(broadphase, from, ours);
+        ASSERT_EQ(ours.leaves, bullet.leaves) << "ray " << i;
+        handed += static_cast<int>(ours.leaves.size());
+    }
+    EXPECT_GT(handed, 1500);
+}
+
+TEST(RootsWithinReachTest, TheCharactersWhoseCollidersComeNearAreListedOnce) {
+    Engine engine;
+    auto box = [&](const std::string& name, const Vector3& at, float size, Transform* parent = nullptr) {
+        GameObject* object = engine.scene().CreateObject(name, parent);
+        object->transform().SetPosition(at);
+        object->AddComponent<BoxCollider>()->SetSize({size, size, size});
+        return object;
+    };
+    GameObject* near = box("Near", {0, 0, 5}, 1);
+    box("NearHead", {0, 1, 5}, 0.5f, &near->transform());
+    GameObject* edge = box("Edge", {0, 0, 50.9f}, 2);  // its near face 49.9 away
+    box("Far", {0, 0, 52}, 2);
+    GameObject* volume = box("Volume", {3, 0, 0}, 1);
+    volume->GetComponent<BoxCollider>()->SetTrigger(true);
+    box("Ignored", {0, 0, 2}, 1)->SetLayer(kIgnoreRaycastLayer);
+    Physics& physics = Physics::Of(engine);
+    std::vector<const Transform*> roots;
+    physics.RootsWithinReach({0, 0, 0}, 50, roots);
+    EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform(), &edge->transform()}));
+    physics.RootsWithinReach({0, 0, 0}, 50, roots, kDefaultRaycastLayers, QueryTriggers::Collide);
+    EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform(), &edge->transform(), &volume->transform()}));
+    physics.RootsWithinReach({0, 0, 0}, 4, roots);
+    EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform()}));
+}
+
+}  // namespace
+}  // namespace grell
