@@ -16,6 +16,7 @@
 #include "data/gun.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "match/match_names.h"
 #include "platform/animation/animation.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -469,6 +470,24 @@ bool HumanoidController::DidIHitEnemy() {
     return hit.transform() == target;
 }
 
+bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) const {
+    // An empty table is filled by the question itself.
+    if (gm.allPlayers.empty()) return true;
+    const GameObject& self = eye.transform().root().gameObject();
+    const Vector3 own = transform().position();
+    const Vector3 from = eye.transform().position();
+    const Vector3 forward = eye.transform().forward();
+    for (const auto& [key, ref] : gm.allPlayers) {
+        const GameObject* other = ref.Get();
+        if (!other || other == &self) continue;
+        const Vector3 at = other->transform().position();
+        // The question's own angle test, then the nearness that taking the answer needs.
+        if (Vec3::Angle(at - from, forward) < MatchNames::kInFrontAngle && Vec3::Distance(at, own) < distancePlayer)
+            return true;
+    }
+    return false;
+}
+
 Routine HumanoidController::CheckIfPlayerInMyWay() {
     if (!isEnemyInWay) co_return;
     if (policy().kind == MyAiBehaviour::SurvivalPlayer) {
@@ -476,12 +495,16 @@ Routine HumanoidController::CheckIfPlayerInMyWay() {
     } else if (GameManager* gm = gManager.Get()) {
         CharConnector* hub = Hub();
         GameObject* eye = hub && hub->cameraFPS ? &hub->cameraFPS->gameObject() : &gameObject();
-        GameObject* found =
-            Constants::DEATHMACH.Of(engine()) ? gm->GetMeEnemyInFront(eye) : gm->GetMeEnemyInFrontTeam(eye, Team());
-        Transform* candidate = found ? &found->transform() : nullptr;
-        if (candidate && IsFairTarget(candidate) &&
-            Vec3::Distance(candidate->position(), transform().position()) < distancePlayer)
-            player = candidate;
+        // The character in front is taken only when it is nearer than the target: with nobody that
+        // near within the question's angle, its answer would change nothing, so it is not asked.
+        if (AnyoneNearerInFront(*gm, *eye)) {
+            GameObject* found =
+                Constants::DEATHMACH.Of(engine()) ? gm->GetMeEnemyInFront(eye) : gm->GetMeEnemyInFrontTeam(eye, Team());
+            Transform* candidate = found ? &found->transform() : nullptr;
+            if (candidate && IsFairTarget(candidate) &&
+                Vec3::Distance(candidate->position(), transform().position()) < distancePlayer)
+                player = candidate;
+        }
     }
     co_await WaitSeconds{N::kInFrontPause};
     isEnemyInWay = false;

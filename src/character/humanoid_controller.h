@@ -349,7 +349,13 @@ public:
     // The target is visible: the first thing a ray from the bot's body toward the target's body
     // meets is the target itself.
     bool DidIHitEnemy();
+    // Every kInFrontPause: the character in front (a ray to its head meets it) becomes the target
+    // when it is nearer than the target.
     Routine CheckIfPlayerInMyWay();
+    // Whether a character of the match manager's table other than the bot itself is within the
+    // in-front angle of `eye` and nearer than the target: only then can the character in front
+    // replace the target.
+    bool AnyoneNearerInFront(GameManager& gm, GameObject& eye) const;
     void FollowGuardingTarget();
     void SetRandomPositionNearEnemy();
     void SetRandomPositionNearMe();
