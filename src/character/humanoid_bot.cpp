@@ -377,13 +377,15 @@ void HumanoidController::ShootStep() {
 bool HumanoidController::FollowStep() {
     Transform* guarded = guardingTarget.Get();
     if (!guarded) return true;
-    LookAt();
+    // The guard's own turn does not move it: the distance is the same before and after it.
     distancePlayer = Vec3::Distance(guarded->position(), transform().position());
     NavMeshAgent* a = agent.Get();
     const bool usable = a && a->isActiveAndEnabled();
     if (distancePlayer < N::kFollowStopDistance) {
         followPathAskedAt = -1;
-        transform().SetRotation(guarded->rotation());
+        // Beside its player the guard takes the player's rotation (a turn toward the player first
+        // would be overwritten at once).
+        SetRotationUnlessSame(transform(), guarded->rotation());
         if (usable) {
             a->SetVelocity({0, 0, 0});
             a->ResetPath();
@@ -391,6 +393,7 @@ bool HumanoidController::FollowStep() {
         }
         return false;
     }
+    LookAt();
     FollowGuardingTarget();
     if (usable && FollowPointReachable(*a)) {
         a->SetDestination(destinationPoint);

@@ -119,6 +119,12 @@ inline constexpr std::array<std::string_view, 22> kAnimNameOther = {
     "Idle Onehanded",        "HitKnife",        "Shoot OneHanded", "Shoot TwoHanded", "Shoot StaticOneHanded",
     "Shoot StaticTwoHanded", "HitKnifeParticle"};
 
+// Pose writes of the controllers that leave out a write of the value already held, bit for bit
+// (the rotation only on a transform without parent, where the value is stored as given): the
+// transform's change stamps then stay, so nothing takes it for a move.
+void SetLocalPositionUnlessSame(Transform& transform, const Vector3& local);
+void SetRotationUnlessSame(Transform& transform, const Quaternion& world);
+
 // --- the core -----------------------------------------------------------------------------
 
 class HumanoidController : public IAnimConnector {

@@ -71,7 +71,7 @@ void HumanoidController::ReturnToRunOthers() {
     Animator* a = legacy ? nullptr : animator.Get();
     if (!legacy) {
         if (a) a->SetFloat(N::kParamDeltaPos, distance);
-        if (GameObject* model = hub->avatar.Get()) model->transform().SetLocalPosition(defaultPosition);
+        if (GameObject* model = hub->avatar.Get()) SetLocalPositionUnlessSame(model->transform(), defaultPosition);
     }
     const bool moving = legacy ? MovementAnimation::MovedLegacy(distance) : MovementAnimation::MovedAnimator(distance);
     if (a) a->SetBool(N::kParamMove, moving);

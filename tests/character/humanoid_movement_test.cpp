@@ -107,6 +107,22 @@ TEST_F(HumanoidMovementTest, AnimatorCopiesGetTheDistanceAndTheMovingFlag) {
     EXPECT_EQ(animator.GetFloat(CharacterNames::kParamDeltaPos), 0);
 }
 
+// The animator pair holds the avatar model at its place under the character; while it stays there
+// the hold is no move (its pose stamp stays), and a model moved off is put back at the next step.
+TEST_F(HumanoidMovementTest, TheAnimatorPairHoldsTheAvatarAtItsPlace) {
+    HumanoidController& c = Make("MecanimController", false, false, 3);
+    GameObject* avatar = engine.scene().CreateObject("Avatar", &object->transform());
+    hub->avatar = avatar;
+    Walk(1, 0.5f);
+    EXPECT_EQ(avatar->transform().localPosition(), c.defaultPosition);
+    const std::uint64_t held = avatar->transform().worldPoseStamp();
+    engine.StepFrames(3, kFrame);
+    EXPECT_EQ(avatar->transform().worldPoseStamp(), held) << "holding it in place is no move";
+    avatar->transform().SetLocalPosition({0, 0.2f, 0.1f});
+    engine.Step(kFrame);
+    EXPECT_EQ(avatar->transform().localPosition(), c.defaultPosition);
+}
+
 TEST_F(HumanoidMovementTest, AChasingBotStandingStillFarFromItsTargetHeadsForIt) {
     HumanoidController& c = Make("AnimationController", true, true, 3);
     GameObject* target = engine.scene().CreateObject("Target");
