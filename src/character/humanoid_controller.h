@@ -19,6 +19,7 @@
 //   humanoid_movement.cpp    movement animation and footsteps, the headset mode's eye cameras
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ namespace grell {
 class Animation;
 class BombPool;
 class Animator;
+class AnimatorController;
 class BombPool;
 class CharacterMotor;
 class CharConnector;
@@ -432,6 +434,16 @@ public:
     void CreateVRCameraOrWait();
     Routine NewVRCam();
     void CreateVRCamera();
+    // The animator parameters the movement step sets every frame, by index in the controller asset
+    // they were looked up in (looked up again when the animator has another).
+    struct MovementParams {
+        std::shared_ptr<const AnimatorController> asset;
+        int deltaPos = -1;
+        int move = -1;
+        int direction = -1;
+    };
+    const MovementParams& MovementParamsOf(const Animator& a);
+    MovementParams movementParams_;
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);
