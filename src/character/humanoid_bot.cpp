@@ -484,8 +484,8 @@ bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) c
         const GameObject* other = ref.Get();
         if (!other || other == &self) continue;
         const Vector3 at = other->transform().position();
-        // The question's own angle test, then the nearness that taking the answer needs.
-        if (Vec3::Angle(at - from, forward) < MatchNames::kInFrontAngle && Vec3::Distance(at, own) < distancePlayer)
+        // The question's own angle test (as it refuses), then the nearness that taking the answer needs.
+        if (!(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle) && Vec3::Distance(at, own) < distancePlayer)
             return true;
     }
     return false;
