@@ -16,6 +16,7 @@
 #include "data/gun.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "match/match_names.h"
 #include "platform/animation/animation.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -376,13 +377,15 @@ void HumanoidController::ShootStep() {
 bool HumanoidController::FollowStep() {
     Transform* guarded = guardingTarget.Get();
     if (!guarded) return true;
-    LookAt();
+    // The guard's own turn does not move it: the distance is the same before and after it.
     distancePlayer = Vec3::Distance(guarded->position(), transform().position());
     NavMeshAgent* a = agent.Get();
     const bool usable = a && a->isActiveAndEnabled();
     if (distancePlayer < N::kFollowStopDistance) {
         followPathAskedAt = -1;
-        transform().SetRotation(guarded->rotation());
+        // Beside its player the guard takes the player's rotation (a turn toward the player first
+        // would be overwritten at once).
+        SetRotationUnlessSame(transform(), guarded->rotation());
         if (usable) {
             a->SetVelocity({0, 0, 0});
             a->ResetPath();
@@ -390,6 +393,7 @@ bool HumanoidController::FollowStep() {
         }
         return false;
     }
+    LookAt();
     FollowGuardingTarget();
     if (usable && FollowPointReachable(*a)) {
         a->SetDestination(destinationPoint);
@@ -469,6 +473,24 @@ bool HumanoidController::DidIHitEnemy() {
     return hit.transform() == target;
 }
 
+bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) const {
+    // An empty table is filled by the question itself.
+    if (gm.allPlayers.empty()) return true;
+    const GameObject& self = eye.transform().root().gameObject();
+    const Vector3 own = transform().position();
+    const Vector3 from = eye.transform().position();
+    const Vector3 forward = eye.transform().forward();
+    for (const auto& [key, ref] : gm.allPlayers) {
+        const GameObject* other = ref.Get();
+        if (!other || other == &self) continue;
+        const Vector3 at = other->transform().position();
+        // The question's own angle test (as it refuses), then the nearness that taking the answer needs.
+        if (!(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle) && Vec3::Distance(at, own) < distancePlayer)
+            return true;
+    }
+    return false;
+}
+
 Routine HumanoidController::CheckIfPlayerInMyWay() {
     if (!isEnemyInWay) co_return;
     if (policy().kind == MyAiBehaviour::SurvivalPlayer) {
@@ -476,12 +498,16 @@ Routine HumanoidController::CheckIfPlayerInMyWay() {
     } else if (GameManager* gm = gManager.Get()) {
         CharConnector* hub = Hub();
         GameObject* eye = hub && hub->cameraFPS ? &hub->cameraFPS->gameObject() : &gameObject();
-        GameObject* found =
-            Constants::DEATHMACH.Of(engine()) ? gm->GetMeEnemyInFront(eye) : gm->GetMeEnemyInFrontTeam(eye, Team());
-        Transform* candidate = found ? &found->transform() : nullptr;
-        if (candidate && IsFairTarget(candidate) &&
-            Vec3::Distance(candidate->position(), transform().position()) < distancePlayer)
-            player = candidate;
+        // The character in front is taken only when it is nearer than the target: with nobody that
+        // near within the question's angle, its answer would change nothing, so it is not asked.
+        if (AnyoneNearerInFront(*gm, *eye)) {
+            GameObject* found =
+                Constants::DEATHMACH.Of(engine()) ? gm->GetMeEnemyInFront(eye) : gm->GetMeEnemyInFrontTeam(eye, Team());
+            Transform* candidate = found ? &found->transform() : nullptr;
+            if (candidate && IsFairTarget(candidate) &&
+                Vec3::Distance(candidate->position(), transform().position()) < distancePlayer)
+                player = candidate;
+        }
     }
     co_await WaitSeconds{N::kInFrontPause};
     isEnemyInWay = false;

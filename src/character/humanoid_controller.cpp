@@ -1,5 +1,6 @@
 #include "character/humanoid_controller.h"
 
+#include <cstring>
 #include <string>
 
 #include "character/character_names.h"
@@ -15,12 +16,30 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/services/camera.h"
 
 namespace grell {
 
 namespace N = CharacterNames;
+
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+void SetLocalPositionUnlessSame(Transform& transform, const Vector3& local) {
+    if (!SameBits(transform.localPosition(), local)) transform.SetLocalPosition(local);
+}
+
+void SetRotationUnlessSame(Transform& transform, const Quaternion& world) {
+    if (transform.parent() || !SameBits(transform.localRotation(), world)) transform.SetRotation(world);
+}
 
 // --- policies ------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 //   humanoid_movement.cpp    movement animation and footsteps, the headset mode's eye cameras
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ namespace grell {
 class Animation;
 class BombPool;
 class Animator;
+class AnimatorController;
 class BombPool;
 class CharacterMotor;
 class CharConnector;
@@ -118,6 +120,12 @@ inline constexpr std::array<std::string_view, 22> kAnimNameOther = {
     "Idle Avatar",           "Idle Onehanded",  "Idle Twohanded",  "Idle Twohanded",  "Idle Twohanded",
     "Idle Onehanded",        "HitKnife",        "Shoot OneHanded", "Shoot TwoHanded", "Shoot StaticOneHanded",
     "Shoot StaticTwoHanded", "HitKnifeParticle"};
+
+// Pose writes of the controllers that leave out a write of the value already held, bit for bit
+// (the rotation only on a transform without parent, where the value is stored as given): the
+// transform's change stamps then stay, so nothing takes it for a move.
+void SetLocalPositionUnlessSame(Transform& transform, const Vector3& local);
+void SetRotationUnlessSame(Transform& transform, const Quaternion& world);
 
 // --- the core -----------------------------------------------------------------------------
 
@@ -349,7 +357,13 @@ public:
     // The target is visible: the first thing a ray from the bot's body toward the target's body
     // meets is the target itself.
     bool DidIHitEnemy();
+    // Every kInFrontPause: the character in front (a ray to its head meets it) becomes the target
+    // when it is nearer than the target.
     Routine CheckIfPlayerInMyWay();
+    // Whether a character of the match manager's table other than the bot itself is within the
+    // in-front angle of `eye` and nearer than the target: only then can the character in front
+    // replace the target.
+    bool AnyoneNearerInFront(GameManager& gm, GameObject& eye) const;
     void FollowGuardingTarget();
     void SetRandomPositionNearEnemy();
     void SetRandomPositionNearMe();
@@ -420,6 +434,16 @@ public:
     void CreateVRCameraOrWait();
     Routine NewVRCam();
     void CreateVRCamera();
+    // The animator parameters the movement step sets every frame, by index in the controller asset
+    // they were looked up in (looked up again when the animator has another).
+    struct MovementParams {
+        std::shared_ptr<const AnimatorController> asset;
+        int deltaPos = -1;
+        int move = -1;
+        int direction = -1;
+    };
+    const MovementParams& MovementParamsOf(const Animator& a);
+    MovementParams movementParams_;
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

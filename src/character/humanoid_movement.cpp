@@ -56,9 +56,19 @@ void HumanoidController::ReturnToRun() {
             MovementAnimation::PlayLocal(*a, animName, hub->animType, moving,
                                          policy().kind == MyAiBehaviour::SurvivalPlayer);
     } else if (Animator* a = animator.Get()) {
-        a->SetFloat(N::kParamDirection, h, N::kDirectionDampTime, engine().clock().deltaTime());
+        a->SetFloatAt(MovementParamsOf(*a).direction, h, N::kDirectionDampTime, engine().clock().deltaTime());
     }
     Footsteps(*hub, moving);
+}
+
+const HumanoidController::MovementParams& HumanoidController::MovementParamsOf(const Animator& a) {
+    if (movementParams_.asset != a.controllerAsset()) {
+        movementParams_.asset = a.controllerAsset();
+        movementParams_.deltaPos = a.ParameterIndex(N::kParamDeltaPos, AnimatorParameterType::Float);
+        movementParams_.move = a.ParameterIndex(N::kParamMove, AnimatorParameterType::Bool);
+        movementParams_.direction = a.ParameterIndex(N::kParamDirection, AnimatorParameterType::Float);
+    }
+    return movementParams_;
 }
 
 void HumanoidController::ReturnToRunOthers() {
@@ -69,18 +79,19 @@ void HumanoidController::ReturnToRunOthers() {
     oldPos = now;
     const bool legacy = policy().animation == AnimationBackend::LegacyClips;
     Animator* a = legacy ? nullptr : animator.Get();
+    const MovementParams* params = a ? &MovementParamsOf(*a) : nullptr;
     if (!legacy) {
-        if (a) a->SetFloat(N::kParamDeltaPos, distance);
-        if (GameObject* model = hub->avatar.Get()) model->transform().SetLocalPosition(defaultPosition);
+        if (a) a->SetFloatAt(params->deltaPos, distance);
+        if (GameObject* model = hub->avatar.Get()) SetLocalPositionUnlessSame(model->transform(), defaultPosition);
     }
     const bool moving = legacy ? MovementAnimation::MovedLegacy(distance) : MovementAnimation::MovedAnimator(distance);
-    if (a) a->SetBool(N::kParamMove, moving);
+    if (a) a->SetBoolAt(params->move, moving);
     if (moving || state != HumanoidState::Chase || !hub->isMine) {
         if (legacy) {
             if (Animation* clips = anim.Get())
                 MovementAnimation::PlayOther(*clips, animNameOther, hub->animType, moving, hub->isAI);
         } else if (a) {
-            a->SetFloat(N::kParamDirection, h, N::kDirectionDampTime, engine().clock().deltaTime());
+            a->SetFloatAt(params->direction, h, N::kDirectionDampTime, engine().clock().deltaTime());
         }
         Footsteps(*hub, moving);
         return;

@@ -375,6 +375,37 @@ TEST_F(HumanoidBotTest, SniperPicksAVisibleTargetAndStopsWithTheMatch) {
     EXPECT_EQ(open.health->Health(), 80) << "nothing fires after the match end";
 }
 
+// Every pause of the in-front check, a character within the bot's in-front angle whose head it can
+// see becomes the target when it is nearer than the target (here hidden behind a narrow wall); one
+// behind the bot, beyond the angle, or farther off leaves the target as it was.
+TEST_F(HumanoidBotTest, ANearerCharacterInFrontBecomesTheTarget) {
+    struct Case {
+        const char* what;
+        Vector3 other;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"in front, nearer", {0, 0, 10}, true},   {"in front, a little aside, nearer", {6, 0, 12}, true},
+        {"behind, nearer", {0, 0, -10}, false},   {"aside beyond the angle, nearer", {12, 0, 6}, false},
+        {"in front, farther", {8, 0, 40}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character bot = Make("Bot", "AnimationController", {0, 0, 0}, 3);
+        Character target = Make("Target", "AnimationController", {0, 0, 30}, 3, 2, false);
+        Character other = Make("Other", "AnimationController", c.other, 3, 2, false);
+        GameObject* wall = Wall({0, 3, 25}, {2, 6, 0.5f});
+        bot.controller->player = &target.object->transform();
+        Step();
+        EXPECT_EQ(bot.controller->player.Get(), c.taken ? &other.object->transform() : &target.object->transform());
+        for (GameObject* o : {bot.object, target.object, other.object, wall}) engine.scene().Destroy(o);
+        gm->allPlayers.clear();
+        gm->allRedPlayers.clear();
+        gm->allBluePlayers.clear();
+        Step();
+    }
+}
+
 // Targets: an arrival is taken only when fair (never oneself, never a team-mate in a team game);
 // a target that turns out to be a mate is dropped; a bot without a target looks again every 2 s.
 TEST_F(HumanoidBotTest, TargetRules) {

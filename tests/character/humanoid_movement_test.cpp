@@ -107,6 +107,43 @@ TEST_F(HumanoidMovementTest, AnimatorCopiesGetTheDistanceAndTheMovingFlag) {
     EXPECT_EQ(animator.GetFloat(CharacterNames::kParamDeltaPos), 0);
 }
 
+// The animator pair holds the avatar model at its place under the character; while it stays there
+// the hold is no move (its pose stamp stays), and a model moved off is put back at the next step.
+TEST_F(HumanoidMovementTest, TheAnimatorPairHoldsTheAvatarAtItsPlace) {
+    HumanoidController& c = Make("MecanimController", false, false, 3);
+    GameObject* avatar = engine.scene().CreateObject("Avatar", &object->transform());
+    hub->avatar = avatar;
+    Walk(1, 0.5f);
+    EXPECT_EQ(avatar->transform().localPosition(), c.defaultPosition);
+    const std::uint64_t held = avatar->transform().worldPoseStamp();
+    engine.StepFrames(3, kFrame);
+    EXPECT_EQ(avatar->transform().worldPoseStamp(), held) << "holding it in place is no move";
+    avatar->transform().SetLocalPosition({0, 0.2f, 0.1f});
+    engine.Step(kFrame);
+    EXPECT_EQ(avatar->transform().localPosition(), c.defaultPosition);
+}
+
+// Another controller given to the avatar's animator (its parameters in another order) gets the
+// same parameters from the movement step.
+TEST_F(HumanoidMovementTest, AnotherAnimatorControllerGetsTheSameParameters) {
+    Make("MecanimController", false, false, 3);
+    auto& animator = *object->GetComponent<Animator>();
+    Walk(1, 0.5f);
+    const Json asset = Json::parse(R"({
+        "parameters": [{"name": "deltaPos", "type": "float"}, {"name": "move", "type": "bool"},
+                       {"name": "Direction", "type": "float"}, {"name": "Speed", "type": "float"}],
+        "clips": [{"name": "Idle", "length": 1, "wrap": "loop"}],
+        "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
+                    "states": [{"name": "Idle", "clip": "Idle", "speed": 1}], "transitions": []}]})");
+    auto other = AnimatorController::FromJson(asset, "test");
+    ASSERT_TRUE(other);
+    animator.SetController(other);
+    Walk(1, 0.25f);
+    EXPECT_TRUE(animator.GetBool(CharacterNames::kParamMove));
+    EXPECT_NEAR(animator.GetFloat(CharacterNames::kParamDeltaPos), 0.25f, 1e-5f);
+    EXPECT_EQ(animator.GetFloat(CharacterNames::kParamDirection), 0);
+}
+
 TEST_F(HumanoidMovementTest, AChasingBotStandingStillFarFromItsTargetHeadsForIt) {
     HumanoidController& c = Make("AnimationController", true, true, 3);
     GameObject* target = engine.scene().CreateObject("Target");

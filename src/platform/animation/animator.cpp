@@ -288,14 +288,20 @@ bool Animator::HasParameter(std::string_view name) const {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    if (int i = Parameter(name, AnimatorParameterType::Float); i >= 0) {
-        values_[static_cast<std::size_t>(i)] = value;
-        dampVelocity_[static_cast<std::size_t>(i)] = 0;
-    }
+    SetFloatAt(Parameter(name, AnimatorParameterType::Float), value);
 }
 
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
-    const int i = Parameter(name, AnimatorParameterType::Float);
+    SetFloatAt(Parameter(name, AnimatorParameterType::Float), value, dampTime, deltaTime);
+}
+
+void Animator::SetFloatAt(int i, float value) {
+    if (i < 0) return;
+    values_[static_cast<std::size_t>(i)] = value;
+    dampVelocity_[static_cast<std::size_t>(i)] = 0;
+}
+
+void Animator::SetFloatAt(int i, float value, float dampTime, float deltaTime) {
     if (i < 0) return;
     const auto index = static_cast<std::size_t>(i);
     if (dampTime <= 0) {
@@ -322,8 +328,11 @@ int Animator::GetInteger(std::string_view name) const {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (int i = Parameter(name, AnimatorParameterType::Bool); i >= 0)
-        values_[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+    SetBoolAt(Parameter(name, AnimatorParameterType::Bool), value);
+}
+
+void Animator::SetBoolAt(int i, bool value) {
+    if (i >= 0) values_[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
 }
 
 bool Animator::GetBool(std::string_view name) const {

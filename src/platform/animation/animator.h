@@ -136,6 +136,14 @@ public:
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     bool HasParameter(std::string_view name) const;
+    // Parameters by index, for callers that set the same ones every frame: the index of a name and
+    // type in the controller (-1 when it lacks it) holds as long as that controller does
+    // (`controllerAsset()`); the setters ignore -1 as the named ones ignore a missing name.
+    const AnimatorControllerPtr& controllerAsset() const { return asset_; }
+    int ParameterIndex(std::string_view name, AnimatorParameterType type) const { return Parameter(name, type); }
+    void SetFloatAt(int index, float value);
+    void SetFloatAt(int index, float value, float dampTime, float deltaTime);
+    void SetBoolAt(int index, bool value);
 
     // Layers. Index 0 is the base layer, whose weight is always 1; bad indices are ignored.
     int layerCount() const { return static_cast<int>(layers_.size()); }
