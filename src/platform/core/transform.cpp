@@ -16,9 +16,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vector3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    poseStamp_ = ++poseChanges_;
-    Touched();
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
@@ -26,9 +24,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
-    poseStamp_ = ++poseChanges_;
-    Touched();
+    SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -41,9 +37,7 @@ Vector3 Transform::localEulerAngles() const {
     return Quat::EulerAngles(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
-    localRotation_ = Quat::Euler(degrees);
-    poseStamp_ = ++poseChanges_;
-    Touched();
+    SetLocalRotation(Quat::Euler(degrees));
 }
 
 Vector3 Transform::lossyScale() const {
