@@ -15,6 +15,15 @@ Vector3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
+// Up the line of ancestors, each in turn: the same steps as a call on each parent, without the
+// calls.
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 point = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        point = t->localPosition_ + t->localRotation_ * (t->localScale_ * point);
+    return point;
+}
+
 void Transform::SetPosition(const Vector3& world) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
@@ -52,11 +61,6 @@ Vector3 Transform::right() const {
 }
 Vector3 Transform::up() const {
     return rotation() * Vec3::Up;
-}
-
-Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
-    return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
