@@ -92,6 +92,44 @@ void BM_GetComponentInParent(benchmark::State& state) {
 }
 BENCHMARK(BM_GetComponentInParent);
 
+// A class that no object on the line has (a static trigger asking for its body): each object's
+// set of classes rules it out without a look at its components, beside the walk that tests every
+// component of every level.
+GameObject* LineWithoutMarker(Engine& engine) {
+    GameObject* object = engine.scene().CreateObject("Busy");
+    for (int i = 0; i < 8; ++i) object->AddComponent<Filler>();
+    for (int i = 0; i < 3; ++i) {
+        GameObject* child = engine.scene().CreateObject("Child", &object->transform());
+        for (int j = 0; j < 3; ++j) child->AddComponent<Filler>();
+        object = child;
+    }
+    return object;
+}
+
+void BM_GetComponentInParentMissing(benchmark::State& state) {
+    Engine engine;
+    GameObject* object = LineWithoutMarker(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(object->GetComponentInParent<Marker>());
+}
+BENCHMARK(BM_GetComponentInParentMissing);
+
+void BM_GetComponentInParentMissingEveryComponent(benchmark::State& state) {
+    Engine engine;
+    GameObject* object = LineWithoutMarker(engine);
+    const registry_detail::ClassKey& key = Marker::StaticClass().key();
+    for (auto _ : state) {
+        Component* found = nullptr;
+        for (const Transform* t = &object->transform(); t && !found; t = t->parent())
+            for (const auto& c : t->gameObject().components())
+                if (c->IsA(key)) {
+                    found = c.get();
+                    break;
+                }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_GetComponentInParentMissingEveryComponent);
+
 // By class name, as the game looks for a part that may not be built.
 void BM_GetComponentByName(benchmark::State& state) {
     Engine engine;

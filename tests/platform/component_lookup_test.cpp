@@ -4,6 +4,8 @@
 // state of many types stay apart and go newest first.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,78 @@ TEST_F(ComponentLookupTest, TheRegistryKnowsEachClassLine) {
     ASSERT_NE(bird.MethodsNamed("Tweet"), nullptr);
     EXPECT_EQ(bird.MethodsNamed("Tweet")->size(), 1u);
     EXPECT_EQ(Animal::StaticClass().MethodsNamed("Tweet"), nullptr);
+}
+
+// An object skips the classes none of its components has: through any mix of adds, destroys at
+// once and at the end of the frame, and frames (random steps from a fixed seed), every look-up by
+// class answers what the look-up by class name does, and the set of classes is remade once the
+// destroyed components' memory goes.
+TEST_F(ComponentLookupTest, LookUpsByClassFollowAddsAndDestroys) {
+    std::vector<GameObject*> objects{scene.CreateObject("Root")};
+    for (int i = 0; i < 5; ++i)
+        objects.push_back(
+            scene.CreateObject("O" + std::to_string(i), &objects[static_cast<std::size_t>(i / 2)]->transform()));
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    auto byNameInParent = [](GameObject* o, const char* name) -> Component* {
+        for (Transform* t = &o->transform(); t; t = t->parent())
+            if (Component* c = t->gameObject().GetComponent(name)) return c;
+        return nullptr;
+    };
+    int checked = 0;
+    for (int step = 0; step < 3000; ++step) {
+        GameObject* o = objects[next(objects.size())];
+        switch (next(7)) {
+            case 0: o->AddComponent<Bird>(); break;
+            case 1: o->AddComponent<Stone>(); break;
+            case 2: scene.AttachComponent(*o, std::make_unique<Parrot>(), true); break;
+            case 3:
+            case 4:
+                if (!o->components().empty()) {
+                    Component* c = o->components()[next(o->components().size())].get();
+                    if (next(2) == 0) {
+                        // As a hook would: the destroyed stays in the list until the scope ends.
+                        Scene::DispatchScope hook(scene);
+                        o->GetComponent<Bird>();
+                        o->GetComponent<Animal>();
+                        scene.DestroyImmediate(c);
+                        ASSERT_EQ(o->GetComponent<Bird>(), o->GetComponent("Bird")) << step;
+                        ASSERT_EQ(o->GetComponent<Animal>(), o->GetComponent("Animal")) << step;
+                    } else {
+                        scene.Destroy(c);
+                    }
+                }
+                break;
+            case 5: engine.StepFrames(1, 0.02f); break;
+            default:
+                for (GameObject* each : objects) {
+                    ASSERT_EQ(each->GetComponent<Animal>(), each->GetComponent("Animal")) << step;
+                    ASSERT_EQ(each->GetComponent<Bird>(), each->GetComponent("Bird")) << step;
+                    ASSERT_EQ(each->GetComponent<Stone>(), each->GetComponent("Stone")) << step;
+                    ASSERT_EQ(each->GetComponentInParent<Bird>(), byNameInParent(each, "Bird")) << step;
+                    ASSERT_EQ(each->GetComponents<Animal>().empty(), each->GetComponent("Animal") == nullptr) << step;
+                }
+                Component* firstStone = nullptr;
+                for (GameObject* each : objects)
+                    if ((firstStone = each->GetComponent("Stone"))) break;
+                ASSERT_EQ(scene.FindObjectOfType<Stone>(), firstStone) << step;
+                ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+    // With the memory of the destroyed gone, a class no component has is ruled out at once.
+    GameObject* lone = scene.CreateObject("Lone");
+    Bird* bird = lone->AddComponent<Bird>();
+    lone->AddComponent<Stone>();
+    EXPECT_TRUE(lone->MayHold<Animal>());
+    scene.DestroyImmediate(bird);
+    EXPECT_FALSE(lone->MayHold<Animal>());
+    EXPECT_FALSE(lone->MayHold<Bird>());
+    EXPECT_TRUE(lone->MayHold<Stone>());
+    EXPECT_TRUE(lone->MayHold<Hearing>());  // not a registered class: always perhaps
 }
 
 // Services and per-engine state of many types, each engine with its own, and the order they go.

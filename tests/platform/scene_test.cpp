@@ -1,6 +1,9 @@
 // Scene objects: lifecycle order, look-ups, handles and destroying.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,82 @@ TEST_F(SceneTest, TransformPoseUnderAParent) {
     EXPECT_NEAR(parent->transform().forward().x, 1.0f, 1e-5f);
     child->transform().SetParent(nullptr, false);
     EXPECT_NEAR(child->transform().position().x, -5.0f, 1e-4f);
+}
+
+// A write of the value a transform holds already, bit for bit, is no change: no stamp moves, so
+// what mirrors world poses has nothing to look at again. A zero of the other sign is a change.
+TEST_F(SceneTest, WritingTheHeldPoseChangesNothing) {
+    GameObject* root = scene.CreateObject("Root");
+    GameObject* child = scene.CreateObject("Child", &root->transform());
+    Transform& r = root->transform();
+    Transform& c = child->transform();
+    r.SetLocalPosition({1, 2, 3});
+    r.SetLocalEulerAngles({0, 30, 0});
+    r.SetLocalScale({2, 2, 2});
+    c.SetLocalPosition({0, 0, 0});
+    c.SetLocalRotation(Quat::Euler({10, 0, 0}));
+    struct Case {
+        const char* write;
+        std::function<void()> apply;
+        bool changes;
+    } cases[] = {
+        {"local position",
+         [&] {
+             r.SetLocalPosition({1, 2, 3});
+         },
+         false},
+        {"world position of a root",
+         [&] {
+             r.SetPosition({1, 2, 3});
+         },
+         false},
+        {"local rotation", [&] { r.SetLocalRotation(r.localRotation()); }, false},
+        {"world rotation of a root", [&] { r.SetRotation(r.rotation()); }, false},
+        {"local angles",
+         [&] {
+             r.SetLocalEulerAngles({0, 30, 0});
+         },
+         false},
+        {"local scale",
+         [&] {
+             r.SetLocalScale({2, 2, 2});
+         },
+         false},
+        {"child's local position",
+         [&] {
+             c.SetLocalPosition({0, 0, 0});
+         },
+         false},
+        {"child's local rotation", [&] { c.SetLocalRotation(c.localRotation()); }, false},
+        {"the same parent", [&] { c.SetParent(&r); }, false},
+        {"a negative zero",
+         [&] {
+             c.SetLocalPosition({-0.0f, 0, 0});
+         },
+         true},
+        {"a new position",
+         [&] {
+             r.SetLocalPosition({1, 2, 4});
+         },
+         true},
+        {"a new scale",
+         [&] {
+             r.SetLocalScale({2, 2, 1});
+         },
+         true},
+    };
+    for (const Case& each : cases) {
+        const std::uint64_t changes = Transform::poseChanges();
+        const std::uint64_t rootStamp = r.worldPoseStamp();
+        const std::uint64_t childStamp = c.worldPoseStamp();
+        each.apply();
+        EXPECT_EQ(Transform::poseChanges() != changes, each.changes) << each.write;
+        EXPECT_EQ(c.worldPoseStamp() != childStamp, each.changes) << each.write;
+        if (!each.changes) {
+            EXPECT_EQ(r.worldPoseStamp(), rootStamp) << each.write;
+        }
+    }
+    EXPECT_EQ(std::signbit(c.localPosition().x), true);
 }
 
 // The world pose stamp is the latest own stamp along the line of ancestors, through any mix of

@@ -11,9 +11,6 @@
 namespace grell {
 namespace {
 
-// A frame far longer than the clip fires each event at most this many times.
-constexpr int kMaxPasses = 64;
-
 std::optional<WrapMode> ParseWrap(const std::string& text) {
     if (text == "once" || text == "default") return WrapMode::Once;
     if (text == "loop") return WrapMode::Loop;
@@ -92,52 +89,6 @@ std::shared_ptr<const ClipSet> LoadClipSet(Resources& resources, std::string_vie
     });
     if (!set) Log::Error(fmt::format("No clip set '{}'", path));
     return set;
-}
-
-PlayheadStep AdvancePlayhead(const AnimationClip& clip, WrapMode mode, float time, float delta,
-                             const std::function<void(const ClipEvent&)>& fire) {
-    WrapMode wrap = mode == WrapMode::Default ? clip.wrapMode : mode;
-    if (wrap == WrapMode::Default) wrap = WrapMode::Once;
-    const float length = clip.length;
-    if (delta == 0) return {time, false};
-    const float end = time + delta;
-
-    if (wrap == WrapMode::Loop && length > 0) {
-        // An event at the very end of a looping clip is the start of its next pass.
-        auto at = [length](const ClipEvent& e) { return e.time >= length ? 0.0f : e.time; };
-        if (delta > 0) {
-            double cycle = std::floor(time / length) * length;
-            for (int pass = 0; cycle < end && pass < kMaxPasses; ++pass, cycle += length) {
-                for (const ClipEvent& e : clip.events) {
-                    const double t = cycle + at(e);
-                    if (t >= time && t < end) fire(e);
-                }
-            }
-        } else {
-            double cycle = std::floor(time / length) * length;
-            for (int pass = 0; cycle + length > end && pass < kMaxPasses; ++pass, cycle -= length) {
-                for (auto it = clip.events.rbegin(); it != clip.events.rend(); ++it) {
-                    const double t = cycle + at(*it);
-                    if (t <= time && t > end) fire(*it);
-                }
-            }
-        }
-        return {end, false};
-    }
-
-    const bool endsOnce = wrap == WrapMode::Once;
-    if (delta > 0) {
-        if (time >= length) return {length, endsOnce};
-        const bool reachesEnd = end >= length;
-        for (const ClipEvent& e : clip.events)
-            if (e.time >= time && (e.time < end || reachesEnd)) fire(e);
-        return reachesEnd ? PlayheadStep{length, endsOnce} : PlayheadStep{end, false};
-    }
-    if (time <= 0) return {0, endsOnce};
-    const bool reachesStart = end <= 0;
-    for (auto it = clip.events.rbegin(); it != clip.events.rend(); ++it)
-        if (it->time <= time && (it->time > end || reachesStart)) fire(*it);
-    return reachesStart ? PlayheadStep{0, endsOnce} : PlayheadStep{end, false};
 }
 
 }  // namespace grell

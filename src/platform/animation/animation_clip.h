@@ -8,6 +8,7 @@
 //
 // "wrap" is "once" (the default), "loop" or "clampForever"; an event may carry one argument
 // ("int", "float" or "string"); with none, the method is called without arguments.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,7 +64,53 @@ struct PlayheadStep {
 // fires when the playhead reaches it: forward when time <= event < time + delta, and an event at
 // the very end of a clip that does not loop when it ends; on a looping clip each pass fires again.
 // Looping time is not wrapped (normalised time counts the passes).
-PlayheadStep AdvancePlayhead(const AnimationClip& clip, WrapMode mode, float time, float delta,
-                             const std::function<void(const ClipEvent&)>& fire);
+// `fire` is called with each `const ClipEvent&`; the players step every frame, so it is inline.
+template <class Fire>
+PlayheadStep AdvancePlayhead(const AnimationClip& clip, WrapMode mode, float time, float delta, Fire&& fire) {
+    // A frame far longer than the clip fires each event at most this many times.
+    constexpr int kMaxPasses = 64;
+    WrapMode wrap = mode == WrapMode::Default ? clip.wrapMode : mode;
+    if (wrap == WrapMode::Default) wrap = WrapMode::Once;
+    const float length = clip.length;
+    if (delta == 0) return {time, false};
+    const float end = time + delta;
+
+    if (wrap == WrapMode::Loop && length > 0) {
+        // An event at the very end of a looping clip is the start of its next pass.
+        auto at = [length](const ClipEvent& e) { return e.time >= length ? 0.0f : e.time; };
+        if (delta > 0) {
+            double cycle = std::floor(time / length) * length;
+            for (int pass = 0; cycle < end && pass < kMaxPasses; ++pass, cycle += length) {
+                for (const ClipEvent& e : clip.events) {
+                    const double t = cycle + at(e);
+                    if (t >= time && t < end) fire(e);
+                }
+            }
+        } else {
+            double cycle = std::floor(time / length) * length;
+            for (int pass = 0; cycle + length > end && pass < kMaxPasses; ++pass, cycle -= length) {
+                for (auto it = clip.events.rbegin(); it != clip.events.rend(); ++it) {
+                    const double t = cycle + at(*it);
+                    if (t <= time && t > end) fire(*it);
+                }
+            }
+        }
+        return {end, false};
+    }
+
+    const bool endsOnce = wrap == WrapMode::Once;
+    if (delta > 0) {
+        if (time >= length) return {length, endsOnce};
+        const bool reachesEnd = end >= length;
+        for (const ClipEvent& e : clip.events)
+            if (e.time >= time && (e.time < end || reachesEnd)) fire(e);
+        return reachesEnd ? PlayheadStep{length, endsOnce} : PlayheadStep{end, false};
+    }
+    if (time <= 0) return {0, endsOnce};
+    const bool reachesStart = end <= 0;
+    for (auto it = clip.events.rbegin(); it != clip.events.rend(); ++it)
+        if (it->time <= time && (it->time > end || reachesStart)) fire(*it);
+    return reachesStart ? PlayheadStep{0, endsOnce} : PlayheadStep{end, false};
+}
 
 }  // namespace grell

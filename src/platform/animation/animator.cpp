@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/animation/animation_service.h"
 #include "platform/base/log.h"
@@ -70,8 +71,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }  // namespace
 
 int AnimatorController::FindParameter(std::string_view name) const {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].name == name) return static_cast<int>(i);
+    // Names of one length often differ in the first letter; that test is spared the full compare.
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const std::string& held = parameters[i].name;
+        if (held.size() == name.size() && (name.empty() || held[0] == name[0]) && held == name)
+            return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -97,6 +102,16 @@ void AnimatorLayerDef::IndexTransitions() {
             if (transitions[i].from < 0 && transitions[i].to != s) leaving[state].push_back(static_cast<int>(i));
         for (std::size_t i = 0; i < transitions.size(); ++i)
             if (transitions[i].from == s) leaving[state].push_back(static_cast<int>(i));
+    }
+    leavingReads.assign(states.size(), 0);
+    leavingTimed.assign(states.size(), false);
+    for (std::size_t state = 0; state < states.size(); ++state) {
+        for (int t : leaving[state]) {
+            const AnimatorTransition& transition = transitions[static_cast<std::size_t>(t)];
+            if (transition.hasExitTime) leavingTimed[state] = true;
+            for (const AnimatorCondition& c : transition.conditions)
+                leavingReads[state] |= ParameterBit(static_cast<std::size_t>(c.parameter));
+        }
     }
 }
 
@@ -297,7 +312,7 @@ void Animator::SetFloat(std::string_view name, float value, float dampTime, floa
 
 void Animator::SetFloatAt(int i, float value) {
     if (i < 0) return;
-    values_[static_cast<std::size_t>(i)] = value;
+    Write(static_cast<std::size_t>(i), value);
     dampVelocity_[static_cast<std::size_t>(i)] = 0;
 }
 
@@ -305,11 +320,11 @@ void Animator::SetFloatAt(int i, float value, float dampTime, float deltaTime) {
     if (i < 0) return;
     const auto index = static_cast<std::size_t>(i);
     if (dampTime <= 0) {
-        values_[index] = value;
+        Write(index, value);
         dampVelocity_[index] = 0;
         return;
     }
-    values_[index] = SmoothDamp(values_[index], value, dampVelocity_[index], dampTime, deltaTime);
+    Write(index, SmoothDamp(values_[index], value, dampVelocity_[index], dampTime, deltaTime));
 }
 
 float Animator::GetFloat(std::string_view name) const {
@@ -319,7 +334,7 @@ float Animator::GetFloat(std::string_view name) const {
 
 void Animator::SetInteger(std::string_view name, int value) {
     if (int i = Parameter(name, AnimatorParameterType::Int); i >= 0)
-        values_[static_cast<std::size_t>(i)] = static_cast<float>(value);
+        Write(static_cast<std::size_t>(i), static_cast<float>(value));
 }
 
 int Animator::GetInteger(std::string_view name) const {
@@ -332,7 +347,7 @@ void Animator::SetBool(std::string_view name, bool value) {
 }
 
 void Animator::SetBoolAt(int i, bool value) {
-    if (i >= 0) values_[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+    if (i >= 0) Write(static_cast<std::size_t>(i), value ? 1.0f : 0.0f);
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -342,11 +357,11 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (int i = Parameter(name, AnimatorParameterType::Trigger); i >= 0) values_[static_cast<std::size_t>(i)] = 1;
+    if (int i = Parameter(name, AnimatorParameterType::Trigger); i >= 0) Write(static_cast<std::size_t>(i), 1);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    if (int i = Parameter(name, AnimatorParameterType::Trigger); i >= 0) values_[static_cast<std::size_t>(i)] = 0;
+    if (int i = Parameter(name, AnimatorParameterType::Trigger); i >= 0) Write(static_cast<std::size_t>(i), 0);
 }
 
 int Animator::GetLayerIndex(std::string_view name) const {
@@ -392,8 +407,17 @@ bool Animator::IsInTransition(int layer) const {
     return layer >= 0 && layer < layerCount() && layers_[static_cast<std::size_t>(layer)].next.state >= 0;
 }
 
+void Animator::Write(std::size_t index, float value) {
+    float& held = values_[index];
+    if (std::memcmp(&held, &value, sizeof value) == 0) return;
+    held = value;
+    const std::uint64_t bit = ParameterBit(index);
+    for (Layer& layer : layers_) layer.changedSinceQuiet |= bit;
+}
+
 void Animator::Start(int layerIndex, int state, float duration, float normalizedTime) {
     Layer& layer = layers_[static_cast<std::size_t>(layerIndex)];
+    layer.quietState = -1;
     const AnimatorStateDef& def =
         asset_->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)];
     Playing start{state, def.clip ? normalizedTime * def.clip->length : 0.0f};
@@ -489,11 +513,20 @@ void Animator::Step(float dt) {
         const AnimatorLayerDef& def = asset_->layers[static_cast<std::size_t>(i)];
         const AnimatorTransition* chosen = nullptr;
         if (def.leaving.size() == def.states.size()) {
-            for (int t : def.leaving[static_cast<std::size_t>(layer.current.state)]) {
+            const auto state = static_cast<std::size_t>(layer.current.state);
+            const bool indexed = def.leavingReads.size() == def.states.size();
+            if (indexed && layer.quietState == layer.current.state && !def.leavingTimed[state] &&
+                (layer.changedSinceQuiet & def.leavingReads[state]) == 0)
+                continue;
+            for (int t : def.leaving[state]) {
                 if (Holds(def.transitions[static_cast<std::size_t>(t)], layer)) {
                     chosen = &def.transitions[static_cast<std::size_t>(t)];
                     break;
                 }
+            }
+            if (!chosen && indexed) {
+                layer.quietState = layer.current.state;
+                layer.changedSinceQuiet = 0;
             }
         } else {
             for (int pass = 0; pass < 2 && !chosen; ++pass) {
@@ -512,7 +545,7 @@ void Animator::Step(float dt) {
         if (!chosen) continue;
         for (const AnimatorCondition& c : chosen->conditions)
             if (asset_->parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
-                values_[static_cast<std::size_t>(c.parameter)] = 0;
+                Write(static_cast<std::size_t>(c.parameter), 0);
         Start(i, chosen->to, chosen->duration, 0);
     }
 }

@@ -78,8 +78,17 @@ struct AnimatorLayerDef {
     // they are tried: those from any state (not to itself), then its own, each in file order.
     // Made by IndexTransitions (parsing does it); a layer without it is scanned whole.
     std::vector<std::vector<int>> leaving;
+    // Per state, the parameters its leaving transitions read (as bits, see ParameterBit) and
+    // whether one of them waits for an exit time; made with `leaving`.
+    std::vector<std::uint64_t> leavingReads;
+    std::vector<bool> leavingTimed;
     void IndexTransitions();
 };
+
+// A parameter's bit in a set of parameters; those past the 63rd share the last bit.
+inline std::uint64_t ParameterBit(std::size_t index) {
+    return std::uint64_t{1} << (index < 63 ? index : 63);
+}
 
 class AnimatorController {
 public:
@@ -184,9 +193,16 @@ private:
         Playing next;  // state -1: not blending
         float blendTime = 0;
         float blendDuration = 0;
+        // The state in which the last look found no transition to take, and the parameters
+        // written with a new value since (ParameterBit): while neither a parameter its transitions
+        // read nor the state changed, and none of them waits for an exit time, none can fire.
+        int quietState = -1;
+        std::uint64_t changedSinceQuiet = 0;
     };
 
     int Parameter(std::string_view name, AnimatorParameterType type) const;
+    // Every write of a parameter's value goes through here.
+    void Write(std::size_t index, float value);
     void Reset();
     void Load();
     AnimatorStateInfo Info(int layer, const Playing& playing) const;

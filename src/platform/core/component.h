@@ -39,12 +39,29 @@ struct NotSelf {
 };
 
 // A registered class and its place in its line of registered classes (the root, Component, is
-// at depth 0), so "is this component one of those" is one comparison.
+// at depth 0), so "is this component one of those" is one comparison; and its bit in a ClassSet.
 struct ClassKey {
     const ClassInfo* info;
     std::uint32_t depth;
+    std::uint32_t word;
+    std::uint64_t bit;
+    std::uint32_t ordinal;  // the order the class was made in
 };
-std::uint32_t DepthOf(const ClassInfo& info);
+ClassKey KeyFor(const ClassInfo& info);
+
+// Registered classes, one bit each (past the first 256 classes bits are shared), so a set may
+// answer "perhaps" for a class it lacks but never "no" for one it has. An object keeps the set of
+// its components' classes and their bases, and a look-up by class skips an object whose set
+// says no.
+struct ClassSet {
+    static constexpr std::uint32_t kWords = 4;
+    std::uint64_t words[kWords] = {};
+    void Add(const ClassSet& other) {
+        for (std::uint32_t i = 0; i < kWords; ++i) words[i] |= other.words[i];
+    }
+    void Add(const ClassKey& key) { words[key.word] |= key.bit; }
+    bool MayHold(const ClassKey& key) const { return (words[key.word] & key.bit) != 0; }
+};
 }  // namespace registry_detail
 
 class Component : public Object {
@@ -152,10 +169,29 @@ concept ExactlyRegistered = requires {
     static_cast<T*>(c);
 };
 
+// Filled on the first look-up of T (main thread). A zero-initialised static needs no guard, so the
+// look-ups after that read it with one test.
 template <class T>
-const ClassKey& KeyOf() {
-    static const ClassKey key{&T::StaticClass(), DepthOf(T::StaticClass())};
+struct KeyCache {
+    static inline ClassKey key{};
+};
+template <class T>
+inline const ClassKey& KeyOf() {
+    ClassKey& key = KeyCache<T>::key;
+    if (!key.info) [[unlikely]]
+        key = KeyFor(T::StaticClass());
     return key;
+}
+
+// Whether an object whose components' classes are `set` may hold a T: for a registered class its
+// bit says, for anything else (an interface) perhaps.
+template <class T>
+bool MayHold(const ClassSet& set) {
+    if constexpr (ExactlyRegistered<T>) {
+        return set.MayHold(KeyOf<T>());
+    } else {
+        return true;
+    }
 }
 
 }  // namespace registry_detail

@@ -48,10 +48,18 @@ namespace engine_detail {
 // A small number per type, the same in every engine: where an engine keeps its service or state
 // of that type.
 std::size_t NextTypeSlot();
+// The slot plus one, 0 until T's first use (main thread); a zero-initialised static needs no
+// guard, so the uses after that read it with one test.
 template <class T>
-std::size_t TypeSlot() {
-    static const std::size_t slot = NextTypeSlot();
-    return slot;
+struct SlotCache {
+    static inline std::size_t slotPlusOne = 0;
+};
+template <class T>
+inline std::size_t TypeSlot() {
+    std::size_t& cached = SlotCache<T>::slotPlusOne;
+    if (cached == 0) [[unlikely]]
+        cached = NextTypeSlot() + 1;
+    return cached - 1;
 }
 }  // namespace engine_detail
 
@@ -167,17 +175,7 @@ public:
     T& State() {
         const std::size_t slot = engine_detail::TypeSlot<T>();
         if (slot < states_.size() && states_[slot]) return *static_cast<T*>(states_[slot]);
-        std::shared_ptr<T> holder;
-        if constexpr (std::is_constructible_v<T, Engine&>) {
-            holder = std::make_shared<T>(*this);
-        } else {
-            holder = std::make_shared<T>();
-        }
-        T& ref = *holder;
-        if (slot >= states_.size()) states_.resize(slot + 1, nullptr);
-        states_[slot] = holder.get();
-        stateOrder_.emplace_back(slot, std::move(holder));
-        return ref;
+        return MakeState<T>(slot);
     }
 
     // The settings store in use: an in-memory one unless the game gives a lasting one. The
@@ -191,6 +189,21 @@ public:
     void ResetProfile() { profile_.Reset(); }
 
 private:
+    // The first use of a state type in this engine makes it (kept out of State's quick path).
+    template <class T>
+    [[gnu::noinline]] T& MakeState(std::size_t slot) {
+        std::shared_ptr<T> holder;
+        if constexpr (std::is_constructible_v<T, Engine&>) {
+            holder = std::make_shared<T>(*this);
+        } else {
+            holder = std::make_shared<T>();
+        }
+        T& ref = *holder;
+        if (slot >= states_.size()) states_.resize(slot + 1, nullptr);
+        states_[slot] = holder.get();
+        stateOrder_.emplace_back(slot, std::move(holder));
+        return ref;
+    }
     void RunPhase(Phase phase);
     void RunFixedSteps();
     void SwitchScene(int index);

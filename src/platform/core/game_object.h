@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: a name, one tag, a layer, an active flag, a transform and its components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,12 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // False when no component here is (or derives from) the registered class T; true when one
+    // may be.
+    template <class T>
+    bool MayHold() const {
+        return registry_detail::MayHold<T>(classes_);
+    }
 
     // Messages by method name to every component of this object (only when active).
     void SendMessage(std::string_view method, const Args& args = {},
@@ -102,6 +109,10 @@ private:
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    template <class T>
+    T* FirstOf() const;
+    // After a component joined, or one started being destroyed, or the list was squeezed.
+    void ComponentsChanged() { ++componentsVersion_; }
 
     Scene* scene_;
     Engine* engine_;  // the scene's, which never changes
@@ -116,6 +127,19 @@ private:
     std::size_t sceneSlot_ = 0;  // position in the scene's object list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    // The classes of the components (with their bases), a component destroyed alone counted until
+    // its memory goes: what MayHold answers from.
+    registry_detail::ClassSet classes_;
+    // The latest answers of GetComponent for a few registered classes (by the class's number),
+    // each good while the components have not changed since.
+    struct FoundComponent {
+        const ClassInfo* cls = nullptr;
+        Component* found = nullptr;
+        std::uint64_t version = 0;
+    };
+    static constexpr std::size_t kFoundSlots = 4;
+    mutable FoundComponent found_[kFoundSlots];
+    std::uint64_t componentsVersion_ = 1;
 };
 
 template <class T>
@@ -124,7 +148,7 @@ T* GameObject::AddComponent() {
 }
 
 template <class T>
-T* GameObject::GetComponent() const {
+T* GameObject::FirstOf() const {
     for (const auto& c : components_) {
         if (c->destroying_) continue;
         if (auto* t = ComponentCast<T>(c.get())) return t;
@@ -133,8 +157,24 @@ T* GameObject::GetComponent() const {
 }
 
 template <class T>
+T* GameObject::GetComponent() const {
+    if constexpr (registry_detail::ExactlyRegistered<T>) {
+        const registry_detail::ClassKey& key = registry_detail::KeyOf<T>();
+        if (!classes_.MayHold(key)) return nullptr;
+        FoundComponent& slot = found_[key.ordinal % kFoundSlots];
+        if (slot.cls == key.info && slot.version == componentsVersion_) return static_cast<T*>(slot.found);
+        T* found = FirstOf<T>();
+        slot = {key.info, found, componentsVersion_};
+        return found;
+    } else {
+        return FirstOf<T>();
+    }
+}
+
+template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
+    if (!MayHold<T>()) return out;
     for (const auto& c : components_) {
         if (c->destroying_) continue;
         if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
@@ -145,11 +185,13 @@ std::vector<T*> GameObject::GetComponents() const {
 template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const auto& c : components_) {
-        if (c->destroying_) continue;
-        if (auto* t = ComponentCast<T>(c.get())) {
-            out.push_back(t);
-            if (firstOnly) return;
+    if (MayHold<T>()) {
+        for (const auto& c : components_) {
+            if (c->destroying_) continue;
+            if (auto* t = ComponentCast<T>(c.get())) {
+                out.push_back(t);
+                if (firstOnly) return;
+            }
         }
     }
     for (Transform* child : transform_.children()) {

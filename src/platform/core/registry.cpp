@@ -31,9 +31,14 @@ const std::vector<const MethodInfo*>* ClassInfo::MethodsNamed(std::string_view n
     return it == methodsByName_.end() ? nullptr : &it->second;
 }
 
+std::uint32_t ClassInfo::NextOrdinal() {
+    static std::uint32_t next = 0;
+    return next++;
+}
+
 namespace registry_detail {
-std::uint32_t DepthOf(const ClassInfo& info) {
-    return info.depth();
+ClassKey KeyFor(const ClassInfo& info) {
+    return info.key();
 }
 }  // namespace registry_detail
 

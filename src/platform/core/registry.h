@@ -77,6 +77,12 @@ public:
         : name_(std::move(name)), base_(base), file_(std::move(file)) {
         if (base_) lineage_ = base_->lineage_;
         lineage_.push_back(this);
+        const std::uint32_t ordinal = NextOrdinal();
+        key_ = {this, depth(), 0, 0, ordinal};
+        key_.word = (ordinal / 64) % registry_detail::ClassSet::kWords;
+        key_.bit = std::uint64_t{1} << (ordinal % 64);
+        if (base_) lineageSet_ = base_->lineageSet_;
+        lineageSet_.Add(key_);
     }
     ClassInfo(const ClassInfo&) = delete;
     ClassInfo& operator=(const ClassInfo&) = delete;
@@ -86,6 +92,9 @@ public:
     // The registered classes from Component down to this one; its depth is the last place.
     const std::vector<const ClassInfo*>& lineage() const { return lineage_; }
     std::uint32_t depth() const { return static_cast<std::uint32_t>(lineage_.size() - 1); }
+    const registry_detail::ClassKey& key() const { return key_; }
+    // This class and every registered base, as a set.
+    const registry_detail::ClassSet& lineageSet() const { return lineageSet_; }
     // The source file that registers the class, from the source root ("src/...").
     const std::string& file() const { return file_; }
     bool IsA(const ClassInfo& other) const;
@@ -128,6 +137,10 @@ private:
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
     std::vector<const ClassInfo*> lineage_;
+    registry_detail::ClassKey key_{};
+    registry_detail::ClassSet lineageSet_;
+    // Classes are numbered in the order they are made (static initialisation), for their bits.
+    static std::uint32_t NextOrdinal();
     // The methods of each name, own first and then the bases', in registration order (what a
     // look-up by name goes through); made once the class's registration is complete.
     std::unordered_map<std::string_view, std::vector<const MethodInfo*>> methodsByName_;

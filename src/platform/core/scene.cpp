@@ -167,8 +167,10 @@ Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component>
     const ClassInfo& info = component->GetClass();
     component->lineage_ = info.lineage().data();
     component->depth_ = info.depth();
+    object.classes_.Add(info.lineageSet());
     Component* c = component.get();
     object.components_.push_back(std::move(component));
+    object.ComponentsChanged();
     if (runLifecycle) {
         DispatchScope dispatch(*this);
         Ref<Component> ref(c);
@@ -297,6 +299,7 @@ void Scene::DestroyComponent(Component& c) {
     DisableIfEnabled(c);
     if (!ref || c.destroying_) return;
     c.destroying_ = true;
+    c.gameObject().ComponentsChanged();
     engine_.scheduler().StopAllOf(c);
     engine_.scheduler().CancelInvokes(c);
     if (c.awoken_)
@@ -326,6 +329,7 @@ void Scene::DestroyTree(GameObject& object) {
             Component& c = *o->components_[i];
             if (c.destroying_) continue;
             c.destroying_ = true;
+            o->ComponentsChanged();
             engine_.scheduler().StopAllOf(c);
             engine_.scheduler().CancelInvokes(c);
             if (c.awoken_)
@@ -355,6 +359,9 @@ void Scene::Release() {
         auto keep = std::stable_partition(list.begin(), list.end(), [](const auto& c) { return !c->destroying_; });
         std::move(keep, list.end(), std::back_inserter(components));
         list.erase(keep, list.end());
+        owner->classes_ = {};
+        for (const auto& c : list) owner->classes_.Add(c->GetClass().lineageSet());
+        owner->ComponentsChanged();
     }
     std::vector<std::unique_ptr<GameObject>> objects;
     for (GameObject* o : std::exchange(doomedObjects_, {})) {

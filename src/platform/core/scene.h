@@ -201,7 +201,7 @@ private:
 template <class T>
 T* Scene::FindObjectOfType() const {
     for (const auto& object : objects_) {
-        if (!object || object->destroyed_ || !object->activeInHierarchy()) continue;
+        if (!object || object->destroyed_ || !object->activeInHierarchy() || !object->MayHold<T>()) continue;
         for (const auto& c : object->components()) {
             if (c->destroying_) continue;
             if (auto* t = ComponentCast<T>(c.get())) return t;
@@ -214,7 +214,7 @@ template <class T>
 std::vector<T*> Scene::FindObjectsOfType() const {
     std::vector<T*> out;
     for (const auto& object : objects_) {
-        if (!object || object->destroyed_ || !object->activeInHierarchy()) continue;
+        if (!object || object->destroyed_ || !object->activeInHierarchy() || !object->MayHold<T>()) continue;
         for (const auto& c : object->components()) {
             if (c->destroying_) continue;
             if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);

@@ -15,10 +15,17 @@ Vector3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
+// Up the line of ancestors, each in turn: the same steps as a call on each parent, without the
+// calls.
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 point = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        point = t->localPosition_ + t->localRotation_ * (t->localScale_ * point);
+    return point;
+}
+
 void Transform::SetPosition(const Vector3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    poseStamp_ = ++poseChanges_;
-    Touched();
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
@@ -26,9 +33,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
-    poseStamp_ = ++poseChanges_;
-    Touched();
+    SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -41,9 +46,7 @@ Vector3 Transform::localEulerAngles() const {
     return Quat::EulerAngles(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
-    localRotation_ = Quat::Euler(degrees);
-    poseStamp_ = ++poseChanges_;
-    Touched();
+    SetLocalRotation(Quat::Euler(degrees));
 }
 
 Vector3 Transform::lossyScale() const {
@@ -58,11 +61,6 @@ Vector3 Transform::right() const {
 }
 Vector3 Transform::up() const {
     return rotation() * Vec3::Up;
-}
-
-Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
-    return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {

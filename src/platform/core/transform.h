@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the object tree.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -28,13 +29,16 @@ public:
 
     // Pose relative to the parent.
     const Vector3& localPosition() const { return localPosition_; }
+    // A write of the value already held (bit for bit) changes nothing and counts as no change.
     void SetLocalPosition(const Vector3& local) {
+        if (SameBits(localPosition_, local)) return;
         localPosition_ = local;
         poseStamp_ = ++poseChanges_;
         Touched();
     }
     const Quaternion& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& local) {
+        if (SameBits(localRotation_, local)) return;
         localRotation_ = local;
         poseStamp_ = ++poseChanges_;
         Touched();
@@ -43,6 +47,7 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees);
     const Vector3& localScale() const { return localScale_; }
     void SetLocalScale(const Vector3& scale) {
+        if (SameBits(localScale_, scale)) return;
         localScale_ = scale;
         poseStamp_ = ++poseChanges_;
         Touched();
@@ -86,7 +91,8 @@ public:
     Transform* Find(std::string_view path) const;
 
     // Counts every change of any transform's pose or parent, in every engine: services that mirror
-    // world poses (physics) compare it to know whether anything moved since they last looked.
+    // world poses (physics) compare it to know whether anything moved since they last looked. A
+    // write of the value held already is no change.
     static std::uint64_t poseChanges() { return poseChanges_; }
     // The count at this transform's own last change.
     std::uint64_t poseStamp() const { return poseStamp_; }
@@ -108,6 +114,12 @@ private:
     }
     void MarkChildrenStale() const;
     std::uint64_t RefreshWorldStamp() const;
+    // Bit for bit: 0 and -0 differ, a NaN equals the same NaN.
+    template <class V>
+    static bool SameBits(const V& a, const V& b) {
+        static_assert(sizeof(V) == sizeof(float) * V::length());
+        return std::memcmp(&a, &b, sizeof(V)) == 0;
+    }
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,80 @@ TEST(AnimatorControllerTest, TransitionsAreTriedFromAnyStateFirstThenTheStatesOw
                 << c.state << (controller == parsed ? "" : " (no index)");
         }
     }
+}
+
+// A layer that found no transition to take looks again only once a parameter its transitions
+// read has a new value, it is in another state or one of them waits for an exit time: through
+// random writes (many of the value held) and frames, it plays what a layer that looks at every
+// transition every frame plays, on both layers, with a trigger both read.
+TEST(AnimatorControllerTest, ALayerThatLooksOnlyAfterAChangePlaysWhatAFullLookPlays) {
+    const char* text = R"({
+      "parameters": [{"name": "go", "type": "trigger"}, {"name": "speed", "type": "float"},
+                     {"name": "armed", "type": "bool"}, {"name": "weapon", "type": "int"}],
+      "clips": [{"name": "Short", "length": 0.3}, {"name": "Loop", "length": 0.5, "wrap": "loop"}],
+      "layers": [
+        {"name": "Base", "defaultState": "Idle",
+         "states": [{"name": "Idle", "clip": "Loop"}, {"name": "Run", "clip": "Loop"}, {"name": "Hop", "clip": "Short"}],
+         "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"parameter": "speed", "mode": "greater", "threshold": 0.5}]},
+                         {"from": "Run", "to": "Idle", "duration": 0.1, "conditions": [{"parameter": "speed", "mode": "less", "threshold": 0.5}]},
+                         {"from": "Any", "to": "Hop", "conditions": [{"parameter": "go", "mode": "if"}]},
+                         {"from": "Hop", "to": "Idle", "exitTime": 0.9}]},
+        {"name": "Upper", "defaultState": "Rest",
+         "states": [{"name": "Rest"}, {"name": "Aim", "clip": "Loop"}, {"name": "Wave", "clip": "Short"}],
+         "transitions": [{"from": "Rest", "to": "Aim", "conditions": [{"parameter": "armed", "mode": "if"},
+                                                                     {"parameter": "weapon", "mode": "notEqual", "threshold": 0}]},
+                         {"from": "Aim", "to": "Rest", "conditions": [{"parameter": "armed", "mode": "ifNot"}]},
+                         {"from": "Rest", "to": "Wave", "conditions": [{"parameter": "go", "mode": "if"}]},
+                         {"from": "Wave", "to": "Rest", "exitTime": 1}]}]
+    })";
+    auto parsed = AnimatorController::FromJson(ParseJson(text).value(), "test controller");
+    ASSERT_NE(parsed, nullptr);
+    auto unindexed = std::make_shared<AnimatorController>(*parsed);
+    for (auto& layer : unindexed->layers) layer.leaving.clear();
+    Engine engine;
+    Animator* quick = engine.scene().CreateObject("Quick")->AddComponent<Animator>();
+    Animator* full = engine.scene().CreateObject("Full")->AddComponent<Animator>();
+    quick->SetController(parsed);
+    full->SetController(unindexed);
+    std::uint32_t seed = 99;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int changes = 0;
+    int last = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint32_t what = next(12);
+        const float speed = static_cast<float>(next(3)) * 0.4f;  // 0, 0.4 or 0.8
+        const bool flag = next(2) == 0;
+        const int weapon = static_cast<int>(next(3));
+        for (Animator* a : {quick, full}) {
+            switch (what) {
+                case 0: a->SetTrigger("go"); break;
+                case 1: a->SetFloat("speed", speed); break;
+                case 2: a->SetFloat("speed", speed, 0.2f, kFrame); break;
+                case 3: a->SetBool("armed", flag); break;
+                case 4: a->SetInteger("weapon", weapon); break;
+                case 5: a->Play(flag ? "Idle" : "Run", 0); break;
+                default: break;  // a frame with no writes
+            }
+        }
+        engine.StepFrames(1, kFrame);
+        for (int layer = 0; layer < 2; ++layer) {
+            const AnimatorStateInfo q = quick->GetCurrentAnimatorStateInfo(layer);
+            const AnimatorStateInfo f = full->GetCurrentAnimatorStateInfo(layer);
+            ASSERT_EQ(q.nameHash, f.nameHash) << "step " << step << " layer " << layer;
+            ASSERT_EQ(q.normalizedTime, f.normalizedTime) << "step " << step << " layer " << layer;
+            ASSERT_EQ(quick->IsInTransition(layer), full->IsInTransition(layer)) << "step " << step;
+            ASSERT_EQ(quick->GetNextAnimatorStateInfo(layer).nameHash, full->GetNextAnimatorStateInfo(layer).nameHash)
+                << "step " << step;
+        }
+        ASSERT_EQ(quick->GetBool("go"), full->GetBool("go")) << "step " << step;
+        const int now = quick->GetCurrentAnimatorStateInfo(0).nameHash ^ quick->GetCurrentAnimatorStateInfo(1).nameHash;
+        if (now != last) ++changes;
+        last = now;
+    }
+    EXPECT_GT(changes, 100);  // the walk visits the states many times
 }
 
 TEST(AnimatorControllerTest, MalformedControllersAreRefusedWithAnError) {
