@@ -335,7 +335,7 @@ TEST(AnimatorControllerTest, ALayerThatLooksOnlyAfterAChangePlaysWhatAFullLookPl
     int changes = 0;
     int last = 0;
     for (int step = 0; step < 3000; ++step) {
-        const std::uint32_t what = next(12);
+        const std::uint32_t what = next(15);
         const float speed = static_cast<float>(next(3)) * 0.4f;  // 0, 0.4 or 0.8
         const bool flag = next(2) == 0;
         const int weapon = static_cast<int>(next(3));
@@ -347,6 +347,12 @@ TEST(AnimatorControllerTest, ALayerThatLooksOnlyAfterAChangePlaysWhatAFullLookPl
                 case 3: a->SetBool("armed", flag); break;
                 case 4: a->SetInteger("weapon", weapon); break;
                 case 5: a->Play(flag ? "Idle" : "Run", 0); break;
+                // The same writes by index, as the characters' movement step makes them.
+                case 6: a->SetFloatAt(a->ParameterIndex("speed", AnimatorParameterType::Float), speed); break;
+                case 7:
+                    a->SetFloatAt(a->ParameterIndex("speed", AnimatorParameterType::Float), speed, 0.2f, kFrame);
+                    break;
+                case 8: a->SetBoolAt(a->ParameterIndex("armed", AnimatorParameterType::Bool), flag); break;
                 default: break;  // a frame with no writes
             }
         }
