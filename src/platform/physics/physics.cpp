@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -58,6 +59,11 @@ constexpr float kLongestRay = 1.0e6f;
 constexpr float kSweepBoundsPad = 0.01f;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
+// A trigger pair's answer that holds as well at this much less and this much more depth is steady:
+// it stays while the pair keeps its shapes and its relative pose moves no point of them by half as
+// much (a character's body volume and its own head collider move as one). Far above the rounding of
+// the poses, far below anything a player could see.
+constexpr float kSteadyAnswerMargin = 1.0e-3f;
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -93,16 +99,43 @@ struct ColliderRecord {
     // The same, leaving out the turns of a sphere about its centre, which change none of its
     // overlaps (a spinning pick-up on the ground).
     std::uint64_t overlapChanged = 0;
-    // A trigger's overlap test with each collider it last met, by the overlap change numbers of
-    // both: a pair where neither side changed keeps its answer (static volumes on static geometry
-    // cost nothing after the first test).
+    // When the shape was last built, and how far any point of its core lies from the origin of
+    // its frame (endless for a mesh, whose trigger answers never count as steady).
+    std::uint64_t shapeChanged = 0;
+    btScalar coreReach = 0;
+    // A trigger's candidates: every other collider in play whose broadphase bounds meet the
+    // trigger's bounds, each with its overlap test by the overlap change numbers of both (a pair
+    // where neither side changed keeps its answer: static volumes on static geometry cost nothing
+    // after the first test). Not yet tested while `tested` is false.
     struct PairAnswer {
-        const ColliderRecord* other = nullptr;
+        ColliderRecord* other = nullptr;
         std::uint64_t selfChanged = 0;
         std::uint64_t otherChanged = 0;
         bool overlaps = false;
+        bool tested = false;
+        // The shapes and the other's pose in the trigger's frame the answer was found for, and
+        // whether it was steady there.
+        std::uint64_t selfShape = 0, otherShape = 0;
+        btTransform relative = btTransform::getIdentity();
+        bool steady = false;
+        // A primitive against a mesh: the mesh's triangles near the primitive, for the mesh shape
+        // built at `nearbyMesh`.
+        std::shared_ptr<NearbyTriangles> nearby = nullptr;
+        std::uint64_t nearbyMesh = 0;
     };
-    std::vector<PairAnswer> pairAnswers;  // in the broadphase's order of the last step
+    std::vector<PairAnswer> pairAnswers;
+    // What the candidates were found for: the trigger pass, the world's candidate epoch and the
+    // trigger's overlap change number, with the bounds they were found in. A trigger that did not
+    // move keeps them from pass to pass, updated by the colliders whose bounds moved.
+    std::uint64_t candidatesPass = ~0ull;
+    std::uint64_t candidatesEpoch = ~0ull;
+    std::uint64_t candidatesFor = ~0ull;
+    btVector3 candidatesMin{0, 0, 0}, candidatesMax{0, 0, 0};
+    // Whether it is on the world's list of colliders whose bounds moved since the last pass, and
+    // its bounds at that pass (none if it was not in play).
+    bool boundsMoved = false;
+    bool hadBounds = false;
+    btVector3 lastMin{0, 0, 0}, lastMax{0, 0, 0};
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -201,7 +234,11 @@ struct Physics::Impl {
         auto it = byCollider.find(&c);
         if (it == byCollider.end()) return;
         ColliderRecord* record = it->second;
-        if (record->inWorld) world->removeCollisionObject(&record->object);
+        if (record->inWorld) {
+            world->removeCollisionObject(&record->object);
+            ++candidatesEpoch;
+        }
+        if (record->boundsMoved) std::erase(boundsMovedList, record);
         byCollider.erase(it);
         std::uint64_t order = record->order;
         auto at = std::find(ordered.begin(), ordered.end(), record);
@@ -259,6 +296,7 @@ struct Physics::Impl {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
                 r.inWorld = false;
+                ++candidatesEpoch;
             }
             r.spec = spec;
             r.scale = scale;
@@ -287,6 +325,10 @@ struct Physics::Impl {
             r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
         }
         if (rebuild || moved || refilter) r.changed = ++changeCounter;
+        if (rebuild) {
+            r.shapeChanged = r.changed;
+            r.coreReach = CoreReach(r.shape);
+        }
         const bool turnedOnly =
             r.shape.kind == ShapeKind::Sphere && r.object.getWorldTransform().getOrigin() == centreBefore;
         if (rebuild || refilter || (moved && !turnedOnly)) r.overlapChanged = r.changed;
@@ -294,6 +336,7 @@ struct Physics::Impl {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
                 r.inWorld = false;
+                ++candidatesEpoch;
             }
             r.trigger = trigger;
             r.ownedByBody = owned;
@@ -305,10 +348,29 @@ struct Physics::Impl {
                 world->addCollisionObject(&r.object, kGroupCollider, mask);
                 r.object.setActivationState(ISLAND_SLEEPING);
                 r.inWorld = true;
+                NoteBoundsMoved(r, nullptr, nullptr);
             }
         } else if (r.inWorld && moved) {
+            const btBroadphaseProxy* proxy = r.object.getBroadphaseHandle();
+            const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
             world->updateSingleAabb(&r.object);
+            proxy = r.object.getBroadphaseHandle();
+            if (proxy->m_aabbMin != lo || proxy->m_aabbMax != hi) NoteBoundsMoved(r, &lo, &hi);
         }
+    }
+
+    // The collider's bounds in the broadphase changed, or it came into play: the triggers that
+    // did not move look at it at the next pass. (One leaving play renews every trigger's
+    // candidates: `candidatesEpoch`.)
+    void NoteBoundsMoved(ColliderRecord& r, const btVector3* lo, const btVector3* hi) {
+        if (r.boundsMoved) return;
+        r.boundsMoved = true;
+        r.hadBounds = lo != nullptr;
+        if (lo) {
+            r.lastMin = *lo;
+            r.lastMax = *hi;
+        }
+        boundsMovedList.push_back(&r);
     }
 
     // Every collider against its description and pose (shapes written to directly are found too).
@@ -570,9 +632,9 @@ struct Physics::Impl {
 
     // Whether two colliders meet deeper than the overlap depth: primitives and meshes by our own
     // exact tests, the rest (box against box) by Bullet's contact test.
-    bool PairOverlaps(ColliderRecord& self, ColliderRecord& other) {
+    bool PairOverlaps(ColliderRecord& self, ColliderRecord& other, NearbyTriangles* nearby = nullptr) {
         OverlapAnswer answer = ShapesOverlap(self.shape, self.object.getWorldTransform(), other.shape,
-                                             other.object.getWorldTransform(), kOverlapDepth);
+                                             other.object.getWorldTransform(), kOverlapDepth, nearby);
         if (answer != OverlapAnswer::Unknown) return answer == OverlapAnswer::Yes;
         struct Found : btCollisionWorld::ContactResultCallback {
             bool hit = false;
@@ -589,6 +651,68 @@ struct Physics::Impl {
 
     // Whether the trigger pass looks at the pair from `self` (a trigger): not itself, not its own
     // object, a pair of triggers from the older one only, and layers that meet.
+    // How far any point of a shape's core lies from its frame's origin (none for a mesh: its
+    // answers never count as steady).
+    static btScalar CoreReach(const BulletShape& shape) {
+        if (!shape.shape) return BT_LARGE_FLOAT;
+        switch (shape.kind) {
+            case ShapeKind::Sphere: return 0;
+            case ShapeKind::Capsule: return shape.halfLength;
+            case ShapeKind::Box:
+                return static_cast<const btBoxShape*>(shape.shape.get())->getHalfExtentsWithoutMargin().length();
+            case ShapeKind::Mesh: break;
+        }
+        return BT_LARGE_FLOAT;
+    }
+
+    // Whether moving from pose `a` to pose `b` moves no point within `reach` of the origin by half
+    // the steady margin.
+    static bool WithinSteadyMargin(const btTransform& a, const btTransform& b, btScalar reach) {
+        btScalar along = 0, turn = 0;
+        for (int i = 0; i < 3; ++i) {
+            along = std::max(along, std::fabs(a.getOrigin()[i] - b.getOrigin()[i]));
+            for (int j = 0; j < 3; ++j) turn = std::max(turn, std::fabs(a.getBasis()[i][j] - b.getBasis()[i][j]));
+        }
+        // |d| <= sqrt(3) max|d_i|; a matrix's norm is at most 3 times its largest entry.
+        return 1.7321f * along + 3 * turn * reach < kSteadyAnswerMargin / 2;
+    }
+
+    // The pair's answer where either side moved: kept while it is steady and the pair moved as one,
+    // else tested again (and checked for steadiness when the pair seems to move as one).
+    void Retest(ColliderRecord& self, ColliderRecord& other, ColliderRecord::PairAnswer& answer) {
+        const btTransform& poseA = self.object.getWorldTransform();
+        const btTransform& poseB = other.object.getWorldTransform();
+        if (other.coreReach >= BT_LARGE_FLOAT) {
+            answer.steady = false;
+            const bool selfMesh = self.shape.kind == ShapeKind::Mesh, otherMesh = other.shape.kind == ShapeKind::Mesh;
+            if (selfMesh == otherMesh) {
+                answer.overlaps = PairOverlaps(self, other);
+                return;
+            }
+            const std::uint64_t mesh = selfMesh ? self.shapeChanged : other.shapeChanged;
+            if (!answer.nearby || answer.nearbyMesh != mesh) {
+                answer.nearby = std::make_shared<NearbyTriangles>();
+                answer.nearbyMesh = mesh;
+            }
+            answer.overlaps = PairOverlaps(self, other, answer.nearby.get());
+            return;
+        }
+        const btTransform relative = poseA.inverseTimes(poseB);
+        const bool asOne = answer.tested && answer.selfShape == self.shapeChanged &&
+                           answer.otherShape == other.shapeChanged &&
+                           WithinSteadyMargin(relative, answer.relative, other.coreReach);
+        if (asOne && answer.steady) return;
+        answer.selfShape = self.shapeChanged;
+        answer.otherShape = other.shapeChanged;
+        answer.relative = relative;
+        const OverlapAnswer found = ShapesOverlap(self.shape, poseA, other.shape, poseB, kOverlapDepth);
+        answer.overlaps = found == OverlapAnswer::Unknown ? PairOverlaps(self, other) : found == OverlapAnswer::Yes;
+        answer.steady =
+            asOne && found != OverlapAnswer::Unknown &&
+            ShapesOverlap(self.shape, poseA, other.shape, poseB, kOverlapDepth - kSteadyAnswerMargin) == found &&
+            ShapesOverlap(self.shape, poseA, other.shape, poseB, kOverlapDepth + kSteadyAnswerMargin) == found;
+    }
+
     bool TriggerMeets(const ColliderRecord& self, const btBroadphaseProxy* proxy) const {
         if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -598,54 +722,121 @@ struct Physics::Impl {
         return LayersMeet(&self.object, object);
     }
 
-    void TriggerPass() {
-        // The colliders whose bounds meet a trigger's, in the broadphase's order (what a contact
-        // test of the whole world would visit).
+    static bool BoundsMeet(const btVector3& a, const btVector3& b, const btVector3& lo, const btVector3& hi) {
+        return a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+               b.z() >= lo.z();
+    }
+    static bool BoundsMeet(const btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi) {
+        return BoundsMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi);
+    }
+
+    // The colliders in play (bodies left out) whose broadphase bounds meet the trigger's, in the
+    // broadphase's order.
+    void QueryCandidates(const ColliderRecord& self, const btVector3& lo, const btVector3& hi,
+                         std::vector<ColliderRecord*>& out) {
         struct Candidates : btBroadphaseAabbCallback {
             const btBroadphaseProxy* own = nullptr;
-            std::vector<btBroadphaseProxy*>* proxies = nullptr;
+            btVector3 lo, hi;
+            std::vector<ColliderRecord*>* out = nullptr;
             bool process(const btBroadphaseProxy* proxy) override {
-                if (proxy != own) proxies->push_back(const_cast<btBroadphaseProxy*>(proxy));
+                // The broadphase's tree holds grown bounds: the proxy's own decide.
+                if (proxy != own && (proxy->m_collisionFilterGroup & kGroupCollider) && BoundsMeet(proxy, lo, hi))
+                    out->push_back(static_cast<ColliderRecord*>(
+                        static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
                 return true;
             }
-        };
+        } candidates;
+        candidates.own = self.object.getBroadphaseHandle();
+        candidates.lo = lo;
+        candidates.hi = hi;
+        candidates.out = &out;
+        out.clear();
+        world->getBroadphase()->aabbTest(lo, hi, candidates);
+    }
+
+    // Brings a trigger's candidates up to this pass: found afresh when it moved (or after a collider
+    // left play), else the last pass's, updated by the colliders whose bounds moved since.
+    void UpdateCandidates(ColliderRecord& self) {
+        const bool kept = self.candidatesPass + 1 == triggerPasses && self.candidatesEpoch == candidatesEpoch &&
+                          self.candidatesFor == self.overlapChanged;
+        if (kept) {
+            for (ColliderRecord* moved : boundsMovedList) {
+                if (moved == &self || !moved->inWorld) continue;
+                const bool meets =
+                    BoundsMeet(moved->object.getBroadphaseHandle(), self.candidatesMin, self.candidatesMax);
+                // A candidate at the last pass exactly when its bounds then met the trigger's.
+                const bool met = moved->hadBounds &&
+                                 BoundsMeet(moved->lastMin, moved->lastMax, self.candidatesMin, self.candidatesMax);
+                if (meets == met) continue;
+                if (meets) {
+                    self.pairAnswers.push_back(ColliderRecord::PairAnswer{.other = moved});
+                } else {
+                    auto at = std::find_if(self.pairAnswers.begin(), self.pairAnswers.end(),
+                                           [&](const ColliderRecord::PairAnswer& a) { return a.other == moved; });
+                    if (at != self.pairAnswers.end()) self.pairAnswers.erase(at);
+                }
+            }
+#ifndef NDEBUG
+            // Debug builds hold the kept list to a fresh query's.
+            QueryCandidates(self, self.candidatesMin, self.candidatesMax, scratchCandidates);
+            std::vector<const ColliderRecord*> fresh(scratchCandidates.begin(), scratchCandidates.end()), held;
+            for (const ColliderRecord::PairAnswer& a : self.pairAnswers) held.push_back(a.other);
+            std::sort(fresh.begin(), fresh.end());
+            std::sort(held.begin(), held.end());
+            if (fresh != held) {
+                Log::Error(fmt::format("Trigger '{}' kept {} candidates where the broadphase has {}",
+                                       self.collider->name(), held.size(), fresh.size()),
+                           kPhysicsLogTag);
+                std::abort();
+            }
+#endif
+        } else {
+            btVector3 lo, hi;
+            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), lo, hi);
+            QueryCandidates(self, lo, hi, scratchCandidates);
+            std::vector<ColliderRecord::PairAnswer>& answers = scratchAnswers;
+            answers.clear();
+            // The last pass's answers come in nearly the same order: look from where the previous
+            // one was found.
+            const std::size_t count = self.pairAnswers.size();
+            for (ColliderRecord* other : scratchCandidates) {
+                ColliderRecord::PairAnswer answer{.other = other};
+                for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
+                    const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
+                    if (old.other != other) continue;
+                    answer = old;
+                    break;
+                }
+                answers.push_back(answer);
+            }
+            self.pairAnswers.swap(answers);
+            self.candidatesEpoch = candidatesEpoch;
+            self.candidatesFor = self.overlapChanged;
+            self.candidatesMin = lo;
+            self.candidatesMax = hi;
+        }
+        self.candidatesPass = triggerPasses;
+    }
+
+    void TriggerPass() {
+        ++triggerPasses;
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             ColliderRecord& self = *ordered[i];
             if (!self.trigger || !self.inWorld) continue;
-            Candidates candidates;
-            candidates.own = self.object.getBroadphaseHandle();
-            candidates.proxies = &scratchProxies;
-            scratchProxies.clear();
-            btVector3 aabbMin, aabbMax;
-            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), aabbMin, aabbMax);
-            world->getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
-            std::vector<ColliderRecord::PairAnswer>& answers = scratchAnswers;
-            answers.clear();
+            UpdateCandidates(self);
             const ColliderRecord* last = nullptr;
-            for (btBroadphaseProxy* proxy : scratchProxies) {
-                if (!TriggerMeets(self, proxy)) continue;
-                auto* other = static_cast<ColliderRecord*>(
-                    static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-                // The last step's answers come in nearly the same order: look from where the
-                // previous one was found.
-                ColliderRecord::PairAnswer answer;
-                bool known = false;
-                const std::size_t count = self.pairAnswers.size();
-                for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
-                    const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
-                    if (old.other != other) continue;
-                    if (old.selfChanged == self.overlapChanged && old.otherChanged == other->overlapChanged) {
-                        answer = old;
-                        known = true;
-                    }
-                    break;
+            for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
+                ColliderRecord* other = answer.other;
+                if (!TriggerMeets(self, other->object.getBroadphaseHandle())) continue;
+                if (!answer.tested || answer.selfChanged != self.overlapChanged ||
+                    answer.otherChanged != other->overlapChanged) {
+                    answer.selfChanged = self.overlapChanged;
+                    answer.otherChanged = other->overlapChanged;
+                    Retest(self, *other, answer);
+                    answer.tested = true;
                 }
-                if (!known)
-                    answer = ColliderRecord::PairAnswer{other, self.overlapChanged, other->overlapChanged,
-                                                        PairOverlaps(self, *other)};
-                answers.push_back(answer);
                 if (!answer.overlaps || other == last) continue;
                 last = other;
                 PairKey key = KeyOf(self.order, other->order);
@@ -653,8 +844,10 @@ struct Physics::Impl {
                 ColliderRecord* second = first == &self ? other : &self;
                 now.push_back({key, TriggerPair{first->collider, second->collider, false}});
             }
-            self.pairAnswers.swap(answers);
         }
+        // Moves from here on (game code in the events below) count for the next pass.
+        for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
+        boundsMovedList.clear();
         // One entry per pair, in pair order (the first finder of a pair keeps it).
         std::stable_sort(now.begin(), now.end(),
                          [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
@@ -909,8 +1102,13 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
     std::vector<KeyedTriggerPair> scratchPairs;
-    std::vector<btBroadphaseProxy*> scratchProxies;
+    std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
+    // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
+    // every trigger's candidates (a collider leaving play, the layer matrix).
+    std::vector<ColliderRecord*> boundsMovedList;
+    std::uint64_t candidatesEpoch = 0;
+    std::uint64_t triggerPasses = 0;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t changeCounter = 0;
@@ -947,7 +1145,8 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     };
     set(layer1, layer2);
     set(layer2, layer1);
-    // Pairs already found by the broadphase are checked again.
+    // Pairs already found by the broadphase are checked again (with new proxies).
+    ++impl_->candidatesEpoch;
     for (auto& [order, record] : impl_->colliders)
         if (record->inWorld) impl_->world->refreshBroadphaseProxy(&record->object);
     for (auto& [body, record] : impl_->bodies)

@@ -203,6 +203,99 @@ TEST_F(PhysicsEventTest, SolidsAloneRaiseNoTriggerEventsAndLayersCanBeKeptApart)
     EXPECT_EQ(Step(), (Lines{"Crate stay Zone", "Zone stay Crate", "Other enter Zone", "Zone enter Other"}));
 }
 
+// A volume that stays put keeps what it found from step to step and learns only of the colliders
+// that moved; every way of coming, going or changing still tells.
+TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* walker = Box("Walker", {10, 0, 0}, {1, 1, 1}, false);
+    GameObject* runner = Box("Runner", {-10, 0, 0}, {1, 1, 1}, false);
+    GameObject* added = nullptr;
+    bool pullRunnerIn = false;
+    zone->GetComponent<EventLog>()->onEnter = [&](Collider& other) {
+        // Moved by an event's code: it counts from the next step.
+        if (pullRunnerIn && other.name() == "Walker") runner->transform().SetPosition({-1, 0, 0});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"nobody near", [] {}, {}},
+        {"walker steps in",
+         [&] {
+             walker->transform().SetPosition({1, 0, 0});
+         },
+         {"Zone enter Walker", "Walker enter Zone"}},
+        {"walker moves within",
+         [&] {
+             walker->transform().SetPosition({1, 1, 0});
+         },
+         {"Zone stay Walker", "Walker stay Zone"}},
+        {"one made inside",
+         [&] {
+             added = Box("Added", {0, -1, 0}, {1, 1, 1}, false);
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Added", "Added enter Zone"}},
+        {"its box shrinks to nothing",
+         [&] {
+             added->GetComponent<BoxCollider>()->SetSize({0, 0, 0});
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone exit Added", "Added exit Zone"}},
+        {"and grows back",
+         [&] {
+             added->GetComponent<BoxCollider>()->SetSize({1, 1, 1});
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Added", "Added enter Zone"}},
+        {"a layer the volume's ignores",
+         [&] {
+             added->SetLayer(5);
+             Physics::Of(engine).IgnoreLayerCollision(0, 5);
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone exit Added", "Added exit Zone"}},
+        {"the layers meet again",
+         [&] { Physics::Of(engine).IgnoreLayerCollision(0, 5, false); },
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Added", "Added enter Zone"}},
+        {"destroyed",
+         [&] { engine.scene().Destroy(added); },
+         {"Zone stay Walker", "Walker stay Zone", "Zone stay Added", "Added stay Zone", "Zone exit Added",
+          "Added exit Zone"}},
+        {"walker leaves and comes back in one step; an event pulls the runner in",
+         [&] {
+             walker->transform().SetPosition({10, 0, 0});
+             engine.Step(kStep);
+             pullRunnerIn = true;
+             walker->transform().SetPosition({1, 0, 0});
+         },
+         {"Zone exit Walker", "Walker exit Zone", "Zone enter Walker", "Walker enter Zone"}},
+        {"the runner pulled in",
+         [] {},
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Runner", "Runner enter Zone"}},
+        {"walker switched off and on",
+         [&] {
+             pullRunnerIn = false;
+             walker->SetActive(false);
+             walker->SetActive(true);
+         },
+         {"Zone exit Walker", "Walker exit Zone", "Zone enter Walker", "Walker enter Zone", "Zone stay Runner",
+          "Runner stay Zone"}},
+        {"the runner turns into a volume of its own and the walker steps onto it",
+         [&] {
+             runner->GetComponent<BoxCollider>()->SetTrigger(true);
+             walker->transform().SetPosition({-1, 0.5f, 0});
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone stay Runner", "Runner stay Zone", "Walker enter Runner",
+          "Runner enter Walker"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
 TEST_F(PhysicsEventTest, ACallbackMayDestroyOrDeactivateEitherSide) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, false);
