@@ -57,6 +57,9 @@ constexpr int kKindBody = 2;
 constexpr float kLongestRay = 1.0e6f;
 // How far past the swept bounds a remembered capsule sweep still looks for colliders that changed.
 constexpr float kSweepBoundsPad = 0.01f;
+// How far around a trigger's bounds the colliders near it are kept (a walking character's body
+// volume finds them again about every tenth step).
+constexpr float kTriggerRegionPad = 1.0f;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
 // A trigger pair's answer that holds as well at this much less and this much more depth is steady:
@@ -124,13 +127,17 @@ struct ColliderRecord {
         std::uint64_t nearbyMesh = 0;
     };
     std::vector<PairAnswer> pairAnswers;
-    // What the candidates were found for: the trigger pass, the world's candidate epoch and the
-    // trigger's overlap change number, with the bounds they were found in. A trigger that did not
-    // move keeps them from pass to pass, updated by the colliders whose bounds moved.
+    // The colliders near a trigger are those whose broadphase bounds meet a region around the
+    // trigger's bounds; its candidates are those among them whose bounds meet its own. The near
+    // ones are kept from pass to pass, updated by the colliders whose bounds moved, while the
+    // trigger stays inside the region: the pass and world's candidate epoch they are as of, and
+    // the region.
     std::uint64_t candidatesPass = ~0ull;
     std::uint64_t candidatesEpoch = ~0ull;
-    std::uint64_t candidatesFor = ~0ull;
-    btVector3 candidatesMin{0, 0, 0}, candidatesMax{0, 0, 0};
+    btVector3 regionMin{0, 0, 0}, regionMax{0, 0, 0};
+    // The trigger's own bounds, for its overlap change number `boundsFor`.
+    std::uint64_t boundsFor = ~0ull;
+    btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
     // Whether it is on the world's list of colliders whose bounds moved since the last pass, and
     // its bounds at that pass (none if it was not in play).
     bool boundsMoved = false;
@@ -754,19 +761,28 @@ struct Physics::Impl {
         world->getBroadphase()->aabbTest(lo, hi, candidates);
     }
 
-    // Brings a trigger's candidates up to this pass: found afresh when it moved (or after a collider
-    // left play), else the last pass's, updated by the colliders whose bounds moved since.
+    static bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+        return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+               hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+    }
+
+    // Brings the colliders near a trigger up to this pass: found afresh when it left its region
+    // (or after a collider left play), else the last pass's, updated by the colliders whose bounds
+    // moved since.
     void UpdateCandidates(ColliderRecord& self) {
+        if (self.boundsFor != self.overlapChanged) {
+            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), self.boundsMin, self.boundsMax);
+            self.boundsFor = self.overlapChanged;
+        }
         const bool kept = self.candidatesPass + 1 == triggerPasses && self.candidatesEpoch == candidatesEpoch &&
-                          self.candidatesFor == self.overlapChanged;
+                          Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
             for (ColliderRecord* moved : boundsMovedList) {
                 if (moved == &self || !moved->inWorld) continue;
-                const bool meets =
-                    BoundsMeet(moved->object.getBroadphaseHandle(), self.candidatesMin, self.candidatesMax);
-                // A candidate at the last pass exactly when its bounds then met the trigger's.
-                const bool met = moved->hadBounds &&
-                                 BoundsMeet(moved->lastMin, moved->lastMax, self.candidatesMin, self.candidatesMax);
+                const bool meets = BoundsMeet(moved->object.getBroadphaseHandle(), self.regionMin, self.regionMax);
+                // Near at the last pass exactly when its bounds then met the region.
+                const bool met =
+                    moved->hadBounds && BoundsMeet(moved->lastMin, moved->lastMax, self.regionMin, self.regionMax);
                 if (meets == met) continue;
                 if (meets) {
                     self.pairAnswers.push_back(ColliderRecord::PairAnswer{.other = moved});
@@ -776,24 +792,11 @@ struct Physics::Impl {
                     if (at != self.pairAnswers.end()) self.pairAnswers.erase(at);
                 }
             }
-#ifndef NDEBUG
-            // Debug builds hold the kept list to a fresh query's.
-            QueryCandidates(self, self.candidatesMin, self.candidatesMax, scratchCandidates);
-            std::vector<const ColliderRecord*> fresh(scratchCandidates.begin(), scratchCandidates.end()), held;
-            for (const ColliderRecord::PairAnswer& a : self.pairAnswers) held.push_back(a.other);
-            std::sort(fresh.begin(), fresh.end());
-            std::sort(held.begin(), held.end());
-            if (fresh != held) {
-                Log::Error(fmt::format("Trigger '{}' kept {} candidates where the broadphase has {}",
-                                       self.collider->name(), held.size(), fresh.size()),
-                           kPhysicsLogTag);
-                std::abort();
-            }
-#endif
         } else {
-            btVector3 lo, hi;
-            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), lo, hi);
-            QueryCandidates(self, lo, hi, scratchCandidates);
+            const btVector3 pad(kTriggerRegionPad, kTriggerRegionPad, kTriggerRegionPad);
+            self.regionMin = self.boundsMin - pad;
+            self.regionMax = self.boundsMax + pad;
+            QueryCandidates(self, self.regionMin, self.regionMax, scratchCandidates);
             std::vector<ColliderRecord::PairAnswer>& answers = scratchAnswers;
             answers.clear();
             // The last pass's answers come in nearly the same order: look from where the previous
@@ -811,11 +814,24 @@ struct Physics::Impl {
             }
             self.pairAnswers.swap(answers);
             self.candidatesEpoch = candidatesEpoch;
-            self.candidatesFor = self.overlapChanged;
-            self.candidatesMin = lo;
-            self.candidatesMax = hi;
         }
         self.candidatesPass = triggerPasses;
+#ifndef NDEBUG
+        // Debug builds hold the candidates to a fresh query's.
+        QueryCandidates(self, self.boundsMin, self.boundsMax, scratchCandidates);
+        std::vector<const ColliderRecord*> fresh(scratchCandidates.begin(), scratchCandidates.end()), held;
+        for (const ColliderRecord::PairAnswer& a : self.pairAnswers)
+            if (BoundsMeet(a.other->object.getBroadphaseHandle(), self.boundsMin, self.boundsMax))
+                held.push_back(a.other);
+        std::sort(fresh.begin(), fresh.end());
+        std::sort(held.begin(), held.end());
+        if (fresh != held) {
+            Log::Error(fmt::format("Trigger '{}' kept {} candidates where the broadphase has {}", self.collider->name(),
+                                   held.size(), fresh.size()),
+                       kPhysicsLogTag);
+            std::abort();
+        }
+#endif
     }
 
     void TriggerPass() {
@@ -829,7 +845,8 @@ struct Physics::Impl {
             const ColliderRecord* last = nullptr;
             for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
                 ColliderRecord* other = answer.other;
-                if (!TriggerMeets(self, other->object.getBroadphaseHandle())) continue;
+                const btBroadphaseProxy* proxy = other->object.getBroadphaseHandle();
+                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) continue;
                 if (!answer.tested || answer.selfChanged != self.overlapChanged ||
                     answer.otherChanged != other->overlapChanged) {
                     answer.selfChanged = self.overlapChanged;
