@@ -143,6 +143,14 @@ struct ColliderRecord {
     bool boundsMoved = false;
     bool hadBounds = false;
     btVector3 lastMin{0, 0, 0}, lastMax{0, 0, 0};
+    // Its collider's attached body as found for this line of ancestors (parent first) while no
+    // body was made since `bodyMade`: the answer holds while the line is the same (a new object
+    // in it could only bring a body made later) and the body found still is.
+    bool bodyKnown = false;
+    bool hadBody = false;
+    Ref<Rigidbody> body;
+    std::uint64_t bodyMade = 0;
+    std::vector<const Transform*> line;
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -607,7 +615,36 @@ struct Physics::Impl {
         return kHookTriggerExit;
     }
 
-    static void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
+    // The collider's attached body (`Collider::attachedRigidbody`), remembered for a collider in play.
+    Rigidbody* AttachedBody(Collider& c) {
+        if (Rigidbody::count() == 0) return nullptr;
+        auto it = byCollider.find(&c);
+        if (it == byCollider.end()) return c.attachedRigidbody();
+        ColliderRecord& r = *it->second;
+        const Transform* t = r.transform->parent();
+        if (r.bodyKnown && r.bodyMade == Rigidbody::made()) {
+            std::size_t k = 0;
+            while (t && k < r.line.size() && t == r.line[k]) {
+                t = t->parent();
+                ++k;
+            }
+            if (!t && k == r.line.size()) {
+                if (!r.hadBody) return nullptr;
+                if (Rigidbody* body = r.body.Get()) return body;
+            }
+            t = r.transform->parent();
+        }
+        r.line.clear();
+        for (; t; t = t->parent()) r.line.push_back(t);
+        Rigidbody* body = c.attachedRigidbody();
+        r.body = body;
+        r.hadBody = body != nullptr;
+        r.bodyMade = Rigidbody::made();
+        r.bodyKnown = true;
+        return body;
+    }
+
+    void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
         // every fixed step).
         const Hook hook = HookOf(kind);
@@ -617,7 +654,7 @@ struct Physics::Impl {
                 if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
         };
         add(self.gameObject());
-        if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
+        if (Rigidbody* body = AttachedBody(self); body && &body->gameObject() != &self.gameObject())
             add(body->gameObject());
         for (const Ref<Component>& ref : receivers) {
             Component* comp = ref.Get();
@@ -777,13 +814,12 @@ struct Physics::Impl {
         const bool kept = self.candidatesPass + 1 == triggerPasses && self.candidatesEpoch == candidatesEpoch &&
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
-            for (ColliderRecord* moved : boundsMovedList) {
-                if (moved == &self || !moved->inWorld) continue;
-                const bool meets = BoundsMeet(moved->object.getBroadphaseHandle(), self.regionMin, self.regionMax);
+            for (const MovedBounds& m : movedBounds) {
+                const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
-                const bool met =
-                    moved->hadBounds && BoundsMeet(moved->lastMin, moved->lastMax, self.regionMin, self.regionMax);
-                if (meets == met) continue;
+                const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
+                if (meets == met || m.record == &self) continue;
+                ColliderRecord* moved = m.record;
                 if (meets) {
                     self.pairAnswers.push_back(ColliderRecord::PairAnswer{.other = moved});
                 } else {
@@ -836,6 +872,14 @@ struct Physics::Impl {
 
     void TriggerPass() {
         ++triggerPasses;
+        // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
+        movedBounds.clear();
+        for (ColliderRecord* moved : boundsMovedList) {
+            if (!moved->inWorld) continue;
+            const btBroadphaseProxy* proxy = moved->object.getBroadphaseHandle();
+            movedBounds.push_back(
+                {proxy->m_aabbMin, proxy->m_aabbMax, moved->lastMin, moved->lastMax, moved, moved->hadBounds});
+        }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
         for (std::size_t i = 0; i < ordered.size(); ++i) {
@@ -1124,6 +1168,12 @@ struct Physics::Impl {
     // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
     // every trigger's candidates (a collider leaving play, the layer matrix).
     std::vector<ColliderRecord*> boundsMovedList;
+    struct MovedBounds {
+        btVector3 lo, hi, lastLo, lastHi;
+        ColliderRecord* record;
+        bool hadBounds;
+    };
+    std::vector<MovedBounds> movedBounds;
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
     std::map<PairKey, CollisionPair> collisionPairs;

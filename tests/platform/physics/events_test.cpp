@@ -296,6 +296,55 @@ TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges)
     }
 }
 
+// A collider's events reach the object of the body above it too, whichever body that is as bodies
+// come and go and the collider changes parents.
+TEST_F(PhysicsEventTest, EventsReachTheBodyAboveAsBodiesAndParentsChange) {
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true, false);
+    GameObject* top = engine.scene().CreateObject("Top");
+    top->AddComponent<EventLog>();
+    GameObject* carrier = engine.scene().CreateObject("Carrier");
+    carrier->AddComponent<EventLog>();
+    carrier->transform().SetParent(&top->transform());
+    GameObject* other = engine.scene().CreateObject("Other");
+    other->AddComponent<EventLog>();
+    GameObject* hand = Box("Hand", {1, 0, 0}, {1, 1, 1}, false);
+    hand->transform().SetParent(&carrier->transform());
+    auto body = [](GameObject* object) {
+        auto* b = object->AddComponent<Rigidbody>();
+        b->isKinematic = true;
+        b->useGravity = false;
+        return b;
+    };
+    Rigidbody* carried = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"no body", [] {}, {"Hand enter Zone"}},
+        {"a body on the carrier", [&] { carried = body(carrier); }, {"Hand stay Zone", "Carrier stay Zone"}},
+        {"moved under another object", [&] { hand->transform().SetParent(&other->transform()); }, {"Hand stay Zone"}},
+        {"and back",
+         [&] { hand->transform().SetParent(&carrier->transform()); },
+         {"Hand stay Zone", "Carrier stay Zone"}},
+        {"one on its own object is nearer", [&] { body(hand); }, {"Hand stay Zone"}},
+        {"that one goes",
+         [&] { engine.scene().DestroyImmediate(hand->GetComponent<Rigidbody>()); },
+         {"Hand stay Zone", "Carrier stay Zone"}},
+        {"a body on the top as well", [&] { body(top); }, {"Hand stay Zone", "Carrier stay Zone"}},
+        {"the carrier's goes", [&] { engine.scene().DestroyImmediate(carried); }, {"Hand stay Zone", "Top stay Zone"}},
+        {"the carrier leaves the top", [&] { carrier->transform().SetParent(nullptr); }, {"Hand stay Zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
 TEST_F(PhysicsEventTest, ACallbackMayDestroyOrDeactivateEitherSide) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, false);
