@@ -25,7 +25,7 @@ struct NearbyTriangles {
     std::vector<btVector3> corners;      // three per triangle, in the mesh's frame
 };
 // How much larger than the primitive's bounds the gathered ones are.
-inline constexpr btScalar kNearbyTrianglesPad = 0.5f;
+inline constexpr btScalar kNearbyTrianglesPad = 1.0f;
 
 // Whether the shapes at their poses meet deeper than `depth`; Unknown for the pairs this does not
 // solve (mesh against mesh, empty shapes, growths smaller than the depth). A primitive against a

@@ -388,11 +388,19 @@ struct Physics::Impl {
         boundsMovedList.push_back(&r);
     }
 
+    // Whether a refresh would leave the collider as it is: Refresh's own first look, without the rest.
+    bool Unchanged(const ColliderRecord& r) const {
+        const std::uint64_t poseStamp = r.transform->worldPoseStamp();
+        return r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
+               r.collider->isTrigger == r.trigger && r.ownedNow == r.ownedByBody && r.collider->shape() == r.spec;
+    }
+
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
         for (std::size_t i = 0; i < ordered.size(); ++i) {
-            Refresh(*ordered[i], false);
-            watched[i].stamp = ordered[i]->stamp;
+            ColliderRecord& r = *ordered[i];
+            if (!Unchanged(r)) Refresh(r, false);
+            watched[i].stamp = r.stamp;
         }
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
