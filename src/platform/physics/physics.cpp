@@ -60,6 +60,9 @@ constexpr float kSweepBoundsPad = 0.01f;
 // How far around a trigger's bounds the colliders near it are kept (a walking character's body
 // volume finds them again about every tenth step).
 constexpr float kTriggerRegionPad = 1.0f;
+// Past this many colliders whose bounds moved since the last pass, a trigger asks the broadphase
+// afresh rather than looking at each of them (a crowd on the move).
+constexpr std::size_t kMovedForQuery = 48;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
 // A trigger pair's answer that holds as well at this much less and this much more depth is steady:
@@ -820,6 +823,7 @@ struct Physics::Impl {
             self.boundsFor = self.overlapChanged;
         }
         const bool kept = self.candidatesPass + 1 == triggerPasses && self.candidatesEpoch == candidatesEpoch &&
+                          movedBounds.size() <= kMovedForQuery &&
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
             for (const MovedBounds& m : movedBounds) {
