@@ -345,6 +345,71 @@ TEST_F(PhysicsEventTest, EventsReachTheBodyAboveAsBodiesAndParentsChange) {
     }
 }
 
+// A body volume and a head collider of its own child walk and turn as one: the pair keeps its
+// answer, and still hears at once when the head moves on the body, grows or shrinks.
+TEST_F(PhysicsEventTest, AVolumeAndAChildMovingAsOneStillHearOfEveryChangeBetweenThem) {
+    GameObject* body = Box("Body", {0, 0, 0}, {1, 2, 1}, true);
+    GameObject* head = engine.scene().CreateObject("Head");
+    head->transform().SetParent(&body->transform());
+    head->transform().SetLocalPosition({0, 1.1f, 0});
+    auto* sphere = head->AddComponent<SphereCollider>();
+    sphere->radius = 0.3f;
+    head->AddComponent<EventLog>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the head sits in the top of the body", [] {}, {"Body enter Head", "Head enter Body"}},
+        {"walking",
+         [&] {
+             body->transform().Translate({0.1f, 0, 0.05f}, true);
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"turning",
+         [&] {
+             body->transform().Rotate({0, 17, 0});
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"walking on",
+         [&] {
+             body->transform().Translate({3, 0.2f, -1}, true);
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"the head lifts clear while the body walks",
+         [&] {
+             head->transform().SetLocalPosition({0, 1.35f, 0});
+             body->transform().Translate({0.1f, 0, 0}, true);
+         },
+         {"Body exit Head", "Head exit Body"}},
+        {"clear while walking",
+         [&] {
+             body->transform().Translate({0.1f, 0, 0}, true);
+         },
+         {}},
+        {"the head grows into the body", [&] { sphere->SetRadius(0.5f); }, {"Body enter Head", "Head enter Body"}},
+        {"walking again",
+         [&] {
+             body->transform().Translate({-2, 0, 0}, true);
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"the head shrinks to touch no more", [&] { sphere->SetRadius(0.34f); }, {"Body exit Head", "Head exit Body"}},
+        {"turning on its side",
+         [&] {
+             body->transform().Rotate({0, 0, 90});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
 TEST_F(PhysicsEventTest, ACallbackMayDestroyOrDeactivateEitherSide) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, false);
