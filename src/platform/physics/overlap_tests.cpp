@@ -338,8 +338,23 @@ struct TriangleProbe : btTriangleCallback {
     }
 };
 
+// Gathers every triangle the mesh's tree gives for some bounds.
+struct TriangleGatherer : btTriangleCallback {
+    std::vector<btVector3>* corners = nullptr;
+    void processTriangle(btVector3* triangle, int, int) override {
+        corners->push_back(triangle[0]);
+        corners->push_back(triangle[1]);
+        corners->push_back(triangle[2]);
+    }
+};
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+           hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
 OverlapAnswer ConvexMesh(const BulletShape& convex, const btTransform& convexPose, const BulletShape& mesh,
-                         const btTransform& meshPose, btScalar depth) {
+                         const btTransform& meshPose, btScalar depth, NearbyTriangles* nearby) {
     auto* concave = static_cast<const btConcaveShape*>(mesh.shape.get());
     const btTransform frame = convex.kind == ShapeKind::Box ? convexPose : btTransform::getIdentity();
     const btTransform inverse = frame.inverse();
@@ -354,19 +369,50 @@ OverlapAnswer ConvexMesh(const BulletShape& convex, const btTransform& convexPos
     btVector3 lo, hi;
     convex.shape->getAabb(meshPose.inverseTimes(convexPose), lo, hi);
     const btVector3 extra(triangleGrow + 1.0e-3f, triangleGrow + 1.0e-3f, triangleGrow + 1.0e-3f);
-    concave->processAllTriangles(&probe, lo - extra, hi + extra);
+    if (!nearby) {
+        concave->processAllTriangles(&probe, lo - extra, hi + extra);
+        return probe.found ? OverlapAnswer::Yes : OverlapAnswer::No;
+    }
+    const btVector3 queryLo = lo - extra, queryHi = hi + extra;
+    if (!nearby->gathered || !Inside(queryLo, queryHi, nearby->lo, nearby->hi)) {
+        const btVector3 pad(kNearbyTrianglesPad, kNearbyTrianglesPad, kNearbyTrianglesPad);
+        nearby->lo = queryLo - pad;
+        nearby->hi = queryHi + pad;
+        nearby->corners.clear();
+        TriangleGatherer gatherer;
+        gatherer.corners = &nearby->corners;
+        concave->processAllTriangles(&gatherer, nearby->lo, nearby->hi);
+        nearby->gathered = true;
+    }
+    // A triangle whose bounds miss the query's is farther than the reach: only the others are tested.
+    btVector3 triangle[3];
+    for (std::size_t i = 0; i + 2 < nearby->corners.size() && !probe.found; i += 3) {
+        const btVector3* c = &nearby->corners[i];
+        btVector3 tLo = c[0], tHi = c[0];
+        tLo.setMin(c[1]);
+        tLo.setMin(c[2]);
+        tHi.setMax(c[1]);
+        tHi.setMax(c[2]);
+        if (tLo.x() > queryHi.x() || tHi.x() < queryLo.x() || tLo.y() > queryHi.y() || tHi.y() < queryLo.y() ||
+            tLo.z() > queryHi.z() || tHi.z() < queryLo.z())
+            continue;
+        triangle[0] = c[0];
+        triangle[1] = c[1];
+        triangle[2] = c[2];
+        probe.processTriangle(triangle, 0, static_cast<int>(i / 3));
+    }
     return probe.found ? OverlapAnswer::Yes : OverlapAnswer::No;
 }
 
 }  // namespace
 
 OverlapAnswer ShapesOverlap(const BulletShape& a, const btTransform& poseA, const BulletShape& b,
-                            const btTransform& poseB, btScalar depth) {
+                            const btTransform& poseB, btScalar depth, NearbyTriangles* nearby) {
     if (!a.shape || !b.shape) return OverlapAnswer::Unknown;
     const bool meshA = a.kind == ShapeKind::Mesh, meshB = b.kind == ShapeKind::Mesh;
     if (meshA && meshB) return OverlapAnswer::Unknown;
-    if (meshA) return ConvexMesh(b, poseB, a, poseA, depth);
-    if (meshB) return ConvexMesh(a, poseA, b, poseB, depth);
+    if (meshA) return ConvexMesh(b, poseB, a, poseA, depth, nearby);
+    if (meshB) return ConvexMesh(a, poseA, b, poseB, depth, nearby);
     return ConvexPair(a, poseA, b, poseB, depth);
 }
 

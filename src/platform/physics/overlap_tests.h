@@ -7,15 +7,30 @@
 // less `depth`. Used only inside the physics folder.
 #include <btBulletCollisionCommon.h>
 
+#include <vector>
+
 #include "platform/physics/bullet_shapes.h"
 
 namespace grell {
 
 enum class OverlapAnswer { No, Yes, Unknown };
 
+// The triangles of a mesh near a primitive, gathered from the mesh's tree for bounds a pad larger
+// than the primitive's and kept for the next tests while the primitive's bounds stay inside them
+// (a body volume walking over the ground): the triangles a test looks at are those whose bounds
+// meet the primitive's, as the tree would give them. The owner clears it when the mesh changes.
+struct NearbyTriangles {
+    bool gathered = false;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // in the mesh's frame
+    std::vector<btVector3> corners;      // three per triangle, in the mesh's frame
+};
+// How much larger than the primitive's bounds the gathered ones are.
+inline constexpr btScalar kNearbyTrianglesPad = 1.0f;
+
 // Whether the shapes at their poses meet deeper than `depth`; Unknown for the pairs this does not
-// solve (mesh against mesh, empty shapes, growths smaller than the depth).
+// solve (mesh against mesh, empty shapes, growths smaller than the depth). A primitive against a
+// mesh reads and keeps its triangles in `nearby` when given one.
 OverlapAnswer ShapesOverlap(const BulletShape& a, const btTransform& poseA, const BulletShape& b,
-                            const btTransform& poseB, btScalar depth);
+                            const btTransform& poseB, btScalar depth, NearbyTriangles* nearby = nullptr);
 
 }  // namespace grell

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -59,8 +60,19 @@ constexpr float kLongestRay = 1.0e6f;
 constexpr float kRayBoxRoom = 0.5f;
 // How far past the swept bounds a remembered capsule sweep still looks for colliders that changed.
 constexpr float kSweepBoundsPad = 0.01f;
+// How far around a trigger's bounds the colliders near it are kept (a walking character's body
+// volume finds them again about every tenth step).
+constexpr float kTriggerRegionPad = 1.0f;
+// Past this many colliders whose bounds moved since the last pass, a trigger asks the broadphase
+// afresh rather than looking at each of them (a crowd on the move).
+constexpr std::size_t kMovedForQuery = 48;
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
+// A trigger pair's answer that holds as well at this much less and this much more depth is steady:
+// it stays while the pair keeps its shapes and its relative pose moves no point of them by half as
+// much (a character's body volume and its own head collider move as one). Far above the rounding of
+// the poses, far below anything a player could see.
+constexpr float kSteadyAnswerMargin = 1.0e-3f;
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -96,16 +108,55 @@ struct ColliderRecord {
     // The same, leaving out the turns of a sphere about its centre, which change none of its
     // overlaps (a spinning pick-up on the ground).
     std::uint64_t overlapChanged = 0;
-    // A trigger's overlap test with each collider it last met, by the overlap change numbers of
-    // both: a pair where neither side changed keeps its answer (static volumes on static geometry
-    // cost nothing after the first test).
+    // When the shape was last built, and how far any point of its core lies from the origin of
+    // its frame (endless for a mesh, whose trigger answers never count as steady).
+    std::uint64_t shapeChanged = 0;
+    btScalar coreReach = 0;
+    // A trigger's candidates: every other collider in play whose broadphase bounds meet the
+    // trigger's bounds, each with its overlap test by the overlap change numbers of both (a pair
+    // where neither side changed keeps its answer: static volumes on static geometry cost nothing
+    // after the first test). Not yet tested while `tested` is false.
     struct PairAnswer {
-        const ColliderRecord* other = nullptr;
+        ColliderRecord* other = nullptr;
         std::uint64_t selfChanged = 0;
         std::uint64_t otherChanged = 0;
         bool overlaps = false;
+        bool tested = false;
+        // The shapes and the other's pose in the trigger's frame the answer was found for, and
+        // whether it was steady there.
+        std::uint64_t selfShape = 0, otherShape = 0;
+        btTransform relative = btTransform::getIdentity();
+        bool steady = false;
+        // A primitive against a mesh: the mesh's triangles near the primitive, for the mesh shape
+        // built at `nearbyMesh`.
+        std::shared_ptr<NearbyTriangles> nearby = nullptr;
+        std::uint64_t nearbyMesh = 0;
     };
-    std::vector<PairAnswer> pairAnswers;  // in the broadphase's order of the last step
+    std::vector<PairAnswer> pairAnswers;
+    // The colliders near a trigger are those whose broadphase bounds meet a region around the
+    // trigger's bounds; its candidates are those among them whose bounds meet its own. The near
+    // ones are kept from pass to pass, updated by the colliders whose bounds moved, while the
+    // trigger stays inside the region: the pass and world's candidate epoch they are as of, and
+    // the region.
+    std::uint64_t candidatesPass = ~0ull;
+    std::uint64_t candidatesEpoch = ~0ull;
+    btVector3 regionMin{0, 0, 0}, regionMax{0, 0, 0};
+    // The trigger's own bounds, for its overlap change number `boundsFor`.
+    std::uint64_t boundsFor = ~0ull;
+    btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+    // Whether it is on the world's list of colliders whose bounds moved since the last pass, and
+    // its bounds at that pass (none if it was not in play).
+    bool boundsMoved = false;
+    bool hadBounds = false;
+    btVector3 lastMin{0, 0, 0}, lastMax{0, 0, 0};
+    // Its collider's attached body as found for this line of ancestors (parent first) while no
+    // body was made since `bodyMade`: the answer holds while the line is the same (a new object
+    // in it could only bring a body made later) and the body found still is.
+    bool bodyKnown = false;
+    bool hadBody = false;
+    Ref<Rigidbody> body;
+    std::uint64_t bodyMade = 0;
+    std::vector<const Transform*> line;
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -204,7 +255,11 @@ struct Physics::Impl {
         auto it = byCollider.find(&c);
         if (it == byCollider.end()) return;
         ColliderRecord* record = it->second;
-        if (record->inWorld) world->removeCollisionObject(&record->object);
+        if (record->inWorld) {
+            world->removeCollisionObject(&record->object);
+            ++candidatesEpoch;
+        }
+        if (record->boundsMoved) std::erase(boundsMovedList, record);
         byCollider.erase(it);
         std::uint64_t order = record->order;
         auto at = std::find(ordered.begin(), ordered.end(), record);
@@ -262,6 +317,7 @@ struct Physics::Impl {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
                 r.inWorld = false;
+                ++candidatesEpoch;
             }
             r.spec = spec;
             r.scale = scale;
@@ -290,6 +346,10 @@ struct Physics::Impl {
             r.object.setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * (r.shape.offset))));
         }
         if (rebuild || moved || refilter) r.changed = ++changeCounter;
+        if (rebuild) {
+            r.shapeChanged = r.changed;
+            r.coreReach = CoreReach(r.shape);
+        }
         const bool turnedOnly =
             r.shape.kind == ShapeKind::Sphere && r.object.getWorldTransform().getOrigin() == centreBefore;
         if (rebuild || refilter || (moved && !turnedOnly)) r.overlapChanged = r.changed;
@@ -297,6 +357,7 @@ struct Physics::Impl {
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
                 r.inWorld = false;
+                ++candidatesEpoch;
             }
             r.trigger = trigger;
             r.ownedByBody = owned;
@@ -308,17 +369,44 @@ struct Physics::Impl {
                 world->addCollisionObject(&r.object, kGroupCollider, mask);
                 r.object.setActivationState(ISLAND_SLEEPING);
                 r.inWorld = true;
+                NoteBoundsMoved(r, nullptr, nullptr);
             }
         } else if (r.inWorld && moved) {
+            const btBroadphaseProxy* proxy = r.object.getBroadphaseHandle();
+            const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
             world->updateSingleAabb(&r.object);
+            proxy = r.object.getBroadphaseHandle();
+            if (proxy->m_aabbMin != lo || proxy->m_aabbMax != hi) NoteBoundsMoved(r, &lo, &hi);
         }
+    }
+
+    // The collider's bounds in the broadphase changed, or it came into play: the triggers that
+    // did not move look at it at the next pass. (One leaving play renews every trigger's
+    // candidates: `candidatesEpoch`.)
+    void NoteBoundsMoved(ColliderRecord& r, const btVector3* lo, const btVector3* hi) {
+        if (r.boundsMoved) return;
+        r.boundsMoved = true;
+        r.hadBounds = lo != nullptr;
+        if (lo) {
+            r.lastMin = *lo;
+            r.lastMax = *hi;
+        }
+        boundsMovedList.push_back(&r);
+    }
+
+    // Whether a refresh would leave the collider as it is: Refresh's own first look, without the rest.
+    bool Unchanged(const ColliderRecord& r) const {
+        const std::uint64_t poseStamp = r.transform->worldPoseStamp();
+        return r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
+               r.collider->isTrigger == r.trigger && r.ownedNow == r.ownedByBody && r.collider->shape() == r.spec;
     }
 
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
         for (std::size_t i = 0; i < ordered.size(); ++i) {
-            Refresh(*ordered[i], false);
-            watched[i].stamp = ordered[i]->stamp;
+            ColliderRecord& r = *ordered[i];
+            if (!Unchanged(r)) Refresh(r, false);
+            watched[i].stamp = r.stamp;
         }
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
@@ -541,7 +629,36 @@ struct Physics::Impl {
         return kHookTriggerExit;
     }
 
-    static void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
+    // The collider's attached body (`Collider::attachedRigidbody`), remembered for a collider in play.
+    Rigidbody* AttachedBody(Collider& c) {
+        if (Rigidbody::count() == 0) return nullptr;
+        auto it = byCollider.find(&c);
+        if (it == byCollider.end()) return c.attachedRigidbody();
+        ColliderRecord& r = *it->second;
+        const Transform* t = r.transform->parent();
+        if (r.bodyKnown && r.bodyMade == Rigidbody::made()) {
+            std::size_t k = 0;
+            while (t && k < r.line.size() && t == r.line[k]) {
+                t = t->parent();
+                ++k;
+            }
+            if (!t && k == r.line.size()) {
+                if (!r.hadBody) return nullptr;
+                if (Rigidbody* body = r.body.Get()) return body;
+            }
+            t = r.transform->parent();
+        }
+        r.line.clear();
+        for (; t; t = t->parent()) r.line.push_back(t);
+        Rigidbody* body = c.attachedRigidbody();
+        r.body = body;
+        r.hadBody = body != nullptr;
+        r.bodyMade = Rigidbody::made();
+        r.bodyKnown = true;
+        return body;
+    }
+
+    void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
         // every fixed step).
         const Hook hook = HookOf(kind);
@@ -551,7 +668,7 @@ struct Physics::Impl {
                 if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
         };
         add(self.gameObject());
-        if (Rigidbody* body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
+        if (Rigidbody* body = AttachedBody(self); body && &body->gameObject() != &self.gameObject())
             add(body->gameObject());
         for (const Ref<Component>& ref : receivers) {
             Component* comp = ref.Get();
@@ -573,9 +690,9 @@ struct Physics::Impl {
 
     // Whether two colliders meet deeper than the overlap depth: primitives and meshes by our own
     // exact tests, the rest (box against box) by Bullet's contact test.
-    bool PairOverlaps(ColliderRecord& self, ColliderRecord& other) {
+    bool PairOverlaps(ColliderRecord& self, ColliderRecord& other, NearbyTriangles* nearby = nullptr) {
         OverlapAnswer answer = ShapesOverlap(self.shape, self.object.getWorldTransform(), other.shape,
-                                             other.object.getWorldTransform(), kOverlapDepth);
+                                             other.object.getWorldTransform(), kOverlapDepth, nearby);
         if (answer != OverlapAnswer::Unknown) return answer == OverlapAnswer::Yes;
         struct Found : btCollisionWorld::ContactResultCallback {
             bool hit = false;
@@ -592,6 +709,68 @@ struct Physics::Impl {
 
     // Whether the trigger pass looks at the pair from `self` (a trigger): not itself, not its own
     // object, a pair of triggers from the older one only, and layers that meet.
+    // How far any point of a shape's core lies from its frame's origin (none for a mesh: its
+    // answers never count as steady).
+    static btScalar CoreReach(const BulletShape& shape) {
+        if (!shape.shape) return BT_LARGE_FLOAT;
+        switch (shape.kind) {
+            case ShapeKind::Sphere: return 0;
+            case ShapeKind::Capsule: return shape.halfLength;
+            case ShapeKind::Box:
+                return static_cast<const btBoxShape*>(shape.shape.get())->getHalfExtentsWithoutMargin().length();
+            case ShapeKind::Mesh: break;
+        }
+        return BT_LARGE_FLOAT;
+    }
+
+    // Whether moving from pose `a` to pose `b` moves no point within `reach` of the origin by half
+    // the steady margin.
+    static bool WithinSteadyMargin(const btTransform& a, const btTransform& b, btScalar reach) {
+        btScalar along = 0, turn = 0;
+        for (int i = 0; i < 3; ++i) {
+            along = std::max(along, std::fabs(a.getOrigin()[i] - b.getOrigin()[i]));
+            for (int j = 0; j < 3; ++j) turn = std::max(turn, std::fabs(a.getBasis()[i][j] - b.getBasis()[i][j]));
+        }
+        // |d| <= sqrt(3) max|d_i|; a matrix's norm is at most 3 times its largest entry.
+        return 1.7321f * along + 3 * turn * reach < kSteadyAnswerMargin / 2;
+    }
+
+    // The pair's answer where either side moved: kept while it is steady and the pair moved as one,
+    // else tested again (and checked for steadiness when the pair seems to move as one).
+    void Retest(ColliderRecord& self, ColliderRecord& other, ColliderRecord::PairAnswer& answer) {
+        const btTransform& poseA = self.object.getWorldTransform();
+        const btTransform& poseB = other.object.getWorldTransform();
+        if (other.coreReach >= BT_LARGE_FLOAT) {
+            answer.steady = false;
+            const bool selfMesh = self.shape.kind == ShapeKind::Mesh, otherMesh = other.shape.kind == ShapeKind::Mesh;
+            if (selfMesh == otherMesh) {
+                answer.overlaps = PairOverlaps(self, other);
+                return;
+            }
+            const std::uint64_t mesh = selfMesh ? self.shapeChanged : other.shapeChanged;
+            if (!answer.nearby || answer.nearbyMesh != mesh) {
+                answer.nearby = std::make_shared<NearbyTriangles>();
+                answer.nearbyMesh = mesh;
+            }
+            answer.overlaps = PairOverlaps(self, other, answer.nearby.get());
+            return;
+        }
+        const btTransform relative = poseA.inverseTimes(poseB);
+        const bool asOne = answer.tested && answer.selfShape == self.shapeChanged &&
+                           answer.otherShape == other.shapeChanged &&
+                           WithinSteadyMargin(relative, answer.relative, other.coreReach);
+        if (asOne && answer.steady) return;
+        answer.selfShape = self.shapeChanged;
+        answer.otherShape = other.shapeChanged;
+        answer.relative = relative;
+        const OverlapAnswer found = ShapesOverlap(self.shape, poseA, other.shape, poseB, kOverlapDepth);
+        answer.overlaps = found == OverlapAnswer::Unknown ? PairOverlaps(self, other) : found == OverlapAnswer::Yes;
+        answer.steady =
+            asOne && found != OverlapAnswer::Unknown &&
+            ShapesOverlap(self.shape, poseA, other.shape, poseB, kOverlapDepth - kSteadyAnswerMargin) == found &&
+            ShapesOverlap(self.shape, poseA, other.shape, poseB, kOverlapDepth + kSteadyAnswerMargin) == found;
+    }
+
     bool TriggerMeets(const ColliderRecord& self, const btBroadphaseProxy* proxy) const {
         if (!(proxy->m_collisionFilterGroup & kGroupCollider)) return false;
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -601,54 +780,139 @@ struct Physics::Impl {
         return LayersMeet(&self.object, object);
     }
 
-    void TriggerPass() {
-        // The colliders whose bounds meet a trigger's, in the broadphase's order (what a contact
-        // test of the whole world would visit).
+    static bool BoundsMeet(const btVector3& a, const btVector3& b, const btVector3& lo, const btVector3& hi) {
+        return a.x() <= hi.x() && b.x() >= lo.x() && a.y() <= hi.y() && b.y() >= lo.y() && a.z() <= hi.z() &&
+               b.z() >= lo.z();
+    }
+    static bool BoundsMeet(const btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi) {
+        return BoundsMeet(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi);
+    }
+
+    // The colliders in play (bodies left out) whose broadphase bounds meet the trigger's, in the
+    // broadphase's order.
+    void QueryCandidates(const ColliderRecord& self, const btVector3& lo, const btVector3& hi,
+                         std::vector<ColliderRecord*>& out) {
         struct Candidates : btBroadphaseAabbCallback {
             const btBroadphaseProxy* own = nullptr;
-            std::vector<btBroadphaseProxy*>* proxies = nullptr;
+            btVector3 lo, hi;
+            std::vector<ColliderRecord*>* out = nullptr;
             bool process(const btBroadphaseProxy* proxy) override {
-                if (proxy != own) proxies->push_back(const_cast<btBroadphaseProxy*>(proxy));
+                // The broadphase's tree holds grown bounds: the proxy's own decide.
+                if (proxy != own && (proxy->m_collisionFilterGroup & kGroupCollider) && BoundsMeet(proxy, lo, hi))
+                    out->push_back(static_cast<ColliderRecord*>(
+                        static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
                 return true;
             }
-        };
+        } candidates;
+        candidates.own = self.object.getBroadphaseHandle();
+        candidates.lo = lo;
+        candidates.hi = hi;
+        candidates.out = &out;
+        out.clear();
+        world->getBroadphase()->aabbTest(lo, hi, candidates);
+    }
+
+    static bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+        return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+               hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+    }
+
+    // Brings the colliders near a trigger up to this pass: found afresh when it left its region
+    // (or after a collider left play), else the last pass's, updated by the colliders whose bounds
+    // moved since.
+    void UpdateCandidates(ColliderRecord& self) {
+        if (self.boundsFor != self.overlapChanged) {
+            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), self.boundsMin, self.boundsMax);
+            self.boundsFor = self.overlapChanged;
+        }
+        const bool kept = self.candidatesPass + 1 == triggerPasses && self.candidatesEpoch == candidatesEpoch &&
+                          movedBounds.size() <= kMovedForQuery &&
+                          Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
+        if (kept) {
+            for (const MovedBounds& m : movedBounds) {
+                const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
+                // Near at the last pass exactly when its bounds then met the region.
+                const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
+                if (meets == met || m.record == &self) continue;
+                ColliderRecord* moved = m.record;
+                if (meets) {
+                    self.pairAnswers.push_back(ColliderRecord::PairAnswer{.other = moved});
+                } else {
+                    auto at = std::find_if(self.pairAnswers.begin(), self.pairAnswers.end(),
+                                           [&](const ColliderRecord::PairAnswer& a) { return a.other == moved; });
+                    if (at != self.pairAnswers.end()) self.pairAnswers.erase(at);
+                }
+            }
+        } else {
+            const btVector3 pad(kTriggerRegionPad, kTriggerRegionPad, kTriggerRegionPad);
+            self.regionMin = self.boundsMin - pad;
+            self.regionMax = self.boundsMax + pad;
+            QueryCandidates(self, self.regionMin, self.regionMax, scratchCandidates);
+            std::vector<ColliderRecord::PairAnswer>& answers = scratchAnswers;
+            answers.clear();
+            // The last pass's answers come in nearly the same order: look from where the previous
+            // one was found.
+            const std::size_t count = self.pairAnswers.size();
+            for (ColliderRecord* other : scratchCandidates) {
+                ColliderRecord::PairAnswer answer{.other = other};
+                for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
+                    const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
+                    if (old.other != other) continue;
+                    answer = old;
+                    break;
+                }
+                answers.push_back(answer);
+            }
+            self.pairAnswers.swap(answers);
+            self.candidatesEpoch = candidatesEpoch;
+        }
+        self.candidatesPass = triggerPasses;
+#ifndef NDEBUG
+        // Debug builds hold the candidates to a fresh query's.
+        QueryCandidates(self, self.boundsMin, self.boundsMax, scratchCandidates);
+        std::vector<const ColliderRecord*> fresh(scratchCandidates.begin(), scratchCandidates.end()), held;
+        for (const ColliderRecord::PairAnswer& a : self.pairAnswers)
+            if (BoundsMeet(a.other->object.getBroadphaseHandle(), self.boundsMin, self.boundsMax))
+                held.push_back(a.other);
+        std::sort(fresh.begin(), fresh.end());
+        std::sort(held.begin(), held.end());
+        if (fresh != held) {
+            Log::Error(fmt::format("Trigger '{}' kept {} candidates where the broadphase has {}", self.collider->name(),
+                                   held.size(), fresh.size()),
+                       kPhysicsLogTag);
+            std::abort();
+        }
+#endif
+    }
+
+    void TriggerPass() {
+        ++triggerPasses;
+        // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
+        movedBounds.clear();
+        for (ColliderRecord* moved : boundsMovedList) {
+            if (!moved->inWorld) continue;
+            const btBroadphaseProxy* proxy = moved->object.getBroadphaseHandle();
+            movedBounds.push_back(
+                {proxy->m_aabbMin, proxy->m_aabbMax, moved->lastMin, moved->lastMax, moved, moved->hadBounds});
+        }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             ColliderRecord& self = *ordered[i];
             if (!self.trigger || !self.inWorld) continue;
-            Candidates candidates;
-            candidates.own = self.object.getBroadphaseHandle();
-            candidates.proxies = &scratchProxies;
-            scratchProxies.clear();
-            btVector3 aabbMin, aabbMax;
-            self.object.getCollisionShape()->getAabb(self.object.getWorldTransform(), aabbMin, aabbMax);
-            world->getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
-            std::vector<ColliderRecord::PairAnswer>& answers = scratchAnswers;
-            answers.clear();
+            UpdateCandidates(self);
             const ColliderRecord* last = nullptr;
-            for (btBroadphaseProxy* proxy : scratchProxies) {
-                if (!TriggerMeets(self, proxy)) continue;
-                auto* other = static_cast<ColliderRecord*>(
-                    static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-                // The last step's answers come in nearly the same order: look from where the
-                // previous one was found.
-                ColliderRecord::PairAnswer answer;
-                bool known = false;
-                const std::size_t count = self.pairAnswers.size();
-                for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
-                    const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
-                    if (old.other != other) continue;
-                    if (old.selfChanged == self.overlapChanged && old.otherChanged == other->overlapChanged) {
-                        answer = old;
-                        known = true;
-                    }
-                    break;
+            for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
+                ColliderRecord* other = answer.other;
+                const btBroadphaseProxy* proxy = other->object.getBroadphaseHandle();
+                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) continue;
+                if (!answer.tested || answer.selfChanged != self.overlapChanged ||
+                    answer.otherChanged != other->overlapChanged) {
+                    answer.selfChanged = self.overlapChanged;
+                    answer.otherChanged = other->overlapChanged;
+                    Retest(self, *other, answer);
+                    answer.tested = true;
                 }
-                if (!known)
-                    answer = ColliderRecord::PairAnswer{other, self.overlapChanged, other->overlapChanged,
-                                                        PairOverlaps(self, *other)};
-                answers.push_back(answer);
                 if (!answer.overlaps || other == last) continue;
                 last = other;
                 PairKey key = KeyOf(self.order, other->order);
@@ -656,8 +920,10 @@ struct Physics::Impl {
                 ColliderRecord* second = first == &self ? other : &self;
                 now.push_back({key, TriggerPair{first->collider, second->collider, false}});
             }
-            self.pairAnswers.swap(answers);
         }
+        // Moves from here on (game code in the events below) count for the next pass.
+        for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
+        boundsMovedList.clear();
         // One entry per pair, in pair order (the first finder of a pair keeps it).
         std::stable_sort(now.begin(), now.end(),
                          [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
@@ -912,8 +1178,19 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
     std::vector<KeyedTriggerPair> scratchPairs;
-    std::vector<btBroadphaseProxy*> scratchProxies;
+    std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
+    // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
+    // every trigger's candidates (a collider leaving play, the layer matrix).
+    std::vector<ColliderRecord*> boundsMovedList;
+    struct MovedBounds {
+        btVector3 lo, hi, lastLo, lastHi;
+        ColliderRecord* record;
+        bool hadBounds;
+    };
+    std::vector<MovedBounds> movedBounds;
+    std::uint64_t candidatesEpoch = 0;
+    std::uint64_t triggerPasses = 0;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t changeCounter = 0;
@@ -950,7 +1227,8 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     };
     set(layer1, layer2);
     set(layer2, layer1);
-    // Pairs already found by the broadphase are checked again.
+    // Pairs already found by the broadphase are checked again (with new proxies).
+    ++impl_->candidatesEpoch;
     for (auto& [order, record] : impl_->colliders)
         if (record->inWorld) impl_->world->refreshBroadphaseProxy(&record->object);
     for (auto& [body, record] : impl_->bodies)

@@ -67,16 +67,21 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
 
 namespace {
 std::size_t bodyCount = 0;
+std::uint64_t bodiesMade = 0;
 }  // namespace
 
 Rigidbody::Rigidbody() {
     ++bodyCount;
+    ++bodiesMade;
 }
 Rigidbody::~Rigidbody() {
     --bodyCount;
 }
 std::size_t Rigidbody::count() {
     return bodyCount;
+}
+std::uint64_t Rigidbody::made() {
+    return bodiesMade;
 }
 
 void Rigidbody::OnEnable() {

@@ -14,6 +14,7 @@
 // "isKinematic" (false), "freezeRotation" (false). FixedJoint: "connectedBody" (a reference),
 // "breakForce" (never breaks: the largest float).
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "platform/base/math.h"
@@ -36,6 +37,8 @@ public:
     ~Rigidbody() override;
     // How many bodies exist, in play or not, in every engine: with none, no collider has one.
     static std::size_t count();
+    // How many bodies were ever made, in every engine: while it stays, no collider gained one.
+    static std::uint64_t made();
 
     float mass = 1.0f;
     float drag = 0.0f;

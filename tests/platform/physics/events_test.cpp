@@ -203,6 +203,213 @@ TEST_F(PhysicsEventTest, SolidsAloneRaiseNoTriggerEventsAndLayersCanBeKeptApart)
     EXPECT_EQ(Step(), (Lines{"Crate stay Zone", "Zone stay Crate", "Other enter Zone", "Zone enter Other"}));
 }
 
+// A volume that stays put keeps what it found from step to step and learns only of the colliders
+// that moved; every way of coming, going or changing still tells.
+TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* walker = Box("Walker", {10, 0, 0}, {1, 1, 1}, false);
+    GameObject* runner = Box("Runner", {-10, 0, 0}, {1, 1, 1}, false);
+    GameObject* added = nullptr;
+    bool pullRunnerIn = false;
+    zone->GetComponent<EventLog>()->onEnter = [&](Collider& other) {
+        // Moved by an event's code: it counts from the next step.
+        if (pullRunnerIn && other.name() == "Walker") runner->transform().SetPosition({-1, 0, 0});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"nobody near", [] {}, {}},
+        {"walker steps in",
+         [&] {
+             walker->transform().SetPosition({1, 0, 0});
+         },
+         {"Zone enter Walker", "Walker enter Zone"}},
+        {"walker moves within",
+         [&] {
+             walker->transform().SetPosition({1, 1, 0});
+         },
+         {"Zone stay Walker", "Walker stay Zone"}},
+        {"one made inside",
+         [&] {
+             added = Box("Added", {0, -1, 0}, {1, 1, 1}, false);
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Added", "Added enter Zone"}},
+        {"its box shrinks to nothing",
+         [&] {
+             added->GetComponent<BoxCollider>()->SetSize({0, 0, 0});
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone exit Added", "Added exit Zone"}},
+        {"and grows back",
+         [&] {
+             added->GetComponent<BoxCollider>()->SetSize({1, 1, 1});
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Added", "Added enter Zone"}},
+        {"a layer the volume's ignores",
+         [&] {
+             added->SetLayer(5);
+             Physics::Of(engine).IgnoreLayerCollision(0, 5);
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone exit Added", "Added exit Zone"}},
+        {"the layers meet again",
+         [&] { Physics::Of(engine).IgnoreLayerCollision(0, 5, false); },
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Added", "Added enter Zone"}},
+        {"destroyed",
+         [&] { engine.scene().Destroy(added); },
+         {"Zone stay Walker", "Walker stay Zone", "Zone stay Added", "Added stay Zone", "Zone exit Added",
+          "Added exit Zone"}},
+        {"walker leaves and comes back in one step; an event pulls the runner in",
+         [&] {
+             walker->transform().SetPosition({10, 0, 0});
+             engine.Step(kStep);
+             pullRunnerIn = true;
+             walker->transform().SetPosition({1, 0, 0});
+         },
+         {"Zone exit Walker", "Walker exit Zone", "Zone enter Walker", "Walker enter Zone"}},
+        {"the runner pulled in",
+         [] {},
+         {"Zone stay Walker", "Walker stay Zone", "Zone enter Runner", "Runner enter Zone"}},
+        {"walker switched off and on",
+         [&] {
+             pullRunnerIn = false;
+             walker->SetActive(false);
+             walker->SetActive(true);
+         },
+         {"Zone exit Walker", "Walker exit Zone", "Zone enter Walker", "Walker enter Zone", "Zone stay Runner",
+          "Runner stay Zone"}},
+        {"the runner turns into a volume of its own and the walker steps onto it",
+         [&] {
+             runner->GetComponent<BoxCollider>()->SetTrigger(true);
+             walker->transform().SetPosition({-1, 0.5f, 0});
+         },
+         {"Zone stay Walker", "Walker stay Zone", "Zone stay Runner", "Runner stay Zone", "Walker enter Runner",
+          "Runner enter Walker"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
+// A collider's events reach the object of the body above it too, whichever body that is as bodies
+// come and go and the collider changes parents.
+TEST_F(PhysicsEventTest, EventsReachTheBodyAboveAsBodiesAndParentsChange) {
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true, false);
+    GameObject* top = engine.scene().CreateObject("Top");
+    top->AddComponent<EventLog>();
+    GameObject* carrier = engine.scene().CreateObject("Carrier");
+    carrier->AddComponent<EventLog>();
+    carrier->transform().SetParent(&top->transform());
+    GameObject* other = engine.scene().CreateObject("Other");
+    other->AddComponent<EventLog>();
+    GameObject* hand = Box("Hand", {1, 0, 0}, {1, 1, 1}, false);
+    hand->transform().SetParent(&carrier->transform());
+    auto body = [](GameObject* object) {
+        auto* b = object->AddComponent<Rigidbody>();
+        b->isKinematic = true;
+        b->useGravity = false;
+        return b;
+    };
+    Rigidbody* carried = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"no body", [] {}, {"Hand enter Zone"}},
+        {"a body on the carrier", [&] { carried = body(carrier); }, {"Hand stay Zone", "Carrier stay Zone"}},
+        {"moved under another object", [&] { hand->transform().SetParent(&other->transform()); }, {"Hand stay Zone"}},
+        {"and back",
+         [&] { hand->transform().SetParent(&carrier->transform()); },
+         {"Hand stay Zone", "Carrier stay Zone"}},
+        {"one on its own object is nearer", [&] { body(hand); }, {"Hand stay Zone"}},
+        {"that one goes",
+         [&] { engine.scene().DestroyImmediate(hand->GetComponent<Rigidbody>()); },
+         {"Hand stay Zone", "Carrier stay Zone"}},
+        {"a body on the top as well", [&] { body(top); }, {"Hand stay Zone", "Carrier stay Zone"}},
+        {"the carrier's goes", [&] { engine.scene().DestroyImmediate(carried); }, {"Hand stay Zone", "Top stay Zone"}},
+        {"the carrier leaves the top", [&] { carrier->transform().SetParent(nullptr); }, {"Hand stay Zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
+// A body volume and a head collider of its own child walk and turn as one: the pair keeps its
+// answer, and still hears at once when the head moves on the body, grows or shrinks.
+TEST_F(PhysicsEventTest, AVolumeAndAChildMovingAsOneStillHearOfEveryChangeBetweenThem) {
+    GameObject* body = Box("Body", {0, 0, 0}, {1, 2, 1}, true);
+    GameObject* head = engine.scene().CreateObject("Head");
+    head->transform().SetParent(&body->transform());
+    head->transform().SetLocalPosition({0, 1.1f, 0});
+    auto* sphere = head->AddComponent<SphereCollider>();
+    sphere->radius = 0.3f;
+    head->AddComponent<EventLog>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the head sits in the top of the body", [] {}, {"Body enter Head", "Head enter Body"}},
+        {"walking",
+         [&] {
+             body->transform().Translate({0.1f, 0, 0.05f}, true);
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"turning",
+         [&] {
+             body->transform().Rotate({0, 17, 0});
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"walking on",
+         [&] {
+             body->transform().Translate({3, 0.2f, -1}, true);
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"the head lifts clear while the body walks",
+         [&] {
+             head->transform().SetLocalPosition({0, 1.35f, 0});
+             body->transform().Translate({0.1f, 0, 0}, true);
+         },
+         {"Body exit Head", "Head exit Body"}},
+        {"clear while walking",
+         [&] {
+             body->transform().Translate({0.1f, 0, 0}, true);
+         },
+         {}},
+        {"the head grows into the body", [&] { sphere->SetRadius(0.5f); }, {"Body enter Head", "Head enter Body"}},
+        {"walking again",
+         [&] {
+             body->transform().Translate({-2, 0, 0}, true);
+         },
+         {"Body stay Head", "Head stay Body"}},
+        {"the head shrinks to touch no more", [&] { sphere->SetRadius(0.34f); }, {"Body exit Head", "Head exit Body"}},
+        {"turning on its side",
+         [&] {
+             body->transform().Rotate({0, 0, 90});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
 TEST_F(PhysicsEventTest, ACallbackMayDestroyOrDeactivateEitherSide) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
     GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1}, false);

@@ -142,6 +142,43 @@ TEST(TriggerOverlapTest, AnswersAsBulletsContactTestDoes) {
     }
 }
 
+// A primitive walking over the mesh in small steps, now and then jumping away, answers the same
+// with its nearby triangles kept from test to test as with the mesh's tree asked each time.
+TEST(TriggerOverlapTest, KeptNearbyTrianglesAnswerAsTheMeshTreeDoes) {
+    Random random;
+    Ground ground(random);
+    ShapeSpec groundSpec;
+    groundSpec.kind = ShapeKind::Mesh;
+    groundSpec.vertices = &ground.vertices;
+    groundSpec.triangles = &ground.triangles;
+    const BulletShape mesh = MakeBulletShape(groundSpec, {1, 1, 1});
+    const btTransform meshPose(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, 0.1f, -0.2f));
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        NearbyTriangles nearby;
+        int overlapping = 0;
+        const int steps = 3000;
+        btTransform pose = RandomPose(random, 3.0f);
+        BulletShape walker = MakeBulletShape(RandomPrimitive(random, kind), {1, 1, 1});
+        for (int i = 0; i < steps; ++i) {
+            if (random.Next() < 0.02f) {
+                pose = RandomPose(random, 3.0f);
+                walker = MakeBulletShape(RandomPrimitive(random, kind), {1, 1, 1});
+            } else {
+                btVector3 step(random.Range(-0.15f, 0.15f), random.Range(-0.1f, 0.1f), random.Range(-0.15f, 0.15f));
+                pose.setOrigin(pose.getOrigin() + step);
+            }
+            const OverlapAnswer tree = ShapesOverlap(walker, pose, mesh, meshPose, kDepth);
+            ASSERT_NE(tree, OverlapAnswer::Unknown);
+            EXPECT_EQ(ShapesOverlap(walker, pose, mesh, meshPose, kDepth, &nearby), tree) << "step " << i;
+            EXPECT_EQ(ShapesOverlap(mesh, meshPose, walker, pose, kDepth, &nearby), tree) << "step " << i;
+            overlapping += tree == OverlapAnswer::Yes;
+        }
+        EXPECT_GT(overlapping, steps / 10);
+        EXPECT_LT(overlapping, steps - steps / 10);
+    }
+}
+
 TEST(TriggerOverlapTest, LeavesMeshPairsAndEmptyShapesToBullet) {
     auto shape = [](ShapeKind kind, const Vector3& size) {
         ShapeSpec spec;
