@@ -13,6 +13,7 @@
 #include "platform/core/engine_local.h"
 #include "platform/core/engine_service.h"
 #include "platform/core/registry.h"
+#include "support/seeded_random.h"
 
 namespace grell {
 namespace {
@@ -156,11 +157,8 @@ TEST_F(ComponentLookupTest, LookUpsByClassFollowAddsAndDestroys) {
     for (int i = 0; i < 5; ++i)
         objects.push_back(
             scene.CreateObject("O" + std::to_string(i), &objects[static_cast<std::size_t>(i / 2)]->transform()));
-    std::uint32_t seed = 777;
-    auto next = [&seed](std::size_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::size_t>((seed >> 8) % n);
-    };
+    testing::SeededRandom random(777);
+    auto next = [&random](std::size_t n) { return random.Below(n); };
     auto byNameInParent = [](GameObject* o, const char* name) -> Component* {
         for (Transform* t = &o->transform(); t; t = t->parent())
             if (Component* c = t->gameObject().GetComponent(name)) return c;

@@ -12,6 +12,7 @@
 #include "platform/core/registry.h"
 #include "support/recorder.h"
 #include "support/scene_data.h"
+#include "support/seeded_random.h"
 
 namespace grell {
 namespace {
@@ -374,11 +375,8 @@ TEST_F(SceneTest, WorldPoseStampIsTheLatestChangeAlongTheLineOfAncestors) {
         return stamp;
     };
     std::vector<GameObject*> objects;
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::size_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::size_t>((seed >> 8) % n);
-    };
+    testing::SeededRandom random(12345);
+    auto next = [&random](std::size_t n) { return random.Below(n); };
     auto any = [&]() -> Transform& { return objects[next(objects.size())]->transform(); };
     for (int i = 0; i < 8; ++i) objects.push_back(scene.CreateObject("O" + std::to_string(i)));
     int checked = 0;

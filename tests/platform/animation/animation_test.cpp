@@ -13,6 +13,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
+#include "support/seeded_random.h"
 
 namespace grell {
 namespace {
@@ -327,11 +328,8 @@ TEST(AnimatorControllerTest, ALayerThatLooksOnlyAfterAChangePlaysWhatAFullLookPl
     Animator* full = engine.scene().CreateObject("Full")->AddComponent<Animator>();
     quick->SetController(parsed);
     full->SetController(unindexed);
-    std::uint32_t seed = 99;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    testing::SeededRandom random(99);
+    auto next = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random.Below(n)); };
     int changes = 0;
     int last = 0;
     for (int step = 0; step < 3000; ++step) {

@@ -18,6 +18,7 @@
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation.h"
+#include "support/seeded_random.h"
 
 namespace grell {
 namespace {
@@ -278,11 +279,8 @@ TEST_F(NavigationTest, RepeatedQueriesOnTheBakedMapAnswerAsAFreshSearch) {
     ASSERT_NE(mesh, nullptr);
     navigation.SetNavMesh(mesh);
     FreshQuery fresh(*mesh);
-    std::uint32_t seed = 2024;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    testing::SeededRandom random(2024);
+    auto next = [&random] { return random.Next(); };
     const Vector3 low = mesh->boundsMin(), high = mesh->boundsMax();
     auto somewhere = [&] {
         for (;;) {
@@ -356,11 +354,8 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
             }
         }
     }
-    std::uint32_t seed = 99;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    testing::SeededRandom random(99);
+    auto next = [&random] { return random.Next(); };
     const Vector3 low = mesh->boundsMin(), high = mesh->boundsMax();
     const float tileWidth = detour.getParams()->tileWidth;
     const float* origin = detour.getParams()->orig;
@@ -608,11 +603,8 @@ TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
 // rotations about the up axis, tilted ones, upside down and straight up or down), to a rotation
 // about the up axis that is the Euler rotation to the bit.
 TEST(AgentHeadingTest, TheHeadingIsTheEulerYAngleAndTheTurnTheEulerRotation) {
-    std::uint32_t seed = 5;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    testing::SeededRandom random(5);
+    auto next = [&random] { return random.Next(); };
     std::vector<Quaternion> rotations;
     for (float y : {0.0f, 90.0f, 180.0f, 270.0f, 359.99f, -0.001f, 45.0f})
         for (float x : {0.0f, 30.0f, 90.0f, -90.0f, 180.0f}) rotations.push_back(Quat::Euler(x, y, 0));

@@ -9,6 +9,7 @@
 
 #include "platform/physics/bullet_shapes.h"
 #include "platform/physics/overlap_tests.h"
+#include "support/seeded_random.h"
 
 namespace grell {
 namespace {
@@ -18,13 +19,9 @@ constexpr btScalar kDepth = 1.0e-4f;
 // iterative answer and an exact one may round either way.
 constexpr btScalar kBorder = 2.0e-3f;
 
-struct Random {
-    std::uint32_t state = 12345;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+// The cases' generator, seeded as the walks below need.
+struct Random : testing::SeededRandom {
+    Random() : SeededRandom(12345) {}
 };
 
 // A ground of 8 x 8 cells with bumps and a few upright walls.

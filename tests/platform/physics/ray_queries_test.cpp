@@ -13,17 +13,14 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/ray_queries.h"
+#include "support/seeded_random.h"
 
 namespace grell {
 namespace {
 
-struct Random {
-    std::uint32_t state = 4242;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+// The cases' generator, seeded as the walks below need.
+struct Random : testing::SeededRandom {
+    Random() : SeededRandom(4242) {}
 };
 
 // Rolling ground of 24 x 24 cells two units wide, with upright and leaning walls on it.
