@@ -112,6 +112,14 @@ std::vector<EndRow> OrderEndRows(std::vector<EndRow> rows) {
     return rows;
 }
 
+std::vector<EndRow> SettledEndRows(std::vector<EndRow> now, const std::vector<EndRow>& before) {
+    for (const EndRow& row : before) {
+        const bool stays = std::any_of(now.begin(), now.end(), [&](const EndRow& r) { return r.name == row.name; });
+        if (!stays) now.push_back(row);
+    }
+    return OrderEndRows(std::move(now));
+}
+
 std::string EndTable(const std::vector<EndRow>& rows, bool showTeams) {
     std::size_t width = 4;
     for (const EndRow& row : rows) width = std::max(width, Width(Printable(row.name)));
@@ -337,7 +345,7 @@ bool MatchSession::Step() {
         case Stage::Searching: Search(); break;
         case Stage::Playing: Play(); break;
         case Stage::Settling:
-            if (engine_.activeSceneIndex() == table_) Snapshot();
+            if (engine_.activeSceneIndex() == table_) Snapshot(true);
             if (engine_.activeSceneIndex() != table_ ||
                 engine_.clock().time() - stageStart_ >= options_.settleSeconds) {
                 end_.ended = true;
@@ -595,12 +603,13 @@ void MatchSession::ConfirmListing() {
     }
 }
 
-void MatchSession::Snapshot() {
+void MatchSession::Snapshot(bool settling) {
     GameManager* gm = manager();
     if (!gm) return;
     std::vector<EndRow> rows;
     for (const PlayerDataClass& record : gm->ScoreRows()) rows.push_back(EndRowOf(record, gm->IsLocalRecord(record)));
-    if (!rows.empty() || lastRows_.empty()) lastRows_ = OrderEndRows(std::move(rows));
+    if (rows.empty() && !lastRows_.empty()) return;
+    lastRows_ = settling ? SettledEndRows(std::move(rows), lastRows_) : OrderEndRows(std::move(rows));
 }
 
 void MatchSession::Finish(std::string problem) {

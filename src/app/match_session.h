@@ -56,6 +56,10 @@ EndRow EndRowOf(const PlayerDataClass& record, bool local);
 // Best first, as the score panel lists them: the higher average score ((kills - deaths) / 2),
 // then more kills; names settle the last ties, so every machine lists the same order.
 std::vector<EndRow> OrderEndRows(std::vector<EndRow> rows);
+// The rows read while the match's end settles: the roster's rows as they stand now, and the rows
+// of those who were there when the match ended and have quit since (a joiner that settled sooner
+// and left), as they were last read. In the order of OrderEndRows.
+std::vector<EndRow> SettledEndRows(std::vector<EndRow> now, const std::vector<EndRow>& before);
 // A header line and one line per row: name, kills, deaths, assists, team. Control characters of
 // a name (a peer chooses it) are shown as '?'. Without `showTeams` (a plain deathmatch, where
 // nobody plays for a team) the team column shows "-" on every row.
@@ -157,7 +161,8 @@ private:
     void ManageBots();
     void PickTeamAndJoin();
     void ConfirmListing();
-    void Snapshot();
+    // Reads the rows; while the end settles (`settling`), those who quit since keep theirs.
+    void Snapshot(bool settling = false);
     void Finish(std::string problem);
     ServerControl* serverControl();
     std::string Name() const;

@@ -74,6 +74,16 @@ TEST(EndRowsTest, BestFirstByAverageThenKillsThenName) {
     EXPECT_EQ(OrderEndRows(reversed), OrderEndRows(rows)) << "the order does not depend on the roster's";
 }
 
+TEST(EndRowsTest, WhileTheEndSettlesThoseWhoQuitKeepTheirRowsAndTheOthersAreReadAfresh) {
+    // Bo settled sooner and quit; Cy's last kill arrived while the end settled.
+    const std::vector<EndRow> before = {Row("Ana", 3, 1), Row("Bo", 2, 2), Row("Cy", 1, 1)};
+    const std::vector<EndRow> now = {Row("Cy", 2, 1), Row("Ana", 3, 1)};
+    const std::vector<EndRow> settled = SettledEndRows(now, before);
+    EXPECT_EQ(settled, (std::vector<EndRow>{Row("Ana", 3, 1), Row("Cy", 2, 1), Row("Bo", 2, 2)}));
+    EXPECT_EQ(SettledEndRows(now, {}), OrderEndRows(now)) << "nobody quit";
+    EXPECT_EQ(SettledEndRows({}, before), OrderEndRows(before)) << "the roster went with the scene";
+}
+
 TEST(EndRowsTest, TheTableShowsEveryColumnAndNoControlCharacters) {
     EndRow bot = Row("Ratko", 3, 1, 2);
     bot.assists = 2;
