@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/constants.h"
 #include "match/game_manager.h"
@@ -21,6 +22,38 @@ namespace grell::testing {
 
 inline std::string Hud(std::string_view path) {
     return std::string(MatchNames::kHudCanvas) + "/" + std::string(path);
+}
+
+// The object placed at a point of the scene.
+inline Json At(Json object, float x, float y, float z) {
+    object["position"] = Json::array({x, y, z});
+    return object;
+}
+
+// A named point of a scene.
+struct ScenePoint {
+    std::string name;
+    float x = 0, y = 0, z = 0;
+};
+
+// A match scene to walk in: the committed HUD, a 200 x 200 floor, the red spawn points, secret places
+// (tagged "SecretPlace", named "Secret0", "Secret1", ...) and the match manager.
+inline Json FloorMatchScene(const std::vector<ScenePoint>& redSpawns, const std::vector<ScenePoint>& secretPlaces) {
+    Json floor = At(Obj("Floor", Json::array({Comp("BoxCollider", {{"size", {200, 1, 200}}})})), 0, -0.5f, 0);
+    Json spawns = Json::array();
+    for (const ScenePoint& p : redSpawns) spawns.push_back(At(Obj(p.name), p.x, p.y, p.z));
+    Json objects =
+        Json::array({Json{{"template", std::string(kHudCanvasTemplate)}}, floor,
+                     Obj("SpawnPos", Json::array(), Json::array({Obj("red", Json::array(), spawns), Obj("blue")}))});
+    for (const ScenePoint& p : secretPlaces) {
+        Json place = At(Obj(p.name), p.x, p.y, p.z);
+        place["tag"] = "SecretPlace";
+        objects.push_back(place);
+    }
+    Json manager = Obj("Manager", Json::array({Comp("GameManager")}));
+    manager["tag"] = "manager";
+    objects.push_back(manager);
+    return Json{{"name", "Match"}, {"objects", objects}};
 }
 
 class HudTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "data/helpers.h"
 #include "match/game_manager.h"
 #include "match/hud_canvas.h"
+#include "match/hud_fixture.h"
 #include "match/match_names.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -29,26 +30,10 @@ namespace {
 using testing::Comp;
 using testing::Obj;
 
-Json At(Json object, float x, float y, float z) {
-    object["position"] = Json::array({x, y, z});
-    return object;
-}
-
 // The committed HUD, a floor, red spawn points near (0, 0) and far at (40, 0), three secret places.
 Json MatchScene() {
-    Json floor = At(Obj("Floor", Json::array({Comp("BoxCollider", {{"size", {200, 1, 200}}})})), 0, -0.5f, 0);
-    Json red = Obj("red", Json::array(), Json::array({At(Obj("Near"), 0, 2, 0), At(Obj("Far"), 40, 2, 0)}));
-    Json objects = Json::array({Json{{"template", std::string(kHudCanvasTemplate)}}, floor,
-                                Obj("SpawnPos", Json::array(), Json::array({red, Obj("blue")}))});
-    for (int i = 0; i < 3; ++i) {
-        Json place = At(Obj("Secret" + std::to_string(i)), 10.0f * static_cast<float>(i), 1, 5);
-        place["tag"] = "SecretPlace";
-        objects.push_back(place);
-    }
-    Json manager = Obj("Manager", Json::array({Comp("GameManager")}));
-    manager["tag"] = "manager";
-    objects.push_back(manager);
-    return Json{{"name", "Match"}, {"objects", objects}};
+    return testing::FloorMatchScene({{"Near", 0, 2, 0}, {"Far", 40, 2, 0}},
+                                    {{"Secret0", 0, 1, 5}, {"Secret1", 10, 1, 5}, {"Secret2", 20, 1, 5}});
 }
 
 class LocalDeathTest : public ::testing::Test {

@@ -85,26 +85,8 @@ TEST_F(PickUpPoolsTest, EveryPoolIsMadeFromItsKindsTemplate) {
     }
 }
 
-Json At(Json object, float x, float y, float z) {
-    object["position"] = Json::array({x, y, z});
-    return object;
-}
-
-// The committed HUD, a floor, a red spawn point and two secret places (Subway has two spots).
 Json SecretScene() {
-    Json floor = At(Obj("Floor", Json::array({Comp("BoxCollider", {{"size", {200, 1, 200}}})})), 0, -0.5f, 0);
-    Json red = Obj("red", Json::array(), Json::array({At(Obj("Near"), 0, 2, 0)}));
-    Json objects = Json::array({Json{{"template", std::string(kHudCanvasTemplate)}}, floor,
-                                Obj("SpawnPos", Json::array(), Json::array({red, Obj("blue")}))});
-    for (int i = 0; i < 2; ++i) {
-        Json place = At(Obj("Secret" + std::to_string(i)), 20.0f + 20.0f * static_cast<float>(i), 1, 20);
-        place["tag"] = "SecretPlace";
-        objects.push_back(place);
-    }
-    Json manager = Obj("Manager", Json::array({Comp("GameManager")}));
-    manager["tag"] = "manager";
-    objects.push_back(manager);
-    return Json{{"name", "Match"}, {"objects", objects}};
+    return testing::FloorMatchScene({{"Near", 0, 2, 0}}, {{"Secret0", 20, 1, 20}, {"Secret1", 40, 1, 20}});
 }
 
 class SecretSpotsTest : public ::testing::Test {
