@@ -27,9 +27,6 @@
 namespace grell {
 namespace {
 
-using testing::Comp;
-using testing::Obj;
-
 // The committed HUD, a floor, red spawn points near (0, 0) and far at (40, 0), three secret places.
 Json MatchScene() {
     return testing::FloorMatchScene({{"Near", 0, 2, 0}, {"Far", 40, 2, 0}},

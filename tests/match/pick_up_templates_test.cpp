@@ -30,8 +30,6 @@
 namespace grell {
 namespace {
 
-using testing::Comp;
-using testing::Obj;
 using testing::ReadFile;
 
 const std::filesystem::path kResources = std::filesystem::path(GRELL_CONTENT_DIR) / "resources";
