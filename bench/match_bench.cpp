@@ -7,7 +7,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/match_session.h"
 #include "data/constants.h"
@@ -84,7 +86,16 @@ void BM_DeathmatchWithTenBots(benchmark::State& state) {
         Helpers::SetDataCont(nullptr);
     }
 }
-BENCHMARK(BM_DeathmatchWithTenBots)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// This machine's speed swings from run to run, so the match is played five times: the median is
+// the figure, with the fastest and the slowest run beside it.
+BENCHMARK(BM_DeathmatchWithTenBots)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grell
