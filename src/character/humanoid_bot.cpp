@@ -480,12 +480,16 @@ bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) c
     const Vector3 own = transform().position();
     const Vector3 from = eye.transform().position();
     const Vector3 forward = eye.transform().forward();
+    // The question's ray reaches kInFrontSight: a character whose colliders all lie beyond it cannot
+    // be the answer.
+    const float reach = MatchNames::kInFrontSight + N::kCharacterReach;
     for (const auto& [key, ref] : gm.allPlayers) {
         const GameObject* other = ref.Get();
         if (!other || other == &self) continue;
         const Vector3 at = other->transform().position();
         // The question's own angle test (as it refuses), then the nearness that taking the answer needs.
-        if (!(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle) && Vec3::Distance(at, own) < distancePlayer)
+        if (!(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle) &&
+            Vec3::Distance(at, own) < distancePlayer && Vec3::Distance(at, from) <= reach)
             return true;
     }
     return false;

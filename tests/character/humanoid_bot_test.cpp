@@ -377,22 +377,28 @@ TEST_F(HumanoidBotTest, SniperPicksAVisibleTargetAndStopsWithTheMatch) {
 
 // Every pause of the in-front check, a character within the bot's in-front angle whose head it can
 // see becomes the target when it is nearer than the target (here hidden behind a narrow wall); one
-// behind the bot, beyond the angle, or farther off leaves the target as it was.
+// behind the bot, beyond the angle, farther off, or beyond the check's sight of 50 leaves the target
+// as it was.
 TEST_F(HumanoidBotTest, ANearerCharacterInFrontBecomesTheTarget) {
     struct Case {
         const char* what;
         Vector3 other;
         bool taken;
+        float targetAt = 30;  // straight ahead
     };
     const Case cases[] = {
-        {"in front, nearer", {0, 0, 10}, true},   {"in front, a little aside, nearer", {6, 0, 12}, true},
-        {"behind, nearer", {0, 0, -10}, false},   {"aside beyond the angle, nearer", {12, 0, 6}, false},
+        {"in front, nearer", {0, 0, 10}, true},
+        {"in front, a little aside, nearer", {6, 0, 12}, true},
+        {"behind, nearer", {0, 0, -10}, false},
+        {"aside beyond the angle, nearer", {12, 0, 6}, false},
         {"in front, farther", {8, 0, 40}, false},
+        {"in front, nearer, within the sight", {4, 0, 45}, true, 90},
+        {"in front, nearer, beyond the sight", {4, 0, 58}, false, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Character bot = Make("Bot", "AnimationController", {0, 0, 0}, 3);
-        Character target = Make("Target", "AnimationController", {0, 0, 30}, 3, 2, false);
+        Character target = Make("Target", "AnimationController", {0, 0, c.targetAt}, 3, 2, false);
         Character other = Make("Other", "AnimationController", c.other, 3, 2, false);
         GameObject* wall = Wall({0, 3, 25}, {2, 6, 0.5f});
         bot.controller->player = &target.object->transform();
