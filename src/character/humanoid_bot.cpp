@@ -487,9 +487,10 @@ bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) c
         const GameObject* other = ref.Get();
         if (!other || other == &self) continue;
         const Vector3 at = other->transform().position();
-        // The question's own angle test (as it refuses), then the nearness that taking the answer needs.
-        if (!(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle) &&
-            Vec3::Distance(at, own) < distancePlayer && Vec3::Distance(at, from) <= reach)
+        // Within the ray's reach, as near as taking the answer needs, and within the question's own
+        // angle (as it refuses); the angle, the dearest test, last.
+        if (Vec3::Distance(at, from) <= reach && Vec3::Distance(at, own) < distancePlayer &&
+            !(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle))
             return true;
     }
     return false;
