@@ -4,6 +4,7 @@
 // distance, fires aimed shots, and a sniper picks visible targets from its post. A bodyguard
 // follows its player. Other machines only animate their copies (the movement step).
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -449,10 +450,12 @@ void HumanoidController::LookAt() {
     if (!target) return;
     const Vector3 direction = target->position() - transform().position();
     if (Vec3::SqrMagnitude(direction) == 0) return;
-    const Quaternion q = Quat::LookRotation(direction, Vec3::Up);
-    // The body yaws only: the rotation's y and w parts.
-    const Quaternion yaw = Quat::Normalize(Quaternion(q.w, 0, q.y, 0));
-    transform().SetRotation(Quat::Slerp(transform().rotation(), yaw, engine().clock().deltaTime() * damping));
+    if (!lookYaw_.known || std::memcmp(&lookYaw_.direction, &direction, sizeof(Vector3)) != 0) {
+        const Quaternion q = Quat::LookRotation(direction, Vec3::Up);
+        // The body yaws only: the rotation's y and w parts.
+        lookYaw_ = {true, direction, Quat::Normalize(Quaternion(q.w, 0, q.y, 0))};
+    }
+    transform().SetRotation(Quat::Slerp(transform().rotation(), lookYaw_.yaw, engine().clock().deltaTime() * damping));
 }
 
 void HumanoidController::Chase() {
