@@ -412,6 +412,26 @@ TEST_F(HumanoidBotTest, ANearerCharacterInFrontBecomesTheTarget) {
     }
 }
 
+// A chasing bot turns about its upright axis only, toward its target, and faces it; when the target
+// moves, it turns to face it where it now stands.
+TEST_F(HumanoidBotTest, AChasingBotTurnsToFaceItsTarget) {
+    Character bot = Make("Bot", "AnimationController", {0, 0, 0}, 3);
+    Character target = Make("Target", "AnimationController", {10, 0, 0}, 3, 2, false);
+    Wall({5, 3, 0});  // out of sight: it keeps chasing
+    Wall({0, 3, -5}, {6, 6, 0.5f});
+    bot.controller->player = &target.object->transform();
+    for (const Vector3 at : {Vector3{10, 0, 0}, Vector3{0, 0, -10}}) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.z));
+        target.object->transform().SetPosition(at);
+        Step(150);
+        ASSERT_EQ(bot.controller->state, HumanoidState::Chase);
+        const Quaternion turned = bot.object->transform().rotation();
+        EXPECT_EQ(turned.x, 0.0f);
+        EXPECT_EQ(turned.z, 0.0f);
+        EXPECT_LT(Vec3::Angle(bot.object->transform().forward(), at), 1.0f);
+    }
+}
+
 // Targets: an arrival is taken only when fair (never oneself, never a team-mate in a team game);
 // a target that turns out to be a mate is dropped; a bot without a target looks again every 2 s.
 TEST_F(HumanoidBotTest, TargetRules) {
