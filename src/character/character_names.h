@@ -269,6 +269,9 @@ inline constexpr float kFollowPointMoved = 0.25f;
 inline constexpr float kIdleRetargetPeriod = 2.0f;    // a bot without a target looks again
 inline constexpr float kBodyPointHeight = 1.0f;       // sight and shot rays run between body centres
 inline constexpr float kSightRayBeyondTarget = 2.0f;  // a sight ray ends this far past the target's centre
+// Every collider of a character (its body, head and controller, the gun in its hand) lies within
+// this distance of its position: a character farther than this beyond a ray's reach cannot be hit.
+inline constexpr float kCharacterReach = 5.0f;
 
 // The weapon choices: a draw in [0, 100) above this takes the melee weapon, respectively the
 // bot's own weapon (else the pistol).

@@ -4,6 +4,7 @@
 // distance, fires aimed shots, and a sniper picks visible targets from its post. A bodyguard
 // follows its player. Other machines only animate their copies (the movement step).
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -449,10 +450,12 @@ void HumanoidController::LookAt() {
     if (!target) return;
     const Vector3 direction = target->position() - transform().position();
     if (Vec3::SqrMagnitude(direction) == 0) return;
-    const Quaternion q = Quat::LookRotation(direction, Vec3::Up);
-    // The body yaws only: the rotation's y and w parts.
-    const Quaternion yaw = Quat::Normalize(Quaternion(q.w, 0, q.y, 0));
-    transform().SetRotation(Quat::Slerp(transform().rotation(), yaw, engine().clock().deltaTime() * damping));
+    if (!lookYaw_.known || std::memcmp(&lookYaw_.direction, &direction, sizeof(Vector3)) != 0) {
+        const Quaternion q = Quat::LookRotation(direction, Vec3::Up);
+        // The body yaws only: the rotation's y and w parts.
+        lookYaw_ = {true, direction, Quat::Normalize(Quaternion(q.w, 0, q.y, 0))};
+    }
+    transform().SetRotation(Quat::Slerp(transform().rotation(), lookYaw_.yaw, engine().clock().deltaTime() * damping));
 }
 
 void HumanoidController::Chase() {
@@ -480,12 +483,17 @@ bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) c
     const Vector3 own = transform().position();
     const Vector3 from = eye.transform().position();
     const Vector3 forward = eye.transform().forward();
+    // The question's ray reaches kInFrontSight: a character whose colliders all lie beyond it cannot
+    // be the answer.
+    const float reach = MatchNames::kInFrontSight + N::kCharacterReach;
     for (const auto& [key, ref] : gm.allPlayers) {
         const GameObject* other = ref.Get();
         if (!other || other == &self) continue;
         const Vector3 at = other->transform().position();
-        // The question's own angle test (as it refuses), then the nearness that taking the answer needs.
-        if (!(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle) && Vec3::Distance(at, own) < distancePlayer)
+        // Within the ray's reach, as near as taking the answer needs, and within the question's own
+        // angle (as it refuses); the angle, the dearest test, last.
+        if (Vec3::Distance(at, from) <= reach && Vec3::Distance(at, own) < distancePlayer &&
+            !(Vec3::Angle(at - from, forward) >= MatchNames::kInFrontAngle))
             return true;
     }
     return false;

@@ -444,6 +444,14 @@ public:
     };
     const MovementParams& MovementParamsOf(const Animator& a);
     MovementParams movementParams_;
+    // The yaw a turn (`LookAt`) last aimed at and the direction it came from: the same direction,
+    // bit for bit, gives the same yaw, so it is not worked out again.
+    struct LookYaw {
+        bool known = false;
+        Vector3 direction{0, 0, 0};
+        Quaternion yaw{1, 0, 0, 0};
+    };
+    LookYaw lookYaw_;
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "character/character_names.h"
+#include "character/collider_reach.h"
 #include "character/humanoid_controller.h"
 #include "combat/char_connector.h"
 #include "combat/health_and_damage.h"
@@ -119,6 +121,9 @@ void PlayMatch(bool deathmatch, int scene = 1) {
         deaths += runs[c].deaths;
     }
     EXPECT_GE(deaths, 1) << "at least one kill in a minute";
+    // Guns in hand included, a character's colliders stay within its reach.
+    for (HumanoidController* c : bots)
+        EXPECT_LT(testing::CollidersReach(c->gameObject()), CharacterNames::kCharacterReach) << c->gameObject().name();
     Network::Of(engine).Disconnect();
     Helpers::SetDataCont(nullptr);
     GunDefinition::Reset();

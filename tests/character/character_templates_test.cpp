@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "character/character_names.h"
 #include "character/character_templates.h"
+#include "character/collider_reach.h"
 #include "data/builtin_catalogue.h"
 #include "data/character.h"
 #include "data/content_generator.h"
@@ -113,6 +115,18 @@ TEST_F(CharacterTemplateTest, EveryCharacterAndCreatureHasItsNamedParts) {
                 EXPECT_NE(animator->runtimeController(), nullptr);
             }
         }
+    }
+}
+
+// The bots' in-front check leaves out characters farther than its ray's reach by this much: no
+// character's colliders reach farther from its position.
+TEST_F(CharacterTemplateTest, EveryCharacterKeepsItsCollidersWithinItsReach) {
+    for (const CharacterPtr& c : characters.allCharacters) {
+        SCOPED_TRACE(c->prefabPath);
+        GameObject* root = Make(c->prefabPath);
+        ASSERT_NE(root, nullptr);
+        EXPECT_GT(testing::CollidersReach(*root), 1.0f) << "the body and head count";
+        EXPECT_LT(testing::CollidersReach(*root), CharacterNames::kCharacterReach);
     }
 }
 

@@ -377,22 +377,28 @@ TEST_F(HumanoidBotTest, SniperPicksAVisibleTargetAndStopsWithTheMatch) {
 
 // Every pause of the in-front check, a character within the bot's in-front angle whose head it can
 // see becomes the target when it is nearer than the target (here hidden behind a narrow wall); one
-// behind the bot, beyond the angle, or farther off leaves the target as it was.
+// behind the bot, beyond the angle, farther off, or beyond the check's sight of 50 leaves the target
+// as it was.
 TEST_F(HumanoidBotTest, ANearerCharacterInFrontBecomesTheTarget) {
     struct Case {
         const char* what;
         Vector3 other;
         bool taken;
+        float targetAt = 30;  // straight ahead
     };
     const Case cases[] = {
-        {"in front, nearer", {0, 0, 10}, true},   {"in front, a little aside, nearer", {6, 0, 12}, true},
-        {"behind, nearer", {0, 0, -10}, false},   {"aside beyond the angle, nearer", {12, 0, 6}, false},
+        {"in front, nearer", {0, 0, 10}, true},
+        {"in front, a little aside, nearer", {6, 0, 12}, true},
+        {"behind, nearer", {0, 0, -10}, false},
+        {"aside beyond the angle, nearer", {12, 0, 6}, false},
         {"in front, farther", {8, 0, 40}, false},
+        {"in front, nearer, within the sight", {4, 0, 45}, true, 90},
+        {"in front, nearer, beyond the sight", {4, 0, 58}, false, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Character bot = Make("Bot", "AnimationController", {0, 0, 0}, 3);
-        Character target = Make("Target", "AnimationController", {0, 0, 30}, 3, 2, false);
+        Character target = Make("Target", "AnimationController", {0, 0, c.targetAt}, 3, 2, false);
         Character other = Make("Other", "AnimationController", c.other, 3, 2, false);
         GameObject* wall = Wall({0, 3, 25}, {2, 6, 0.5f});
         bot.controller->player = &target.object->transform();
@@ -403,6 +409,26 @@ TEST_F(HumanoidBotTest, ANearerCharacterInFrontBecomesTheTarget) {
         gm->allRedPlayers.clear();
         gm->allBluePlayers.clear();
         Step();
+    }
+}
+
+// A chasing bot turns about its upright axis only, toward its target, and faces it; when the target
+// moves, it turns to face it where it now stands.
+TEST_F(HumanoidBotTest, AChasingBotTurnsToFaceItsTarget) {
+    Character bot = Make("Bot", "AnimationController", {0, 0, 0}, 3);
+    Character target = Make("Target", "AnimationController", {10, 0, 0}, 3, 2, false);
+    Wall({5, 3, 0});  // out of sight: it keeps chasing
+    Wall({0, 3, -5}, {6, 6, 0.5f});
+    bot.controller->player = &target.object->transform();
+    for (const Vector3 at : {Vector3{10, 0, 0}, Vector3{0, 0, -10}}) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.z));
+        target.object->transform().SetPosition(at);
+        Step(150);
+        ASSERT_EQ(bot.controller->state, HumanoidState::Chase);
+        const Quaternion turned = bot.object->transform().rotation();
+        EXPECT_EQ(turned.x, 0.0f);
+        EXPECT_EQ(turned.z, 0.0f);
+        EXPECT_LT(Vec3::Angle(bot.object->transform().forward(), at), 1.0f);
     }
 }
 
