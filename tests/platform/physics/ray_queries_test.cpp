@@ -174,10 +174,30 @@ TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
     ASSERT_GT(broadphase.m_sets[1].m_leaves, 0);
     int handed = 0;
     for (int i = 0; i < 2000; ++i) {
-        const btVector3 from(random.Range(-70, 70), random.Range(-2, 8), random.Range(-70, 70));
+        btVector3 from(random.Range(-70, 70), random.Range(-2, 8), random.Range(-70, 70));
         btVector3 unit(random.Range(-1, 1), random.Range(-0.3f, 0.3f), random.Range(-1, 1));
         if (i % 50 == 0) unit = btVector3(0, -1, 0);  // straight down: two inverse lengths are huge
         unit.normalize();
+        if (i % 10 == 3) {
+            // Level along x or z, in the plane of a leaf box's top or bottom (and side): the ray
+            // only grazes it.
+            const auto* proxy = static_cast<const btDbvtProxy*>(
+                objects[static_cast<std::size_t>(i) % objects.size()]->getBroadphaseHandle());
+            const btVector3& lo = proxy->leaf->volume.Mins();
+            const btVector3& hi = proxy->leaf->volume.Maxs();
+            from.setY(i % 20 == 3 ? hi.y() : lo.y());
+            unit = i % 40 < 20 ? btVector3(1, 0, 0) : btVector3(0, 0, -1);
+            if (i % 40 < 20) from.setZ(hi.z());
+        }
+        if (i % 10 == 7) {
+            // Through a leaf box's edge: it leaves the box's x at the very distance it enters its y.
+            const auto* proxy = static_cast<const btDbvtProxy*>(
+                objects[static_cast<std::size_t>(i) % objects.size()]->getBroadphaseHandle());
+            const btVector3& lo = proxy->leaf->volume.Mins();
+            const btVector3& hi = proxy->leaf->volume.Maxs();
+            from = btVector3(hi.x() - 1, lo.y() - 1, (lo.z() + hi.z()) / 2);
+            unit = btVector3(1, 1, 0).normalized();
+        }
         const btScalar length = random.Range(1, 120);
         LeafOrder bullet(unit, length), ours(unit, length);
         broadphase.rayTest(from, from + unit * length, bullet);
