@@ -233,5 +233,48 @@ TEST(RootsWithinReachTest, TheCharactersWhoseCollidersComeNearAreListedOnce) {
     EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform()}));
 }
 
+TEST(CollidersWithinReachTest, OnlyAnObjectsOwnCollidersThatARayCouldMeetCount) {
+    Engine engine;
+    auto box = [&](const std::string& name, const Vector3& at, float size, Transform* parent = nullptr) {
+        GameObject* object = engine.scene().CreateObject(name, parent);
+        object->transform().SetPosition(at);
+        object->AddComponent<BoxCollider>()->SetSize({size, size, size});
+        return object;
+    };
+    GameObject* body = box("Body", {0, 0, 10}, 2);  // its near face 9 away
+    box("Head", {0, 0, 3}, 1, &body->transform());  // a child: not the body's own
+    GameObject* volume = box("Volume", {0, 0, 5}, 2);
+    volume->GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject* ignored = box("Ignored", {0, 0, 5}, 2);
+    ignored->SetLayer(kIgnoreRaycastLayer);
+    GameObject* off = box("Off", {0, 0, 5}, 2);
+    off->GetComponent<BoxCollider>()->SetEnabled(false);
+    Physics& physics = Physics::Of(engine);
+    const struct {
+        const GameObject* object;
+        float reach;
+        QueryTriggers triggers;
+        bool within;
+    } cases[] = {
+        {body, 12, QueryTriggers::Ignore, true},
+        {body, 8.6f, QueryTriggers::Ignore, true},  // short of it, within the room for rounded corners
+        {body, 8.4f, QueryTriggers::Ignore, false},
+        {body, 4, QueryTriggers::Ignore, false},
+        {volume, 10, QueryTriggers::Ignore, false},
+        {volume, 10, QueryTriggers::Collide, true},
+        {volume, 3, QueryTriggers::Collide, false},
+        {ignored, 10, QueryTriggers::Collide, false},
+        {off, 10, QueryTriggers::Collide, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(physics.CollidersWithinReach(*c.object, {0, 0, 0}, c.reach, kDefaultRaycastLayers, c.triggers),
+                  c.within)
+            << c.object->name() << " " << c.reach;
+    // It follows a move made after the last query, as a cast does.
+    body->transform().SetPosition({0, 0, 60});
+    EXPECT_FALSE(physics.CollidersWithinReach(*body, {0, 0, 0}, 12));
+    EXPECT_TRUE(physics.CollidersWithinReach(*body, {0, 0, 0}, 59));
+}
+
 }  // namespace
 }  // namespace grell
