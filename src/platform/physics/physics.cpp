@@ -1644,7 +1644,8 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     static thread_local std::vector<RayHitFound> hits;
     hits.clear();
     RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, &hits);
-    impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
+    // The same leaves as Bullet's own walk; the hits are sorted below, whatever their order.
+    WalkRay(*impl_->broadphase, from, caster);
     // Nearest first, ties in creation order.
     std::sort(hits.begin(), hits.end(), [](const RayHitFound& a, const RayHitFound& b) {
         if (a.t != b.t) return a.t < b.t;
