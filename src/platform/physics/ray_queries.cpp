@@ -209,7 +209,10 @@ bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
 
 namespace {
 
-#if !defined(__SSE__)
+#if defined(__SSE__)
+// Four-wide floats hold a corner, three axes and a fourth number.
+static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float));
+#else
 // A box of the trees is its least corner followed by its greatest, eight numbers in all.
 static_assert(sizeof(btDbvtVolume) == 2 * sizeof(btVector3));
 constexpr int kGreatestCorner = sizeof(btVector3) / sizeof(btScalar);
