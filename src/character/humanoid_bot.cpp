@@ -471,7 +471,14 @@ bool HumanoidController::DidIHitEnemy() {
     const Vector3 to = BodyPoint(*target);
     // The target's body holds the point the ray aims at, so it is met before that point (or not at
     // all): the ray need not run on past the target.
-    const float length = std::min(policy().hitRayLength, Vec3::Distance(from, to) + N::kSightRayBeyondTarget);
+    const float distance = Vec3::Distance(from, to);
+    const float length = std::min(policy().hitRayLength, distance + N::kSightRayBeyondTarget);
+    // A ray cut short by its reach may end before the target's body: a target none of whose own
+    // colliders comes that near is never what it meets first, whatever stands between.
+    if (length < distance + N::kSightRayBeyondTarget &&
+        !Physics::Of(engine()).CollidersWithinReach(target->gameObject(), from, length, kDefaultRaycastLayers,
+                                                    QueryTriggers::Collide))
+        return false;
     if (!BotRay(from, to, length, hit)) return false;
     return hit.transform() == target;
 }

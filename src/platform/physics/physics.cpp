@@ -1607,6 +1607,31 @@ void Physics::RootsWithinReach(const Vector3& origin, float reach, std::vector<c
     }
 }
 
+bool Physics::CollidersWithinReach(const GameObject& object, const Vector3& origin, float reach, int layerMask,
+                                   QueryTriggers triggers) {
+    impl_->SyncIfMoved();
+    const QueryFilter filter{layerMask, triggers == QueryTriggers::Collide};
+    const btVector3 o = ToBt(origin);
+    // The room for a turned box's rounded corners, as for the roots above.
+    const btScalar within = std::min(reach, kLongestRay) + kRayBoxRoom;
+    for (const auto& component : object.components()) {
+        const auto* collider = ComponentCast<Collider>(component.get());
+        if (!collider) continue;
+        const auto it = impl_->byCollider.find(collider);
+        if (it == impl_->byCollider.end()) continue;
+        const ColliderRecord& r = *it->second;
+        const btBroadphaseProxy* proxy = r.inWorld ? r.object.getBroadphaseHandle() : nullptr;
+        if (!proxy || !filter.Accepts(proxy)) continue;
+        btScalar d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const btScalar v = std::clamp(o[a], proxy->m_aabbMin[a], proxy->m_aabbMax[a]) - o[a];
+            d2 += v * v;
+        }
+        if (d2 <= within * within) return true;
+    }
+    return false;
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             int layerMask, QueryTriggers triggers) {
     std::vector<RaycastHit> out;
@@ -1619,7 +1644,8 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     static thread_local std::vector<RayHitFound> hits;
     hits.clear();
     RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, &hits);
-    impl_->world->getBroadphase()->rayTest(from, from + unit * reach, caster);
+    // The same leaves as Bullet's own walk; the hits are sorted below, whatever their order.
+    WalkRay(*impl_->broadphase, from, caster);
     // Nearest first, ties in creation order.
     std::sort(hits.begin(), hits.end(), [](const RayHitFound& a, const RayHitFound& b) {
         if (a.t != b.t) return a.t < b.t;

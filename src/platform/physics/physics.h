@@ -105,6 +105,11 @@ public:
     // character not among them.
     void RootsWithinReach(const Vector3& origin, float reach, std::vector<const Transform*>& out,
                           int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+    // Whether a collider of `object` itself (one in play that the mask and trigger choice let rays
+    // meet) has bounds that come within `reach` of `origin`: when none does, no ray from there
+    // that long can meet the object. Brings the colliders up to date as a cast would.
+    bool CollidersWithinReach(const GameObject& object, const Vector3& origin, float reach,
+                              int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     // Every collider along the ray, nearest first, one entry per collider.
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,

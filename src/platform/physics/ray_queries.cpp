@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace grell {
 
@@ -206,30 +209,58 @@ bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
 
 namespace {
 
+#if defined(__SSE__)
+// Four-wide floats hold a corner, three axes and a fourth number.
+static_assert(sizeof(btScalar) == sizeof(float) && sizeof(btVector3) == 4 * sizeof(float));
+#else
+// A box of the trees is its least corner followed by its greatest, eight numbers in all.
+static_assert(sizeof(btDbvtVolume) == 2 * sizeof(btVector3));
+constexpr int kGreatestCorner = sizeof(btVector3) / sizeof(btScalar);
+#endif
+
 // The ray as Bullet's walk reads it, held in locals for the whole walk (Bullet too reads the
 // length once per set).
 struct WalkedRay {
-    btScalar from[3], inverse[3], lambdaMax;
-    unsigned sign[3];
+#if defined(__SSE__)
+    __m128 from, inverse;
+    __m128 back;  // all ones on the axes whose near face is the box's greatest corner
+#else
+    btScalar from[3], inverse[3];
+    int nearFace[3], farFace[3];  // where each axis's near and far faces lie among a box's numbers
+#endif
+    btScalar lambdaMax;
 };
 
-// btRayAabb2 of the node's box, the same sums in the same order.
+// btRayAabb2 of the node's box: the same differences and products, so the same distances. Bullet
+// narrows the span axis by axis and gives up as soon as it is empty; the span each axis allows is
+// never reversed (its near face is the nearer), so that is the same as taking the latest entry and
+// the earliest exit of the three at once. Distances that are not numbers fall alike in both: on
+// the first axis the box is missed, on the others that axis is passed over.
 inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r) {
-    const btVector3& lo = volume.Mins();
-    const btVector3& hi = volume.Maxs();
-    btScalar tmin = ((r.sign[0] ? hi : lo).getX() - r.from[0]) * r.inverse[0];
-    btScalar tmax = ((r.sign[0] ? lo : hi).getX() - r.from[0]) * r.inverse[0];
-    const btScalar tymin = ((r.sign[1] ? hi : lo).getY() - r.from[1]) * r.inverse[1];
-    const btScalar tymax = ((r.sign[1] ? lo : hi).getY() - r.from[1]) * r.inverse[1];
-    if ((tmin > tymax) || (tymin > tmax)) return false;
-    if (tymin > tmin) tmin = tymin;
-    if (tymax < tmax) tmax = tymax;
-    const btScalar tzmin = ((r.sign[2] ? hi : lo).getZ() - r.from[2]) * r.inverse[2];
-    const btScalar tzmax = ((r.sign[2] ? lo : hi).getZ() - r.from[2]) * r.inverse[2];
-    if ((tmin > tzmax) || (tzmin > tmax)) return false;
-    if (tzmin > tmin) tmin = tzmin;
-    if (tzmax < tmax) tmax = tzmax;
-    return (tmin < r.lambdaMax) && (tmax > 0);
+#if defined(__SSE__)
+    // All three axes at once; the fourth number of each corner is never read back. The maxima and
+    // minima keep the first axis's value when a comparison fails, as std::max and std::min do.
+    const __m128 toLeast = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(volume.Mins().m_floats), r.from), r.inverse);
+    const __m128 toGreatest = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(volume.Maxs().m_floats), r.from), r.inverse);
+    const __m128 nearest = _mm_or_ps(_mm_and_ps(r.back, toGreatest), _mm_andnot_ps(r.back, toLeast));
+    const __m128 farthest = _mm_or_ps(_mm_and_ps(r.back, toLeast), _mm_andnot_ps(r.back, toGreatest));
+    const __m128 enter = _mm_max_ss(_mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(2, 2, 2, 2)),
+                                    _mm_max_ss(_mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(1, 1, 1, 1)), nearest));
+    const __m128 leave = _mm_min_ss(_mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(2, 2, 2, 2)),
+                                    _mm_min_ss(_mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(1, 1, 1, 1)), farthest));
+    const btScalar in = _mm_cvtss_f32(enter), out = _mm_cvtss_f32(leave);
+#else
+    const btScalar* box = reinterpret_cast<const btScalar*>(&volume);
+    const btScalar tx0 = (box[r.nearFace[0]] - r.from[0]) * r.inverse[0];
+    const btScalar tx1 = (box[r.farFace[0]] - r.from[0]) * r.inverse[0];
+    const btScalar ty0 = (box[r.nearFace[1]] - r.from[1]) * r.inverse[1];
+    const btScalar ty1 = (box[r.farFace[1]] - r.from[1]) * r.inverse[1];
+    const btScalar tz0 = (box[r.nearFace[2]] - r.from[2]) * r.inverse[2];
+    const btScalar tz1 = (box[r.farFace[2]] - r.from[2]) * r.inverse[2];
+    const btScalar in = std::max(std::max(tx0, ty0), tz0);
+    const btScalar out = std::min(std::min(tx1, ty1), tz1);
+#endif
+    return in <= out && in < r.lambdaMax && out > 0;
 }
 
 void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallback& callback,
@@ -237,31 +268,46 @@ void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallba
     if (!root) return;
     const btDbvtNode** base = stack.data();
     std::size_t depth = 0, room = stack.size();
-    base[depth++] = root;
-    do {
-        const btDbvtNode* node = base[--depth];
-        if (!Enters(node->volume, ray)) continue;
-        if (node->isinternal()) {
-            if (depth + 2 > room) {
-                stack.resize(room * 2);
-                base = stack.data();
-                room = stack.size();
+    const btDbvtNode* node = root;
+    for (;;) {
+        if (Enters(node->volume, ray)) {
+            if (node->isinternal()) {
+                // Bullet stacks both children and takes the second first: the walk goes on into
+                // the second at once and keeps the first for later.
+                if (depth == room) {
+                    stack.resize(room * 2);
+                    base = stack.data();
+                    room = stack.size();
+                }
+                base[depth++] = node->childs[0];
+                node = node->childs[1];
+                continue;
             }
-            base[depth++] = node->childs[0];
-            base[depth++] = node->childs[1];
-        } else {
             callback.process(static_cast<const btDbvtProxy*>(node->data));
         }
-    } while (depth);
+        if (!depth) return;
+        node = base[--depth];
+    }
 }
 
 WalkedRay ReadRay(const btVector3& from, const btBroadphaseRayCallback& callback) {
     WalkedRay r;
+#if defined(__SSE__)
+    r.from = _mm_setr_ps(from[0], from[1], from[2], 0);
+    r.inverse = _mm_setr_ps(callback.m_rayDirectionInverse[0], callback.m_rayDirectionInverse[1],
+                            callback.m_rayDirectionInverse[2], 0);
+    r.back = _mm_cmpneq_ps(_mm_setr_ps(static_cast<float>(callback.m_signs[0]), static_cast<float>(callback.m_signs[1]),
+                                       static_cast<float>(callback.m_signs[2]), 0),
+                           _mm_setzero_ps());
+#else
     for (int a = 0; a < 3; ++a) {
         r.from[a] = from[a];
         r.inverse[a] = callback.m_rayDirectionInverse[a];
-        r.sign[a] = callback.m_signs[a];
+        const bool back = callback.m_signs[a] != 0;
+        r.nearFace[a] = a + (back ? kGreatestCorner : 0);
+        r.farFace[a] = a + (back ? 0 : kGreatestCorner);
     }
+#endif
     r.lambdaMax = callback.m_lambda_max;
     return r;
 }

@@ -174,10 +174,30 @@ TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
     ASSERT_GT(broadphase.m_sets[1].m_leaves, 0);
     int handed = 0;
     for (int i = 0; i < 2000; ++i) {
-        const btVector3 from(random.Range(-70, 70), random.Range(-2, 8), random.Range(-70, 70));
+        btVector3 from(random.Range(-70, 70), random.Range(-2, 8), random.Range(-70, 70));
         btVector3 unit(random.Range(-1, 1), random.Range(-0.3f, 0.3f), random.Range(-1, 1));
         if (i % 50 == 0) unit = btVector3(0, -1, 0);  // straight down: two inverse lengths are huge
         unit.normalize();
+        if (i % 10 == 3) {
+            // Level along x or z, in the plane of a leaf box's top or bottom (and side): the ray
+            // only grazes it.
+            const auto* proxy = static_cast<const btDbvtProxy*>(
+                objects[static_cast<std::size_t>(i) % objects.size()]->getBroadphaseHandle());
+            const btVector3& lo = proxy->leaf->volume.Mins();
+            const btVector3& hi = proxy->leaf->volume.Maxs();
+            from.setY(i % 20 == 3 ? hi.y() : lo.y());
+            unit = i % 40 < 20 ? btVector3(1, 0, 0) : btVector3(0, 0, -1);
+            if (i % 40 < 20) from.setZ(hi.z());
+        }
+        if (i % 10 == 7) {
+            // Through a leaf box's edge: it leaves the box's x at the very distance it enters its y.
+            const auto* proxy = static_cast<const btDbvtProxy*>(
+                objects[static_cast<std::size_t>(i) % objects.size()]->getBroadphaseHandle());
+            const btVector3& lo = proxy->leaf->volume.Mins();
+            const btVector3& hi = proxy->leaf->volume.Maxs();
+            from = btVector3(hi.x() - 1, lo.y() - 1, (lo.z() + hi.z()) / 2);
+            unit = btVector3(1, 1, 0).normalized();
+        }
         const btScalar length = random.Range(1, 120);
         LeafOrder bullet(unit, length), ours(unit, length);
         broadphase.rayTest(from, from + unit * length, bullet);
@@ -211,6 +231,49 @@ TEST(RootsWithinReachTest, TheCharactersWhoseCollidersComeNearAreListedOnce) {
     EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform(), &edge->transform(), &volume->transform()}));
     physics.RootsWithinReach({0, 0, 0}, 4, roots);
     EXPECT_EQ(roots, (std::vector<const Transform*>{&near->transform()}));
+}
+
+TEST(CollidersWithinReachTest, OnlyAnObjectsOwnCollidersThatARayCouldMeetCount) {
+    Engine engine;
+    auto box = [&](const std::string& name, const Vector3& at, float size, Transform* parent = nullptr) {
+        GameObject* object = engine.scene().CreateObject(name, parent);
+        object->transform().SetPosition(at);
+        object->AddComponent<BoxCollider>()->SetSize({size, size, size});
+        return object;
+    };
+    GameObject* body = box("Body", {0, 0, 10}, 2);  // its near face 9 away
+    box("Head", {0, 0, 3}, 1, &body->transform());  // a child: not the body's own
+    GameObject* volume = box("Volume", {0, 0, 5}, 2);
+    volume->GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject* ignored = box("Ignored", {0, 0, 5}, 2);
+    ignored->SetLayer(kIgnoreRaycastLayer);
+    GameObject* off = box("Off", {0, 0, 5}, 2);
+    off->GetComponent<BoxCollider>()->SetEnabled(false);
+    Physics& physics = Physics::Of(engine);
+    const struct {
+        const GameObject* object;
+        float reach;
+        QueryTriggers triggers;
+        bool within;
+    } cases[] = {
+        {body, 12, QueryTriggers::Ignore, true},
+        {body, 8.6f, QueryTriggers::Ignore, true},  // short of it, within the room for rounded corners
+        {body, 8.4f, QueryTriggers::Ignore, false},
+        {body, 4, QueryTriggers::Ignore, false},
+        {volume, 10, QueryTriggers::Ignore, false},
+        {volume, 10, QueryTriggers::Collide, true},
+        {volume, 3, QueryTriggers::Collide, false},
+        {ignored, 10, QueryTriggers::Collide, false},
+        {off, 10, QueryTriggers::Collide, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(physics.CollidersWithinReach(*c.object, {0, 0, 0}, c.reach, kDefaultRaycastLayers, c.triggers),
+                  c.within)
+            << c.object->name() << " " << c.reach;
+    // It follows a move made after the last query, as a cast does.
+    body->transform().SetPosition({0, 0, 60});
+    EXPECT_FALSE(physics.CollidersWithinReach(*body, {0, 0, 0}, 12));
+    EXPECT_TRUE(physics.CollidersWithinReach(*body, {0, 0, 0}, 59));
 }
 
 }  // namespace
