@@ -157,6 +157,10 @@ struct ColliderRecord {
     Ref<Rigidbody> body;
     std::uint64_t bodyMade = 0;
     std::vector<const Transform*> line;
+    // The trigger hooks the classes of its object's components declare (`ClassInfo::hooks`), as of
+    // the object's components version (0: not yet looked at).
+    std::uint32_t objectHooks = 0;
+    std::uint64_t objectHooksFor = 0;
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -255,6 +259,7 @@ struct Physics::Impl {
         auto it = byCollider.find(&c);
         if (it == byCollider.end()) return;
         ColliderRecord* record = it->second;
+        ++removals;
         if (record->inWorld) {
             world->removeCollisionObject(&record->object);
             ++candidatesEpoch;
@@ -609,6 +614,10 @@ struct Physics::Impl {
     struct TriggerPair {
         Ref<Collider> a, b;  // a made first
         bool announced = false;
+        // Their records: a pair leaves the list when either side leaves play, so while it is on it
+        // both are there.
+        ColliderRecord* recordA = nullptr;
+        ColliderRecord* recordB = nullptr;
     };
     using KeyedTriggerPair = std::pair<PairKey, TriggerPair>;
 
@@ -634,7 +643,11 @@ struct Physics::Impl {
         if (Rigidbody::count() == 0) return nullptr;
         auto it = byCollider.find(&c);
         if (it == byCollider.end()) return c.attachedRigidbody();
-        ColliderRecord& r = *it->second;
+        return AttachedBody(*it->second);
+    }
+    Rigidbody* AttachedBody(ColliderRecord& r) {
+        if (Rigidbody::count() == 0) return nullptr;
+        Collider& c = *r.collider;
         const Transform* t = r.transform->parent();
         if (r.bodyKnown && r.bodyMade == Rigidbody::made()) {
             std::size_t k = 0;
@@ -658,18 +671,40 @@ struct Physics::Impl {
         return body;
     }
 
-    void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
+    // The trigger hooks declared on the collider's own object, looked at again only when its
+    // components changed.
+    static std::uint32_t ObjectHooks(ColliderRecord& r) {
+        const GameObject& object = r.collider->gameObject();
+        if (r.objectHooksFor != object.componentsVersion()) {
+            r.objectHooks = 0;
+            for (const auto& comp : object.components()) r.objectHooks |= comp->GetClass().hooks();
+            r.objectHooksFor = object.componentsVersion();
+        }
+        return r.objectHooks;
+    }
+
+    void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
-        // every fixed step).
+        // every fixed step: most of those events have nobody to hear them).
         const Hook hook = HookOf(kind);
+        ColliderRecord* record = known;
+        if (!record) {
+            auto found = byCollider.find(&self);
+            record = found == byCollider.end() ? nullptr : found->second;
+        }
+        // A collider without a parent is moved by a body of its own object or by none: only that
+        // object can hear.
+        if (record && !record->transform->parent() && !(ObjectHooks(*record) & hook)) return;
+        Rigidbody* body = record ? AttachedBody(*record) : AttachedBody(self);
+        GameObject* bodyObject = body && &body->gameObject() != &self.gameObject() ? &body->gameObject() : nullptr;
+        if (record && !bodyObject && !(ObjectHooks(*record) & hook)) return;
         std::vector<Ref<Component>> receivers;
         auto add = [&](GameObject& object) {
             for (const auto& comp : object.components())
                 if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
         };
         add(self.gameObject());
-        if (Rigidbody* body = AttachedBody(self); body && &body->gameObject() != &self.gameObject())
-            add(body->gameObject());
+        if (bodyObject) add(*bodyObject);
         for (const Ref<Component>& ref : receivers) {
             Component* comp = ref.Get();
             Collider* o = other.Get();
@@ -683,9 +718,11 @@ struct Physics::Impl {
         }
     }
 
-    void SendTrigger(TriggerEvent kind, const Ref<Collider>& a, const Ref<Collider>& b) {
-        if (Collider* ca = a.Get(); ca && b) SendTriggerTo(kind, *ca, b);
-        if (Collider* cb = b.Get(); cb && a) SendTriggerTo(kind, *cb, a);
+    // The records of the sides may be given when they are known to be still there.
+    void SendTrigger(TriggerEvent kind, const Ref<Collider>& a, const Ref<Collider>& b,
+                     ColliderRecord* recordA = nullptr, ColliderRecord* recordB = nullptr) {
+        if (Collider* ca = a.Get(); ca && b) SendTriggerTo(kind, *ca, b, recordA);
+        if (Collider* cb = b.Get(); cb && a) SendTriggerTo(kind, *cb, a, removals == sendingSince ? recordB : nullptr);
     }
 
     // Whether two colliders meet deeper than the overlap depth: primitives and meshes by our own
@@ -830,6 +867,8 @@ struct Physics::Impl {
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
             for (const MovedBounds& m : movedBounds) {
+                // Most moved colliders are far away: neither their bounds now nor then meet the region.
+                if (!BoundsMeet(m.anyLo, m.anyHi, self.regionMin, self.regionMax)) continue;
                 const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
                 const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
@@ -892,8 +931,13 @@ struct Physics::Impl {
         for (ColliderRecord* moved : boundsMovedList) {
             if (!moved->inWorld) continue;
             const btBroadphaseProxy* proxy = moved->object.getBroadphaseHandle();
-            movedBounds.push_back(
-                {proxy->m_aabbMin, proxy->m_aabbMax, moved->lastMin, moved->lastMax, moved, moved->hadBounds});
+            MovedBounds m{proxy->m_aabbMin, proxy->m_aabbMax, moved->lastMin, moved->lastMax,
+                          proxy->m_aabbMin, proxy->m_aabbMax, moved,          moved->hadBounds};
+            if (m.hadBounds) {
+                m.anyLo.setMin(m.lastLo);
+                m.anyHi.setMax(m.lastHi);
+            }
+            movedBounds.push_back(m);
         }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
@@ -918,7 +962,7 @@ struct Physics::Impl {
                 PairKey key = KeyOf(self.order, other->order);
                 ColliderRecord* first = self.order < other->order ? &self : other;
                 ColliderRecord* second = first == &self ? other : &self;
-                now.push_back({key, TriggerPair{first->collider, second->collider, false}});
+                now.push_back({key, TriggerPair{first->collider, second->collider, false, first, second}});
             }
         }
         // Moves from here on (game code in the events below) count for the next pass.
@@ -934,6 +978,7 @@ struct Physics::Impl {
             TriggerEvent kind;
             PairKey key;
             Ref<Collider> a, b;
+            ColliderRecord *recordA, *recordB;
         };
         std::vector<Pending> events;
         events.reserve(now.size() + triggerPairs.size());
@@ -942,21 +987,25 @@ struct Physics::Impl {
         while (old != triggerPairs.end() || cur != now.end()) {
             if (cur == now.end() || (old != triggerPairs.end() && old->first < cur->first)) {
                 if (old->second.announced)
-                    events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b});
+                    events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b, old->second.recordA,
+                                      old->second.recordB});
                 ++old;
             } else if (old == triggerPairs.end() || cur->first < old->first) {
-                events.push_back({TriggerEvent::Enter, cur->first, cur->second.a, cur->second.b});
+                events.push_back({TriggerEvent::Enter, cur->first, cur->second.a, cur->second.b, cur->second.recordA,
+                                  cur->second.recordB});
                 ++cur;
             } else {
                 // Still together; one never told of its enter hears it now.
                 events.push_back({old->second.announced ? TriggerEvent::Stay : TriggerEvent::Enter, cur->first,
-                                  cur->second.a, cur->second.b});
+                                  cur->second.a, cur->second.b, cur->second.recordA, cur->second.recordB});
                 ++old;
                 ++cur;
             }
         }
         triggerPairs.swap(now);
-        // The events are already in pair order (both lists are).
+        // The events are already in pair order (both lists are). The records are good until a
+        // collider leaves play.
+        sendingSince = removals;
         for (const Pending& e : events) {
             // A side that left play meanwhile has had its exit already.
             if (e.kind != TriggerEvent::Exit) {
@@ -965,7 +1014,10 @@ struct Physics::Impl {
                 if (it == triggerPairs.end() || it->first != e.key) continue;
                 it->second.announced = true;
             }
-            SendTrigger(e.kind, e.a, e.b);
+            if (removals == sendingSince)
+                SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
+            else
+                SendTrigger(e.kind, e.a, e.b);
         }
     }
 
@@ -1185,12 +1237,16 @@ struct Physics::Impl {
     std::vector<ColliderRecord*> boundsMovedList;
     struct MovedBounds {
         btVector3 lo, hi, lastLo, lastHi;
+        btVector3 anyLo, anyHi;  // the bounds holding both
         ColliderRecord* record;
         bool hadBounds;
     };
     std::vector<MovedBounds> movedBounds;
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
+    // Colliders that left play, and how many had when the trigger events began to go out.
+    std::uint64_t removals = 0;
+    std::uint64_t sendingSince = 0;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t changeCounter = 0;
