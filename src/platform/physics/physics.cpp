@@ -620,6 +620,12 @@ struct Physics::Impl {
         ColliderRecord* recordB = nullptr;
     };
     using KeyedTriggerPair = std::pair<PairKey, TriggerPair>;
+    struct PendingTrigger {
+        TriggerEvent kind;
+        PairKey key;
+        Ref<Collider> a, b;
+        ColliderRecord *recordA, *recordB;
+    };
 
     static std::vector<Ref<Component>> Receivers(Collider& c) {
         std::vector<Ref<Component>> out;
@@ -968,19 +974,17 @@ struct Physics::Impl {
         // Moves from here on (game code in the events below) count for the next pass.
         for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
         boundsMovedList.clear();
-        // One entry per pair, in pair order (the first finder of a pair keeps it).
-        std::stable_sort(now.begin(), now.end(),
-                         [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
+        // One entry per pair, in pair order (the entries of a pair are alike: any one serves).
+        std::sort(now.begin(), now.end(),
+                  [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
         now.erase(std::unique(now.begin(), now.end(),
                               [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
                   now.end());
-        struct Pending {
-            TriggerEvent kind;
-            PairKey key;
-            Ref<Collider> a, b;
-            ColliderRecord *recordA, *recordB;
-        };
-        std::vector<Pending> events;
+        // The list of the last pass, kept for its room (taken out while the events go, should one
+        // of them come back here).
+        std::vector<PendingTrigger> events;
+        events.swap(scratchEvents);
+        events.clear();
         events.reserve(now.size() + triggerPairs.size());
         auto old = triggerPairs.begin();
         auto cur = now.begin();
@@ -1006,19 +1010,31 @@ struct Physics::Impl {
         // The events are already in pair order (both lists are). The records are good until a
         // collider leaves play.
         sendingSince = removals;
-        for (const Pending& e : events) {
+        // Until one does, the pairs are as they were made, in the events' order: each is found
+        // on from the last.
+        std::size_t at = 0;
+        for (const PendingTrigger& e : events) {
             // A side that left play meanwhile has had its exit already.
             if (e.kind != TriggerEvent::Exit) {
-                auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), e.key,
-                                           [](const KeyedTriggerPair& p, const PairKey& key) { return p.first < key; });
-                if (it == triggerPairs.end() || it->first != e.key) continue;
-                it->second.announced = true;
+                KeyedTriggerPair* pair = nullptr;
+                if (removals == sendingSince) {
+                    while (at < triggerPairs.size() && triggerPairs[at].first < e.key) ++at;
+                    if (at < triggerPairs.size() && triggerPairs[at].first == e.key) pair = &triggerPairs[at];
+                } else {
+                    auto it =
+                        std::lower_bound(triggerPairs.begin(), triggerPairs.end(), e.key,
+                                         [](const KeyedTriggerPair& p, const PairKey& key) { return p.first < key; });
+                    if (it != triggerPairs.end() && it->first == e.key) pair = &*it;
+                }
+                if (!pair) continue;
+                pair->second.announced = true;
             }
             if (removals == sendingSince)
                 SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
             else
                 SendTrigger(e.kind, e.a, e.b);
         }
+        events.swap(scratchEvents);
     }
 
     struct CollisionPair {
@@ -1232,6 +1248,7 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> scratchPairs;
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
+    std::vector<PendingTrigger> scratchEvents;
     // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
     // every trigger's candidates (a collider leaving play, the layer matrix).
     std::vector<ColliderRecord*> boundsMovedList;
