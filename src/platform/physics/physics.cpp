@@ -100,6 +100,9 @@ struct ColliderRecord {
     bool inWorld = false;
     bool trigger = false;
     bool ownedByBody = false;
+    // Whether its broadphase bounds were last found from its pose as it is placed now (a sphere
+    // turning about its centre keeps them), not only given when it came into play.
+    bool boundsAtCentre = false;
     std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
@@ -374,12 +377,19 @@ struct Physics::Impl {
                 world->addCollisionObject(&r.object, kGroupCollider, mask);
                 r.object.setActivationState(ISLAND_SLEEPING);
                 r.inWorld = true;
+                r.boundsAtCentre = false;
                 NoteBoundsMoved(r, nullptr, nullptr);
             }
         } else if (r.inWorld && moved) {
-            const btBroadphaseProxy* proxy = r.object.getBroadphaseHandle();
+            btBroadphaseProxy* proxy = r.object.getBroadphaseHandle();
             const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+            if (turnedOnly && r.boundsAtCentre) {
+                // A sphere's bounds are its centre's: the broadphase is told the ones it has.
+                broadphase->setAabb(proxy, lo, hi, dispatcher.get());
+                return;
+            }
             world->updateSingleAabb(&r.object);
+            r.boundsAtCentre = true;
             proxy = r.object.getBroadphaseHandle();
             if (proxy->m_aabbMin != lo || proxy->m_aabbMax != hi) NoteBoundsMoved(r, &lo, &hi);
         }
