@@ -212,6 +212,20 @@ TEST_F(PhysicsEventTest, ASphereTurningAboutItsCentreStaysWhereItWasAndAnOffCent
     EXPECT_EQ(Step(), (Lines{"Spinner stay Ground", "Swinger enter Ground"}));
     swinger->transform().SetRotation(Quat::Identity());
     EXPECT_EQ(Step(), (Lines{"Spinner stay Ground", "Swinger exit Ground"}));
+    // Carried up out of the ground and spun there: the queries find it where it now is.
+    spinner->transform().SetPosition({0, 3, 0});
+    EXPECT_EQ(Step(), Lines{"Spinner exit Ground"});
+    Physics& physics = Physics::Of(engine);
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        spinner->transform().Rotate({0, 40, 20});
+        EXPECT_EQ(Step(), Lines{});
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, kDefaultRaycastLayers, QueryTriggers::Collide));
+        EXPECT_EQ(hit.gameObject(), spinner);
+        EXPECT_NEAR(hit.point.y, 3.5f, 1.0e-4f);
+        EXPECT_EQ(physics.OverlapSphere({0, 2.4f, 0}, 0.2f).size(), 1u);
+    }
 }
 
 TEST_F(PhysicsEventTest, CopiesMadeInsideAVolumeEnterIt) {
