@@ -699,6 +699,10 @@ struct Physics::Impl {
         return r.objectHooks;
     }
 
+    // A collider without a parent is moved by a body of its own object or by none: only that object
+    // can hear of it, and none of its components may have the hook.
+    static bool Unheard(ColliderRecord& r, Hook hook) { return !r.transform->parent() && !(ObjectHooks(r) & hook); }
+
     void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
         // every fixed step: most of those events have nobody to hear them).
@@ -708,9 +712,7 @@ struct Physics::Impl {
             auto found = byCollider.find(&self);
             record = found == byCollider.end() ? nullptr : found->second;
         }
-        // A collider without a parent is moved by a body of its own object or by none: only that
-        // object can hear.
-        if (record && !record->transform->parent() && !(ObjectHooks(*record) & hook)) return;
+        if (record && Unheard(*record, hook)) return;
         Rigidbody* body = record ? AttachedBody(*record) : AttachedBody(self);
         GameObject* bodyObject = body && &body->gameObject() != &self.gameObject() ? &body->gameObject() : nullptr;
         if (record && !bodyObject && !(ObjectHooks(*record) & hook)) return;
@@ -1039,10 +1041,13 @@ struct Physics::Impl {
                 if (!pair) continue;
                 pair->second.announced = true;
             }
-            if (removals == sendingSince)
-                SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
-            else
+            if (removals != sendingSince) {
                 SendTrigger(e.kind, e.a, e.b);
+                continue;
+            }
+            const Hook hook = HookOf(e.kind);
+            if (Unheard(*e.recordA, hook) && Unheard(*e.recordB, hook)) continue;
+            SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
         }
         events.swap(scratchEvents);
     }
