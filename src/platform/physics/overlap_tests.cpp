@@ -172,9 +172,13 @@ bool BoxWithin(const btVector3& h, const btVector3* v, int n, btScalar reach) {
     return false;
 }
 
-// Whether an axis parts box A (at the origin along the axes, grown by `grow`) from box B (centre c,
-// axes the columns of `axes`): the 3 + 3 face axes and their 9 crossings.
-bool BoxesParted(const btVector3& ha, const btVector3& c, const btMatrix3x3& axes, const btVector3& hb, btScalar grow) {
+// How the 3 + 3 face axes and their 9 crossings part box A (at the origin along the axes) from
+// box B (centre c, axes the columns of `axes`): one parts them even with A grown by `grow`, or
+// one parts only their cores, or none does.
+enum class Parting { Grown, Cores, None };
+Parting BoxesParting(const btVector3& ha, const btVector3& c, const btMatrix3x3& axes, const btVector3& hb,
+                     btScalar grow) {
+    bool cores = false;
     auto partsAlong = [&](btVector3 axis) {
         btScalar len = axis.length();
         if (len < 1.0e-9f) return false;
@@ -182,20 +186,23 @@ bool BoxesParted(const btVector3& ha, const btVector3& c, const btMatrix3x3& axe
         btScalar ra = ha[0] * std::fabs(axis[0]) + ha[1] * std::fabs(axis[1]) + ha[2] * std::fabs(axis[2]);
         btScalar rb = 0;
         for (int j = 0; j < 3; ++j) rb += hb[j] * std::fabs(axis.dot(axes.getColumn(j)));
-        return std::fabs(axis.dot(c)) > ra + rb + grow;
+        const btScalar apart = std::fabs(axis.dot(c)), reach = ra + rb;
+        if (apart > reach + grow) return true;
+        if (apart > reach) cores = true;
+        return false;
     };
     for (int i = 0; i < 3; ++i) {
         btVector3 unit(0, 0, 0);
         unit[i] = 1;
-        if (partsAlong(unit) || partsAlong(axes.getColumn(i))) return true;
+        if (partsAlong(unit) || partsAlong(axes.getColumn(i))) return Parting::Grown;
     }
     for (int i = 0; i < 3; ++i) {
         btVector3 unit(0, 0, 0);
         unit[i] = 1;
         for (int j = 0; j < 3; ++j)
-            if (partsAlong(unit.cross(axes.getColumn(j)))) return true;
+            if (partsAlong(unit.cross(axes.getColumn(j)))) return Parting::Grown;
     }
-    return false;
+    return cores ? Parting::Cores : Parting::None;
 }
 
 // A box's corners and edges in a frame (`pose` places it there).
@@ -224,8 +231,9 @@ struct BoxFeatures {
 bool BoxesWithin(const btVector3& ha, const btVector3& hb, const btTransform& pose, btScalar reach) {
     const btVector3& c = pose.getOrigin();
     const btMatrix3x3& axes = pose.getBasis();
-    if (BoxesParted(ha, c, axes, hb, reach)) return false;
-    if (!BoxesParted(ha, c, axes, hb, 0)) return true;
+    const Parting parting = BoxesParting(ha, c, axes, hb, reach);
+    if (parting == Parting::Grown) return false;
+    if (parting == Parting::None) return true;
     const btScalar reach2 = reach * reach;
     const BoxFeatures b(hb, pose), a(ha, pose.inverse());
     for (int k = 0; k < 8; ++k)
@@ -314,8 +322,9 @@ OverlapAnswer ConvexPair(const BulletShape& a, const btTransform& poseA, const B
     Core c1, c2;
     const btTransform frame = first.kind == ShapeKind::Box ? firstPose : btTransform::getIdentity();
     const btTransform inverse = frame.inverse();
-    if (!CoreOf(first, inverse * firstPose, c1) || !CoreOf(second, inverse * secondPose, c2))
-        return OverlapAnswer::Unknown;
+    // A box's core is read from its extents alone (the frame is its own).
+    const btTransform firstInFrame = first.kind == ShapeKind::Box ? btTransform::getIdentity() : inverse * firstPose;
+    if (!CoreOf(first, firstInFrame, c1) || !CoreOf(second, inverse * secondPose, c2)) return OverlapAnswer::Unknown;
     const btScalar reach = c1.grow + c2.grow - depth;
     if (!(reach > 0)) return OverlapAnswer::Unknown;
     bool within = c1.kind == Core::Box ? BoxWithin(c1.half, c2.v, c2.count, reach) : HullsWithin(c1, c2, reach);
@@ -359,7 +368,9 @@ OverlapAnswer ConvexMesh(const BulletShape& convex, const btTransform& convexPos
     const btTransform frame = convex.kind == ShapeKind::Box ? convexPose : btTransform::getIdentity();
     const btTransform inverse = frame.inverse();
     TriangleProbe probe;
-    if (!CoreOf(convex, inverse * convexPose, probe.core)) return OverlapAnswer::Unknown;
+    // A box's core is read from its extents alone (the frame is its own).
+    const btTransform convexInFrame = convex.kind == ShapeKind::Box ? btTransform::getIdentity() : inverse * convexPose;
+    if (!CoreOf(convex, convexInFrame, probe.core)) return OverlapAnswer::Unknown;
     // Bullet meets a sphere with a triangle by their plain distance; other shapes with the
     // triangle grown by the mesh's margin.
     const btScalar triangleGrow = convex.kind == ShapeKind::Sphere ? 0 : concave->getMargin();

@@ -100,6 +100,9 @@ struct ColliderRecord {
     bool inWorld = false;
     bool trigger = false;
     bool ownedByBody = false;
+    // Whether its broadphase bounds were last found from its pose as it is placed now (a sphere
+    // turning about its centre keeps them), not only given when it came into play.
+    bool boundsAtCentre = false;
     std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
@@ -157,6 +160,10 @@ struct ColliderRecord {
     Ref<Rigidbody> body;
     std::uint64_t bodyMade = 0;
     std::vector<const Transform*> line;
+    // The trigger hooks the classes of its object's components declare (`ClassInfo::hooks`), as of
+    // the object's components version (0: not yet looked at).
+    std::uint32_t objectHooks = 0;
+    std::uint64_t objectHooksFor = 0;
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -255,6 +262,7 @@ struct Physics::Impl {
         auto it = byCollider.find(&c);
         if (it == byCollider.end()) return;
         ColliderRecord* record = it->second;
+        ++removals;
         if (record->inWorld) {
             world->removeCollisionObject(&record->object);
             ++candidatesEpoch;
@@ -369,12 +377,19 @@ struct Physics::Impl {
                 world->addCollisionObject(&r.object, kGroupCollider, mask);
                 r.object.setActivationState(ISLAND_SLEEPING);
                 r.inWorld = true;
+                r.boundsAtCentre = false;
                 NoteBoundsMoved(r, nullptr, nullptr);
             }
         } else if (r.inWorld && moved) {
-            const btBroadphaseProxy* proxy = r.object.getBroadphaseHandle();
+            btBroadphaseProxy* proxy = r.object.getBroadphaseHandle();
             const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+            if (turnedOnly && r.boundsAtCentre) {
+                // A sphere's bounds are its centre's: the broadphase is told the ones it has.
+                broadphase->setAabb(proxy, lo, hi, dispatcher.get());
+                return;
+            }
             world->updateSingleAabb(&r.object);
+            r.boundsAtCentre = true;
             proxy = r.object.getBroadphaseHandle();
             if (proxy->m_aabbMin != lo || proxy->m_aabbMax != hi) NoteBoundsMoved(r, &lo, &hi);
         }
@@ -609,8 +624,18 @@ struct Physics::Impl {
     struct TriggerPair {
         Ref<Collider> a, b;  // a made first
         bool announced = false;
+        // Their records: a pair leaves the list when either side leaves play, so while it is on it
+        // both are there.
+        ColliderRecord* recordA = nullptr;
+        ColliderRecord* recordB = nullptr;
     };
     using KeyedTriggerPair = std::pair<PairKey, TriggerPair>;
+    struct PendingTrigger {
+        TriggerEvent kind;
+        PairKey key;
+        Ref<Collider> a, b;
+        ColliderRecord *recordA, *recordB;
+    };
 
     static std::vector<Ref<Component>> Receivers(Collider& c) {
         std::vector<Ref<Component>> out;
@@ -634,7 +659,11 @@ struct Physics::Impl {
         if (Rigidbody::count() == 0) return nullptr;
         auto it = byCollider.find(&c);
         if (it == byCollider.end()) return c.attachedRigidbody();
-        ColliderRecord& r = *it->second;
+        return AttachedBody(*it->second);
+    }
+    Rigidbody* AttachedBody(ColliderRecord& r) {
+        if (Rigidbody::count() == 0) return nullptr;
+        Collider& c = *r.collider;
         const Transform* t = r.transform->parent();
         if (r.bodyKnown && r.bodyMade == Rigidbody::made()) {
             std::size_t k = 0;
@@ -658,18 +687,42 @@ struct Physics::Impl {
         return body;
     }
 
-    void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other) {
+    // The trigger hooks declared on the collider's own object, looked at again only when its
+    // components changed.
+    static std::uint32_t ObjectHooks(ColliderRecord& r) {
+        const GameObject& object = r.collider->gameObject();
+        if (r.objectHooksFor != object.componentsVersion()) {
+            r.objectHooks = 0;
+            for (const auto& comp : object.components()) r.objectHooks |= comp->GetClass().hooks();
+            r.objectHooksFor = object.componentsVersion();
+        }
+        return r.objectHooks;
+    }
+
+    // A collider without a parent is moved by a body of its own object or by none: only that object
+    // can hear of it, and none of its components may have the hook.
+    static bool Unheard(ColliderRecord& r, Hook hook) { return !r.transform->parent() && !(ObjectHooks(r) & hook); }
+
+    void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
-        // every fixed step).
+        // every fixed step: most of those events have nobody to hear them).
         const Hook hook = HookOf(kind);
+        ColliderRecord* record = known;
+        if (!record) {
+            auto found = byCollider.find(&self);
+            record = found == byCollider.end() ? nullptr : found->second;
+        }
+        if (record && Unheard(*record, hook)) return;
+        Rigidbody* body = record ? AttachedBody(*record) : AttachedBody(self);
+        GameObject* bodyObject = body && &body->gameObject() != &self.gameObject() ? &body->gameObject() : nullptr;
+        if (record && !bodyObject && !(ObjectHooks(*record) & hook)) return;
         std::vector<Ref<Component>> receivers;
         auto add = [&](GameObject& object) {
             for (const auto& comp : object.components())
                 if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
         };
         add(self.gameObject());
-        if (Rigidbody* body = AttachedBody(self); body && &body->gameObject() != &self.gameObject())
-            add(body->gameObject());
+        if (bodyObject) add(*bodyObject);
         for (const Ref<Component>& ref : receivers) {
             Component* comp = ref.Get();
             Collider* o = other.Get();
@@ -683,9 +736,11 @@ struct Physics::Impl {
         }
     }
 
-    void SendTrigger(TriggerEvent kind, const Ref<Collider>& a, const Ref<Collider>& b) {
-        if (Collider* ca = a.Get(); ca && b) SendTriggerTo(kind, *ca, b);
-        if (Collider* cb = b.Get(); cb && a) SendTriggerTo(kind, *cb, a);
+    // The records of the sides may be given when they are known to be still there.
+    void SendTrigger(TriggerEvent kind, const Ref<Collider>& a, const Ref<Collider>& b,
+                     ColliderRecord* recordA = nullptr, ColliderRecord* recordB = nullptr) {
+        if (Collider* ca = a.Get(); ca && b) SendTriggerTo(kind, *ca, b, recordA);
+        if (Collider* cb = b.Get(); cb && a) SendTriggerTo(kind, *cb, a, removals == sendingSince ? recordB : nullptr);
     }
 
     // Whether two colliders meet deeper than the overlap depth: primitives and meshes by our own
@@ -830,6 +885,8 @@ struct Physics::Impl {
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
             for (const MovedBounds& m : movedBounds) {
+                // Most moved colliders are far away: neither their bounds now nor then meet the region.
+                if (!BoundsMeet(m.anyLo, m.anyHi, self.regionMin, self.regionMax)) continue;
                 const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
                 const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
@@ -892,8 +949,13 @@ struct Physics::Impl {
         for (ColliderRecord* moved : boundsMovedList) {
             if (!moved->inWorld) continue;
             const btBroadphaseProxy* proxy = moved->object.getBroadphaseHandle();
-            movedBounds.push_back(
-                {proxy->m_aabbMin, proxy->m_aabbMax, moved->lastMin, moved->lastMax, moved, moved->hadBounds});
+            MovedBounds m{proxy->m_aabbMin, proxy->m_aabbMax, moved->lastMin, moved->lastMax,
+                          proxy->m_aabbMin, proxy->m_aabbMax, moved,          moved->hadBounds};
+            if (m.hadBounds) {
+                m.anyLo.setMin(m.lastLo);
+                m.anyHi.setMax(m.lastHi);
+            }
+            movedBounds.push_back(m);
         }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
@@ -918,55 +980,76 @@ struct Physics::Impl {
                 PairKey key = KeyOf(self.order, other->order);
                 ColliderRecord* first = self.order < other->order ? &self : other;
                 ColliderRecord* second = first == &self ? other : &self;
-                now.push_back({key, TriggerPair{first->collider, second->collider, false}});
+                now.push_back({key, TriggerPair{first->collider, second->collider, false, first, second}});
             }
         }
         // Moves from here on (game code in the events below) count for the next pass.
         for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
         boundsMovedList.clear();
-        // One entry per pair, in pair order (the first finder of a pair keeps it).
-        std::stable_sort(now.begin(), now.end(),
-                         [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
+        // One entry per pair, in pair order (the entries of a pair are alike: any one serves).
+        std::sort(now.begin(), now.end(),
+                  [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
         now.erase(std::unique(now.begin(), now.end(),
                               [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
                   now.end());
-        struct Pending {
-            TriggerEvent kind;
-            PairKey key;
-            Ref<Collider> a, b;
-        };
-        std::vector<Pending> events;
+        // The list of the last pass, kept for its room (taken out while the events go, should one
+        // of them come back here).
+        std::vector<PendingTrigger> events;
+        events.swap(scratchEvents);
+        events.clear();
         events.reserve(now.size() + triggerPairs.size());
         auto old = triggerPairs.begin();
         auto cur = now.begin();
         while (old != triggerPairs.end() || cur != now.end()) {
             if (cur == now.end() || (old != triggerPairs.end() && old->first < cur->first)) {
                 if (old->second.announced)
-                    events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b});
+                    events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b, old->second.recordA,
+                                      old->second.recordB});
                 ++old;
             } else if (old == triggerPairs.end() || cur->first < old->first) {
-                events.push_back({TriggerEvent::Enter, cur->first, cur->second.a, cur->second.b});
+                events.push_back({TriggerEvent::Enter, cur->first, cur->second.a, cur->second.b, cur->second.recordA,
+                                  cur->second.recordB});
                 ++cur;
             } else {
                 // Still together; one never told of its enter hears it now.
                 events.push_back({old->second.announced ? TriggerEvent::Stay : TriggerEvent::Enter, cur->first,
-                                  cur->second.a, cur->second.b});
+                                  cur->second.a, cur->second.b, cur->second.recordA, cur->second.recordB});
                 ++old;
                 ++cur;
             }
         }
         triggerPairs.swap(now);
-        // The events are already in pair order (both lists are).
-        for (const Pending& e : events) {
+        // The events are already in pair order (both lists are). The records are good until a
+        // collider leaves play.
+        sendingSince = removals;
+        // Until one does, the pairs are as they were made, in the events' order: each is found
+        // on from the last.
+        std::size_t at = 0;
+        for (const PendingTrigger& e : events) {
             // A side that left play meanwhile has had its exit already.
             if (e.kind != TriggerEvent::Exit) {
-                auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), e.key,
-                                           [](const KeyedTriggerPair& p, const PairKey& key) { return p.first < key; });
-                if (it == triggerPairs.end() || it->first != e.key) continue;
-                it->second.announced = true;
+                KeyedTriggerPair* pair = nullptr;
+                if (removals == sendingSince) {
+                    while (at < triggerPairs.size() && triggerPairs[at].first < e.key) ++at;
+                    if (at < triggerPairs.size() && triggerPairs[at].first == e.key) pair = &triggerPairs[at];
+                } else {
+                    auto it =
+                        std::lower_bound(triggerPairs.begin(), triggerPairs.end(), e.key,
+                                         [](const KeyedTriggerPair& p, const PairKey& key) { return p.first < key; });
+                    if (it != triggerPairs.end() && it->first == e.key) pair = &*it;
+                }
+                if (!pair) continue;
+                pair->second.announced = true;
             }
-            SendTrigger(e.kind, e.a, e.b);
+            if (removals != sendingSince) {
+                SendTrigger(e.kind, e.a, e.b);
+                continue;
+            }
+            const Hook hook = HookOf(e.kind);
+            if (Unheard(*e.recordA, hook) && Unheard(*e.recordB, hook)) continue;
+            SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
         }
+        events.swap(scratchEvents);
     }
 
     struct CollisionPair {
@@ -1180,17 +1263,22 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> scratchPairs;
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
+    std::vector<PendingTrigger> scratchEvents;
     // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
     // every trigger's candidates (a collider leaving play, the layer matrix).
     std::vector<ColliderRecord*> boundsMovedList;
     struct MovedBounds {
         btVector3 lo, hi, lastLo, lastHi;
+        btVector3 anyLo, anyHi;  // the bounds holding both
         ColliderRecord* record;
         bool hadBounds;
     };
     std::vector<MovedBounds> movedBounds;
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
+    // Colliders that left play, and how many had when the trigger events began to go out.
+    std::uint64_t removals = 0;
+    std::uint64_t sendingSince = 0;
     std::map<PairKey, CollisionPair> collisionPairs;
     std::uint64_t version = 0;
     std::uint64_t changeCounter = 0;

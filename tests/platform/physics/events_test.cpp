@@ -116,6 +116,38 @@ TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
     EXPECT_EQ(Step(), Lines{});
 }
 
+// Events reach only the components that declare them; one that joins or leaves an object in a
+// trigger pair hears, or stops hearing, from the next step on.
+TEST_F(PhysicsEventTest, ListenersThatJoinOrLeaveAPairHearFromTheNextStep) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true, false);
+    GameObject* walker = Box("Walker", {1, 0, 0}, {1, 2, 1}, false, false);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"nobody listens", [] {}, {}},
+        {"a listener joins the walker", [&] { walker->AddComponent<EventLog>(); }, {"Walker stay Zone"}},
+        {"and one the zone", [&] { zone->AddComponent<EventLog>(); }, {"Zone stay Walker", "Walker stay Zone"}},
+        {"the walker's leaves",
+         [&] { engine.scene().DestroyImmediate(walker->GetComponent<EventLog>()); },
+         {"Zone stay Walker"}},
+        {"the walker walks out",
+         [&] {
+             walker->transform().SetPosition({10, 0, 0});
+         },
+         {"Zone exit Walker"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog::lines().clear();
+        c.change();
+        engine.Step(kStep);
+        EXPECT_EQ(Now(), c.expected);
+    }
+}
+
 TEST_F(PhysicsEventTest, TriggerBoxesMeetAGroundMeshOnlyWhenSunkIntoIt) {
     GameObject* ground = engine.scene().CreateObject("Ground");
     ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
@@ -180,6 +212,20 @@ TEST_F(PhysicsEventTest, ASphereTurningAboutItsCentreStaysWhereItWasAndAnOffCent
     EXPECT_EQ(Step(), (Lines{"Spinner stay Ground", "Swinger enter Ground"}));
     swinger->transform().SetRotation(Quat::Identity());
     EXPECT_EQ(Step(), (Lines{"Spinner stay Ground", "Swinger exit Ground"}));
+    // Carried up out of the ground and spun there: the queries find it where it now is.
+    spinner->transform().SetPosition({0, 3, 0});
+    EXPECT_EQ(Step(), Lines{"Spinner exit Ground"});
+    Physics& physics = Physics::Of(engine);
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        spinner->transform().Rotate({0, 40, 20});
+        EXPECT_EQ(Step(), Lines{});
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, kDefaultRaycastLayers, QueryTriggers::Collide));
+        EXPECT_EQ(hit.gameObject(), spinner);
+        EXPECT_NEAR(hit.point.y, 3.5f, 1.0e-4f);
+        EXPECT_EQ(physics.OverlapSphere({0, 2.4f, 0}, 0.2f).size(), 1u);
+    }
 }
 
 TEST_F(PhysicsEventTest, CopiesMadeInsideAVolumeEnterIt) {
