@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -105,6 +106,41 @@ private:
     float point_[3] = {0, 0, 0};
 };
 
+bool IsZero(const float* v) {
+    return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
+
+// An agent the crowd's step has nothing to do for but to leave it where it stands: halted (a zero
+// velocity asked for) or without a target, at zero velocity, wanted velocity and speed, not
+// avoiding, and with its corridor down to the polygon it stands on, at its point.
+bool AtRest(const dtCrowdAgent& a) {
+    if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    const bool halted = a.targetState == DT_CROWDAGENT_TARGET_VELOCITY && IsZero(a.targetPos);
+    if (!halted && a.targetState != DT_CROWDAGENT_TARGET_NONE) return false;
+    return IsZero(a.vel) && IsZero(a.dvel) && IsZero(a.nvel) && a.desiredSpeed == 0 &&
+           !(a.params.updateFlags & (DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION)) &&
+           a.corridor.getPathCount() == 1 && a.corridor.getFirstPoly() != 0 &&
+           std::memcmp(a.npos, a.corridor.getPos(), sizeof(a.npos)) == 0;
+}
+
+// A margin that keeps the test for other agents in range on the safe side of the crowd's own.
+constexpr float kRestSlack = 0.01f;
+
+// No other agent within the agent's collision range (across the ground) at less than half their
+// heights apart (up and down), with a margin: the crowd would find it no neighbour.
+bool AloneInCrowd(const dtCrowdAgent* agents, int slots, int index) {
+    const dtCrowdAgent& a = agents[index];
+    const float range = a.params.collisionQueryRange + kRestSlack;
+    for (int j = 0; j < slots; ++j) {
+        const dtCrowdAgent& b = agents[j];
+        if (!b.active || j == index) continue;
+        if (std::fabs(a.npos[1] - b.npos[1]) >= (a.params.height + b.params.height) / 2.0f + kRestSlack) continue;
+        if (dtVdist2DSqr(a.npos, b.npos) > range * range) continue;
+        return false;
+    }
+    return true;
+}
+
 void SetUp(dtQueryFilter& filter, int areaMask) {
     filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0xffffu));
     filter.setExcludeFlags(0);
@@ -142,6 +178,7 @@ void Navigation::SetNavMesh(NavMeshPtr mesh) {
     query_ = nullptr;
     crowdFilterMasks_.clear();
     remembered_.clear();
+    rests_.clear();
     mesh_ = std::move(mesh);
     ++meshGeneration_;
     sceneIndex_ = engine_.activeSceneIndex();
@@ -178,9 +215,12 @@ int Navigation::crowdSlots() const {
 
 int Navigation::AddToCrowd(const Vector3& position, const dtCrowdAgentParams& params) {
     if (!crowd_) return -1;
-    const int index = crowd_->addAgent(&position.x, &params);
-    if (index >= 0 || crowd_->getAgentCount() >= kMaxAgents || !GrowCrowd()) return index;
-    return crowd_->addAgent(&position.x, &params);
+    int index = crowd_->addAgent(&position.x, &params);
+    if (index < 0 && crowd_->getAgentCount() < kMaxAgents && GrowCrowd())
+        index = crowd_->addAgent(&position.x, &params);
+    // A new agent has not rested yet, whoever had its place before.
+    if (index >= 0 && static_cast<std::size_t>(index) < rests_.size()) rests_[static_cast<std::size_t>(index)] = Rest{};
+    return index;
 }
 
 bool Navigation::GrowCrowd() {
@@ -230,6 +270,7 @@ bool Navigation::GrowCrowd() {
         if (!crowd_->getAgent(i)->active) grown->removeAgent(i);
     dtFreeCrowd(crowd_);
     crowd_ = grown;
+    rests_.clear();
     return true;
 }
 
@@ -450,11 +491,71 @@ void Navigation::Step(float dt) {
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->BeforeCrowd(*this);
     if (crowd_ && dt > 0) {
+        if (letAgentsRest_) SetRestingAside(dt);
         crowd_->update(dt, nullptr);
+        if (letAgentsRest_) TakeRestingBack();
         ++steps_;
     }
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->AfterCrowd(*this, dt);
+}
+
+// The crowd's step leaves an agent at rest as it was when nothing reaches it: it has no
+// neighbours to be pushed by (none within its collision range at the step's start, where the
+// crowd looks), its wall segments are not looked for again (it stands within a quarter of its
+// range of where they were, the crowd's own rule, and the mesh does not change) and its move
+// along the mesh starts from the very point, polygon and corridor the last step's did, which left
+// it there. Such an agent is marked off the mesh for the step (the crowd then skips it but keeps
+// it in its grid, so the others see it as before) and walks again afterwards.
+void Navigation::SetRestingAside(float dt) {
+    resting_.clear();
+    const int slots = crowd_->getAgentCount();
+    if (rests_.size() != static_cast<std::size_t>(slots)) rests_.assign(static_cast<std::size_t>(slots), Rest{});
+    dtCrowdAgent* agents = crowd_->getEditableAgent(0);  // the crowd's places are one array
+    for (int i = 0; i < slots; ++i) {
+        dtCrowdAgent& a = agents[i];
+        Rest& r = rests_[static_cast<std::size_t>(i)];
+        r.still = AtRest(a);
+        if (!r.still) {
+            r.settled = false;
+            continue;
+        }
+        const bool same = std::memcmp(r.position, a.npos, sizeof(r.position)) == 0 &&
+                          r.polygon == a.corridor.getFirstPoly() && r.radius == a.params.radius &&
+                          r.height == a.params.height && r.range == a.params.collisionQueryRange &&
+                          r.filter == a.params.queryFilterType;
+        const float reach = a.params.collisionQueryRange * 0.25f * (1 - kRestSlack);
+        if (r.settled && same && dtVdist2DSqr(a.npos, a.boundary.getCenter()) < reach * reach &&
+            AloneInCrowd(agents, slots, i)) {
+            a.state = DT_CROWDAGENT_STATE_INVALID;
+            a.nneis = 0;
+            dtVset(a.disp, 0, 0, 0);
+            a.targetReplanTime += dt;  // the crowd's clock of a walking agent's path runs on
+            resting_.push_back(i);
+            continue;
+        }
+        dtVcopy(r.position, a.npos);
+        r.polygon = a.corridor.getFirstPoly();
+        r.radius = a.params.radius;
+        r.height = a.params.height;
+        r.range = a.params.collisionQueryRange;
+        r.filter = a.params.queryFilterType;
+        r.settled = false;
+    }
+}
+
+void Navigation::TakeRestingBack() {
+    dtCrowdAgent* agents = crowd_->getEditableAgent(0);
+    for (const int i : resting_) agents[i].state = DT_CROWDAGENT_STATE_WALKING;
+    restingSteps_ += resting_.size();
+    // An agent at rest that the step, with no neighbour, left at its point has settled there.
+    for (std::size_t i = 0; i < rests_.size(); ++i) {
+        Rest& r = rests_[i];
+        if (!r.still || r.settled) continue;
+        const dtCrowdAgent& a = agents[i];
+        r.settled = AtRest(a) && a.nneis == 0 && std::memcmp(r.position, a.npos, sizeof(r.position)) == 0 &&
+                    r.polygon == a.corridor.getFirstPoly();
+    }
 }
 
 }  // namespace grell

@@ -80,6 +80,14 @@ public:
     static constexpr int kAvoidanceRings = 2;
     static constexpr int kAvoidanceDepth = 3;
     static constexpr int kShortcutFrames = 4;
+    // An agent at rest (halted or without a target, not moving, its corridor down to the polygon
+    // it stands on) that did not move at the last step and has no other agent within its
+    // collision range sits the crowd's step out: the step would leave it exactly as it is. It
+    // stays in the crowd, so the others still see it, avoid it and are pushed by it.
+    // restingSteps() counts the agent steps so saved.
+    std::uint64_t restingSteps() const { return restingSteps_; }
+    // On unless turned off (tests compare the two).
+    void SetLetAgentsRest(bool let) { letAgentsRest_ = let; }
     // How far from the mesh (across, up and down) a path's ends and an agent's destination are looked for.
     static inline const Vector3 kQueryExtents{2.0f, 4.0f, 2.0f};
 
@@ -155,7 +163,21 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    // What an agent at rest was at the last step (by its place in the crowd).
+    struct Rest {
+        float position[3] = {0, 0, 0};
+        std::uint32_t polygon = 0;
+        float radius = 0;
+        float height = 0;
+        float range = 0;
+        int filter = 0;
+        bool still = false;    // at rest when the step began
+        bool settled = false;  // and the step left it as it was
+    };
+
     dtCrowd* MakeCrowd(int slots) const;
+    void SetRestingAside(float dt);
+    void TakeRestingBack();
     bool GrowCrowd();
     void LoadSceneMesh();
     RememberedPath* FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask,
@@ -177,6 +199,10 @@ private:
     std::uint64_t pathSearches_ = 0;
     std::vector<std::uint32_t> scratch_;
     std::uint64_t steps_ = 0;
+    std::vector<Rest> rests_;
+    std::vector<int> resting_;  // the places set aside for this step
+    std::uint64_t restingSteps_ = 0;
+    bool letAgentsRest_ = true;
     // The scene the mesh belongs to, and the time since its load when last looked at.
     int sceneIndex_ = -2;
     float sinceSceneLoad_ = 0;

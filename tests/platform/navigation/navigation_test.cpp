@@ -687,6 +687,61 @@ TEST(CrowdTest, TheCrowdGrowsWhenFullAndItsAgentsGoOnAsTheyWere) {
     }
 }
 
+// A walker crosses the field past an agent standing in its way, another that was sent off and
+// stopped, one that arrives and is sent on later, and one whose path is dropped; all agents'
+// points and velocities, frame by frame.
+std::vector<float> WalkPastAgentsAtRest(bool letRest, std::uint64_t& resting) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetLetAgentsRest(letRest);
+    navigation.SetNavMesh(Field());
+    std::vector<NavMeshAgent*> agents;
+    auto place = [&](const Vector3& at) {
+        GameObject* body = engine.scene().CreateObject("Deer");
+        body->transform().SetPosition(at);
+        agents.push_back(body->AddComponent<NavMeshAgent>());
+        return agents.back();
+    };
+    NavMeshAgent* walker = place({2, 0, 2});
+    place({15, 0, 5.2f});  // stands on the walker's line
+    NavMeshAgent* stopped = place({3, 0, 16});
+    NavMeshAgent* arriving = place({26, 0, 3});
+    NavMeshAgent* dropped = place({8, 0, 12});
+    walker->SetDestination({28, 0, 8});
+    stopped->SetDestination({12, 0, 16});
+    arriving->SetDestination({26, 0, 10});
+    dropped->SetDestination({18, 0, 14});
+    std::vector<float> seen;
+    for (int frame = 0; frame < 600; ++frame) {
+        if (frame == 40) stopped->Stop();
+        if (frame == 60) dropped->ResetPath();
+        if (frame == 300) arriving->SetDestination({14, 0, 9});  // back past the walker's end
+        if (frame == 360) stopped->Resume();
+        engine.Step(kFrame);
+        for (const NavMeshAgent* a : agents) {
+            const Vector3 p = a->nextPosition();
+            const Vector3 v = a->velocity();
+            seen.insert(seen.end(), {p.x, p.y, p.z, v.x, v.y, v.z});
+        }
+    }
+    EXPECT_LT(Flat(walker->nextPosition(), {28, 0, 8}), 0.2f);
+    EXPECT_LT(Flat(arriving->nextPosition(), {14, 0, 9}), 0.2f);
+    EXPECT_LT(Flat(stopped->nextPosition(), {12, 0, 16}), 0.2f);
+    resting = navigation.restingSteps();
+    return seen;
+}
+
+TEST(CrowdTest, AgentsAtRestSitTheStepOutAndAllGoesOnAsIfTheyHadNot) {
+    std::uint64_t rested = 0, without = 0;
+    const std::vector<float> resting = WalkPastAgentsAtRest(true, rested);
+    const std::vector<float> stepped = WalkPastAgentsAtRest(false, without);
+    EXPECT_GT(rested, 600u);  // the standing agent alone would give nearly that
+    EXPECT_EQ(without, 0u);
+    ASSERT_EQ(resting.size(), stepped.size());
+    EXPECT_EQ(std::memcmp(resting.data(), stepped.data(), resting.size() * sizeof(float)), 0);
+    for (std::size_t i = 0; i < resting.size(); ++i) ASSERT_EQ(resting[i], stepped[i]) << i / 30 << " " << i % 30;
+}
+
 TEST(CrowdTest, AFullCrowdRefusesTheNextAgentWithAWarning) {
     Engine engine;
     Navigation& navigation = Navigation::Of(engine);
