@@ -422,6 +422,93 @@ bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaM
     return true;
 }
 
+NavMeshPathStatus Navigation::PathStatus(const Vector3& from, const Vector3& to, int areaMask) {
+    FollowScene();
+    // The ends as CalculatePath finds them.
+    const dtPolyRef startRef = NearestPolygon(from, areaMask, nullptr);
+    const dtPolyRef endRef = startRef ? NearestPolygon(to, areaMask, nullptr) : 0;
+    if (!startRef || !endRef) return NavMeshPathStatus::PathInvalid;
+    const Parts& parts = PartsOf(areaMask);
+    if (!parts.usable) {
+        NavMeshPath path;
+        CalculatePath(from, to, areaMask, path);
+        return path.status;
+    }
+    const dtNavMesh& mesh = mesh_->detour();
+    auto place = [&](dtPolyRef ref) {
+        return static_cast<std::size_t>(parts.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref);
+    };
+    // With room for every polygon, the search reaches the end's polygon whenever it can be walked
+    // to, and then the path is complete.
+    return parts.part[place(startRef)] == parts.part[place(endRef)] ? NavMeshPathStatus::PathComplete
+                                                                    : NavMeshPathStatus::PathPartial;
+}
+
+const Navigation::Parts& Navigation::PartsOf(int areaMask) {
+    for (const Parts& p : parts_)
+        if (p.generation == meshGeneration_ && p.areaMask == areaMask) return p;
+    std::erase_if(parts_, [&](const Parts& p) { return p.generation != meshGeneration_; });
+    Parts& parts = parts_.emplace_back();
+    parts.generation = meshGeneration_;
+    parts.areaMask = areaMask;
+    const dtNavMesh& mesh = mesh_->detour();
+    const dtQueryFilter& filter = Filter(areaMask);
+    std::vector<dtPolyRef> refs;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        parts.tileBase.push_back(static_cast<int>(refs.size()));
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i)
+            refs.push_back(mesh.getPolyRefBase(tile) | static_cast<dtPolyRef>(i));
+    }
+    // A search keeps every polygon it reaches and every polygon of its path only within its room.
+    if (refs.size() > static_cast<std::size_t>(kMaxPathPolygons)) return parts;
+    auto place = [&](dtPolyRef ref) {
+        return static_cast<std::size_t>(parts.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref);
+    };
+    auto passes = [&](dtPolyRef ref, const dtMeshTile*& tile, const dtPoly*& poly) {
+        // The filter takes a polygon with any flag it includes and none it excludes.
+        return dtStatusSucceed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) &&
+               (poly->flags & filter.getIncludeFlags()) != 0 && (poly->flags & filter.getExcludeFlags()) == 0;
+    };
+    auto linksTo = [](const dtMeshTile& tile, const dtPoly& poly, dtPolyRef to) {
+        for (unsigned l = poly.firstLink; l != DT_NULL_LINK; l = tile.links[l].next)
+            if (tile.links[l].ref == to) return true;
+        return false;
+    };
+    parts.part.assign(refs.size(), -1);
+    bool bothWays = true;
+    int count = 0;
+    std::vector<dtPolyRef> open;
+    for (const dtPolyRef seed : refs) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (parts.part[place(seed)] >= 0 || !passes(seed, tile, poly)) continue;
+        // The polygons walked to from the seed over links into polygons of the mask.
+        parts.part[place(seed)] = count;
+        open.assign(1, seed);
+        while (!open.empty()) {
+            const dtPolyRef ref = open.back();
+            open.pop_back();
+            passes(ref, tile, poly);
+            for (unsigned l = poly->firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+                const dtPolyRef next = tile->links[l].ref;
+                const dtMeshTile* nextTile = nullptr;
+                const dtPoly* nextPoly = nullptr;
+                if (!next || !passes(next, nextTile, nextPoly)) continue;
+                if (!linksTo(*nextTile, *nextPoly, ref)) bothWays = false;
+                if (parts.part[place(next)] < 0) {
+                    parts.part[place(next)] = count;
+                    open.push_back(next);
+                }
+            }
+        }
+        ++count;
+    }
+    parts.usable = bothWays;
+    return parts;
+}
+
 bool Navigation::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask) {
     FollowScene();
     hit = NavMeshHit{};

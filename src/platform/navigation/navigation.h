@@ -117,6 +117,11 @@ public:
     bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path);
     static constexpr float kPathReuseDrift = 2.0f;
     static constexpr std::size_t kRememberedPaths = 32;
+    // The status CalculatePath would give the path from `from` to `to`, without working the path
+    // out: complete when the end's polygon can be walked to from the start's (the mesh's parts,
+    // found once for each mesh and area mask), partial when not, invalid when an end is off the
+    // mesh. A mesh whose links do not all go both ways, or too large for one search, is searched.
+    NavMeshPathStatus PathStatus(const Vector3& from, const Vector3& to, int areaMask);
     // Searches over the polygons made by CalculatePath so far (remembered answers not counted).
     std::uint64_t pathSearches() const { return pathSearches_; }
     // The nearest point of the mesh within `maxDistance` of `position`.
@@ -175,7 +180,18 @@ private:
         bool settled = false;  // and the step left it as it was
     };
 
+    // The parts of the mesh for one area mask: polygons of a part can all be walked to from each
+    // other and from no polygon of another part.
+    struct Parts {
+        std::uint64_t generation = 0;  // of the mesh
+        int areaMask = 0;
+        bool usable = false;        // every link between two polygons of the mask goes both ways
+        std::vector<int> tileBase;  // a polygon's place is its tile's base and its index there
+        std::vector<int> part;      // by place; -1 outside the mask
+    };
+
     dtCrowd* MakeCrowd(int slots) const;
+    const Parts& PartsOf(int areaMask);
     void SetRestingAside(float dt);
     void TakeRestingBack();
     bool GrowCrowd();
@@ -200,6 +216,7 @@ private:
     std::vector<std::uint32_t> scratch_;
     std::uint64_t steps_ = 0;
     std::vector<Rest> rests_;
+    std::vector<Parts> parts_;
     std::vector<int> resting_;  // the places set aside for this step
     std::uint64_t restingSteps_ = 0;
     bool letAgentsRest_ = true;

@@ -329,6 +329,57 @@ TEST_F(NavigationTest, RepeatedQueriesOnTheBakedMapAnswerAsAFreshSearch) {
     EXPECT_GE(sameCorners * 100, queries * 95) << sameCorners << " of " << queries;
 }
 
+// The status of a path without the path is the status a fresh search gives, over all areas and
+// over dry ground alone (water parts the map), from and to points on the mesh and off it; no
+// search is made for it.
+TEST_F(NavigationTest, ThePathStatusWithoutThePathIsTheSearchsStatusOnTheBakedMap) {
+    NavMeshPtr mesh = BakedLargestMap();
+    ASSERT_NE(mesh, nullptr);
+    navigation.SetNavMesh(mesh);
+    FreshQuery fresh(*mesh);
+    testing::SeededRandom random(77);
+    auto next = [&random] { return random.Next(); };
+    const Vector3 low = mesh->boundsMin(), high = mesh->boundsMax();
+    std::vector<Vector3> points;
+    for (int i = 0; i < 400; ++i) {
+        const Vector3 guess{low.x + next() * (high.x - low.x), 0, low.z + next() * (high.z - low.z)};
+        NavMeshHit hit;
+        for (float y = low.y; y <= high.y; y += 4)
+            if (navigation.SamplePosition({guess.x, y, guess.z}, hit, 2.0f, NavAreas::kAllAreas))
+                points.push_back(hit.position + Vector3(0, next() - 0.5f, 0));
+        points.push_back({guess.x, low.y + next() * (high.y - low.y), guess.z});  // mostly off the mesh
+    }
+    int counts[3] = {0, 0, 0};
+    for (int mask : {NavAreas::kAllAreas, NavMesh::AreaMask("Walkable")}) {
+        fresh.filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(mask) & 0xffffu));
+        std::vector<Vector3> corners;
+        for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+            for (const Vector3& to : {points[i + 1], points[(i * 7 + 3) % points.size()],
+                                      points[(i * 13 + 5) % points.size()], points[(i * 31 + 11) % points.size()]}) {
+                const NavMeshPathStatus expected = fresh.Path(points[i], to, corners);
+                ASSERT_EQ(navigation.PathStatus(points[i], to, mask), expected) << i;
+                ++counts[static_cast<int>(expected)];
+            }
+        }
+    }
+    EXPECT_EQ(navigation.pathSearches(), 0u);
+    for (int count : counts) EXPECT_GT(count, 10);
+}
+
+TEST_F(NavigationTest, ThePathStatusAcrossAGapIsPartial) {
+    navigation.SetNavMesh(Islands());
+    const std::pair<Vector3, Vector3> ends[] = {
+        {{1, 0, 1}, {9, 0, 9}}, {{1, 0, 1}, {20, 0, 5}}, {{1, 0, 1}, {12, 0, 5}}};
+    const NavMeshPathStatus expected[] = {NavMeshPathStatus::PathComplete, NavMeshPathStatus::PathPartial,
+                                          NavMeshPathStatus::PathInvalid};
+    NavMeshPath path;
+    for (std::size_t i = 0; i < std::size(ends); ++i) {
+        EXPECT_EQ(navigation.PathStatus(ends[i].first, ends[i].second, NavAreas::kAllAreas), expected[i]) << i;
+        navigation.CalculatePath(ends[i].first, ends[i].second, NavAreas::kAllAreas, path);
+        EXPECT_EQ(path.status, expected[i]) << i;
+    }
+}
+
 // The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
 // for points on the mesh (where the thin column answers), just above and below it (the climb
 // height either side), on polygon corners and edges, on tile sides, far above and off the mesh.
