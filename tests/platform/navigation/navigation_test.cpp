@@ -763,11 +763,14 @@ std::vector<float> WalkPastAgentsAtRest(bool letRest, std::uint64_t& resting) {
     arriving->SetDestination({26, 0, 10});
     dropped->SetDestination({18, 0, 14});
     std::vector<float> seen;
-    for (int frame = 0; frame < 600; ++frame) {
+    for (int frame = 0; frame < 900; ++frame) {
         if (frame == 40) stopped->Stop();
         if (frame == 60) dropped->ResetPath();
         if (frame == 300) arriving->SetDestination({14, 0, 9});  // back past the walker's end
+        if (frame == 330) stopped->SetDestination({27, 0, 27});  // a long way, kept while stopped
         if (frame == 360) stopped->Resume();
+        if (frame >= 380 && frame < 700 && frame % 20 == 0)
+            stopped->SetDestination({27.0f - static_cast<float>(frame - 380) * 0.01f, 0, 27});
         engine.Step(kFrame);
         for (const NavMeshAgent* a : agents) {
             const Vector3 p = a->nextPosition();
@@ -777,7 +780,7 @@ std::vector<float> WalkPastAgentsAtRest(bool letRest, std::uint64_t& resting) {
     }
     EXPECT_LT(Flat(walker->nextPosition(), {28, 0, 8}), 0.2f);
     EXPECT_LT(Flat(arriving->nextPosition(), {14, 0, 9}), 0.2f);
-    EXPECT_LT(Flat(stopped->nextPosition(), {12, 0, 16}), 0.2f);
+    EXPECT_LT(Flat(stopped->nextPosition(), stopped->destination()), 0.5f);
     resting = navigation.restingSteps();
     return seen;
 }
