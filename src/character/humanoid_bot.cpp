@@ -421,8 +421,7 @@ bool HumanoidController::FollowPointReachable(NavMeshAgent& a) {
         if (since < N::kFollowPathCheckPeriod || (!pointMoved && since < N::kFollowPathStillCheckPeriod))
             return followPathComplete;
     }
-    NavMeshPath path;
-    followPathComplete = a.CalculatePath(destinationPoint, path) && path.status == NavMeshPathStatus::PathComplete;
+    followPathComplete = a.PathStatus(destinationPoint) == NavMeshPathStatus::PathComplete;
     followPathAskedAt = now;
     followPathAskedFor = destinationPoint;
     return followPathComplete;

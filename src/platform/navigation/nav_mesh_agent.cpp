@@ -331,6 +331,10 @@ bool NavMeshAgent::CalculatePath(const Vector3& target, NavMeshPath& path) {
     return Navigation::Of(engine()).CalculatePath(nextPosition(), target, areaMask, path);
 }
 
+NavMeshPathStatus NavMeshAgent::PathStatus(const Vector3& target) {
+    return Navigation::Of(engine()).PathStatus(nextPosition(), target, areaMask);
+}
+
 Vector3 NavMeshAgent::nextPosition() const {
     if (crowdIndex_ >= 0)
         if (const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_)) return V(agent->npos);

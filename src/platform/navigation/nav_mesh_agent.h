@@ -68,6 +68,8 @@ public:
     bool Warp(const Vector3& position);
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
     bool CalculatePath(const Vector3& target, NavMeshPath& path);
+    // The status CalculatePath(target, path) would give the path, without working the path out.
+    NavMeshPathStatus PathStatus(const Vector3& target);
     // The point the agent stands on, and the corner it is steering to.
     Vector3 nextPosition() const;
     Vector3 steeringTarget() const;

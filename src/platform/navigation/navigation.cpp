@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -105,6 +106,41 @@ private:
     float point_[3] = {0, 0, 0};
 };
 
+bool IsZero(const float* v) {
+    return v[0] == 0 && v[1] == 0 && v[2] == 0;
+}
+
+// An agent the crowd's step has nothing to do for but to leave it where it stands: halted (a zero
+// velocity asked for) or without a target, at zero velocity, wanted velocity and speed, not
+// avoiding, and with its corridor down to the polygon it stands on, at its point.
+bool AtRest(const dtCrowdAgent& a) {
+    if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    const bool halted = a.targetState == DT_CROWDAGENT_TARGET_VELOCITY && IsZero(a.targetPos);
+    if (!halted && a.targetState != DT_CROWDAGENT_TARGET_NONE) return false;
+    return IsZero(a.vel) && IsZero(a.dvel) && IsZero(a.nvel) && a.desiredSpeed == 0 &&
+           !(a.params.updateFlags & (DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION)) &&
+           a.corridor.getPathCount() == 1 && a.corridor.getFirstPoly() != 0 &&
+           std::memcmp(a.npos, a.corridor.getPos(), sizeof(a.npos)) == 0;
+}
+
+// A margin that keeps the test for other agents in range on the safe side of the crowd's own.
+constexpr float kRestSlack = 0.01f;
+
+// No other agent within the agent's collision range (across the ground) at less than half their
+// heights apart (up and down), with a margin: the crowd would find it no neighbour.
+bool AloneInCrowd(const dtCrowdAgent* agents, int slots, int index) {
+    const dtCrowdAgent& a = agents[index];
+    const float range = a.params.collisionQueryRange + kRestSlack;
+    for (int j = 0; j < slots; ++j) {
+        const dtCrowdAgent& b = agents[j];
+        if (!b.active || j == index) continue;
+        if (std::fabs(a.npos[1] - b.npos[1]) >= (a.params.height + b.params.height) / 2.0f + kRestSlack) continue;
+        if (dtVdist2DSqr(a.npos, b.npos) > range * range) continue;
+        return false;
+    }
+    return true;
+}
+
 void SetUp(dtQueryFilter& filter, int areaMask) {
     filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0xffffu));
     filter.setExcludeFlags(0);
@@ -142,6 +178,7 @@ void Navigation::SetNavMesh(NavMeshPtr mesh) {
     query_ = nullptr;
     crowdFilterMasks_.clear();
     remembered_.clear();
+    rests_.clear();
     mesh_ = std::move(mesh);
     ++meshGeneration_;
     sceneIndex_ = engine_.activeSceneIndex();
@@ -178,9 +215,12 @@ int Navigation::crowdSlots() const {
 
 int Navigation::AddToCrowd(const Vector3& position, const dtCrowdAgentParams& params) {
     if (!crowd_) return -1;
-    const int index = crowd_->addAgent(&position.x, &params);
-    if (index >= 0 || crowd_->getAgentCount() >= kMaxAgents || !GrowCrowd()) return index;
-    return crowd_->addAgent(&position.x, &params);
+    int index = crowd_->addAgent(&position.x, &params);
+    if (index < 0 && crowd_->getAgentCount() < kMaxAgents && GrowCrowd())
+        index = crowd_->addAgent(&position.x, &params);
+    // A new agent has not rested yet, whoever had its place before.
+    if (index >= 0 && static_cast<std::size_t>(index) < rests_.size()) rests_[static_cast<std::size_t>(index)] = Rest{};
+    return index;
 }
 
 bool Navigation::GrowCrowd() {
@@ -230,6 +270,7 @@ bool Navigation::GrowCrowd() {
         if (!crowd_->getAgent(i)->active) grown->removeAgent(i);
     dtFreeCrowd(crowd_);
     crowd_ = grown;
+    rests_.clear();
     return true;
 }
 
@@ -381,6 +422,93 @@ bool Navigation::CalculatePath(const Vector3& from, const Vector3& to, int areaM
     return true;
 }
 
+NavMeshPathStatus Navigation::PathStatus(const Vector3& from, const Vector3& to, int areaMask) {
+    FollowScene();
+    // The ends as CalculatePath finds them.
+    const dtPolyRef startRef = NearestPolygon(from, areaMask, nullptr);
+    const dtPolyRef endRef = startRef ? NearestPolygon(to, areaMask, nullptr) : 0;
+    if (!startRef || !endRef) return NavMeshPathStatus::PathInvalid;
+    const Parts& parts = PartsOf(areaMask);
+    if (!parts.usable) {
+        NavMeshPath path;
+        CalculatePath(from, to, areaMask, path);
+        return path.status;
+    }
+    const dtNavMesh& mesh = mesh_->detour();
+    auto place = [&](dtPolyRef ref) {
+        return static_cast<std::size_t>(parts.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref);
+    };
+    // With room for every polygon, the search reaches the end's polygon whenever it can be walked
+    // to, and then the path is complete.
+    return parts.part[place(startRef)] == parts.part[place(endRef)] ? NavMeshPathStatus::PathComplete
+                                                                    : NavMeshPathStatus::PathPartial;
+}
+
+const Navigation::Parts& Navigation::PartsOf(int areaMask) {
+    for (const Parts& p : parts_)
+        if (p.generation == meshGeneration_ && p.areaMask == areaMask) return p;
+    std::erase_if(parts_, [&](const Parts& p) { return p.generation != meshGeneration_; });
+    Parts& parts = parts_.emplace_back();
+    parts.generation = meshGeneration_;
+    parts.areaMask = areaMask;
+    const dtNavMesh& mesh = mesh_->detour();
+    const dtQueryFilter& filter = Filter(areaMask);
+    std::vector<dtPolyRef> refs;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        parts.tileBase.push_back(static_cast<int>(refs.size()));
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i)
+            refs.push_back(mesh.getPolyRefBase(tile) | static_cast<dtPolyRef>(i));
+    }
+    // A search keeps every polygon it reaches and every polygon of its path only within its room.
+    if (refs.size() > static_cast<std::size_t>(kMaxPathPolygons)) return parts;
+    auto place = [&](dtPolyRef ref) {
+        return static_cast<std::size_t>(parts.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref);
+    };
+    auto passes = [&](dtPolyRef ref, const dtMeshTile*& tile, const dtPoly*& poly) {
+        // The filter takes a polygon with any flag it includes and none it excludes.
+        return dtStatusSucceed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) &&
+               (poly->flags & filter.getIncludeFlags()) != 0 && (poly->flags & filter.getExcludeFlags()) == 0;
+    };
+    auto linksTo = [](const dtMeshTile& tile, const dtPoly& poly, dtPolyRef to) {
+        for (unsigned l = poly.firstLink; l != DT_NULL_LINK; l = tile.links[l].next)
+            if (tile.links[l].ref == to) return true;
+        return false;
+    };
+    parts.part.assign(refs.size(), -1);
+    bool bothWays = true;
+    int count = 0;
+    std::vector<dtPolyRef> open;
+    for (const dtPolyRef seed : refs) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (parts.part[place(seed)] >= 0 || !passes(seed, tile, poly)) continue;
+        // The polygons walked to from the seed over links into polygons of the mask.
+        parts.part[place(seed)] = count;
+        open.assign(1, seed);
+        while (!open.empty()) {
+            const dtPolyRef ref = open.back();
+            open.pop_back();
+            passes(ref, tile, poly);
+            for (unsigned l = poly->firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+                const dtPolyRef next = tile->links[l].ref;
+                const dtMeshTile* nextTile = nullptr;
+                const dtPoly* nextPoly = nullptr;
+                if (!next || !passes(next, nextTile, nextPoly)) continue;
+                if (!linksTo(*nextTile, *nextPoly, ref)) bothWays = false;
+                if (parts.part[place(next)] < 0) {
+                    parts.part[place(next)] = count;
+                    open.push_back(next);
+                }
+            }
+        }
+        ++count;
+    }
+    parts.usable = bothWays;
+    return parts;
+}
+
 bool Navigation::SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask) {
     FollowScene();
     hit = NavMeshHit{};
@@ -450,11 +578,71 @@ void Navigation::Step(float dt) {
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->BeforeCrowd(*this);
     if (crowd_ && dt > 0) {
+        if (letAgentsRest_) SetRestingAside(dt);
         crowd_->update(dt, nullptr);
+        if (letAgentsRest_) TakeRestingBack();
         ++steps_;
     }
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->AfterCrowd(*this, dt);
+}
+
+// The crowd's step leaves an agent at rest as it was when nothing reaches it: it has no
+// neighbours to be pushed by (none within its collision range at the step's start, where the
+// crowd looks), its wall segments are not looked for again (it stands within a quarter of its
+// range of where they were, the crowd's own rule, and the mesh does not change) and its move
+// along the mesh starts from the very point, polygon and corridor the last step's did, which left
+// it there. Such an agent is marked off the mesh for the step (the crowd then skips it but keeps
+// it in its grid, so the others see it as before) and walks again afterwards.
+void Navigation::SetRestingAside(float dt) {
+    resting_.clear();
+    const int slots = crowd_->getAgentCount();
+    if (rests_.size() != static_cast<std::size_t>(slots)) rests_.assign(static_cast<std::size_t>(slots), Rest{});
+    dtCrowdAgent* agents = crowd_->getEditableAgent(0);  // the crowd's places are one array
+    for (int i = 0; i < slots; ++i) {
+        dtCrowdAgent& a = agents[i];
+        Rest& r = rests_[static_cast<std::size_t>(i)];
+        r.still = AtRest(a);
+        if (!r.still) {
+            r.settled = false;
+            continue;
+        }
+        const bool same = std::memcmp(r.position, a.npos, sizeof(r.position)) == 0 &&
+                          r.polygon == a.corridor.getFirstPoly() && r.radius == a.params.radius &&
+                          r.height == a.params.height && r.range == a.params.collisionQueryRange &&
+                          r.filter == a.params.queryFilterType;
+        const float reach = a.params.collisionQueryRange * 0.25f * (1 - kRestSlack);
+        if (r.settled && same && dtVdist2DSqr(a.npos, a.boundary.getCenter()) < reach * reach &&
+            AloneInCrowd(agents, slots, i)) {
+            a.state = DT_CROWDAGENT_STATE_INVALID;
+            a.nneis = 0;
+            dtVset(a.disp, 0, 0, 0);
+            a.targetReplanTime += dt;  // the crowd's clock of a walking agent's path runs on
+            resting_.push_back(i);
+            continue;
+        }
+        dtVcopy(r.position, a.npos);
+        r.polygon = a.corridor.getFirstPoly();
+        r.radius = a.params.radius;
+        r.height = a.params.height;
+        r.range = a.params.collisionQueryRange;
+        r.filter = a.params.queryFilterType;
+        r.settled = false;
+    }
+}
+
+void Navigation::TakeRestingBack() {
+    dtCrowdAgent* agents = crowd_->getEditableAgent(0);
+    for (const int i : resting_) agents[i].state = DT_CROWDAGENT_STATE_WALKING;
+    restingSteps_ += resting_.size();
+    // An agent at rest that the step, with no neighbour, left at its point has settled there.
+    for (std::size_t i = 0; i < rests_.size(); ++i) {
+        Rest& r = rests_[i];
+        if (!r.still || r.settled) continue;
+        const dtCrowdAgent& a = agents[i];
+        r.settled = AtRest(a) && a.nneis == 0 && std::memcmp(r.position, a.npos, sizeof(r.position)) == 0 &&
+                    r.polygon == a.corridor.getFirstPoly();
+    }
 }
 
 }  // namespace grell

@@ -80,6 +80,14 @@ public:
     static constexpr int kAvoidanceRings = 2;
     static constexpr int kAvoidanceDepth = 3;
     static constexpr int kShortcutFrames = 4;
+    // An agent at rest (halted or without a target, not moving, its corridor down to the polygon
+    // it stands on) that did not move at the last step and has no other agent within its
+    // collision range sits the crowd's step out: the step would leave it exactly as it is. It
+    // stays in the crowd, so the others still see it, avoid it and are pushed by it.
+    // restingSteps() counts the agent steps so saved.
+    std::uint64_t restingSteps() const { return restingSteps_; }
+    // On unless turned off (tests compare the two).
+    void SetLetAgentsRest(bool let) { letAgentsRest_ = let; }
     // How far from the mesh (across, up and down) a path's ends and an agent's destination are looked for.
     static inline const Vector3 kQueryExtents{2.0f, 4.0f, 2.0f};
 
@@ -109,6 +117,11 @@ public:
     bool CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path);
     static constexpr float kPathReuseDrift = 2.0f;
     static constexpr std::size_t kRememberedPaths = 32;
+    // The status CalculatePath would give the path from `from` to `to`, without working the path
+    // out: complete when the end's polygon can be walked to from the start's (the mesh's parts,
+    // found once for each mesh and area mask), partial when not, invalid when an end is off the
+    // mesh. A mesh whose links do not all go both ways, or too large for one search, is searched.
+    NavMeshPathStatus PathStatus(const Vector3& from, const Vector3& to, int areaMask);
     // Searches over the polygons made by CalculatePath so far (remembered answers not counted).
     std::uint64_t pathSearches() const { return pathSearches_; }
     // The nearest point of the mesh within `maxDistance` of `position`.
@@ -155,7 +168,32 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    // What an agent at rest was at the last step (by its place in the crowd).
+    struct Rest {
+        float position[3] = {0, 0, 0};
+        std::uint32_t polygon = 0;
+        float radius = 0;
+        float height = 0;
+        float range = 0;
+        int filter = 0;
+        bool still = false;    // at rest when the step began
+        bool settled = false;  // and the step left it as it was
+    };
+
+    // The parts of the mesh for one area mask: polygons of a part can all be walked to from each
+    // other and from no polygon of another part.
+    struct Parts {
+        std::uint64_t generation = 0;  // of the mesh
+        int areaMask = 0;
+        bool usable = false;        // every link between two polygons of the mask goes both ways
+        std::vector<int> tileBase;  // a polygon's place is its tile's base and its index there
+        std::vector<int> part;      // by place; -1 outside the mask
+    };
+
     dtCrowd* MakeCrowd(int slots) const;
+    const Parts& PartsOf(int areaMask);
+    void SetRestingAside(float dt);
+    void TakeRestingBack();
     bool GrowCrowd();
     void LoadSceneMesh();
     RememberedPath* FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask,
@@ -177,6 +215,11 @@ private:
     std::uint64_t pathSearches_ = 0;
     std::vector<std::uint32_t> scratch_;
     std::uint64_t steps_ = 0;
+    std::vector<Rest> rests_;
+    std::vector<Parts> parts_;
+    std::vector<int> resting_;  // the places set aside for this step
+    std::uint64_t restingSteps_ = 0;
+    bool letAgentsRest_ = true;
     // The scene the mesh belongs to, and the time since its load when last looked at.
     int sceneIndex_ = -2;
     float sinceSceneLoad_ = 0;

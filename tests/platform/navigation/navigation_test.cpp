@@ -329,6 +329,57 @@ TEST_F(NavigationTest, RepeatedQueriesOnTheBakedMapAnswerAsAFreshSearch) {
     EXPECT_GE(sameCorners * 100, queries * 95) << sameCorners << " of " << queries;
 }
 
+// The status of a path without the path is the status a fresh search gives, over all areas and
+// over dry ground alone (water parts the map), from and to points on the mesh and off it; no
+// search is made for it.
+TEST_F(NavigationTest, ThePathStatusWithoutThePathIsTheSearchsStatusOnTheBakedMap) {
+    NavMeshPtr mesh = BakedLargestMap();
+    ASSERT_NE(mesh, nullptr);
+    navigation.SetNavMesh(mesh);
+    FreshQuery fresh(*mesh);
+    testing::SeededRandom random(77);
+    auto next = [&random] { return random.Next(); };
+    const Vector3 low = mesh->boundsMin(), high = mesh->boundsMax();
+    std::vector<Vector3> points;
+    for (int i = 0; i < 400; ++i) {
+        const Vector3 guess{low.x + next() * (high.x - low.x), 0, low.z + next() * (high.z - low.z)};
+        NavMeshHit hit;
+        for (float y = low.y; y <= high.y; y += 4)
+            if (navigation.SamplePosition({guess.x, y, guess.z}, hit, 2.0f, NavAreas::kAllAreas))
+                points.push_back(hit.position + Vector3(0, next() - 0.5f, 0));
+        points.push_back({guess.x, low.y + next() * (high.y - low.y), guess.z});  // mostly off the mesh
+    }
+    int counts[3] = {0, 0, 0};
+    for (int mask : {NavAreas::kAllAreas, NavMesh::AreaMask("Walkable")}) {
+        fresh.filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(mask) & 0xffffu));
+        std::vector<Vector3> corners;
+        for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+            for (const Vector3& to : {points[i + 1], points[(i * 7 + 3) % points.size()],
+                                      points[(i * 13 + 5) % points.size()], points[(i * 31 + 11) % points.size()]}) {
+                const NavMeshPathStatus expected = fresh.Path(points[i], to, corners);
+                ASSERT_EQ(navigation.PathStatus(points[i], to, mask), expected) << i;
+                ++counts[static_cast<int>(expected)];
+            }
+        }
+    }
+    EXPECT_EQ(navigation.pathSearches(), 0u);
+    for (int count : counts) EXPECT_GT(count, 10);
+}
+
+TEST_F(NavigationTest, ThePathStatusAcrossAGapIsPartial) {
+    navigation.SetNavMesh(Islands());
+    const std::pair<Vector3, Vector3> ends[] = {
+        {{1, 0, 1}, {9, 0, 9}}, {{1, 0, 1}, {20, 0, 5}}, {{1, 0, 1}, {12, 0, 5}}};
+    const NavMeshPathStatus expected[] = {NavMeshPathStatus::PathComplete, NavMeshPathStatus::PathPartial,
+                                          NavMeshPathStatus::PathInvalid};
+    NavMeshPath path;
+    for (std::size_t i = 0; i < std::size(ends); ++i) {
+        EXPECT_EQ(navigation.PathStatus(ends[i].first, ends[i].second, NavAreas::kAllAreas), expected[i]) << i;
+        navigation.CalculatePath(ends[i].first, ends[i].second, NavAreas::kAllAreas, path);
+        EXPECT_EQ(path.status, expected[i]) << i;
+    }
+}
+
 // The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
 // for points on the mesh (where the thin column answers), just above and below it (the climb
 // height either side), on polygon corners and edges, on tile sides, far above and off the mesh.
@@ -685,6 +736,64 @@ TEST(CrowdTest, TheCrowdGrowsWhenFullAndItsAgentsGoOnAsTheyWere) {
         EXPECT_EQ(early[i].x, late[i].x) << i;
         EXPECT_EQ(early[i].z, late[i].z) << i;
     }
+}
+
+// A walker crosses the field past an agent standing in its way, another that was sent off and
+// stopped, one that arrives and is sent on later, and one whose path is dropped; all agents'
+// points and velocities, frame by frame.
+std::vector<float> WalkPastAgentsAtRest(bool letRest, std::uint64_t& resting) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetLetAgentsRest(letRest);
+    navigation.SetNavMesh(Field());
+    std::vector<NavMeshAgent*> agents;
+    auto place = [&](const Vector3& at) {
+        GameObject* body = engine.scene().CreateObject("Deer");
+        body->transform().SetPosition(at);
+        agents.push_back(body->AddComponent<NavMeshAgent>());
+        return agents.back();
+    };
+    NavMeshAgent* walker = place({2, 0, 2});
+    place({15, 0, 5.2f});  // stands on the walker's line
+    NavMeshAgent* stopped = place({3, 0, 16});
+    NavMeshAgent* arriving = place({26, 0, 3});
+    NavMeshAgent* dropped = place({8, 0, 12});
+    walker->SetDestination({28, 0, 8});
+    stopped->SetDestination({12, 0, 16});
+    arriving->SetDestination({26, 0, 10});
+    dropped->SetDestination({18, 0, 14});
+    std::vector<float> seen;
+    for (int frame = 0; frame < 900; ++frame) {
+        if (frame == 40) stopped->Stop();
+        if (frame == 60) dropped->ResetPath();
+        if (frame == 300) arriving->SetDestination({14, 0, 9});  // back past the walker's end
+        if (frame == 330) stopped->SetDestination({27, 0, 27});  // a long way, kept while stopped
+        if (frame == 360) stopped->Resume();
+        if (frame >= 380 && frame < 700 && frame % 20 == 0)
+            stopped->SetDestination({27.0f - static_cast<float>(frame - 380) * 0.01f, 0, 27});
+        engine.Step(kFrame);
+        for (const NavMeshAgent* a : agents) {
+            const Vector3 p = a->nextPosition();
+            const Vector3 v = a->velocity();
+            seen.insert(seen.end(), {p.x, p.y, p.z, v.x, v.y, v.z});
+        }
+    }
+    EXPECT_LT(Flat(walker->nextPosition(), {28, 0, 8}), 0.2f);
+    EXPECT_LT(Flat(arriving->nextPosition(), {14, 0, 9}), 0.2f);
+    EXPECT_LT(Flat(stopped->nextPosition(), stopped->destination()), 0.5f);
+    resting = navigation.restingSteps();
+    return seen;
+}
+
+TEST(CrowdTest, AgentsAtRestSitTheStepOutAndAllGoesOnAsIfTheyHadNot) {
+    std::uint64_t rested = 0, without = 0;
+    const std::vector<float> resting = WalkPastAgentsAtRest(true, rested);
+    const std::vector<float> stepped = WalkPastAgentsAtRest(false, without);
+    EXPECT_GT(rested, 600u);  // the standing agent alone would give nearly that
+    EXPECT_EQ(without, 0u);
+    ASSERT_EQ(resting.size(), stepped.size());
+    EXPECT_EQ(std::memcmp(resting.data(), stepped.data(), resting.size() * sizeof(float)), 0);
+    for (std::size_t i = 0; i < resting.size(); ++i) ASSERT_EQ(resting[i], stepped[i]) << i / 30 << " " << i % 30;
 }
 
 TEST(CrowdTest, AFullCrowdRefusesTheNextAgentWithAWarning) {
