@@ -87,6 +87,28 @@ TEST_F(CameraTest, MainCameraIsTheEnabledOneTagged) {
     EXPECT_EQ(Camera::allCameras().front(), main);  // depth order
 }
 
+TEST_F(CameraTest, CamerasGoInDepthOrderTiesInEnablingOrder) {
+    const float depths[] = {1, 0, 1, -1, 0, 2};
+    std::vector<Camera*> made;
+    for (float depth : depths) {
+        made.push_back(MakeCamera("Camera " + std::to_string(made.size())));
+        made.back()->depth = depth;
+    }
+    auto order = [] {
+        std::string names;
+        for (const Camera* c : Camera::allCameras()) names += c->name().back();
+        return names;
+    };
+    EXPECT_EQ(order(), "314025");
+    // Enabled again, a camera goes after the others of its depth.
+    made[1]->SetEnabled(false);
+    EXPECT_EQ(order(), "34025");
+    made[1]->SetEnabled(true);
+    EXPECT_EQ(order(), "341025");
+    made[0]->gameObject().SetActive(false);
+    EXPECT_EQ(order(), "34125");
+}
+
 // Sends its frame count to the material each frame, as vision effects refresh theirs.
 class PulseEffect : public ImageEffect {
     GRELL_COMPONENT(PulseEffect)
