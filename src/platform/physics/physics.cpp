@@ -664,6 +664,7 @@ struct Physics::Impl {
         const Hook hook = HookOf(kind);
         std::vector<Ref<Component>> receivers;
         auto add = [&](GameObject& object) {
+            if (!object.MayHaveHook(hook)) return;
             for (const auto& comp : object.components())
                 if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
         };
