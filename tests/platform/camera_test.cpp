@@ -151,5 +151,25 @@ TEST_F(CameraTest, ImageEffectsRunOnceAFrameWhileOn) {
     EXPECT_TRUE(log.Contains("does not run on this device", LogType::Warning));
 }
 
+// A camera that gets its first effect late draws it at the size its viewport has then.
+TEST_F(CameraTest, AnEffectAddedLateDrawsAtTheViewportsSize) {
+    Display::Of(engine).SetSize(1280, 720);
+    Camera* camera = MakeCamera("Main Camera", "MainCamera");
+    camera->rect = {0, 0, 0.5f, 1};
+    engine.StepFrames(3, 0.02f);
+    EXPECT_TRUE(RenderService::Of(engine).blits().empty());
+    camera->rect = {0, 0, 0.25f, 0.5f};
+    auto* effect = camera->gameObject().AddComponent<PulseEffect>();
+    effect->shaderName = "ImageEffects/NightVisionV2";
+    effect->SetEnabled(false);
+    effect->SetEnabled(true);
+    engine.Step(0.02f);
+    EXPECT_EQ(effect->frames, 1);
+    const auto& blits = RenderService::Of(engine).blits();
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].width, 320);
+    EXPECT_EQ(blits[0].height, 360);
+}
+
 }  // namespace
 }  // namespace grell

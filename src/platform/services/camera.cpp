@@ -269,11 +269,17 @@ void CameraService::Render() {
     // The frame's list is this pass's own (an effect may ask for the cameras meanwhile).
     std::vector<Camera*> frame = std::move(frameCameras_);
     CollectEnabled(frame);
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        Camera* camera = frame[i];
+    std::size_t drawn = 0;  // cameras with effects so far: where the next one's targets likely are
+    for (Camera* camera : frame) {
+        if (!camera->gameObject().MayHold<ImageEffect>()) {
+            // Nothing draws through its targets: they are made and sized in the first frame it has
+            // an effect. Its screen is still asked for (the display comes into being then).
+            if (!camera->targetTexture) Display::Of(engine_);
+            continue;
+        }
         Ref<Camera> alive(camera);
         const Rect pixels = camera->pixelRect();
-        Targets& targets = TargetsOf(*camera, i);
+        Targets& targets = TargetsOf(*camera, drawn++);
         RenderTexture* source = targets.a.get();
         RenderTexture* destination = targets.b.get();
         for (RenderTexture* t : {source, destination}) {
