@@ -58,7 +58,10 @@ void MovementUpdate::Update() {
 void MovementUpdate::Send() {
     NetworkView* view = gameObject().GetComponent<NetworkView>();
     if (!view) return;
-    view->RPC(NetNames::kUpdateMovement, net::SendMode::Others, {transform().position(), transform().rotation()});
+    sendArgs_.resize(2);
+    sendArgs_[0] = transform().position();
+    sendArgs_[1] = transform().rotation();
+    view->RPC(NetNames::kUpdateMovement, net::SendMode::Others, sendArgs_);
 }
 
 void MovementUpdate::updateMovement(const Vector3& newPosition, const Quaternion& newRotation) {

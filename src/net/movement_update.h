@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/value.h"
 
 namespace grell {
 
@@ -38,6 +39,8 @@ public:
 private:
     void Send();
     bool started_ = false;
+    // The pose sent, kept for its storage: the owner sends up to twice a frame.
+    Args sendArgs_;
 };
 
 }  // namespace grell

@@ -87,6 +87,28 @@ TEST_F(CameraTest, MainCameraIsTheEnabledOneTagged) {
     EXPECT_EQ(Camera::allCameras().front(), main);  // depth order
 }
 
+TEST_F(CameraTest, CamerasGoInDepthOrderTiesInEnablingOrder) {
+    const float depths[] = {1, 0, 1, -1, 0, 2};
+    std::vector<Camera*> made;
+    for (float depth : depths) {
+        made.push_back(MakeCamera("Camera " + std::to_string(made.size())));
+        made.back()->depth = depth;
+    }
+    auto order = [] {
+        std::string names;
+        for (const Camera* c : Camera::allCameras()) names += c->name().back();
+        return names;
+    };
+    EXPECT_EQ(order(), "314025");
+    // Enabled again, a camera goes after the others of its depth.
+    made[1]->SetEnabled(false);
+    EXPECT_EQ(order(), "34025");
+    made[1]->SetEnabled(true);
+    EXPECT_EQ(order(), "341025");
+    made[0]->gameObject().SetActive(false);
+    EXPECT_EQ(order(), "34125");
+}
+
 // Sends its frame count to the material each frame, as vision effects refresh theirs.
 class PulseEffect : public ImageEffect {
     GRELL_COMPONENT(PulseEffect)
@@ -127,6 +149,26 @@ TEST_F(CameraTest, ImageEffectsRunOnceAFrameWhileOn) {
     effect->SetEnabled(true);
     EXPECT_FALSE(effect->enabled());
     EXPECT_TRUE(log.Contains("does not run on this device", LogType::Warning));
+}
+
+// A camera that gets its first effect late draws it at the size its viewport has then.
+TEST_F(CameraTest, AnEffectAddedLateDrawsAtTheViewportsSize) {
+    Display::Of(engine).SetSize(1280, 720);
+    Camera* camera = MakeCamera("Main Camera", "MainCamera");
+    camera->rect = {0, 0, 0.5f, 1};
+    engine.StepFrames(3, 0.02f);
+    EXPECT_TRUE(RenderService::Of(engine).blits().empty());
+    camera->rect = {0, 0, 0.25f, 0.5f};
+    auto* effect = camera->gameObject().AddComponent<PulseEffect>();
+    effect->shaderName = "ImageEffects/NightVisionV2";
+    effect->SetEnabled(false);
+    effect->SetEnabled(true);
+    engine.Step(0.02f);
+    EXPECT_EQ(effect->frames, 1);
+    const auto& blits = RenderService::Of(engine).blits();
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].width, 320);
+    EXPECT_EQ(blits[0].height, 360);
 }
 
 }  // namespace

@@ -54,6 +54,21 @@ public:
 };
 GRELL_REGISTER(Stone, Component) {}
 
+// Hears what stays in its trigger; its heir also hears what comes in.
+class Frog : public Component {
+    GRELL_COMPONENT(Frog)
+public:
+    void OnTriggerStay(Collider&) override {}
+};
+GRELL_REGISTER(Frog, Component) {}
+
+class Toad : public Frog {
+    GRELL_COMPONENT(Toad)
+public:
+    void OnTriggerEnter(Collider&) override {}
+};
+GRELL_REGISTER(Toad, Frog) {}
+
 class ComponentLookupTest : public ::testing::Test {
 protected:
     Engine engine;
@@ -215,6 +230,36 @@ TEST_F(ComponentLookupTest, LookUpsByClassFollowAddsAndDestroys) {
     EXPECT_FALSE(lone->MayHold<Bird>());
     EXPECT_TRUE(lone->MayHold<Stone>());
     EXPECT_TRUE(lone->MayHold<Hearing>());  // not a registered class: always perhaps
+}
+
+TEST_F(ComponentLookupTest, AnObjectKnowsTheHooksOfItsComponents) {
+    GameObject* pond = scene.CreateObject("Pond");
+    const std::uint32_t enter = kHookTriggerEnter, stay = kHookTriggerStay, exit = kHookTriggerExit;
+    EXPECT_FALSE(pond->MayHaveHook(enter | stay | exit));
+    pond->AddComponent<Stone>();
+    EXPECT_FALSE(pond->MayHaveHook(enter | stay | exit));
+    Frog* frog = pond->AddComponent<Frog>();
+    Toad* toad = pond->AddComponent<Toad>();
+    struct Case {
+        const char* what;
+        std::uint32_t hooks;
+        bool withFrogAndToad, withToad, withNeither;
+    };
+    const Case cases[] = {
+        {"stay", stay, true, true, false},
+        {"enter", enter, true, true, false},
+        {"exit", exit, false, false, false},
+        {"exit or stay", exit | stay, true, true, false},
+    };
+    // A component destroyed alone counts until its memory goes at the end of the outermost scope.
+    {
+        Scene::DispatchScope hook(scene);
+        scene.DestroyImmediate(frog);
+        for (const Case& c : cases) EXPECT_EQ(pond->MayHaveHook(c.hooks), c.withFrogAndToad) << c.what;
+    }
+    for (const Case& c : cases) EXPECT_EQ(pond->MayHaveHook(c.hooks), c.withToad) << c.what;
+    scene.DestroyImmediate(toad);
+    for (const Case& c : cases) EXPECT_EQ(pond->MayHaveHook(c.hooks), c.withNeither) << c.what;
 }
 
 // Services and per-engine state of many types, each engine with its own, and the order they go.

@@ -1,6 +1,10 @@
 // Resources by path, scene list and scene switching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -58,6 +62,33 @@ TEST_F(ContentTest, ResourcesAreCaseInsensitiveAndShared) {
     EXPECT_EQ(texture->name(), "Forest");
     EXPECT_FLOAT_EQ(resources.Load<AudioClip>("Audio/Shot")->length, 0.4f);
     EXPECT_EQ(resources.LoadAll<Template>("prefabs").size(), 1u);
+}
+
+// A load asked again answers as the first one did, also once resources were added or unloaded; a
+// file that could not be read is read (and its error logged) again.
+TEST_F(ContentTest, RepeatedLoadsFollowAddsAndUnloads) {
+    dir.Write("resources/Deep.asset.json", std::string(300, '[') + std::string(300, ']'));
+    Engine engine({dir.path()});
+    auto& resources = engine.resources();
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(resources.Load<Texture>("Ranks/Gold"), nullptr);
+    auto gold = std::make_shared<Texture>();
+    resources.Add("Ranks/Gold", gold);
+    EXPECT_EQ(resources.Load<Texture>("Ranks/Gold"), gold);
+    EXPECT_EQ(resources.Load<Resource>("ranks/gold"), gold);
+    resources.Unload("ranks/GOLD");
+    EXPECT_EQ(resources.Load<Texture>("Ranks/Gold"), nullptr);
+
+    auto data = resources.Load<DataAsset>("charactersData");
+    EXPECT_EQ(resources.Load<DataAsset>("charactersData"), data);
+    resources.UnloadAll();
+    EXPECT_NE(resources.Load<DataAsset>("charactersData"), data);  // made afresh
+
+    LogRecorder log;
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(resources.Load<DataAsset>("Deep"), nullptr);
+    const auto& records = log.Records();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const LogRecord& r) { return r.message.find("Resource Deep is unreadable") == 0; }),
+              2);
 }
 
 // Damaged content: a meta member of another type gives its default with an error naming the

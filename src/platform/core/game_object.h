@@ -72,6 +72,10 @@ public:
     bool MayHold() const {
         return registry_detail::MayHold<T>(classes_);
     }
+    // False when no component here has any of the hooks in `hooks` (Hook bits, registry.h); a
+    // component destroyed alone counts until its memory goes. Senders of hook calls skip such an
+    // object without looking at its components.
+    bool MayHaveHook(std::uint32_t hooks) const { return (hooks_ & hooks) != 0; }
 
     // Messages by method name to every component of this object (only when active).
     void SendMessage(std::string_view method, const Args& args = {},
@@ -133,6 +137,8 @@ private:
     // The classes of the components (with their bases), a component destroyed alone counted until
     // its memory goes: what MayHold answers from.
     registry_detail::ClassSet classes_;
+    // The hooks of those components' classes, together (what MayHaveHook answers from).
+    std::uint32_t hooks_ = 0;
     // The latest answers of GetComponent for a few registered classes (by the class's number),
     // each good while the components have not changed since.
     struct FoundComponent {

@@ -50,6 +50,7 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     root_ = root;
     index_.clear();
     cache_.clear();
+    loadedBySpelling_.clear();
     records_.clear();
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) return;
@@ -196,6 +197,23 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
 }
 
 std::shared_ptr<Resource> Resources::LoadKind(const std::type_info& type, std::string_view path) {
+    if (auto spelled = loadedBySpelling_.find(path); spelled != loadedBySpelling_.end())
+        for (const Loaded& loaded : spelled->second)
+            if (*loaded.type == type) return loaded.resource;
+    // A load that tried to make the resource and failed is tried afresh next time (and logs
+    // again); one that found no file of that kind stays an answer. Making a resource may load
+    // others (and change the table), so it is looked up again.
+    bool triedToMake = false;
+    std::shared_ptr<Resource> found = Find(type, path, triedToMake);
+    if (found || !triedToMake) {
+        auto spelled = loadedBySpelling_.find(path);
+        if (spelled == loadedBySpelling_.end()) spelled = loadedBySpelling_.try_emplace(std::string(path)).first;
+        spelled->second.push_back(Loaded{&type, found});
+    }
+    return found;
+}
+
+std::shared_ptr<Resource> Resources::Find(const std::type_info& type, std::string_view path, bool& triedToMake) {
     const std::string key = Key(path);
     const std::string cacheKey = key + "#" + type.name();
     if (auto it = cache_.find(cacheKey); it != cache_.end()) return it->second;
@@ -209,6 +227,7 @@ std::shared_ptr<Resource> Resources::LoadKind(const std::type_info& type, std::s
             made = c->second;
         else
             made = Make(it->second);
+        triedToMake = true;
         if (!made) return nullptr;
         cache_[fileKey] = made;
         cache_[cacheKey] = made;
@@ -231,6 +250,7 @@ std::vector<std::string> Resources::PathsUnder(const std::type_info& type, std::
 void Resources::Add(std::string_view path, std::shared_ptr<Resource> resource) {
     if (!resource) return;
     resource->path_ = std::string(path);
+    loadedBySpelling_.clear();
     const std::string key = Key(path);
     const Resource* raw = resource.get();
     const std::type_info& type = typeid(*raw);
@@ -241,12 +261,14 @@ void Resources::Add(std::string_view path, std::shared_ptr<Resource> resource) {
 
 void Resources::Unload(std::string_view path) {
     const std::string key = Key(path);
+    loadedBySpelling_.clear();
     std::erase_if(cache_, [&](const auto& kv) { return kv.first.rfind(key + "#", 0) == 0; });
     std::erase_if(records_, [&](const auto& kv) { return kv.first.rfind(key + "#", 0) == 0; });
 }
 
 void Resources::UnloadAll() {
     cache_.clear();
+    loadedBySpelling_.clear();
     records_.clear();
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -129,6 +131,9 @@ private:
 
     static std::string Key(std::string_view path);
     std::shared_ptr<Resource> LoadKind(const std::type_info& type, std::string_view path);
+    // LoadKind without the answers kept by spelling; `triedToMake` tells whether a file of the kind
+    // was there to make the resource from.
+    std::shared_ptr<Resource> Find(const std::type_info& type, std::string_view path, bool& triedToMake);
     std::vector<std::string> PathsUnder(const std::type_info& type, std::string_view folder) const;
     std::shared_ptr<Resource> Make(const Entry& entry) const;
     static bool KindFits(Kind kind, const std::type_info& type);
@@ -137,6 +142,18 @@ private:
     std::multimap<std::string, Entry> index_;                 // key: lower-case path without extension
     std::map<std::string, std::shared_ptr<Resource>> cache_;  // key: lower-case path + kind
     std::map<std::string, std::shared_ptr<void>> records_;
+    // What a load answered, by the path as spelled and the type asked for, so that a path loaded
+    // every frame skips the spelling of its key and the map walks. Emptied whenever the cache
+    // changes other than by a load; a load whose making failed is not kept.
+    struct SpelledHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+    };
+    struct Loaded {
+        const std::type_info* type;
+        std::shared_ptr<Resource> resource;
+    };
+    std::unordered_map<std::string, std::vector<Loaded>, SpelledHash, std::equal_to<>> loadedBySpelling_;
 };
 
 // Resource fields in scene data are written as their path.

@@ -168,6 +168,7 @@ Component* Scene::AttachComponent(GameObject& object, std::unique_ptr<Component>
     component->lineage_ = info.lineage().data();
     component->depth_ = info.depth();
     object.classes_.Add(info.lineageSet());
+    object.hooks_ |= info.hooks();
     Component* c = component.get();
     object.components_.push_back(std::move(component));
     object.ComponentsChanged();
@@ -360,7 +361,11 @@ void Scene::Release() {
         std::move(keep, list.end(), std::back_inserter(components));
         list.erase(keep, list.end());
         owner->classes_ = {};
-        for (const auto& c : list) owner->classes_.Add(c->GetClass().lineageSet());
+        owner->hooks_ = 0;
+        for (const auto& c : list) {
+            owner->classes_.Add(c->GetClass().lineageSet());
+            owner->hooks_ |= c->GetClass().hooks();
+        }
         owner->ComponentsChanged();
     }
     std::vector<std::unique_ptr<GameObject>> objects;

@@ -42,6 +42,17 @@ void LogRoutineException(const RoutineState& state, std::exception_ptr error) {
     LogThrown(error, fmt::format("routine '{}'", NameOf(state)), "scheduler");
 }
 
+// False when a routine that waits for `kind` (noted in frame `waitedIn`) cannot be ready in this
+// phase; Ready has the last word otherwise. It asks nothing of the game.
+bool MayResume(int kind, int waitedIn, int frame, Scheduler::Phase phase) {
+    switch (phase) {
+        case Scheduler::Phase::FixedStep: return kind == kFixedStep;
+        case Scheduler::Phase::EndOfFrame: return kind == kEndOfFrame;
+        case Scheduler::Phase::Frame: return kind != kFixedStep && kind != kEndOfFrame && frame > waitedIn;
+    }
+    return true;
+}
+
 }  // namespace
 
 Scheduler::~Scheduler() {
@@ -250,6 +261,9 @@ void Scheduler::Resume(Phase phase) {
     std::optional<Scene::DispatchScope> dispatch;
     const std::size_t count = routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // What a routine waits for is noted in its entry: most pass this phase by on that alone
+        // (Ready would say no and ask nothing of the game).
+        if (!MayResume(routines_[i].kind, routines_[i].frame, clock_.frameCount(), phase)) continue;
         if (routines_[i].state->finished) continue;
         bool ready = false;
         if (!Guarded([&] { return fmt::format("the wait condition of routine '{}'", NameOf(*routines_[i].state)); },

@@ -718,6 +718,7 @@ struct Physics::Impl {
         if (record && !bodyObject && !(ObjectHooks(*record) & hook)) return;
         std::vector<Ref<Component>> receivers;
         auto add = [&](GameObject& object) {
+            if (!object.MayHaveHook(hook)) return;
             for (const auto& comp : object.components())
                 if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
         };

@@ -210,10 +210,12 @@ CameraService::CameraService(Engine& engine) : engine_(engine) {
 void CameraService::Add(Camera& camera) {
     Remove(camera);
     cameras_.emplace_back(&camera);
+    ++camerasChanged_;
 }
 
 void CameraService::Remove(Camera& camera) {
     std::erase_if(cameras_, [&](const Ref<Camera>& c) { return c.IsNone() || c.Get() == &camera; });
+    ++camerasChanged_;
 }
 
 Camera* CameraService::main() const {
@@ -224,15 +226,28 @@ Camera* CameraService::main() const {
     return nullptr;
 }
 
+void CameraService::CollectEnabled(std::vector<Camera*>& out) const {
+    out.clear();
+    for (const auto& c : cameras_) {
+        Camera* camera = c.Get();
+        if (!camera || !camera->isActiveAndEnabled()) continue;
+        // A stable insertion into depth order: the few cameras of a scene need no sort's buffer.
+        std::size_t at = out.size();
+        out.push_back(camera);
+        for (; at > 0 && camera->depth < out[at - 1]->depth; --at) out[at] = out[at - 1];
+        out[at] = camera;
+    }
+}
+
 std::vector<Camera*> CameraService::cameras() const {
     std::vector<Camera*> out;
-    for (const auto& c : cameras_)
-        if (Camera* camera = c.Get(); camera && camera->isActiveAndEnabled()) out.push_back(camera);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    CollectEnabled(out);
     return out;
 }
 
-CameraService::Targets& CameraService::TargetsOf(const Camera& camera) {
+CameraService::Targets& CameraService::TargetsOf(const Camera& camera, std::size_t hint) {
+    // A camera has one entry at most, so the hint finds what the search would.
+    if (hint < targets_.size() && targets_[hint].camera == camera.Id()) return targets_[hint];
     for (auto& t : targets_)
         if (t.camera == camera.Id()) return t;
     targets_.push_back(
@@ -242,14 +257,29 @@ CameraService::Targets& CameraService::TargetsOf(const Camera& camera) {
 
 void CameraService::Render() {
     RenderService::Of(engine_).BeginFrame();
-    // Targets go only here, so that an effect switching its camera off frees nothing in use.
-    std::erase_if(targets_, [this](const Targets& t) {
-        return std::none_of(cameras_.begin(), cameras_.end(), [&](const Ref<Camera>& c) { return c.Id() == t.camera; });
-    });
-    for (Camera* camera : cameras()) {
+    // Targets go only here, so that an effect switching its camera off frees nothing in use; only
+    // a change of the cameras can leave some without one.
+    if (targetsChecked_ != camerasChanged_) {
+        targetsChecked_ = camerasChanged_;
+        std::erase_if(targets_, [this](const Targets& t) {
+            return std::none_of(cameras_.begin(), cameras_.end(),
+                                [&](const Ref<Camera>& c) { return c.Id() == t.camera; });
+        });
+    }
+    // The frame's list is this pass's own (an effect may ask for the cameras meanwhile).
+    std::vector<Camera*> frame = std::move(frameCameras_);
+    CollectEnabled(frame);
+    std::size_t drawn = 0;  // cameras with effects so far: where the next one's targets likely are
+    for (Camera* camera : frame) {
+        if (!camera->gameObject().MayHold<ImageEffect>()) {
+            // Nothing draws through its targets: they are made and sized in the first frame it has
+            // an effect. Its screen is still asked for (the display comes into being then).
+            if (!camera->targetTexture) Display::Of(engine_);
+            continue;
+        }
         Ref<Camera> alive(camera);
         const Rect pixels = camera->pixelRect();
-        Targets& targets = TargetsOf(*camera);
+        Targets& targets = TargetsOf(*camera, drawn++);
         RenderTexture* source = targets.a.get();
         RenderTexture* destination = targets.b.get();
         for (RenderTexture* t : {source, destination}) {
@@ -267,6 +297,7 @@ void CameraService::Render() {
             std::swap(source, destination);
         }
     }
+    frameCameras_ = std::move(frame);
     ++renderedFrames_;
 }
 

@@ -11,6 +11,7 @@
 // Headless, the camera service "renders" every enabled camera at the end of each frame, in depth
 // order: nothing is drawn, but each enabled image effect on the camera's object gets its frame
 // step (ProcessImage), in component order, so effects keep their shader parameters up to date.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,11 +138,20 @@ private:
         ObjectId camera;
         std::unique_ptr<RenderTexture> a, b;
     };
-    Targets& TargetsOf(const Camera& camera);
+    // The targets of `camera`, made on first use; `hint` is where they are likely to be (a
+    // camera keeps its place in the depth order from frame to frame).
+    Targets& TargetsOf(const Camera& camera, std::size_t hint);
+    // The enabled cameras in depth order (ties in enabling order), into `out`.
+    void CollectEnabled(std::vector<Camera*>& out) const;
 
     Engine& engine_;
     std::vector<Ref<Camera>> cameras_;
     std::vector<Targets> targets_;
+    // Counts changes of `cameras_`: targets of cameras that left are dropped only after one.
+    std::uint64_t camerasChanged_ = 1;
+    std::uint64_t targetsChecked_ = 0;
+    // The frame's cameras, kept for its storage.
+    std::vector<Camera*> frameCameras_;
     int renderedFrames_ = 0;
 };
 
