@@ -63,9 +63,6 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    // A number that changes whenever the list of components does (one joined, one started being
-    // destroyed, the list was squeezed): what was found among them holds while it stays.
-    std::uint64_t componentsVersion() const { return componentsVersion_; }
     // False when no component here is (or derives from) the registered class T; true when one
     // may be.
     template <class T>

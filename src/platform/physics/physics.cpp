@@ -160,10 +160,6 @@ struct ColliderRecord {
     Ref<Rigidbody> body;
     std::uint64_t bodyMade = 0;
     std::vector<const Transform*> line;
-    // The trigger hooks the classes of its object's components declare (`ClassInfo::hooks`), as of
-    // the object's components version (0: not yet looked at).
-    std::uint32_t objectHooks = 0;
-    std::uint64_t objectHooksFor = 0;
     // Whether a body moves it, as of a bodies version and a world pose stamp.
     bool ownedNow = false;
     std::uint64_t ownedAsOf = ~0ull;
@@ -687,21 +683,11 @@ struct Physics::Impl {
         return body;
     }
 
-    // The trigger hooks declared on the collider's own object, looked at again only when its
-    // components changed.
-    static std::uint32_t ObjectHooks(ColliderRecord& r) {
-        const GameObject& object = r.collider->gameObject();
-        if (r.objectHooksFor != object.componentsVersion()) {
-            r.objectHooks = 0;
-            for (const auto& comp : object.components()) r.objectHooks |= comp->GetClass().hooks();
-            r.objectHooksFor = object.componentsVersion();
-        }
-        return r.objectHooks;
-    }
-
     // A collider without a parent is moved by a body of its own object or by none: only that object
     // can hear of it, and none of its components may have the hook.
-    static bool Unheard(ColliderRecord& r, Hook hook) { return !r.transform->parent() && !(ObjectHooks(r) & hook); }
+    static bool Unheard(const ColliderRecord& r, Hook hook) {
+        return !r.transform->parent() && !r.collider->gameObject().MayHaveHook(hook);
+    }
 
     void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
@@ -715,7 +701,7 @@ struct Physics::Impl {
         if (record && Unheard(*record, hook)) return;
         Rigidbody* body = record ? AttachedBody(*record) : AttachedBody(self);
         GameObject* bodyObject = body && &body->gameObject() != &self.gameObject() ? &body->gameObject() : nullptr;
-        if (record && !bodyObject && !(ObjectHooks(*record) & hook)) return;
+        if (!bodyObject && !self.gameObject().MayHaveHook(hook)) return;
         std::vector<Ref<Component>> receivers;
         auto add = [&](GameObject& object) {
             if (!object.MayHaveHook(hook)) return;
