@@ -69,6 +69,21 @@ protected:
         return out;
     }
     using Lines = std::vector<std::string>;
+    // A change made between steps and the lines the step after it logs.
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    void StepThrough(const std::vector<Change>& changes) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.what);
+            EventLog::lines().clear();
+            c.change();
+            engine.Step(kStep);
+            EXPECT_EQ(Now(), c.expected);
+        }
+    }
     Engine engine;
 };
 
@@ -121,12 +136,7 @@ TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
 TEST_F(PhysicsEventTest, ListenersThatJoinOrLeaveAPairHearFromTheNextStep) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true, false);
     GameObject* walker = Box("Walker", {1, 0, 0}, {1, 2, 1}, false, false);
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        Lines expected;
-    };
-    const Case cases[] = {
+    StepThrough({
         {"nobody listens", [] {}, {}},
         {"a listener joins the walker", [&] { walker->AddComponent<EventLog>(); }, {"Walker stay Zone"}},
         {"and one the zone", [&] { zone->AddComponent<EventLog>(); }, {"Zone stay Walker", "Walker stay Zone"}},
@@ -138,14 +148,7 @@ TEST_F(PhysicsEventTest, ListenersThatJoinOrLeaveAPairHearFromTheNextStep) {
              walker->transform().SetPosition({10, 0, 0});
          },
          {"Zone exit Walker"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EventLog::lines().clear();
-        c.change();
-        engine.Step(kStep);
-        EXPECT_EQ(Now(), c.expected);
-    }
+    });
 }
 
 TEST_F(PhysicsEventTest, TriggerBoxesMeetAGroundMeshOnlyWhenSunkIntoIt) {
@@ -261,12 +264,7 @@ TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges)
         // Moved by an event's code: it counts from the next step.
         if (pullRunnerIn && other.name() == "Walker") runner->transform().SetPosition({-1, 0, 0});
     };
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        Lines expected;
-    };
-    const Case cases[] = {
+    StepThrough({
         {"nobody near", [] {}, {}},
         {"walker steps in",
          [&] {
@@ -332,14 +330,7 @@ TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges)
          },
          {"Zone stay Walker", "Walker stay Zone", "Zone stay Runner", "Runner stay Zone", "Walker enter Runner",
           "Runner enter Walker"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EventLog::lines().clear();
-        c.change();
-        engine.Step(kStep);
-        EXPECT_EQ(Now(), c.expected);
-    }
+    });
 }
 
 // A collider's events reach the object of the body above it too, whichever body that is as bodies
@@ -362,12 +353,7 @@ TEST_F(PhysicsEventTest, EventsReachTheBodyAboveAsBodiesAndParentsChange) {
         return b;
     };
     Rigidbody* carried = nullptr;
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        Lines expected;
-    };
-    const Case cases[] = {
+    StepThrough({
         {"no body", [] {}, {"Hand enter Zone"}},
         {"a body on the carrier", [&] { carried = body(carrier); }, {"Hand stay Zone", "Carrier stay Zone"}},
         {"moved under another object", [&] { hand->transform().SetParent(&other->transform()); }, {"Hand stay Zone"}},
@@ -381,14 +367,7 @@ TEST_F(PhysicsEventTest, EventsReachTheBodyAboveAsBodiesAndParentsChange) {
         {"a body on the top as well", [&] { body(top); }, {"Hand stay Zone", "Carrier stay Zone"}},
         {"the carrier's goes", [&] { engine.scene().DestroyImmediate(carried); }, {"Hand stay Zone", "Top stay Zone"}},
         {"the carrier leaves the top", [&] { carrier->transform().SetParent(nullptr); }, {"Hand stay Zone"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EventLog::lines().clear();
-        c.change();
-        engine.Step(kStep);
-        EXPECT_EQ(Now(), c.expected);
-    }
+    });
 }
 
 // A body volume and a head collider of its own child walk and turn as one: the pair keeps its
@@ -401,12 +380,7 @@ TEST_F(PhysicsEventTest, AVolumeAndAChildMovingAsOneStillHearOfEveryChangeBetwee
     auto* sphere = head->AddComponent<SphereCollider>();
     sphere->radius = 0.3f;
     head->AddComponent<EventLog>();
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        Lines expected;
-    };
-    const Case cases[] = {
+    StepThrough({
         {"the head sits in the top of the body", [] {}, {"Body enter Head", "Head enter Body"}},
         {"walking",
          [&] {
@@ -446,14 +420,7 @@ TEST_F(PhysicsEventTest, AVolumeAndAChildMovingAsOneStillHearOfEveryChangeBetwee
              body->transform().Rotate({0, 0, 90});
          },
          {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EventLog::lines().clear();
-        c.change();
-        engine.Step(kStep);
-        EXPECT_EQ(Now(), c.expected);
-    }
+    });
 }
 
 TEST_F(PhysicsEventTest, ACallbackMayDestroyOrDeactivateEitherSide) {

@@ -208,13 +208,18 @@ TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
     EXPECT_GT(handed, 1500);
 }
 
+// A cube collider of the given edge, named and placed.
+GameObject* CubeAt(Engine& engine, const std::string& name, const Vector3& at, float size, Transform* parent) {
+    GameObject* object = engine.scene().CreateObject(name, parent);
+    object->transform().SetPosition(at);
+    object->AddComponent<BoxCollider>()->SetSize({size, size, size});
+    return object;
+}
+
 TEST(RootsWithinReachTest, TheCharactersWhoseCollidersComeNearAreListedOnce) {
     Engine engine;
     auto box = [&](const std::string& name, const Vector3& at, float size, Transform* parent = nullptr) {
-        GameObject* object = engine.scene().CreateObject(name, parent);
-        object->transform().SetPosition(at);
-        object->AddComponent<BoxCollider>()->SetSize({size, size, size});
-        return object;
+        return CubeAt(engine, name, at, size, parent);
     };
     GameObject* near = box("Near", {0, 0, 5}, 1);
     box("NearHead", {0, 1, 5}, 0.5f, &near->transform());
@@ -236,10 +241,7 @@ TEST(RootsWithinReachTest, TheCharactersWhoseCollidersComeNearAreListedOnce) {
 TEST(CollidersWithinReachTest, OnlyAnObjectsOwnCollidersThatARayCouldMeetCount) {
     Engine engine;
     auto box = [&](const std::string& name, const Vector3& at, float size, Transform* parent = nullptr) {
-        GameObject* object = engine.scene().CreateObject(name, parent);
-        object->transform().SetPosition(at);
-        object->AddComponent<BoxCollider>()->SetSize({size, size, size});
-        return object;
+        return CubeAt(engine, name, at, size, parent);
     };
     GameObject* body = box("Body", {0, 0, 10}, 2);  // its near face 9 away
     box("Head", {0, 0, 3}, 1, &body->transform());  // a child: not the body's own
