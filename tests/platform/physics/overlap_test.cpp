@@ -47,6 +47,13 @@ struct Ground {
             triangles.insert(triangles.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
         }
     }
+    BulletShape Shape() const {
+        ShapeSpec spec;
+        spec.kind = ShapeKind::Mesh;
+        spec.vertices = &vertices;
+        spec.triangles = &triangles;
+        return MakeBulletShape(spec, {1, 1, 1});
+    }
 };
 
 ShapeSpec RandomPrimitive(Random& random, int kind) {
@@ -95,11 +102,7 @@ TEST(TriggerOverlapTest, AnswersAsBulletsContactTestDoes) {
     btCollisionWorld world(&dispatcher, &broadphase, &configuration);
     Random random;
     Ground ground(random);
-    ShapeSpec groundSpec;
-    groundSpec.kind = ShapeKind::Mesh;
-    groundSpec.vertices = &ground.vertices;
-    groundSpec.triangles = &ground.triangles;
-    const BulletShape mesh = MakeBulletShape(groundSpec, {1, 1, 1});
+    const BulletShape mesh = ground.Shape();
 
     const char* names[] = {"box", "sphere", "capsule", "mesh"};
     for (int first = 0; first < 3; ++first) {
@@ -144,11 +147,7 @@ TEST(TriggerOverlapTest, AnswersAsBulletsContactTestDoes) {
 TEST(TriggerOverlapTest, KeptNearbyTrianglesAnswerAsTheMeshTreeDoes) {
     Random random;
     Ground ground(random);
-    ShapeSpec groundSpec;
-    groundSpec.kind = ShapeKind::Mesh;
-    groundSpec.vertices = &ground.vertices;
-    groundSpec.triangles = &ground.triangles;
-    const BulletShape mesh = MakeBulletShape(groundSpec, {1, 1, 1});
+    const BulletShape mesh = ground.Shape();
     const btTransform meshPose(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, 0.1f, -0.2f));
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE(kind);
