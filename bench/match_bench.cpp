@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,17 @@ void BM_DeathmatchWithTenBots(benchmark::State& state) {
     }
 }
 // This machine's speed swings from run to run, so the match is played five times: the median is
-// the figure, with the fastest and the slowest run beside it.
+// the figure, with the fastest and the slowest run beside it. GRELL_MATCH_REPETITIONS asks for
+// another count (1 under an instruction counter, where one match tells all).
+int MatchRepetitions() {
+    const char* asked = std::getenv("GRELL_MATCH_REPETITIONS");
+    const int n = asked ? std::atoi(asked) : 0;
+    return n > 0 ? n : 5;
+}
+
 BENCHMARK(BM_DeathmatchWithTenBots)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(MatchRepetitions())
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
