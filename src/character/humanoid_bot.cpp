@@ -64,9 +64,10 @@ bool IsSniperPost(const Transform* target) {
     return target && target->gameObject().CompareTag(N::kSniperTag);
 }
 
-// Heads the agent for the point when it can (a disabled agent ignores destinations).
-void HeadFor(NavMeshAgent* agent, const Vector3& point) {
-    if (agent && agent->isActiveAndEnabled()) agent->SetDestination(point);
+// Heads the agent for the point when it can (a disabled agent ignores destinations); whether the
+// agent took it.
+bool HeadFor(NavMeshAgent* agent, const Vector3& point) {
+    return agent && agent->isActiveAndEnabled() && agent->SetDestination(point);
 }
 
 void StopAgent(NavMeshAgent* agent) {
@@ -460,7 +461,9 @@ void HumanoidController::LookAt() {
 void HumanoidController::Chase() {
     ReturnToRunOthers();
     inAnimation = false;
-    HeadFor(agent.Get(), destinationPoint);
+    // The movement step's re-pick has just given the agent this very destination: asking for it
+    // again would change nothing.
+    if (!repickHeaded_) HeadFor(agent.Get(), destinationPoint);
 }
 
 bool HumanoidController::DidIHitEnemy() {
@@ -548,7 +551,7 @@ void HumanoidController::SetRandomPositionNearEnemy() {
     Transform* target = player.Get();
     if (!target) return;
     destinationPoint = target->position() + engine().random().OnUnitSphere() * N::kNearEnemyRadius;
-    HeadFor(agent.Get(), destinationPoint);
+    repickHeaded_ = HeadFor(agent.Get(), destinationPoint);
 }
 
 void HumanoidController::SetRandomPositionNearMe() {

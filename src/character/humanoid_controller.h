@@ -430,6 +430,9 @@ public:
     // A copy's or bot's, from how far it moved since the last step; a bot standing still while it
     // chases picks a new destination instead.
     void ReturnToRunOthers();
+    // Whether the last movement step's re-pick near the target, or toward it, gave the agent
+    // `destinationPoint` and the agent took it (the chase then need not ask again).
+    bool repickHeaded_ = false;
     // The headset mode: the HUD split into the two eyes once the HUD is shown.
     void CreateVRCameraOrWait();
     Routine NewVRCam();

@@ -72,6 +72,7 @@ const HumanoidController::MovementParams& HumanoidController::MovementParamsOf(c
 }
 
 void HumanoidController::ReturnToRunOthers() {
+    repickHeaded_ = false;
     CharConnector* hub = Hub();
     if (!hub) return;
     const Vector3 now = transform().position();
@@ -105,7 +106,7 @@ void HumanoidController::ReturnToRunOthers() {
     } else {
         Transform* target = player.Get();
         destinationPoint = target ? target->position() : now;
-        if (NavMeshAgent* navigation = agent.Get()) navigation->SetDestination(destinationPoint);
+        if (NavMeshAgent* navigation = agent.Get()) repickHeaded_ = navigation->SetDestination(destinationPoint);
     }
 }
 
