@@ -80,6 +80,28 @@ PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
 
+// Bullet's world, whose step brings up to date the bounds of its active objects alone, as Bullet's
+// own does, but without looking at every collider: colliders sleep from the moment they join the
+// world (never active, their bounds are kept as they move), so the active objects are bodies. They
+// are updated in the order of the world's list, the order Bullet's walk over it meets them in.
+class BodiesWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        active_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->isActive()) active_.push_back(m_nonStaticRigidBodies[i]);
+        std::sort(active_.begin(), active_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+        for (btCollisionObject* object : active_) updateSingleAabb(object);
+    }
+
+private:
+    std::vector<btCollisionObject*> active_;
+};
+
 // Every event call runs under the engine's guard: a throw ends only that call.
 template <class Fn>
 void CallHook(Component& c, const char* hook, Fn&& fn) {
@@ -191,8 +213,7 @@ struct Physics::Impl {
         dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        world =
-            std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
+        world = std::make_unique<BodiesWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
         world->setGravity(btVector3(0, -9.81f, 0));
         world->setForceUpdateAllAabbs(false);
         // Colliders never pair with colliders (see their masks): without bodies there is nothing
@@ -1608,6 +1629,9 @@ struct RayCaster : btBroadphaseRayCallback {
             best = t;
             record = r;
             normal = n;
+            // A collider whose box the ray enters beyond the room past the nearest hit holds no
+            // hit as near: the walk passes over it.
+            m_lambda_max = std::min(length, best + kRayBoxRoom);
         }
         return true;
     }
@@ -1642,7 +1666,8 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     float reach = std::min(maxDistance, kLongestRay);
     btVector3 from = ToBt(origin), unit = ToBt(direction / length);
     RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, nullptr);
-    WalkRay(*impl_->broadphase, from, caster);
+    // The nearest hit, ties to the earliest made, whatever order the colliders are met in.
+    WalkRayNearestFirst(*impl_->broadphase, from, caster);
     if (!caster.record) return false;
     hit = MakeHit(*caster.record, from, unit, caster.best, caster.normal);
     return true;
