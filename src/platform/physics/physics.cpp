@@ -80,26 +80,48 @@ PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
 
-// Bullet's world, whose step brings up to date the bounds of its active objects alone, as Bullet's
-// own does, but without looking at every collider: colliders sleep from the moment they join the
-// world (never active, their bounds are kept as they move), so the active objects are bodies. They
-// are updated in the order of the world's list, the order Bullet's walk over it meets them in.
+// Bullet's world, whose step looks at its bodies alone where Bullet's own walks over every
+// collision object: the bounds of the active ones are brought up to date (colliders never are
+// active: they sleep from the moment they join the world and their bounds are kept as they move),
+// and the kinematic ones keep their state for their velocities. The bodies are met in the order of
+// the world's own list, as Bullet's walk meets them. Kinematic bodies are static by Bullet's lists
+// (a body of no mass), so the bodies are kept here.
 class BodiesWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        bodies_.push_back(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        bodies_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        std::erase(bodies_, body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
     void updateAabbs() override {
         if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
-        active_.clear();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->isActive()) active_.push_back(m_nonStaticRigidBodies[i]);
-        std::sort(active_.begin(), active_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
-            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-        });
-        for (btCollisionObject* object : active_) updateSingleAabb(object);
+        InWorldOrder();
+        for (btRigidBody* body : ordered_)
+            if (body->isActive()) updateSingleAabb(body);
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        InWorldOrder();
+        for (btRigidBody* body : ordered_)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
     }
 
 private:
-    std::vector<btCollisionObject*> active_;
+    void InWorldOrder() {
+        ordered_ = bodies_;
+        std::sort(ordered_.begin(), ordered_.end(), [](const btRigidBody* a, const btRigidBody* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+    }
+    std::vector<btRigidBody*> bodies_, ordered_;
 };
 
 // Every event call runs under the engine's guard: a throw ends only that call.
