@@ -80,6 +80,50 @@ PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
 
+// Bullet's world, whose step looks at its bodies alone where Bullet's own walks over every
+// collision object: the bounds of the active ones are brought up to date (colliders never are
+// active: they sleep from the moment they join the world and their bounds are kept as they move),
+// and the kinematic ones keep their state for their velocities. The bodies are met in the order of
+// the world's own list, as Bullet's walk meets them. Kinematic bodies are static by Bullet's lists
+// (a body of no mass), so the bodies are kept here.
+class BodiesWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        bodies_.push_back(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        bodies_.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        std::erase(bodies_, body);
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        InWorldOrder();
+        for (btRigidBody* body : ordered_)
+            if (body->isActive()) updateSingleAabb(body);
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        InWorldOrder();
+        for (btRigidBody* body : ordered_)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+    }
+
+private:
+    void InWorldOrder() {
+        ordered_ = bodies_;
+        std::sort(ordered_.begin(), ordered_.end(), [](const btRigidBody* a, const btRigidBody* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+    }
+    std::vector<btRigidBody*> bodies_, ordered_;
+};
+
 // Every event call runs under the engine's guard: a throw ends only that call.
 template <class Fn>
 void CallHook(Component& c, const char* hook, Fn&& fn) {
@@ -191,8 +235,7 @@ struct Physics::Impl {
         dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        world =
-            std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
+        world = std::make_unique<BodiesWorld>(dispatcher.get(), broadphase.get(), solver.get(), &configuration);
         world->setGravity(btVector3(0, -9.81f, 0));
         world->setForceUpdateAllAabbs(false);
         // Colliders never pair with colliders (see their masks): without bodies there is nothing
@@ -1608,6 +1651,9 @@ struct RayCaster : btBroadphaseRayCallback {
             best = t;
             record = r;
             normal = n;
+            // A collider whose box the ray enters beyond the room past the nearest hit holds no
+            // hit as near: the walk passes over it.
+            m_lambda_max = std::min(length, best + kRayBoxRoom);
         }
         return true;
     }
@@ -1642,7 +1688,8 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     float reach = std::min(maxDistance, kLongestRay);
     btVector3 from = ToBt(origin), unit = ToBt(direction / length);
     RayCaster caster(from, unit, reach, {layerMask, triggers == QueryTriggers::Collide}, nullptr);
-    WalkRay(*impl_->broadphase, from, caster);
+    // The nearest hit, ties to the earliest made, whatever order the colliders are met in.
+    WalkRayNearestFirst(*impl_->broadphase, from, caster);
     if (!caster.record) return false;
     hit = MakeHit(*caster.record, from, unit, caster.best, caster.normal);
     return true;

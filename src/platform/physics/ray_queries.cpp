@@ -236,7 +236,7 @@ struct WalkedRay {
 // never reversed (its near face is the nearer), so that is the same as taking the latest entry and
 // the earliest exit of the three at once. Distances that are not numbers fall alike in both: on
 // the first axis the box is missed, on the others that axis is passed over.
-inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r) {
+inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r, btScalar lambdaMax, btScalar& in) {
 #if defined(__SSE__)
     // All three axes at once; the fourth number of each corner is never read back. The maxima and
     // minima keep the first axis's value when a comparison fails, as std::max and std::min do.
@@ -248,7 +248,8 @@ inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r) {
                                     _mm_max_ss(_mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(1, 1, 1, 1)), nearest));
     const __m128 leave = _mm_min_ss(_mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(2, 2, 2, 2)),
                                     _mm_min_ss(_mm_shuffle_ps(farthest, farthest, _MM_SHUFFLE(1, 1, 1, 1)), farthest));
-    const btScalar in = _mm_cvtss_f32(enter), out = _mm_cvtss_f32(leave);
+    in = _mm_cvtss_f32(enter);
+    const btScalar out = _mm_cvtss_f32(leave);
 #else
     const btScalar* box = reinterpret_cast<const btScalar*>(&volume);
     const btScalar tx0 = (box[r.nearFace[0]] - r.from[0]) * r.inverse[0];
@@ -257,10 +258,14 @@ inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r) {
     const btScalar ty1 = (box[r.farFace[1]] - r.from[1]) * r.inverse[1];
     const btScalar tz0 = (box[r.nearFace[2]] - r.from[2]) * r.inverse[2];
     const btScalar tz1 = (box[r.farFace[2]] - r.from[2]) * r.inverse[2];
-    const btScalar in = std::max(std::max(tx0, ty0), tz0);
+    in = std::max(std::max(tx0, ty0), tz0);
     const btScalar out = std::min(std::min(tx1, ty1), tz1);
 #endif
-    return in <= out && in < r.lambdaMax && out > 0;
+    return in <= out && in < lambdaMax && out > 0;
+}
+inline bool Enters(const btDbvtVolume& volume, const WalkedRay& r, btScalar lambdaMax) {
+    btScalar in;
+    return Enters(volume, r, lambdaMax, in);
 }
 
 void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallback& callback,
@@ -269,8 +274,9 @@ void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallba
     const btDbvtNode** base = stack.data();
     std::size_t depth = 0, room = stack.size();
     const btDbvtNode* node = root;
+    btScalar lambdaMax = ray.lambdaMax;
     for (;;) {
-        if (Enters(node->volume, ray)) {
+        if (Enters(node->volume, ray, lambdaMax)) {
             if (node->isinternal()) {
                 // Bullet stacks both children and takes the second first: the walk goes on into
                 // the second at once and keeps the first for later.
@@ -284,9 +290,67 @@ void WalkSet(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallba
                 continue;
             }
             callback.process(static_cast<const btDbvtProxy*>(node->data));
+            // A callback may shorten the ray (Bullet's walk reads it once: the same for one that
+            // never does).
+            lambdaMax = callback.m_lambda_max;
         }
         if (!depth) return;
         node = base[--depth];
+    }
+}
+
+// A box waiting on the nearest-first walk's stack, with where the ray enters it.
+struct Entered {
+    const btDbvtNode* node;
+    btScalar in;
+};
+
+void WalkSetNearestFirst(const btDbvtNode* root, const WalkedRay& ray, btBroadphaseRayCallback& callback,
+                         std::vector<Entered>& stack) {
+    btScalar lambdaMax = ray.lambdaMax, in;
+    if (!root || !Enters(root->volume, ray, lambdaMax, in)) return;
+    Entered* base = stack.data();
+    std::size_t depth = 0, room = stack.size();
+    const btDbvtNode* node = root;
+    for (;;) {
+        if (node->isinternal()) {
+            // Each child's box is tested once, as in Bullet's walk; the nearer one is walked first.
+            const btDbvtNode* a = node->childs[0];
+            const btDbvtNode* b = node->childs[1];
+            btScalar inA, inB;
+            const bool enterA = Enters(a->volume, ray, lambdaMax, inA);
+            const bool enterB = Enters(b->volume, ray, lambdaMax, inB);
+            if (enterA && enterB) {
+                if (depth == room) {
+                    stack.resize(room * 2);
+                    base = stack.data();
+                    room = stack.size();
+                }
+                if (inB < inA) {
+                    std::swap(a, b);
+                    std::swap(inA, inB);
+                }
+                base[depth++] = {b, inB};
+                node = a;
+                continue;
+            }
+            if (enterA || enterB) {
+                node = enterA ? a : b;
+                continue;
+            }
+        } else {
+            callback.process(static_cast<const btDbvtProxy*>(node->data));
+            lambdaMax = callback.m_lambda_max;
+        }
+        // The next waiting box the ray still enters before its end.
+        for (;;) {
+            if (!depth) return;
+            const Entered& next = base[--depth];
+            if (next.in < lambdaMax) {
+                node = next.node;
+                break;
+            }
+        }
     }
 }
 
@@ -318,6 +382,13 @@ void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadp
     // Casts run no game code: one stack serves them all.
     static thread_local std::vector<const btDbvtNode*> stack(128);
     WalkSet(broadphase.m_sets[0].m_root, ReadRay(from, callback), callback, stack);
+    WalkSet(broadphase.m_sets[1].m_root, ReadRay(from, callback), callback, stack);
+}
+
+void WalkRayNearestFirst(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback) {
+    static thread_local std::vector<Entered> nearest(128);
+    static thread_local std::vector<const btDbvtNode*> stack(128);
+    WalkSetNearestFirst(broadphase.m_sets[0].m_root, ReadRay(from, callback), callback, nearest);
     WalkSet(broadphase.m_sets[1].m_root, ReadRay(from, callback), callback, stack);
 }
 

@@ -43,7 +43,16 @@ private:
 
 // The broadphase's ray walk of `callback` from `from`, node for node Bullet's own
 // (btDbvtBroadphase::rayTest: the moving set, then the resting one, each node's second child
-// first, the same box test): the same leaves reach the callback in the same order.
+// first, the same box test): the same leaves reach the callback in the same order. A callback that
+// lowers its m_lambda_max meets no box entered beyond it from then on.
 void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback);
+
+// The same leaves as WalkRay, but for the moving set in another order: there, at each node, the
+// child the ray enters first is walked first, and a box entered beyond the callback's m_lambda_max
+// as it stands when the box's turn comes is passed over. The resting set (where the large meshes
+// of a level are) follows in Bullet's order. For a cast whose answer does not depend on the order
+// of the leaves (the nearest hit, ties to the earliest collider) and that lowers m_lambda_max as it
+// finds hits.
+void WalkRayNearestFirst(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback);
 
 }  // namespace grell

@@ -548,6 +548,24 @@ TEST_F(PhysicsEventTest, BodiesMeetCollidersMovedBeforeAndWhileTheyAreInPlay) {
     EXPECT_NEAR(again->transform().position().y, 0.5f, 0.05f);
 }
 
+// A kinematic body goes where code puts it, and a falling body meets it there.
+TEST_F(PhysicsEventTest, AKinematicBodyMovedByCodeIsMetWhereItWasPut) {
+    GameObject* slab = Box("Slab", {30, 0, 0}, {4, 0.5f, 4}, false);
+    slab->AddComponent<Rigidbody>()->SetKinematic(true);
+    GameObject* crate = Box("Crate", {0, 3, 0}, {1, 1, 1}, false);
+    crate->AddComponent<Rigidbody>();
+    engine.StepFrames(5, kStep);
+    slab->transform().SetPosition({0, 0, 0});
+    Lines all;
+    for (int i = 0; i < 60; ++i) {
+        auto lines = Step();
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(all, (Lines{"Slab hit Crate", "Crate hit Slab"}));
+    EXPECT_NEAR(crate->transform().position().y, 0.75f, 0.05f);
+    EXPECT_EQ(slab->transform().position(), (Vector3{0, 0, 0}));
+}
+
 TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
     GameObject* anchor = engine.scene().CreateObject("Anchor");
     auto* anchorBody = anchor->AddComponent<Rigidbody>();

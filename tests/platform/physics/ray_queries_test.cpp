@@ -4,6 +4,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -199,13 +200,67 @@ TEST(RayWalkTest, TheWalkHandsOverBulletsLeavesInBulletsOrder) {
             unit = btVector3(1, 1, 0).normalized();
         }
         const btScalar length = random.Range(1, 120);
-        LeafOrder bullet(unit, length), ours(unit, length);
+        LeafOrder bullet(unit, length), ours(unit, length), nearestFirst(unit, length);
         broadphase.rayTest(from, from + unit * length, bullet);
         WalkRay(broadphase, from, ours);
         ASSERT_EQ(ours.leaves, bullet.leaves) << "ray " << i;
         handed += static_cast<int>(ours.leaves.size());
+        // Nearest first, with the ray's end kept, the same leaves in another order.
+        WalkRayNearestFirst(broadphase, from, nearestFirst);
+        std::sort(bullet.leaves.begin(), bullet.leaves.end());
+        std::sort(nearestFirst.leaves.begin(), nearestFirst.leaves.end());
+        ASSERT_EQ(nearestFirst.leaves, bullet.leaves) << "ray " << i;
     }
     EXPECT_GT(handed, 1500);
+}
+
+// A nearest cast passes over the colliders entered beyond its nearest hit so far: its hit is still
+// the first of every hit along the ray, over primitives of every kind, turned, and a large mesh.
+TEST(RayWalkTest, ANearestCastGivesTheFirstOfEveryHit) {
+    Engine engine;
+    Random random;
+    Terrain terrain(random);
+    GameObject* ground = engine.scene().CreateObject("Ground");
+    ground->transform().SetPosition({0, -1, 0});
+    ground->AddComponent<MeshCollider>()->SetMesh(terrain.vertices, terrain.triangles);
+    for (int i = 0; i < 240; ++i) {
+        GameObject* object = engine.scene().CreateObject("Thing");
+        object->transform().SetPosition({random.Range(-30, 30), random.Range(-1, 4), random.Range(-30, 30)});
+        object->transform().SetRotation(Quat::Euler(random.Range(0, 360), random.Range(0, 360), random.Range(0, 360)));
+        switch (i % 3) {
+            case 0:
+                object->AddComponent<BoxCollider>()->SetSize(
+                    {random.Range(0.2f, 3), random.Range(0.2f, 3), random.Range(0.2f, 3)});
+                break;
+            case 1: object->AddComponent<SphereCollider>()->SetRadius(random.Range(0.1f, 1.5f)); break;
+            default: {
+                auto* capsule = object->AddComponent<CapsuleCollider>();
+                capsule->SetRadius(random.Range(0.1f, 0.8f));
+                capsule->SetHeight(random.Range(1.0f, 4.0f));
+            }
+        }
+    }
+    Physics& physics = Physics::Of(engine);
+    int hits = 0, behind = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Segment s = RandomSegment(random);
+        const Vector3 origin = FromBt(s.from), direction = FromBt(s.to - s.from);
+        const float length = Vec3::Magnitude(direction);
+        RaycastHit hit;
+        const bool found = physics.Raycast(origin, direction, hit, length);
+        const std::vector<RaycastHit> all = physics.RaycastAll(origin, direction, length);
+        ASSERT_EQ(found, !all.empty()) << "ray " << i;
+        if (!found) continue;
+        ++hits;
+        behind += static_cast<int>(all.size()) - 1;
+        // A mesh's hit is measured along the part of the ray still open when the mesh is met: its
+        // distance may differ in the last bits.
+        EXPECT_EQ(hit.collider.Get(), all.front().collider.Get()) << "ray " << i;
+        EXPECT_NEAR(hit.distance, all.front().distance, 1.0e-5f * (1 + length)) << "ray " << i;
+        EXPECT_NEAR(Vec3::Distance(hit.normal, all.front().normal), 0, 1.0e-4f) << "ray " << i;
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(behind, 300);
 }
 
 // A cube collider of the given edge, named and placed.
