@@ -106,8 +106,11 @@ void Animation::CrossFade(std::string_view name, float fadeLength) {
     AnimationState* target = Require(name, "cross-fade to");
     if (!target) return;
     const float rate = 1.0f / fadeLength;
-    for (auto& state : states_) {
-        if (state.get() == target || state->layer != target->layer || !state->enabled_) continue;
+    // Only playing clips fade out: none other plays when the target is the one playing.
+    const bool othersPlay = playing_ > (target->enabled_ ? 1 : 0);
+    for (std::size_t i = 0; othersPlay && i < states_.size(); ++i) {
+        AnimationState* state = states_[i].get();
+        if (state == target || state->layer != target->layer || !state->enabled_) continue;
         state->targetWeight_ = 0;
         state->fadeRate_ = rate;
         state->stopWhenFaded_ = true;
