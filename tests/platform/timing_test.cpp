@@ -185,6 +185,37 @@ TEST_F(TimingTest, OtherWaits) {
     EXPECT_EQ(order, (std::vector<std::string>{"end of frame 1", "fixed 2", "real 2", "operation 4"}));
 }
 
+TEST_F(TimingTest, RoutinesMoveBetweenTheFixedStepAndEndOfFramePasses) {
+    std::vector<std::string> order;
+    auto frame = [&] { return std::to_string(engine.clock().frameCount()); };
+    auto lateFixed = [&]() -> Routine {
+        co_await NextFixedStep{};
+        order.push_back("late fixed " + frame());
+    };
+    auto cycle = [&]() -> Routine {
+        for (int i = 0; i < 2; ++i) {
+            co_await NextFixedStep{};
+            order.push_back("fixed " + frame());
+            co_await EndOfFrame{};
+            order.push_back("end " + frame());
+            if (i == 0) timed->StartRoutine(lateFixed());  // from inside the end-of-frame pass
+            co_await NextFrame{};
+            order.push_back("frame " + frame());
+        }
+    };
+    auto stopped = [&]() -> Routine {
+        co_await EndOfFrame{};
+        order.push_back("stopped one ran");
+    };
+    RoutineHandle waiting = timed->StartRoutine(stopped());
+    timed->StartRoutine(cycle());
+    timed->StopRoutine(waiting);
+    Frames(5);
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"fixed 1", "end 1", "late fixed 2", "frame 2", "fixed 3", "end 3", "frame 4"}));
+    EXPECT_EQ(engine.scheduler().RunningRoutineCount(), 0u);
+}
+
 TEST_F(TimingTest, NestedRoutineIsAwaited) {
     std::vector<std::string> order;
     auto inner = [&]() -> Routine {

@@ -1,6 +1,7 @@
 // The retained interface: layout rectangles, pointer routing, control events and rich text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,63 @@ TEST_F(UiTest, GridLaysOutActiveChildren) {
     EXPECT_EQ(screen("A"), (UiBox{5, 140, 100, 50}));
     EXPECT_EQ(screen("C"), (UiBox{115, 140, 100, 50}));
     EXPECT_EQ(screen("D"), (UiBox{225, 140, 100, 50}));
+}
+
+TEST_F(UiTest, GridPutsBackAMovedCellAndLeavesCellsInPlaceAlone) {
+    Load(Json::array({CanvasOf(
+        Json::array({UiItem("Grid", CornerRectFields(0, 0, 330, 200),
+                            Json::array({Json{{"class", "UiGridLayout"}, {"fields", {{"cellSize", {100, 50}}}}}}),
+                            Json::array({UiItem("A", Json::object()), UiItem("B", Json::object())}))}))}));
+    ui.Frames();
+    Transform& b = engine.scene().Find("Canvas/Grid/B")->transform();
+    const Vector3 placed = b.localPosition();
+    const std::uint64_t stamp = b.poseStamp();
+    ui.Frames(3);
+    EXPECT_EQ(b.poseStamp(), stamp);  // laid out where it is: no move at all
+    b.SetLocalPosition(placed + Vector3{7, -3, 0});
+    ui.Frames();
+    EXPECT_EQ(b.localPosition(), placed);
+}
+
+TEST_F(UiTest, SetCellIsTheFourSettersInOrder) {
+    struct Case {
+        const char* what;
+        Vector2 anchorMin, anchorMax, sizeDelta, anchoredPosition;
+    };
+    const std::vector<Case> cases = {
+        {"what it holds", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0}},
+        {"a new place", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {12, -8}},
+        {"top-left cell", {0, 1}, {0, 1}, {60, 30}, {35, -20}},
+        {"stretched", {0, 0}, {1, 1}, {-10, -10}, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        e.LoadSceneFromData(
+            Json{{"objects", Json::array({CanvasOf(Json::array({UiItem(
+                                 "Parent", CornerRectFields(100, 100, 400, 300), Json::array(),
+                                 Json::array({UiItem("One", Json::object(), Json::array(),
+                                                     Json::array({UiItem("Inner", {{"anchorMax", {1, 1}}})})),
+                                              UiItem("Two", Json::object(), Json::array(),
+                                                     Json::array({UiItem("Inner", {{"anchorMax", {1, 1}}})}))}))}))})}},
+            0);
+        auto* one = e.scene().Find("Canvas/Parent/One")->GetComponent<UiRect>();
+        auto* two = e.scene().Find("Canvas/Parent/Two")->GetComponent<UiRect>();
+        // Both moved directly first: the move is taken into the anchored position either way.
+        one->transform().SetLocalPosition({5, 6, 0});
+        two->transform().SetLocalPosition({5, 6, 0});
+        one->SetCell(c.anchorMin, c.anchorMax, c.sizeDelta, c.anchoredPosition);
+        two->SetAnchorMin(c.anchorMin);
+        two->SetAnchorMax(c.anchorMax);
+        two->SetSizeDelta(c.sizeDelta);
+        two->SetAnchoredPosition(c.anchoredPosition);
+        EXPECT_EQ(one->transform().localPosition(), two->transform().localPosition());
+        EXPECT_EQ(one->anchoredPosition(), two->anchoredPosition());
+        EXPECT_EQ(one->sizeDelta(), two->sizeDelta());
+        EXPECT_EQ(e.scene().Find("Canvas/Parent/One/Inner")->transform().localPosition(),
+                  e.scene().Find("Canvas/Parent/Two/Inner")->transform().localPosition());
+        EXPECT_EQ(one->screenRect().size(), two->screenRect().size());
+    }
 }
 
 TEST_F(UiTest, PointerReachesTheTopmostItemThatTakesIt) {

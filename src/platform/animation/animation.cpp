@@ -42,7 +42,18 @@ void Animation::AddClip(ClipPtr added, std::string_view name) {
 }
 
 void Animation::RemoveClip(std::string_view name) {
-    std::erase_if(states_, [name](const auto& s) { return s->name_ == name; });
+    std::erase_if(states_, [&](const auto& s) {
+        if (s->name_ != name) return false;
+        SetPlaying(*s, false);
+        return true;
+    });
+}
+
+void Animation::SetPlaying(AnimationState& state, bool on) {
+    if (state.enabled_ == on) return;
+    state.enabled_ = on;
+    playing_ += on ? 1 : -1;
+    if (on && added_ && !awake_) AnimationService::Of(engine()).Wake(*this);
 }
 
 const AnimationState* Animation::Find(std::string_view name) const {
@@ -73,13 +84,13 @@ bool Animation::Play(std::string_view name) {
     if (!target) return false;
     for (auto& state : states_) {
         if (state.get() == target || state->layer != target->layer) continue;
-        state->enabled = false;
+        SetPlaying(*state, false);
         state->weight = 0;
         state->time = 0;
         state->fadeRate_ = 0;
     }
-    if (!target->enabled) target->time = 0;
-    target->enabled = true;
+    if (!target->enabled_) target->time = 0;
+    SetPlaying(*target, true);
     target->weight = 1;
     target->targetWeight_ = 1;
     target->fadeRate_ = 0;
@@ -95,16 +106,19 @@ void Animation::CrossFade(std::string_view name, float fadeLength) {
     AnimationState* target = Require(name, "cross-fade to");
     if (!target) return;
     const float rate = 1.0f / fadeLength;
-    for (auto& state : states_) {
-        if (state.get() == target || state->layer != target->layer || !state->enabled) continue;
+    // Only playing clips fade out: none other plays when the target is the one playing.
+    const bool othersPlay = playing_ > (target->enabled_ ? 1 : 0);
+    for (std::size_t i = 0; othersPlay && i < states_.size(); ++i) {
+        AnimationState* state = states_[i].get();
+        if (state == target || state->layer != target->layer || !state->enabled_) continue;
         state->targetWeight_ = 0;
         state->fadeRate_ = rate;
         state->stopWhenFaded_ = true;
     }
-    if (!target->enabled) {
+    if (!target->enabled_) {
         target->time = 0;
         target->weight = 0;
-        target->enabled = true;
+        SetPlaying(*target, true);
     }
     target->targetWeight_ = 1;
     target->fadeRate_ = rate;
@@ -113,7 +127,7 @@ void Animation::CrossFade(std::string_view name, float fadeLength) {
 
 void Animation::Stop() {
     for (auto& state : states_) {
-        state->enabled = false;
+        SetPlaying(*state, false);
         state->weight = 0;
         state->time = 0;
         state->fadeRate_ = 0;
@@ -122,7 +136,7 @@ void Animation::Stop() {
 
 void Animation::Stop(std::string_view name) {
     if (AnimationState* state = State(name)) {
-        state->enabled = false;
+        SetPlaying(*state, false);
         state->weight = 0;
         state->time = 0;
         state->fadeRate_ = 0;
@@ -131,19 +145,19 @@ void Animation::Stop(std::string_view name) {
 
 bool Animation::IsPlaying(std::string_view name) const {
     const AnimationState* state = Find(name);
-    return state && state->enabled;
-}
-
-bool Animation::isPlaying() const {
-    return std::any_of(states_.begin(), states_.end(), [](const auto& s) { return s->enabled; });
+    return state && state->enabled_;
 }
 
 void Animation::Step(float dt) {
-    AnimationService& service = AnimationService::Of(engine());
+    if (playing_ > 0) Step(dt, AnimationService::Of(engine()));
+}
+
+void Animation::Step(float dt, AnimationService& service) {
+    if (playing_ == 0) return;
     GameObject& target = gameObject();
     // States are stepped by index: an event handler runs later, so the list cannot change here.
     for (auto& state : states_) {
-        if (!state->enabled) continue;
+        if (!state->enabled_) continue;
         PlayheadStep step = AdvancePlayhead(*state->clip_, state->wrapMode, state->time, dt * state->speed,
                                             [&](const ClipEvent& e) { service.Fire(target, e); });
         state->time = step.time;
@@ -154,13 +168,13 @@ void Animation::Step(float dt) {
             if (state->weight == state->targetWeight_) {
                 state->fadeRate_ = 0;
                 if (state->stopWhenFaded_ && state->weight <= 0) {
-                    state->enabled = false;
+                    SetPlaying(*state, false);
                     state->time = 0;
                 }
             }
         }
         if (step.ended) {
-            state->enabled = false;
+            SetPlaying(*state, false);
             state->weight = 0;
             state->time = 0;
             state->fadeRate_ = 0;
@@ -186,6 +200,7 @@ void Animation::OnEnable() {
     if (!added_) {
         added_ = true;
         AnimationService::Of(engine()).Add(*this);
+        if (playing_ > 0) AnimationService::Of(engine()).Wake(*this);
     }
     if (playAutomatically && !clip.empty() && HasClip(clip) && !isPlaying()) Play(clip);
 }

@@ -7,6 +7,7 @@
 //
 // Scene data: {"class": "Animation", "fields": {"clips": "Animations/Humanoid", "clip": "Idle",
 // "playAutomatically": true}}: the clip set asset, the clip played when enabled.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +31,9 @@ public:
     float speed = 1;   // playback speed; negative plays backwards
     float weight = 0;  // blend weight, 0 to 1
     int layer = 0;
-    bool enabled = false;                   // playing
     WrapMode wrapMode = WrapMode::Default;  // Default: the clip's own
+    // Playing: Play, CrossFade and Stop of its player start and stop it.
+    bool enabled() const { return enabled_; }
 
     // Time over length (0 for a clip without length).
     float normalizedTime() const;
@@ -44,10 +46,13 @@ private:
     float targetWeight_ = 0;
     float fadeRate_ = 0;  // weight per second towards targetWeight_; 0: no fade
     bool stopWhenFaded_ = false;
+    bool enabled_ = false;
 };
 
 class Animation final : public Component {
     GRELL_COMPONENT(Animation)
+    friend class AnimationService;
+
 public:
     static constexpr float kDefaultFade = 0.3f;
 
@@ -70,7 +75,7 @@ public:
     void Stop();
     void Stop(std::string_view name);
     bool IsPlaying(std::string_view name) const;
-    bool isPlaying() const;
+    bool isPlaying() const { return playing_ > 0; }
 
     // The state of a clip; none when missing.
     AnimationState* State(std::string_view name);
@@ -78,8 +83,10 @@ public:
     AnimationState* operator[](std::string_view name) { return State(name); }
     const std::vector<std::unique_ptr<AnimationState>>& states() const { return states_; }
 
-    // Advances every playing clip by dt seconds (the animation step does this each frame).
+    // Advances every playing clip by dt seconds (the animation step does this each frame). A
+    // player with no clip playing has nothing to do and returns at once.
     void Step(float dt);
+    void Step(float dt, AnimationService& events);
 
     void Awake() override;
     void OnEnable() override;
@@ -89,10 +96,17 @@ private:
     const AnimationState* Find(std::string_view name) const;
     AnimationState* Require(std::string_view name, std::string_view action);
     void LoadClipSet();
+    // Every start and stop of a state goes through here, so `playing_` counts those playing.
+    void SetPlaying(AnimationState& state, bool on);
 
     std::vector<std::unique_ptr<AnimationState>> states_;
+    int playing_ = 0;
     bool loaded_ = false;
     bool added_ = false;
+    // Set by the animation service: its place among the players it steps, and whether it is
+    // among those that may be playing.
+    std::uint64_t addedAs_ = 0;
+    bool awake_ = false;
 };
 
 }  // namespace grell

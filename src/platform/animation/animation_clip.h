@@ -77,6 +77,8 @@ PlayheadStep AdvancePlayhead(const AnimationClip& clip, WrapMode mode, float tim
 
     if (wrap == WrapMode::Loop && length > 0) {
         // An event at the very end of a looping clip is the start of its next pass.
+        // Without events only the playhead moves (most looping clips have none).
+        if (clip.events.empty()) return {end, false};
         auto at = [length](const ClipEvent& e) { return e.time >= length ? 0.0f : e.time; };
         if (delta > 0) {
             double cycle = std::floor(time / length) * length;

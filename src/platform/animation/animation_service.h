@@ -6,6 +6,7 @@
 // called by name (with its argument, if any) on every component of the animated object that has
 // it, as a message that needs no receiver. So clip events run after the navigation step and the
 // animation step, before the late steps, on every machine where the clip plays.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     // Plumbing of the players (they add themselves when enabled).
     void Add(Animation& player);
     void Add(Animator& animator);
+    // A clip player added before that has started a clip (no clip of it played since its last
+    // step): the step looks only at such players, in the order they were added.
+    void Wake(Animation& player);
 
     // Queues one clip event for delivery at the end of this animation step.
     void Fire(GameObject& target, const ClipEvent& event);
@@ -41,8 +45,15 @@ private:
         std::string function;
         Args args;
     };
+    struct Awake {
+        std::uint64_t order;  // when the player was added
+        Ref<Animation> player;
+    };
     Engine& engine_;
-    std::vector<Ref<Animation>> players_;
+    // Clip players that may be playing, by the order they were added; a player that plays no
+    // clip leaves at the next step (and comes back with Wake).
+    std::vector<Awake> awake_;
+    std::uint64_t added_ = 0;
     std::vector<Ref<Animator>> animators_;
     std::vector<Pending> pending_;
     std::size_t delivered_ = 0;

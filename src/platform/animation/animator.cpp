@@ -455,7 +455,7 @@ bool Animator::CrossFade(std::string_view state, float duration, int layer) {
     return false;
 }
 
-void Animator::Advance(int layerIndex, Playing& playing, float dt, bool fireEvents) {
+void Animator::Advance(int layerIndex, Playing& playing, float dt, AnimationService* service) {
     const AnimatorStateDef& def =
         asset_->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(playing.state)];
     const float delta = dt * def.speed;
@@ -465,7 +465,6 @@ void Animator::Advance(int layerIndex, Playing& playing, float dt, bool fireEven
     }
     // A state whose clip does not loop holds its last frame.
     WrapMode wrap = def.clip->wrapMode == WrapMode::Loop ? WrapMode::Loop : WrapMode::ClampForever;
-    AnimationService* service = fireEvents ? &AnimationService::Of(engine()) : nullptr;
     GameObject& target = gameObject();
     PlayheadStep step = AdvancePlayhead(*def.clip, wrap, playing.time, delta, [&](const ClipEvent& e) {
         if (service) service->Fire(target, e);
@@ -495,11 +494,15 @@ bool Animator::Holds(const AnimatorTransition& t, const Layer& layer) const {
 }
 
 void Animator::Step(float dt) {
+    Step(dt, AnimationService::Of(engine()));
+}
+
+void Animator::Step(float dt, AnimationService& events) {
     if (!asset_) return;
     const float scaled = dt * speed;
     for (int i = 0; i < layerCount(); ++i) {
         Layer& layer = layers_[static_cast<std::size_t>(i)];
-        const bool fire = i == 0 || layer.weight > 0;
+        AnimationService* fire = i == 0 || layer.weight > 0 ? &events : nullptr;
         Advance(i, layer.current, scaled, fire);
         if (layer.next.state >= 0) {
             Advance(i, layer.next, scaled, fire);

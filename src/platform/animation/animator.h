@@ -34,6 +34,7 @@
 
 namespace grell {
 
+class AnimationService;
 class Resources;
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
@@ -176,8 +177,10 @@ public:
     const Vector3& lookAtPosition() const { return lookAtPosition_; }
     float lookAtWeight() const { return lookAtWeight_; }
 
-    // One step of dt seconds (the animation step does this each frame).
+    // One step of dt seconds (the animation step does this each frame, handing itself over for
+    // the clip events).
     void Step(float dt);
+    void Step(float dt, AnimationService& events);
 
     void Awake() override;
     void OnEnable() override;
@@ -206,7 +209,8 @@ private:
     void Reset();
     void Load();
     AnimatorStateInfo Info(int layer, const Playing& playing) const;
-    void Advance(int layerIndex, Playing& playing, float dt, bool fireEvents);
+    // `events` is none where the layer fires no clip events.
+    void Advance(int layerIndex, Playing& playing, float dt, AnimationService* events);
     bool Holds(const AnimatorTransition& t, const Layer& layer) const;
     void Start(int layerIndex, int state, float duration, float normalizedTime);
 

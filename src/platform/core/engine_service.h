@@ -18,11 +18,16 @@ namespace grell {
 template <class Service>
 class EngineService {
 public:
+    // Inline where the service is there (every call but the first); making it is out of line.
     static Service& Of(Engine& engine) {
-        if (auto* service = engine.Service<Service>()) return *service;
-        return engine.AddService<Service>(engine);
+        if (auto* service = engine.Service<Service>()) [[likely]]
+            return *service;
+        return Make(engine);
     }
     static Service& Current() { return Of(Engine::Current()); }
+
+private:
+    [[gnu::noinline]] static Service& Make(Engine& engine) { return engine.AddService<Service>(engine); }
 };
 
 template <class Backend, class DefaultBackend>

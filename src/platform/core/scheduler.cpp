@@ -64,6 +64,8 @@ void Scheduler::Clear() {
     routinesOf_.clear();
     routinesOnObject_.clear();
     routines_.clear();
+    waitingFixedStep_ = 0;
+    waitingEndOfFrame_ = 0;
     invokes_.clear();
     invokesOf_.clear();
 }
@@ -192,19 +194,29 @@ RoutineHandle Scheduler::Start(Component& owner, Routine routine, std::string na
     RoutineHandle handle{state};
     routinesOf_[state->owner].push_back(state.get());
     routinesOnObject_[state->ownerObject].push_back(state.get());
-    routines_.push_back(Running{std::move(state)});
-    // Step may add routines, so work on a copy of the entry.
-    Running running = routines_.back();
+    RoutineState& started = *state;
+    routines_.push_back(Running{std::move(state), WaitNote{}});
     const std::size_t index = routines_.size() - 1;
     Scene::DispatchScope dispatch(owner.gameObject().scene());
-    Step(running);
-    if (index < routines_.size() && routines_[index].state == running.state) routines_[index] = running;
+    WaitNote note;
+    if (Step(started, note) && index < routines_.size() && routines_[index].state.get() == &started)
+        Note(routines_[index], note);
     return handle;
 }
 
-void Scheduler::Step(Running& r) {
-    RoutineState& state = *r.state;
-    if (state.finished) return;
+void Scheduler::Count(int kind, int by) {
+    std::size_t* count = kind == kFixedStep ? &waitingFixedStep_ : kind == kEndOfFrame ? &waitingEndOfFrame_ : nullptr;
+    if (count) *count = by > 0 ? *count + 1 : *count - 1;
+}
+
+void Scheduler::Note(Running& r, const WaitNote& note) {
+    Count(r.wait.kind, -1);
+    Count(note.kind, 1);
+    r.wait = note;
+}
+
+bool Scheduler::Step(RoutineState& state, WaitNote& note) {
+    if (state.finished) return false;
     state.running = true;
     ++resuming_;
     state.handle.resume();
@@ -212,38 +224,41 @@ void Scheduler::Step(Running& r) {
     state.running = false;
     auto& promise = state.handle.promise();
     if (state.finished) {  // stopped from inside
-        Finish(r);
-        return;
+        Finish(state);
+        return false;
     }
     if (state.handle.done()) {
         if (promise.exception) LogRoutineException(state, promise.exception);
-        Finish(r);
-        return;
+        Finish(state);
+        return false;
     }
-    NoteWait(r);
+    note = NoteWait(state);
+    return true;
 }
 
-void Scheduler::NoteWait(Running& r) {
-    auto& wait = r.state->handle.promise().wait;
-    r.frame = clock_.frameCount();
-    r.kind = static_cast<int>(wait.index());
-    if (auto* s = std::get_if<WaitSeconds>(&wait)) r.due = clock_.timeAsDouble() + s->seconds;
-    if (auto* s = std::get_if<WaitRealSeconds>(&wait)) r.due = clock_.unscaledTimeAsDouble() + s->seconds;
+Scheduler::WaitNote Scheduler::NoteWait(const RoutineState& state) const {
+    const auto& wait = state.handle.promise().wait;
+    WaitNote note;
+    note.frame = clock_.frameCount();
+    note.kind = static_cast<int>(wait.index());
+    if (auto* s = std::get_if<WaitSeconds>(&wait)) note.due = clock_.timeAsDouble() + s->seconds;
+    if (auto* s = std::get_if<WaitRealSeconds>(&wait)) note.due = clock_.unscaledTimeAsDouble() + s->seconds;
+    return note;
 }
 
-bool Scheduler::Ready(Running& r, Phase phase) {
+bool Scheduler::Ready(const Running& r, Phase phase) {
     auto& wait = r.state->handle.promise().wait;
-    switch (r.kind) {
+    switch (r.wait.kind) {
         case kFixedStep: return phase == Phase::FixedStep;
         case kEndOfFrame: return phase == Phase::EndOfFrame;
         default: break;
     }
-    if (phase != Phase::Frame || clock_.frameCount() <= r.frame) return false;
-    switch (r.kind) {
+    if (phase != Phase::Frame || clock_.frameCount() <= r.wait.frame) return false;
+    switch (r.wait.kind) {
         case kNone:
         case kNextFrame: return true;
-        case kSeconds: return clock_.timeAsDouble() >= r.due;
-        case kRealSeconds: return clock_.unscaledTimeAsDouble() >= r.due;
+        case kSeconds: return clock_.timeAsDouble() >= r.wait.due;
+        case kRealSeconds: return clock_.unscaledTimeAsDouble() >= r.wait.due;
         case kUntil: return std::get<WaitUntil>(wait).condition();
         case kWhile: return !std::get<WaitWhile>(wait).condition();
         case kRoutine: return !std::get<routine_detail::WaitForRoutine>(wait).handle.IsRunning();
@@ -259,35 +274,49 @@ void Scheduler::Resume(Phase phase) {
     // Routines started during this pass have run their first segment already; they wait. Every
     // owner lives in this engine's scene; one dispatch scope covers the pass.
     std::optional<Scene::DispatchScope> dispatch;
-    const std::size_t count = routines_.size();
+    const std::size_t count =
+        (phase == Phase::FixedStep && waitingFixedStep_ == 0) || (phase == Phase::EndOfFrame && waitingEndOfFrame_ == 0)
+            ? 0
+            : routines_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // What a routine waits for is noted in its entry: most pass this phase by on that alone
         // (Ready would say no and ask nothing of the game).
-        if (!MayResume(routines_[i].kind, routines_[i].frame, clock_.frameCount(), phase)) continue;
-        if (routines_[i].state->finished) continue;
+        const WaitNote wait = routines_[i].wait;
+        if (!MayResume(wait.kind, wait.frame, clock_.frameCount(), phase)) continue;
+        RoutineState& state = *routines_[i].state;
+        if (state.finished) continue;
+        // Waits on the clock or the frame are decided here; only a condition, a routine or an
+        // operation is asked (in the guard: a condition is game code).
         bool ready = false;
-        if (!Guarded([&] { return fmt::format("the wait condition of routine '{}'", NameOf(*routines_[i].state)); },
-                     [&] { ready = Ready(routines_[i], phase); }, "scheduler")) {
-            Kill(*routines_[i].state);
-            continue;
+        switch (wait.kind) {
+            case kNone:
+            case kNextFrame:
+            case kFixedStep:
+            case kEndOfFrame: ready = true; break;  // MayResume checked the phase and the frame
+            case kSeconds: ready = clock_.timeAsDouble() >= wait.due; break;
+            case kRealSeconds: ready = clock_.unscaledTimeAsDouble() >= wait.due; break;
+            default:
+                if (!Guarded([&] { return fmt::format("the wait condition of routine '{}'", NameOf(state)); },
+                             [&] { ready = Ready(routines_[i], phase); }, "scheduler")) {
+                    Kill(state);
+                    continue;
+                }
         }
         if (!ready) continue;
         // A routine never outlives its component, whatever a hook did since it last waited.
-        Component* owner = ResolveComponent(routines_[i].state->owner);
+        Component* owner = ResolveComponent(state.owner);
         if (!owner || owner->destroying_ || owner->gameObject().destroyed()) {
-            Kill(*routines_[i].state);
+            Kill(state);
             continue;
         }
         if (!dispatch) dispatch.emplace(owner->gameObject().scene());
-        Running running = routines_[i];
-        Step(running);
-        routines_[i] = running;
+        WaitNote note;
+        if (Step(state, note)) Note(routines_[i], note);
     }
     Compact();
 }
 
-void Scheduler::Finish(Running& r) {
-    RoutineState& state = *r.state;
+void Scheduler::Finish(RoutineState& state) {
     state.finished = true;
     if (state.handle) {
         state.handle.destroy();
@@ -322,7 +351,11 @@ void Scheduler::Compact() {
         prune(routinesOf_, r.state->owner);
         prune(routinesOnObject_, r.state->ownerObject);
     }
-    std::erase_if(routines_, [&](const Running& r) { return ended(r.state.get()); });
+    std::erase_if(routines_, [&](const Running& r) {
+        if (!ended(r.state.get())) return false;
+        Count(r.wait.kind, -1);
+        return true;
+    });
     dirty_ = false;
 }
 

@@ -64,18 +64,27 @@ private:
         float rate;
     };
 
-    struct Running {
-        std::shared_ptr<RoutineState> state;
-        // What the routine waits for, taken from its promise when it last suspended.
+    // What a routine waits for, taken from its promise when it last suspended.
+    struct WaitNote {
         int kind = 0;
         double due = 0;
         int frame = 0;
     };
+    struct Running {
+        std::shared_ptr<RoutineState> state;
+        WaitNote wait;
+    };
 
-    void Step(Running& r);
-    void NoteWait(Running& r);
-    bool Ready(Running& r, Phase phase);
-    void Finish(Running& r);
+    // Resumes the routine once. The state outlives the call (entries go only in Compact, which
+    // waits while a routine runs), whereas the entry may move: a routine started meanwhile grows
+    // the list. True while the routine goes on; `note` then says what it waits for.
+    bool Step(RoutineState& state, WaitNote& note);
+    WaitNote NoteWait(const RoutineState& state) const;
+    bool Ready(const Running& r, Phase phase);
+    // Every change of an entry's note goes through here, keeping the counts below.
+    void Note(Running& r, const WaitNote& note);
+    void Count(int kind, int by);
+    void Finish(RoutineState& state);
     void Kill(RoutineState& state);
     void Compact();
     void AddInvoke(double due, ObjectId target, std::string method, float rate);
@@ -89,6 +98,10 @@ private:
     // Live routines by component and by object (entries of ended routines go in Compact).
     std::unordered_map<ObjectId, std::vector<RoutineState*>, ObjectIdHash> routinesOf_;
     std::unordered_map<ObjectId, std::vector<RoutineState*>, ObjectIdHash> routinesOnObject_;
+    // Entries (ended ones too, until Compact) waiting for the next fixed step and for the end of
+    // the frame: a pass for either with none to look at is skipped.
+    std::size_t waitingFixedStep_ = 0;
+    std::size_t waitingEndOfFrame_ = 0;
     std::uint64_t nextRoutine_ = 0;
     bool dirty_ = false;
     int resuming_ = 0;

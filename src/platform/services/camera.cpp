@@ -270,11 +270,16 @@ void CameraService::Render() {
     std::vector<Camera*> frame = std::move(frameCameras_);
     CollectEnabled(frame);
     std::size_t drawn = 0;  // cameras with effects so far: where the next one's targets likely are
+    bool screenAsked = false;
     for (Camera* camera : frame) {
         if (!camera->gameObject().MayHold<ImageEffect>()) {
             // Nothing draws through its targets: they are made and sized in the first frame it has
-            // an effect. Its screen is still asked for (the display comes into being then).
-            if (!camera->targetTexture) Display::Of(engine_);
+            // an effect. Its screen is still asked for (the display comes into being then; once a
+            // pass is enough).
+            if (!camera->targetTexture && !screenAsked) {
+                Display::Of(engine_);
+                screenAsked = true;
+            }
             continue;
         }
         Ref<Camera> alive(camera);

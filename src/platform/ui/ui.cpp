@@ -231,9 +231,26 @@ void UiRect::SetOffsetMax(Vector2 value) {
     Refresh();
 }
 
+void UiRect::SetCell(Vector2 anchorMin, Vector2 anchorMax, Vector2 sizeDelta, Vector2 anchoredPosition) {
+    // Each setter places the rectangle before it compares, and a second placement with nothing
+    // changed in between is the first one again; so where nothing differs one placement does.
+    Sync();
+    if (anchorMin == anchorMin_ && anchorMax == anchorMax_ && sizeDelta == sizeDelta_ &&
+        anchoredPosition == anchoredPosition_)
+        return;
+    SetAnchorMin(anchorMin);
+    SetAnchorMax(anchorMax);
+    SetSizeDelta(sizeDelta);
+    SetAnchoredPosition(anchoredPosition);
+}
+
 void UiRect::SetSize(Vector2 size) {
     Sync();
-    SetSizeDelta(size - (anchorMax_ - anchorMin_) * ParentSize());
+    // SetSizeDelta, whose own placement would only repeat this one.
+    const Vector2 value = size - (anchorMax_ - anchorMin_) * ParentSize();
+    if (value == sizeDelta_) return;
+    sizeDelta_ = value;
+    Refresh();
 }
 
 UiBox UiRect::rect() const {

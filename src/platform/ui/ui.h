@@ -82,6 +82,10 @@ public:
     void SetOffsetMax(Vector2 value);
     // Sets the size in canvas pixels, keeping the anchors.
     void SetSize(Vector2 size);
+    // SetAnchorMin, SetAnchorMax, SetSizeDelta and SetAnchoredPosition in that order, with one
+    // placement where all four values are held already (a layout that puts its cells where they
+    // are every frame).
+    void SetCell(Vector2 anchorMin, Vector2 anchorMax, Vector2 sizeDelta, Vector2 anchoredPosition);
 
     // The rectangle in its own space, relative to the pivot.
     UiBox rect() const;

@@ -239,12 +239,17 @@ GRELL_REGISTER(UiGridLayout, Component) {
 void UiGridLayout::LayOut() {
     auto* own = gameObject().GetComponent<UiRect>();
     if (!own) return;
-    std::vector<UiRect*> cells;
+    // The frame's cells, in storage kept from frame to frame (emptied after each use).
+    std::vector<UiRect*>& cells = cells_;
     for (Transform* child : transform().children()) {
         if (!child->gameObject().activeSelf()) continue;
         if (auto* r = child->gameObject().GetComponent<UiRect>()) cells.push_back(r);
     }
     if (cells.empty()) return;
+    struct Emptied {
+        std::vector<UiRect*>& list;
+        ~Emptied() { list.clear(); }
+    } emptied{cells};
     const int n = static_cast<int>(cells.size());
     const Vector2 step = cellSize + spacing;
     const UiBox box = own->rect();
@@ -280,10 +285,7 @@ void UiGridLayout::LayOut() {
         const Vector2 pivot = cell->pivot();
         const float left = padding[0] + static_cast<float>(column) * step.x;
         const float top = padding[2] + static_cast<float>(row) * step.y;
-        cell->SetAnchorMin({0, 1});
-        cell->SetAnchorMax({0, 1});
-        cell->SetSizeDelta(cellSize);
-        cell->SetAnchoredPosition({left + cellSize.x * pivot.x, -(top + cellSize.y * (1 - pivot.y))});
+        cell->SetCell({0, 1}, {0, 1}, cellSize, {left + cellSize.x * pivot.x, -(top + cellSize.y * (1 - pivot.y))});
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Layout helpers of the interface: scroll lists, grids and the aspect-ratio fitter.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -97,6 +99,9 @@ public:
 
     void OnEnable() override { LayOut(); }
     void LateUpdate() override { LayOut(); }
+
+private:
+    std::vector<UiRect*> cells_;
 };
 
 // Keeps its rectangle at an aspect ratio (width / height).

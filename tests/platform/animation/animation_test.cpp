@@ -1,8 +1,10 @@
 // The legacy clip player, the state-machine animator and clip events, stepped frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,53 @@ TEST_F(ClipPlayerTest, AClipEventCallsTheMethodOnceAfterTheStepAndBeforeTheLateS
     EXPECT_EQ(AnimationService::Of(engine).deliveredEvents(), 1u);
 }
 
+TEST_F(ClipPlayerTest, IsPlayingFollowsEveryStartAndStop) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool playing;
+    };
+    const std::vector<Step> steps = {
+        {"play", [&] { player->Play("Walk"); }, true},
+        {"cross-fade, then the old clip fades out",
+         [&] {
+             player->CrossFade("Run Onehanded");
+             Frames(20);
+         },
+         true},
+        {"the playing clip removed", [&] { player->RemoveClip("Run Onehanded"); }, false},
+        {"a clip that ends",
+         [&] {
+             player->Play("Shoot OneHanded");
+             Frames(31);
+         },
+         false},
+        {"stopped by name",
+         [&] {
+             player->Play("Walk");
+             player->Stop("Walk");
+         },
+         false},
+        {"faded in from stopped",
+         [&] {
+             player->CrossFade("Walk");
+             Frames(2);
+         },
+         true},
+        {"stopped all", [&] { player->Stop(); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(player->isPlaying(), step.playing);
+        const auto& states = player->states();
+        EXPECT_EQ(std::any_of(states.begin(), states.end(), [](const auto& st) { return st->enabled(); }),
+                  step.playing);
+    }
+    EXPECT_FALSE(player->IsPlaying("Walk"));
+    EXPECT_FALSE(player->IsPlaying("Run Onehanded"));
+}
+
 TEST(ClipEventTest, ALoopingClipFiresOncePerPassWithItsArgument) {
     Engine engine;
     GameObject* avatar = engine.scene().CreateObject("Avatar");
@@ -124,6 +173,48 @@ TEST(ClipEventTest, ALoopingClipFiresOncePerPassWithItsArgument) {
     player->SetEnabled(false);
     engine.StepFrames(60, kFrame);
     EXPECT_EQ(probe->Count("AnimationEvent 1"), 5);
+}
+
+// Notes, in one list for every object, the name of the object whose clip event reached it.
+class EventOrderProbe : public Component {
+    GRELL_COMPONENT(EventOrderProbe)
+public:
+    static std::vector<std::string>& Heard() {
+        static std::vector<std::string> heard;
+        return heard;
+    }
+    void Mark() { Heard().push_back(gameObject().name()); }
+};
+GRELL_REGISTER(EventOrderProbe, Component) {
+    b.Method("Mark", &EventOrderProbe::Mark);
+}
+
+TEST(ClipEventTest, PlayersStepInTheOrderTheyWereFirstEnabledWhicheverStartsFirst) {
+    Engine engine;
+    EventOrderProbe::Heard().clear();
+    std::vector<Animation*> players;
+    for (const char* name : {"A", "B", "C"}) {
+        GameObject* avatar = engine.scene().CreateObject(name);
+        players.push_back(avatar->AddComponent<Animation>());
+        avatar->AddComponent<EventOrderProbe>();
+        players.back()->AddClip(MakeClip("Beat", 0.5f, WrapMode::Loop, {{0.1f, "Mark", {}}}));
+    }
+    Animation* a = players[0];
+    Animation* b = players[1];
+    Animation* c = players[2];
+    c->Play("Beat");
+    a->Play("Beat");
+    engine.StepFrames(10, kFrame);  // both pass 0.1 s in the same step: A was enabled first
+    EXPECT_EQ(EventOrderProbe::Heard(), (std::vector<std::string>{"A", "C"}));
+    a->Stop();
+    b->SetEnabled(false);
+    b->Play("Beat");  // playing, but a disabled player does not step
+    engine.StepFrames(10, kFrame);
+    EXPECT_EQ(EventOrderProbe::Heard(), (std::vector<std::string>{"A", "C"}));
+    b->SetEnabled(true);
+    a->Play("Beat");  // starts again from the beginning, in its place before the others
+    engine.StepFrames(20, kFrame);
+    EXPECT_EQ(EventOrderProbe::Heard(), (std::vector<std::string>{"A", "C", "A", "B", "C"}));
 }
 
 TEST(ClipEventTest, PlayheadTableOfEventsPassed) {
