@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -75,6 +78,33 @@ constexpr float kOverlapDepth = 1.0e-4f;
 constexpr float kSteadyAnswerMargin = 1.0e-3f;
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+// Bounds packed for a quick look at whether they meet a region: a box as its lower corner and its
+// negated upper one, a region as its upper corner and its negated lower one (the last two lanes
+// always pass), so that they meet exactly when each of the eight lanes of the box is at most the
+// region's (negating is exact: `a >= b` exactly when `-a <= -b`).
+struct alignas(16) PackedBounds {
+    float v[8];
+};
+
+PackedBounds PackedBox(const btVector3& lo, const btVector3& hi) {
+    return PackedBounds{{lo.x(), lo.y(), lo.z(), -hi.x(), -hi.y(), -hi.z(), 0, 0}};
+}
+PackedBounds PackedRegion(const btVector3& lo, const btVector3& hi) {
+    return PackedBounds{{hi.x(), hi.y(), hi.z(), -lo.x(), -lo.y(), -lo.z(), 1, 1}};
+}
+// Whether the box meets the region: the same answer as comparing the corners axis by axis.
+bool PackedMeet(const PackedBounds& box, const PackedBounds& region) {
+#if defined(__SSE__)
+    const __m128 low = _mm_cmple_ps(_mm_load_ps(box.v), _mm_load_ps(region.v));
+    const __m128 high = _mm_cmple_ps(_mm_load_ps(box.v + 4), _mm_load_ps(region.v + 4));
+    return _mm_movemask_ps(_mm_and_ps(low, high)) == 0xF;
+#else
+    bool meets = true;
+    for (int i = 0; i < 8; ++i) meets &= box.v[i] <= region.v[i];
+    return meets;
+#endif
+}
 
 PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
@@ -298,16 +328,18 @@ struct Physics::Impl {
     void Refresh(ColliderRecord& r, bool force) {
         Collider& c = *r.collider;
         Transform& t = *r.transform;
-        ShapeSpec spec = c.shape();
         bool trigger = c.isTrigger;
         // Whether a body moves the collider changes with the bodies in play or the hierarchy (a new
         // parent is a new world pose).
         const std::uint64_t poseStamp = t.worldPoseStamp();
+        // The description as it was last built, unless it changed since.
+        const bool sameShape = r.built && c.ShapeIs(r.spec);
         // Nothing along its line of ancestors changed (pose, scale or parent) since the last time:
         // only the description, the trigger flag or the bodies in play can differ.
-        if (!force && r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
-            trigger == r.trigger && r.ownedNow == r.ownedByBody && spec == r.spec)
+        if (!force && sameShape && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
+            trigger == r.trigger && r.ownedNow == r.ownedByBody)
             return;
+        const ShapeSpec spec = sameShape ? r.spec : c.shape();
         Vector3 scale = t.lossyScale();
         if (force || !r.built || r.ownedAsOf != bodiesVersion || r.ownedStamp != poseStamp) {
             r.ownedNow = MovedByBody(c);
@@ -315,7 +347,7 @@ struct Physics::Impl {
             r.ownedStamp = poseStamp;
         }
         bool owned = r.ownedNow;
-        bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
+        bool rebuild = force || !sameShape || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
             if (r.inWorld) {
@@ -384,7 +416,12 @@ struct Physics::Impl {
                 broadphase->setAabb(proxy, lo, hi, dispatcher.get());
                 return;
             }
+            // A trigger or a collider a body moves meets nothing in the broadphase (its mask is
+            // none): the search for its new pairs would find none.
+            const bool searched = broadphase->m_deferedcollide;
+            if (proxy->m_collisionFilterMask == 0) broadphase->m_deferedcollide = true;
             world->updateSingleAabb(&r.object);
+            broadphase->m_deferedcollide = searched;
             r.boundsAtCentre = true;
             proxy = r.object.getBroadphaseHandle();
             if (proxy->m_aabbMin != lo || proxy->m_aabbMax != hi) NoteBoundsMoved(r, &lo, &hi);
@@ -409,7 +446,7 @@ struct Physics::Impl {
     bool Unchanged(const ColliderRecord& r) const {
         const std::uint64_t poseStamp = r.transform->worldPoseStamp();
         return r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
-               r.collider->isTrigger == r.trigger && r.ownedNow == r.ownedByBody && r.collider->shape() == r.spec;
+               r.collider->isTrigger == r.trigger && r.ownedNow == r.ownedByBody && r.collider->ShapeIs(r.spec);
     }
 
     // Every collider against its description and pose (shapes written to directly are found too).
@@ -689,6 +726,16 @@ struct Physics::Impl {
         return !r.transform->parent() && !r.collider->gameObject().MayHaveHook(hook);
     }
 
+    // Whether an event of the collider would find nobody to tell: none of its object's components
+    // may have the hook and no body of another object moves it (a character's head collider, a
+    // child of a character without a body, hears nothing of its stays).
+    bool NobodyHears(ColliderRecord& r, Hook hook) {
+        if (r.collider->gameObject().MayHaveHook(hook)) return false;
+        if (!r.transform->parent()) return true;
+        const Rigidbody* body = AttachedBody(r);
+        return !body || &body->gameObject() == &r.collider->gameObject();
+    }
+
     void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
         // every fixed step: most of those events have nobody to hear them).
@@ -871,9 +918,19 @@ struct Physics::Impl {
                           movedBounds.size() <= kMovedForQuery &&
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
-            for (const MovedBounds& m : movedBounds) {
-                // Most moved colliders are far away: neither their bounds now nor then meet the region.
-                if (!BoundsMeet(m.anyLo, m.anyHi, self.regionMin, self.regionMax)) continue;
+            // Most moved colliders are far away: neither their bounds now nor then meet the region.
+            // (`kept` holds at most kMovedForQuery of them.)
+            const PackedBounds region = PackedRegion(self.regionMin, self.regionMax);
+            const PackedBounds* any = movedAny.data();
+            const std::size_t count = movedAny.size();
+            std::uint32_t near[kMovedForQuery];
+            std::size_t nearCount = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                near[nearCount] = static_cast<std::uint32_t>(k);
+                nearCount += PackedMeet(any[k], region) ? 1 : 0;
+            }
+            for (std::size_t j = 0; j < nearCount; ++j) {
+                const MovedBounds& m = movedBounds[near[j]];
                 const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
                 const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
@@ -933,6 +990,7 @@ struct Physics::Impl {
         ++triggerPasses;
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
         movedBounds.clear();
+        movedAny.clear();
         for (ColliderRecord* moved : boundsMovedList) {
             if (!moved->inWorld) continue;
             const btBroadphaseProxy* proxy = moved->object.getBroadphaseHandle();
@@ -943,6 +1001,7 @@ struct Physics::Impl {
                 m.anyHi.setMax(m.lastHi);
             }
             movedBounds.push_back(m);
+            movedAny.push_back(PackedBox(m.anyLo, m.anyHi));
         }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
@@ -1033,7 +1092,7 @@ struct Physics::Impl {
                 continue;
             }
             const Hook hook = HookOf(e.kind);
-            if (Unheard(*e.recordA, hook) && Unheard(*e.recordB, hook)) continue;
+            if (NobodyHears(*e.recordA, hook) && NobodyHears(*e.recordB, hook)) continue;
             SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
         }
         events.swap(scratchEvents);
@@ -1261,6 +1320,8 @@ struct Physics::Impl {
         bool hadBounds;
     };
     std::vector<MovedBounds> movedBounds;
+    // Beside it, what the first look of a still trigger reads: the bounds holding both, packed.
+    std::vector<PackedBounds> movedAny;
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
     // Colliders that left play, and how many had when the trigger events began to go out.

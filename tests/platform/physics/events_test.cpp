@@ -333,6 +333,78 @@ TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges)
     });
 }
 
+// Shape fields written without their setters count from the next fixed step, for every kind.
+TEST_F(PhysicsEventTest, ShapeFieldsWrittenDirectlyCountFromTheNextStep) {
+    // A long volume; each collider stands just clear of its side, far from the others.
+    Box("Zone", {0, 0, 0}, {4, 4, 40}, true);
+    auto place = [&](const std::string& name, float z) {
+        GameObject* object = engine.scene().CreateObject(name);
+        object->transform().SetPosition({3, 0, z});
+        object->AddComponent<EventLog>();
+        return object;
+    };
+    auto* box = place("Box", -15)->AddComponent<BoxCollider>();
+    auto* sphere = place("Sphere", -5)->AddComponent<SphereCollider>();
+    auto* capsule = place("Capsule", 5)->AddComponent<CapsuleCollider>();
+    capsule->height = 2.4f;
+    auto* controller = place("Controller", 15)->AddComponent<CharacterController>();
+    controller->radius = 0.5f;
+    controller->height = 3;
+    auto in = [](const char* name) {
+        return Lines{fmt::format("Zone enter {}", name), fmt::format("{} enter Zone", name)};
+    };
+    auto out = [](const char* name) {
+        return Lines{fmt::format("Zone exit {}", name), fmt::format("{} exit Zone", name)};
+    };
+    StepThrough({
+        {"all clear", [] {}, {}},
+        {"box grows",
+         [&] {
+             box->size = {2.2f, 1, 1};
+         },
+         in("Box")},
+        {"box shrinks back",
+         [&] {
+             box->size = {1, 1, 1};
+         },
+         out("Box")},
+        {"box centre moves in",
+         [&] {
+             box->center = {-0.9f, 0, 0};
+         },
+         in("Box")},
+        {"box centre moves back",
+         [&] {
+             box->center = {0, 0, 0};
+         },
+         out("Box")},
+        {"sphere grows", [&] { sphere->radius = 1.2f; }, in("Sphere")},
+        {"sphere shrinks back", [&] { sphere->radius = 0.5f; }, out("Sphere")},
+        {"sphere centre moves in",
+         [&] {
+             sphere->center = {-0.8f, 0, 0};
+         },
+         in("Sphere")},
+        {"sphere centre moves back",
+         [&] {
+             sphere->center = {0, 0, 0};
+         },
+         out("Sphere")},
+        {"capsule lies along x", [&] { capsule->direction = 0; }, in("Capsule")},
+        {"capsule stands up again", [&] { capsule->direction = 1; }, out("Capsule")},
+        {"capsule grows", [&] { capsule->radius = 1.2f; }, in("Capsule")},
+        {"capsule shrinks back", [&] { capsule->radius = 0.5f; }, out("Capsule")},
+        {"capsule lengthens upright: no nearer", [&] { capsule->height = 4; }, {}},
+        {"controller grows", [&] { controller->radius = 1.2f; }, in("Controller")},
+        {"controller shrinks back", [&] { controller->radius = 0.5f; }, out("Controller")},
+        {"controller centre moves in",
+         [&] {
+             controller->center = {-0.9f, 1, 0};
+         },
+         in("Controller")},
+    });
+}
+
 // A collider's events reach the object of the body above it too, whichever body that is as bodies
 // come and go and the collider changes parents.
 TEST_F(PhysicsEventTest, EventsReachTheBodyAboveAsBodiesAndParentsChange) {
