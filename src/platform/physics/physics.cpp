@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include <fmt/format.h>
 
@@ -79,33 +76,6 @@ constexpr float kSteadyAnswerMargin = 1.0e-3f;
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
-// Bounds packed for a quick look at whether they meet a region: a box as its lower corner and its
-// negated upper one, a region as its upper corner and its negated lower one (the last two lanes
-// always pass), so that they meet exactly when each of the eight lanes of the box is at most the
-// region's (negating is exact: `a >= b` exactly when `-a <= -b`).
-struct alignas(16) PackedBounds {
-    float v[8];
-};
-
-PackedBounds PackedBox(const btVector3& lo, const btVector3& hi) {
-    return PackedBounds{{lo.x(), lo.y(), lo.z(), -hi.x(), -hi.y(), -hi.z(), 0, 0}};
-}
-PackedBounds PackedRegion(const btVector3& lo, const btVector3& hi) {
-    return PackedBounds{{hi.x(), hi.y(), hi.z(), -lo.x(), -lo.y(), -lo.z(), 1, 1}};
-}
-// Whether the box meets the region: the same answer as comparing the corners axis by axis.
-bool PackedMeet(const PackedBounds& box, const PackedBounds& region) {
-#if defined(__SSE__)
-    const __m128 low = _mm_cmple_ps(_mm_load_ps(box.v), _mm_load_ps(region.v));
-    const __m128 high = _mm_cmple_ps(_mm_load_ps(box.v + 4), _mm_load_ps(region.v + 4));
-    return _mm_movemask_ps(_mm_and_ps(low, high)) == 0xF;
-#else
-    bool meets = true;
-    for (int i = 0; i < 8; ++i) meets &= box.v[i] <= region.v[i];
-    return meets;
-#endif
-}
-
 PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
 }
@@ -164,6 +134,13 @@ struct ColliderRecord {
         // built at `nearbyMesh`.
         std::shared_ptr<NearbyTriangles> nearby = nullptr;
         std::uint64_t nearbyMesh = 0;
+        // A pair nobody can hear (`Silent`) is passed over untested, keeping the poses of the pass
+        // that last did: should it be heard again, or leave play, whether it met then is found
+        // from them (or was found before a shape of it was rebuilt: `pendingResolved`).
+        bool pending = false;
+        bool pendingResolved = false;
+        bool pendingMet = false;
+        btTransform pendingSelf = btTransform::getIdentity(), pendingOther = btTransform::getIdentity();
     };
     std::vector<PairAnswer> pairAnswers;
     // The colliders near a trigger are those whose broadphase bounds meet a region around the
@@ -301,16 +278,34 @@ struct Physics::Impl {
             watched.erase(watched.begin() + (at - ordered.begin()));
             ordered.erase(at);
         }
+        // Exits at once, while the collider still exists: of its pairs, and of its pending pairs
+        // that met at their last pass (found while both records are there).
+        std::vector<std::pair<PairKey, std::pair<Ref<Collider>, Ref<Collider>>>> exitsByKey;
+        auto endPending = [&](ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+            if (!answer.pending) return;
+            const bool met = PendingMet(self, answer);
+            answer.pending = false;
+            if (!met) return;
+            ColliderRecord* other = answer.other;
+            ColliderRecord* first = self.order < other->order ? &self : other;
+            ColliderRecord* second = first == &self ? other : &self;
+            exitsByKey.push_back({KeyOf(self.order, other->order), {first->collider, second->collider}});
+        };
+        for (ColliderRecord::PairAnswer& answer : record->pairAnswers) endPending(*record, answer);
+        for (ColliderRecord* q : ordered)
+            for (ColliderRecord::PairAnswer& answer : q->pairAnswers)
+                if (answer.other == record) endPending(*q, answer);
         colliders.erase(order);
         ++version;
-        // Exits at once, while the collider still exists.
-        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
         std::erase_if(triggerPairs, [&](const KeyedTriggerPair& p) {
             if (p.first.first != order && p.first.second != order) return false;
             // A pair whose enter has not been told yet leaves without a word.
-            if (p.second.announced) exits.emplace_back(p.second.a, p.second.b);
+            if (p.second.announced) exitsByKey.push_back({p.first, {p.second.a, p.second.b}});
             return true;
         });
+        std::sort(exitsByKey.begin(), exitsByKey.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
+        for (auto& [key, pair] : exitsByKey) exits.push_back(std::move(pair));
         std::vector<std::pair<PairKey, CollisionPair>> collisionExits;
         for (auto p = collisionPairs.begin(); p != collisionPairs.end();) {
             if (p->first.first == order || p->first.second == order) {
@@ -350,6 +345,7 @@ struct Physics::Impl {
         bool rebuild = force || !sameShape || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
+            if (r.built) ResolvePendingOf(r);
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
                 r.inWorld = false;
@@ -824,6 +820,54 @@ struct Physics::Impl {
         return 1.7321f * along + 3 * turn * reach < kSteadyAnswerMargin / 2;
     }
 
+    // The triangles kept for a primitive against a mesh, made anew for a rebuilt mesh.
+    static NearbyTriangles* NearbyFor(const ColliderRecord& self, const ColliderRecord& other,
+                                      ColliderRecord::PairAnswer& answer) {
+        const std::uint64_t mesh = self.shape.kind == ShapeKind::Mesh ? self.shapeChanged : other.shapeChanged;
+        if (!answer.nearby || answer.nearbyMesh != mesh) {
+            answer.nearby = std::make_shared<NearbyTriangles>();
+            answer.nearbyMesh = mesh;
+        }
+        return answer.nearby.get();
+    }
+
+    // Pairs of a primitive and a mesh where neither side has a parent nor a trigger hook: nobody
+    // hears their events (most are characters' body volumes on the ground), so they are not
+    // tested while that lasts.
+    static bool Silent(const ColliderRecord& r) {
+        return !r.transform->parent() &&
+               !r.collider->gameObject().MayHaveHook(kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit);
+    }
+    // Whether a pending pair met at the pass that passed it over.
+    static bool PendingMet(ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+        if (answer.pendingResolved) return answer.pendingMet;
+        ColliderRecord& other = *answer.other;
+        return ShapesOverlap(self.shape, answer.pendingSelf, other.shape, answer.pendingOther, kOverlapDepth,
+                             NearbyFor(self, other, answer)) == OverlapAnswer::Yes;
+    }
+    // Ends a pending pair: one that met is as it would have been had it been tested, a pair of the
+    // last pass (told of its enter), into `revived`.
+    void EndPending(ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+        if (!answer.pending) return;
+        const bool met = PendingMet(self, answer);
+        answer.pending = false;
+        if (!met) return;
+        ColliderRecord* other = answer.other;
+        ColliderRecord* first = self.order < other->order ? &self : other;
+        ColliderRecord* second = first == &self ? other : &self;
+        revived.push_back(
+            {KeyOf(self.order, other->order), TriggerPair{first->collider, second->collider, true, first, second}});
+    }
+    // Before a shape of the collider is rebuilt: the pending pairs it is in find whether they met.
+    void ResolvePendingOf(const ColliderRecord& r) {
+        for (ColliderRecord* q : ordered)
+            for (ColliderRecord::PairAnswer& answer : q->pairAnswers)
+                if (answer.pending && !answer.pendingResolved && (q == &r || answer.other == &r)) {
+                    answer.pendingMet = PendingMet(*q, answer);
+                    answer.pendingResolved = true;
+                }
+    }
+
     // The pair's answer where either side moved: kept while it is steady and the pair moved as one,
     // else tested again (and checked for steadiness when the pair seems to move as one).
     void Retest(ColliderRecord& self, ColliderRecord& other, ColliderRecord::PairAnswer& answer) {
@@ -836,12 +880,7 @@ struct Physics::Impl {
                 answer.overlaps = PairOverlaps(self, other);
                 return;
             }
-            const std::uint64_t mesh = selfMesh ? self.shapeChanged : other.shapeChanged;
-            if (!answer.nearby || answer.nearbyMesh != mesh) {
-                answer.nearby = std::make_shared<NearbyTriangles>();
-                answer.nearbyMesh = mesh;
-            }
-            answer.overlaps = PairOverlaps(self, other, answer.nearby.get());
+            answer.overlaps = PairOverlaps(self, other, NearbyFor(self, other, answer));
             return;
         }
         const btTransform relative = poseA.inverseTimes(poseB);
@@ -918,19 +957,9 @@ struct Physics::Impl {
                           movedBounds.size() <= kMovedForQuery &&
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
-            // Most moved colliders are far away: neither their bounds now nor then meet the region.
-            // (`kept` holds at most kMovedForQuery of them.)
-            const PackedBounds region = PackedRegion(self.regionMin, self.regionMax);
-            const PackedBounds* any = movedAny.data();
-            const std::size_t count = movedAny.size();
-            std::uint32_t near[kMovedForQuery];
-            std::size_t nearCount = 0;
-            for (std::size_t k = 0; k < count; ++k) {
-                near[nearCount] = static_cast<std::uint32_t>(k);
-                nearCount += PackedMeet(any[k], region) ? 1 : 0;
-            }
-            for (std::size_t j = 0; j < nearCount; ++j) {
-                const MovedBounds& m = movedBounds[near[j]];
+            for (const MovedBounds& m : movedBounds) {
+                // Most moved colliders are far away: neither their bounds now nor then meet the region.
+                if (!BoundsMeet(m.anyLo, m.anyHi, self.regionMin, self.regionMax)) continue;
                 const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
                 const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
@@ -941,7 +970,10 @@ struct Physics::Impl {
                 } else {
                     auto at = std::find_if(self.pairAnswers.begin(), self.pairAnswers.end(),
                                            [&](const ColliderRecord::PairAnswer& a) { return a.other == moved; });
-                    if (at != self.pairAnswers.end()) self.pairAnswers.erase(at);
+                    if (at != self.pairAnswers.end()) {
+                        EndPending(self, *at);
+                        self.pairAnswers.erase(at);
+                    }
                 }
             }
         } else {
@@ -963,6 +995,14 @@ struct Physics::Impl {
                     break;
                 }
                 answers.push_back(answer);
+            }
+            // A pending pair no longer near ends here.
+            for (ColliderRecord::PairAnswer& old : self.pairAnswers) {
+                if (!old.pending) continue;
+                const bool kept = std::any_of(answers.begin(), answers.end(), [&](const ColliderRecord::PairAnswer& a) {
+                    return a.other == old.other;
+                });
+                if (!kept) EndPending(self, old);
             }
             self.pairAnswers.swap(answers);
             self.candidatesEpoch = candidatesEpoch;
@@ -990,7 +1030,6 @@ struct Physics::Impl {
         ++triggerPasses;
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
         movedBounds.clear();
-        movedAny.clear();
         for (ColliderRecord* moved : boundsMovedList) {
             if (!moved->inWorld) continue;
             const btBroadphaseProxy* proxy = moved->object.getBroadphaseHandle();
@@ -1001,19 +1040,38 @@ struct Physics::Impl {
                 m.anyHi.setMax(m.lastHi);
             }
             movedBounds.push_back(m);
-            movedAny.push_back(PackedBox(m.anyLo, m.anyHi));
         }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
+        revived.clear();
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             ColliderRecord& self = *ordered[i];
-            if (!self.trigger || !self.inWorld) continue;
+            if (!self.trigger || !self.inWorld) {
+                // One that stopped being a trigger or left the world ends its pending pairs.
+                for (ColliderRecord::PairAnswer& answer : self.pairAnswers) EndPending(self, answer);
+                continue;
+            }
             UpdateCandidates(self);
+            const bool selfSilent = Silent(self);
             const ColliderRecord* last = nullptr;
             for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
                 ColliderRecord* other = answer.other;
+                const bool silent =
+                    selfSilent && Silent(*other) && PrimitiveMeshAnswered(self.shape, other->shape, kOverlapDepth);
+                if (!silent) EndPending(self, answer);
                 const btBroadphaseProxy* proxy = other->object.getBroadphaseHandle();
-                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) continue;
+                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) {
+                    // Not a pair at this pass: nothing to find later.
+                    answer.pending = false;
+                    continue;
+                }
+                if (silent) {
+                    answer.pending = true;
+                    answer.pendingResolved = false;
+                    answer.pendingSelf = self.object.getWorldTransform();
+                    answer.pendingOther = other->object.getWorldTransform();
+                    continue;
+                }
                 if (!answer.tested || answer.selfChanged != self.overlapChanged ||
                     answer.otherChanged != other->overlapChanged) {
                     answer.selfChanged = self.overlapChanged;
@@ -1028,6 +1086,17 @@ struct Physics::Impl {
                 ColliderRecord* second = first == &self ? other : &self;
                 now.push_back({key, TriggerPair{first->collider, second->collider, false, first, second}});
             }
+        }
+        // Pending pairs that met at their last pass count as pairs of the last pass.
+        if (!revived.empty()) {
+            triggerPairs.insert(triggerPairs.end(), revived.begin(), revived.end());
+            std::sort(triggerPairs.begin(), triggerPairs.end(),
+                      [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
+            triggerPairs.erase(
+                std::unique(triggerPairs.begin(), triggerPairs.end(),
+                            [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
+                triggerPairs.end());
+            revived.clear();
         }
         // Moves from here on (game code in the events below) count for the next pass.
         for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
@@ -1309,6 +1378,7 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> scratchPairs;
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
+    std::vector<KeyedTriggerPair> revived;  // pending pairs found to have met, for the pass
     std::vector<PendingTrigger> scratchEvents;
     // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
     // every trigger's candidates (a collider leaving play, the layer matrix).
@@ -1320,8 +1390,6 @@ struct Physics::Impl {
         bool hadBounds;
     };
     std::vector<MovedBounds> movedBounds;
-    // Beside it, what the first look of a still trigger reads: the bounds holding both, packed.
-    std::vector<PackedBounds> movedAny;
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
     // Colliders that left play, and how many had when the trigger events began to go out.

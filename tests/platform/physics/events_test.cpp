@@ -187,6 +187,67 @@ TEST_F(PhysicsEventTest, TriggerBoxesMeetAGroundMeshOnlyWhenSunkIntoIt) {
     EXPECT_EQ(Step(), Lines{"Walker enter Ground"});
 }
 
+// A volume on the ground that nobody hears is not tested while that lasts; whoever starts to listen
+// hears of it as if it had been.
+TEST_F(PhysicsEventTest, AVolumeOnTheGroundThatNobodyHearsIsToldOfAsBeforeOnceHeard) {
+    GameObject* ground = engine.scene().CreateObject("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
+                                                  {0, 2, 1, 1, 2, 3});
+    GameObject* walker = Box("Walker", {2, 0.5f, 3}, {1, 2, 1}, true, false);
+    auto* box = walker->GetComponent<BoxCollider>();
+    auto listen = [](GameObject* object) { object->AddComponent<EventLog>(); };
+    auto stopListening = [&](GameObject* object) { engine.scene().DestroyImmediate(object->GetComponent<EventLog>()); };
+    auto at = [&](float height) { walker->transform().SetPosition({2, height, 3}); };
+    StepThrough({
+        {"sunk, nobody listens", [] {}, {}},
+        {"a listener joins the walker", [&] { listen(walker); }, {"Walker stay Ground"}},
+        {"it leaves", [&] { stopListening(walker); }, {}},
+        {"walks out unheard", [&] { at(3); }, {}},
+        {"and back in unheard", [&] { at(0.6f); }, {}},
+        {"walks on, sunk",
+         [&] {
+             walker->transform().Translate({0.5f, 0, 0}, true);
+         },
+         {}},
+        {"a listener joins as it walks out",
+         [&] {
+             listen(walker);
+             at(3);
+         },
+         {"Walker exit Ground"}},
+        {"walks in, heard", [&] { at(0.5f); }, {"Walker enter Ground"}},
+        {"the listener leaves as it walks on",
+         [&] {
+             stopListening(walker);
+             walker->transform().Translate({0.5f, 0, 0}, true);
+         },
+         {}},
+        {"its box shrinks clear as the ground starts to listen",
+         [&] {
+             box->size = {1, 0.5f, 1};
+             listen(ground);
+         },
+         {"Ground exit Walker"}},
+        {"grows back in",
+         [&] {
+             box->size = {1, 2, 1};
+         },
+         {"Ground enter Walker"}},
+        {"the ground stops listening", [&] { stopListening(ground); }, {}},
+        {"walks on unheard",
+         [&] {
+             walker->transform().Translate({0.5f, 0, 0}, true);
+         },
+         {}},
+        {"the ground listens again as the walker leaves play",
+         [&] {
+             listen(ground);
+             engine.scene().Destroy(walker);
+         },
+         {"Ground stay Walker", "Ground exit Walker"}},
+    });
+}
+
 TEST_F(PhysicsEventTest, ASphereTurningAboutItsCentreStaysWhereItWasAndAnOffCentreOneSwingsOut) {
     GameObject* ground = engine.scene().CreateObject("Ground");
     ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
