@@ -82,6 +82,10 @@ ShapeSpec BoxCollider::shape() const {
     return s;
 }
 
+bool BoxCollider::ShapeIs(const ShapeSpec& spec) const {
+    return spec.kind == ShapeKind::Box && spec.center == center && spec.size == size;
+}
+
 GRELL_REGISTER(BoxCollider, Collider) {
     b.Field("center", &BoxCollider::center);
     b.Field("size", &BoxCollider::size);
@@ -103,6 +107,10 @@ ShapeSpec SphereCollider::shape() const {
     s.center = center;
     s.radius = radius;
     return s;
+}
+
+bool SphereCollider::ShapeIs(const ShapeSpec& spec) const {
+    return spec.kind == ShapeKind::Sphere && spec.center == center && spec.radius == radius;
 }
 
 GRELL_REGISTER(SphereCollider, Collider) {
@@ -134,6 +142,11 @@ ShapeSpec CapsuleCollider::shape() const {
     return s;
 }
 
+bool CapsuleCollider::ShapeIs(const ShapeSpec& spec) const {
+    return spec.kind == ShapeKind::Capsule && spec.center == center && spec.radius == radius && spec.height == height &&
+           spec.direction == direction;
+}
+
 GRELL_REGISTER(CapsuleCollider, Collider) {
     b.Field("center", &CapsuleCollider::center);
     b.Field("radius", &CapsuleCollider::radius);
@@ -156,6 +169,11 @@ ShapeSpec MeshCollider::shape() const {
     s.triangles = &triangles;
     s.meshVersion = meshVersion_;
     return s;
+}
+
+bool MeshCollider::ShapeIs(const ShapeSpec& spec) const {
+    return spec.kind == ShapeKind::Mesh && spec.vertices == &vertices && spec.triangles == &triangles &&
+           spec.meshVersion == meshVersion_;
 }
 
 GRELL_REGISTER(MeshCollider, Collider) {

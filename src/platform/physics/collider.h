@@ -72,6 +72,9 @@ public:
     std::uint64_t creationOrder() const { return creationOrder_; }
 
     virtual ShapeSpec shape() const = 0;
+    // Whether `shape()` would give `spec` now, for a spec this collider gave before (the physics
+    // service asks it of every collider each fixed step: the kinds compare their own fields).
+    virtual bool ShapeIs(const ShapeSpec& spec) const { return shape() == spec; }
     // Whether the shape encloses the world point (a mesh encloses nothing).
     bool ContainsPoint(const Vector3& worldPoint) const;
 
@@ -94,7 +97,8 @@ public:
 
     void SetCenter(const Vector3& value);
     void SetSize(const Vector3& value);
-    ShapeSpec shape() const override;
+    ShapeSpec shape() const final;
+    bool ShapeIs(const ShapeSpec& spec) const final;
 };
 
 class SphereCollider : public Collider {
@@ -105,7 +109,8 @@ public:
 
     void SetCenter(const Vector3& value);
     void SetRadius(float value);
-    ShapeSpec shape() const override;
+    ShapeSpec shape() const final;
+    bool ShapeIs(const ShapeSpec& spec) const final;
 };
 
 class CapsuleCollider : public Collider {
@@ -119,7 +124,8 @@ public:
     void SetCenter(const Vector3& value);
     void SetRadius(float value);
     void SetHeight(float value);
-    ShapeSpec shape() const override;
+    ShapeSpec shape() const final;
+    bool ShapeIs(const ShapeSpec& spec) const final;
 };
 
 // Level geometry as triangles.
@@ -130,7 +136,8 @@ public:
     std::vector<int> triangles;
 
     void SetMesh(std::vector<Vector3> newVertices, std::vector<int> newTriangles);
-    ShapeSpec shape() const override;
+    ShapeSpec shape() const final;
+    bool ShapeIs(const ShapeSpec& spec) const final;
 
 private:
     std::uint64_t meshVersion_ = 0;

@@ -417,6 +417,20 @@ OverlapAnswer ConvexMesh(const BulletShape& convex, const btTransform& convexPos
 
 }  // namespace
 
+bool PrimitiveMeshAnswered(const BulletShape& a, const BulletShape& b, btScalar depth) {
+    if (!a.shape || !b.shape) return false;
+    const bool meshA = a.kind == ShapeKind::Mesh, meshB = b.kind == ShapeKind::Mesh;
+    if (meshA == meshB) return false;
+    const BulletShape& convex = meshA ? b : a;
+    const BulletShape& mesh = meshA ? a : b;
+    // ConvexMesh's own checks, which read no pose.
+    Core core;
+    if (!CoreOf(convex, btTransform::getIdentity(), core)) return false;
+    const btScalar triangleGrow =
+        convex.kind == ShapeKind::Sphere ? 0 : static_cast<const btConcaveShape*>(mesh.shape.get())->getMargin();
+    return core.grow + triangleGrow - depth > 0;
+}
+
 OverlapAnswer ShapesOverlap(const BulletShape& a, const btTransform& poseA, const BulletShape& b,
                             const btTransform& poseB, btScalar depth, NearbyTriangles* nearby) {
     if (!a.shape || !b.shape) return OverlapAnswer::Unknown;

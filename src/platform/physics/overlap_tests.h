@@ -27,6 +27,10 @@ struct NearbyTriangles {
 // How much larger than the primitive's bounds the gathered ones are.
 inline constexpr btScalar kNearbyTrianglesPad = 1.0f;
 
+// Whether the shapes are a primitive and a mesh that ShapesOverlap answers (not Unknown) at every
+// pose: whether it does depends on the shapes alone.
+bool PrimitiveMeshAnswered(const BulletShape& a, const BulletShape& b, btScalar depth);
+
 // Whether the shapes at their poses meet deeper than `depth`; Unknown for the pairs this does not
 // solve (mesh against mesh, empty shapes, growths smaller than the depth). A primitive against a
 // mesh reads and keeps its triangles in `nearby` when given one.

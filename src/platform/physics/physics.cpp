@@ -178,6 +178,13 @@ struct ColliderRecord {
         // built at `nearbyMesh`.
         std::shared_ptr<NearbyTriangles> nearby = nullptr;
         std::uint64_t nearbyMesh = 0;
+        // A pair nobody can hear (`Silent`) is passed over untested, keeping the poses of the pass
+        // that last did: should it be heard again, or leave play, whether it met then is found
+        // from them (or was found before a shape of it was rebuilt: `pendingResolved`).
+        bool pending = false;
+        bool pendingResolved = false;
+        bool pendingMet = false;
+        btTransform pendingSelf = btTransform::getIdentity(), pendingOther = btTransform::getIdentity();
     };
     std::vector<PairAnswer> pairAnswers;
     // The colliders near a trigger are those whose broadphase bounds meet a region around the
@@ -314,16 +321,34 @@ struct Physics::Impl {
             watched.erase(watched.begin() + (at - ordered.begin()));
             ordered.erase(at);
         }
+        // Exits at once, while the collider still exists: of its pairs, and of its pending pairs
+        // that met at their last pass (found while both records are there).
+        std::vector<std::pair<PairKey, std::pair<Ref<Collider>, Ref<Collider>>>> exitsByKey;
+        auto endPending = [&](ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+            if (!answer.pending) return;
+            const bool met = PendingMet(self, answer);
+            answer.pending = false;
+            if (!met) return;
+            ColliderRecord* other = answer.other;
+            ColliderRecord* first = self.order < other->order ? &self : other;
+            ColliderRecord* second = first == &self ? other : &self;
+            exitsByKey.push_back({KeyOf(self.order, other->order), {first->collider, second->collider}});
+        };
+        for (ColliderRecord::PairAnswer& answer : record->pairAnswers) endPending(*record, answer);
+        for (ColliderRecord* q : ordered)
+            for (ColliderRecord::PairAnswer& answer : q->pairAnswers)
+                if (answer.other == record) endPending(*q, answer);
         colliders.erase(order);
         ++version;
-        // Exits at once, while the collider still exists.
-        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
         std::erase_if(triggerPairs, [&](const KeyedTriggerPair& p) {
             if (p.first.first != order && p.first.second != order) return false;
             // A pair whose enter has not been told yet leaves without a word.
-            if (p.second.announced) exits.emplace_back(p.second.a, p.second.b);
+            if (p.second.announced) exitsByKey.push_back({p.first, {p.second.a, p.second.b}});
             return true;
         });
+        std::sort(exitsByKey.begin(), exitsByKey.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<std::pair<Ref<Collider>, Ref<Collider>>> exits;
+        for (auto& [key, pair] : exitsByKey) exits.push_back(std::move(pair));
         std::vector<std::pair<PairKey, CollisionPair>> collisionExits;
         for (auto p = collisionPairs.begin(); p != collisionPairs.end();) {
             if (p->first.first == order || p->first.second == order) {
@@ -341,16 +366,18 @@ struct Physics::Impl {
     void Refresh(ColliderRecord& r, bool force) {
         Collider& c = *r.collider;
         Transform& t = *r.transform;
-        ShapeSpec spec = c.shape();
         bool trigger = c.isTrigger;
         // Whether a body moves the collider changes with the bodies in play or the hierarchy (a new
         // parent is a new world pose).
         const std::uint64_t poseStamp = t.worldPoseStamp();
+        // The description as it was last built, unless it changed since.
+        const bool sameShape = r.built && c.ShapeIs(r.spec);
         // Nothing along its line of ancestors changed (pose, scale or parent) since the last time:
         // only the description, the trigger flag or the bodies in play can differ.
-        if (!force && r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
-            trigger == r.trigger && r.ownedNow == r.ownedByBody && spec == r.spec)
+        if (!force && sameShape && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
+            trigger == r.trigger && r.ownedNow == r.ownedByBody)
             return;
+        const ShapeSpec spec = sameShape ? r.spec : c.shape();
         Vector3 scale = t.lossyScale();
         if (force || !r.built || r.ownedAsOf != bodiesVersion || r.ownedStamp != poseStamp) {
             r.ownedNow = MovedByBody(c);
@@ -358,9 +385,10 @@ struct Physics::Impl {
             r.ownedStamp = poseStamp;
         }
         bool owned = r.ownedNow;
-        bool rebuild = force || !r.built || !(spec == r.spec) || scale != r.scale;
+        bool rebuild = force || !sameShape || scale != r.scale;
         bool refilter = rebuild || trigger != r.trigger || owned != r.ownedByBody;
         if (rebuild) {
+            if (r.built) ResolvePendingOf(r);
             if (r.inWorld) {
                 world->removeCollisionObject(&r.object);
                 r.inWorld = false;
@@ -427,7 +455,12 @@ struct Physics::Impl {
                 broadphase->setAabb(proxy, lo, hi, dispatcher.get());
                 return;
             }
+            // A trigger or a collider a body moves meets nothing in the broadphase (its mask is
+            // none): the search for its new pairs would find none.
+            const bool searched = broadphase->m_deferedcollide;
+            if (proxy->m_collisionFilterMask == 0) broadphase->m_deferedcollide = true;
             world->updateSingleAabb(&r.object);
+            broadphase->m_deferedcollide = searched;
             r.boundsAtCentre = true;
             proxy = r.object.getBroadphaseHandle();
             if (proxy->m_aabbMin != lo || proxy->m_aabbMax != hi) NoteBoundsMoved(r, &lo, &hi);
@@ -452,7 +485,7 @@ struct Physics::Impl {
     bool Unchanged(const ColliderRecord& r) const {
         const std::uint64_t poseStamp = r.transform->worldPoseStamp();
         return r.built && poseStamp == r.stamp && r.ownedAsOf == bodiesVersion && r.ownedStamp == poseStamp &&
-               r.collider->isTrigger == r.trigger && r.ownedNow == r.ownedByBody && r.collider->shape() == r.spec;
+               r.collider->isTrigger == r.trigger && r.ownedNow == r.ownedByBody && r.collider->ShapeIs(r.spec);
     }
 
     // Every collider against its description and pose (shapes written to directly are found too).
@@ -732,6 +765,16 @@ struct Physics::Impl {
         return !r.transform->parent() && !r.collider->gameObject().MayHaveHook(hook);
     }
 
+    // Whether an event of the collider would find nobody to tell: none of its object's components
+    // may have the hook and no body of another object moves it (a character's head collider, a
+    // child of a character without a body, hears nothing of its stays).
+    bool NobodyHears(ColliderRecord& r, Hook hook) {
+        if (r.collider->gameObject().MayHaveHook(hook)) return false;
+        if (!r.transform->parent()) return true;
+        const Rigidbody* body = AttachedBody(r);
+        return !body || &body->gameObject() == &r.collider->gameObject();
+    }
+
     void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
         // Only the classes that have the hook hear of it (a volume on the ground stays touching it
         // every fixed step: most of those events have nobody to hear them).
@@ -820,6 +863,54 @@ struct Physics::Impl {
         return 1.7321f * along + 3 * turn * reach < kSteadyAnswerMargin / 2;
     }
 
+    // The triangles kept for a primitive against a mesh, made anew for a rebuilt mesh.
+    static NearbyTriangles* NearbyFor(const ColliderRecord& self, const ColliderRecord& other,
+                                      ColliderRecord::PairAnswer& answer) {
+        const std::uint64_t mesh = self.shape.kind == ShapeKind::Mesh ? self.shapeChanged : other.shapeChanged;
+        if (!answer.nearby || answer.nearbyMesh != mesh) {
+            answer.nearby = std::make_shared<NearbyTriangles>();
+            answer.nearbyMesh = mesh;
+        }
+        return answer.nearby.get();
+    }
+
+    // Pairs of a primitive and a mesh where neither side has a parent nor a trigger hook: nobody
+    // hears their events (most are characters' body volumes on the ground), so they are not
+    // tested while that lasts.
+    static bool Silent(const ColliderRecord& r) {
+        return !r.transform->parent() &&
+               !r.collider->gameObject().MayHaveHook(kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit);
+    }
+    // Whether a pending pair met at the pass that passed it over.
+    static bool PendingMet(ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+        if (answer.pendingResolved) return answer.pendingMet;
+        ColliderRecord& other = *answer.other;
+        return ShapesOverlap(self.shape, answer.pendingSelf, other.shape, answer.pendingOther, kOverlapDepth,
+                             NearbyFor(self, other, answer)) == OverlapAnswer::Yes;
+    }
+    // Ends a pending pair: one that met is as it would have been had it been tested, a pair of the
+    // last pass (told of its enter), into `revived`.
+    void EndPending(ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+        if (!answer.pending) return;
+        const bool met = PendingMet(self, answer);
+        answer.pending = false;
+        if (!met) return;
+        ColliderRecord* other = answer.other;
+        ColliderRecord* first = self.order < other->order ? &self : other;
+        ColliderRecord* second = first == &self ? other : &self;
+        revived.push_back(
+            {KeyOf(self.order, other->order), TriggerPair{first->collider, second->collider, true, first, second}});
+    }
+    // Before a shape of the collider is rebuilt: the pending pairs it is in find whether they met.
+    void ResolvePendingOf(const ColliderRecord& r) {
+        for (ColliderRecord* q : ordered)
+            for (ColliderRecord::PairAnswer& answer : q->pairAnswers)
+                if (answer.pending && !answer.pendingResolved && (q == &r || answer.other == &r)) {
+                    answer.pendingMet = PendingMet(*q, answer);
+                    answer.pendingResolved = true;
+                }
+    }
+
     // The pair's answer where either side moved: kept while it is steady and the pair moved as one,
     // else tested again (and checked for steadiness when the pair seems to move as one).
     void Retest(ColliderRecord& self, ColliderRecord& other, ColliderRecord::PairAnswer& answer) {
@@ -832,12 +923,7 @@ struct Physics::Impl {
                 answer.overlaps = PairOverlaps(self, other);
                 return;
             }
-            const std::uint64_t mesh = selfMesh ? self.shapeChanged : other.shapeChanged;
-            if (!answer.nearby || answer.nearbyMesh != mesh) {
-                answer.nearby = std::make_shared<NearbyTriangles>();
-                answer.nearbyMesh = mesh;
-            }
-            answer.overlaps = PairOverlaps(self, other, answer.nearby.get());
+            answer.overlaps = PairOverlaps(self, other, NearbyFor(self, other, answer));
             return;
         }
         const btTransform relative = poseA.inverseTimes(poseB);
@@ -927,7 +1013,10 @@ struct Physics::Impl {
                 } else {
                     auto at = std::find_if(self.pairAnswers.begin(), self.pairAnswers.end(),
                                            [&](const ColliderRecord::PairAnswer& a) { return a.other == moved; });
-                    if (at != self.pairAnswers.end()) self.pairAnswers.erase(at);
+                    if (at != self.pairAnswers.end()) {
+                        EndPending(self, *at);
+                        self.pairAnswers.erase(at);
+                    }
                 }
             }
         } else {
@@ -949,6 +1038,14 @@ struct Physics::Impl {
                     break;
                 }
                 answers.push_back(answer);
+            }
+            // A pending pair no longer near ends here.
+            for (ColliderRecord::PairAnswer& old : self.pairAnswers) {
+                if (!old.pending) continue;
+                const bool kept = std::any_of(answers.begin(), answers.end(), [&](const ColliderRecord::PairAnswer& a) {
+                    return a.other == old.other;
+                });
+                if (!kept) EndPending(self, old);
             }
             self.pairAnswers.swap(answers);
             self.candidatesEpoch = candidatesEpoch;
@@ -989,15 +1086,35 @@ struct Physics::Impl {
         }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
+        revived.clear();
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             ColliderRecord& self = *ordered[i];
-            if (!self.trigger || !self.inWorld) continue;
+            if (!self.trigger || !self.inWorld) {
+                // One that stopped being a trigger or left the world ends its pending pairs.
+                for (ColliderRecord::PairAnswer& answer : self.pairAnswers) EndPending(self, answer);
+                continue;
+            }
             UpdateCandidates(self);
+            const bool selfSilent = Silent(self);
             const ColliderRecord* last = nullptr;
             for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
                 ColliderRecord* other = answer.other;
+                const bool silent =
+                    selfSilent && Silent(*other) && PrimitiveMeshAnswered(self.shape, other->shape, kOverlapDepth);
+                if (!silent) EndPending(self, answer);
                 const btBroadphaseProxy* proxy = other->object.getBroadphaseHandle();
-                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) continue;
+                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) {
+                    // Not a pair at this pass: nothing to find later.
+                    answer.pending = false;
+                    continue;
+                }
+                if (silent) {
+                    answer.pending = true;
+                    answer.pendingResolved = false;
+                    answer.pendingSelf = self.object.getWorldTransform();
+                    answer.pendingOther = other->object.getWorldTransform();
+                    continue;
+                }
                 if (!answer.tested || answer.selfChanged != self.overlapChanged ||
                     answer.otherChanged != other->overlapChanged) {
                     answer.selfChanged = self.overlapChanged;
@@ -1012,6 +1129,17 @@ struct Physics::Impl {
                 ColliderRecord* second = first == &self ? other : &self;
                 now.push_back({key, TriggerPair{first->collider, second->collider, false, first, second}});
             }
+        }
+        // Pending pairs that met at their last pass count as pairs of the last pass.
+        if (!revived.empty()) {
+            triggerPairs.insert(triggerPairs.end(), revived.begin(), revived.end());
+            std::sort(triggerPairs.begin(), triggerPairs.end(),
+                      [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
+            triggerPairs.erase(
+                std::unique(triggerPairs.begin(), triggerPairs.end(),
+                            [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
+                triggerPairs.end());
+            revived.clear();
         }
         // Moves from here on (game code in the events below) count for the next pass.
         for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
@@ -1076,7 +1204,7 @@ struct Physics::Impl {
                 continue;
             }
             const Hook hook = HookOf(e.kind);
-            if (Unheard(*e.recordA, hook) && Unheard(*e.recordB, hook)) continue;
+            if (NobodyHears(*e.recordA, hook) && NobodyHears(*e.recordB, hook)) continue;
             SendTrigger(e.kind, e.a, e.b, e.recordA, e.recordB);
         }
         events.swap(scratchEvents);
@@ -1293,6 +1421,7 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> scratchPairs;
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
+    std::vector<KeyedTriggerPair> revived;  // pending pairs found to have met, for the pass
     std::vector<PendingTrigger> scratchEvents;
     // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
     // every trigger's candidates (a collider leaving play, the layer matrix).

@@ -187,6 +187,67 @@ TEST_F(PhysicsEventTest, TriggerBoxesMeetAGroundMeshOnlyWhenSunkIntoIt) {
     EXPECT_EQ(Step(), Lines{"Walker enter Ground"});
 }
 
+// A volume on the ground that nobody hears is not tested while that lasts; whoever starts to listen
+// hears of it as if it had been.
+TEST_F(PhysicsEventTest, AVolumeOnTheGroundThatNobodyHearsIsToldOfAsBeforeOnceHeard) {
+    GameObject* ground = engine.scene().CreateObject("Ground");
+    ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
+                                                  {0, 2, 1, 1, 2, 3});
+    GameObject* walker = Box("Walker", {2, 0.5f, 3}, {1, 2, 1}, true, false);
+    auto* box = walker->GetComponent<BoxCollider>();
+    auto listen = [](GameObject* object) { object->AddComponent<EventLog>(); };
+    auto stopListening = [&](GameObject* object) { engine.scene().DestroyImmediate(object->GetComponent<EventLog>()); };
+    auto at = [&](float height) { walker->transform().SetPosition({2, height, 3}); };
+    StepThrough({
+        {"sunk, nobody listens", [] {}, {}},
+        {"a listener joins the walker", [&] { listen(walker); }, {"Walker stay Ground"}},
+        {"it leaves", [&] { stopListening(walker); }, {}},
+        {"walks out unheard", [&] { at(3); }, {}},
+        {"and back in unheard", [&] { at(0.6f); }, {}},
+        {"walks on, sunk",
+         [&] {
+             walker->transform().Translate({0.5f, 0, 0}, true);
+         },
+         {}},
+        {"a listener joins as it walks out",
+         [&] {
+             listen(walker);
+             at(3);
+         },
+         {"Walker exit Ground"}},
+        {"walks in, heard", [&] { at(0.5f); }, {"Walker enter Ground"}},
+        {"the listener leaves as it walks on",
+         [&] {
+             stopListening(walker);
+             walker->transform().Translate({0.5f, 0, 0}, true);
+         },
+         {}},
+        {"its box shrinks clear as the ground starts to listen",
+         [&] {
+             box->size = {1, 0.5f, 1};
+             listen(ground);
+         },
+         {"Ground exit Walker"}},
+        {"grows back in",
+         [&] {
+             box->size = {1, 2, 1};
+         },
+         {"Ground enter Walker"}},
+        {"the ground stops listening", [&] { stopListening(ground); }, {}},
+        {"walks on unheard",
+         [&] {
+             walker->transform().Translate({0.5f, 0, 0}, true);
+         },
+         {}},
+        {"the ground listens again as the walker leaves play",
+         [&] {
+             listen(ground);
+             engine.scene().Destroy(walker);
+         },
+         {"Ground stay Walker", "Ground exit Walker"}},
+    });
+}
+
 TEST_F(PhysicsEventTest, ASphereTurningAboutItsCentreStaysWhereItWasAndAnOffCentreOneSwingsOut) {
     GameObject* ground = engine.scene().CreateObject("Ground");
     ground->AddComponent<MeshCollider>()->SetMesh({{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
@@ -330,6 +391,78 @@ TEST_F(PhysicsEventTest, AStillVolumeHearsOfEveryColliderThatComesGoesOrChanges)
          },
          {"Zone stay Walker", "Walker stay Zone", "Zone stay Runner", "Runner stay Zone", "Walker enter Runner",
           "Runner enter Walker"}},
+    });
+}
+
+// Shape fields written without their setters count from the next fixed step, for every kind.
+TEST_F(PhysicsEventTest, ShapeFieldsWrittenDirectlyCountFromTheNextStep) {
+    // A long volume; each collider stands just clear of its side, far from the others.
+    Box("Zone", {0, 0, 0}, {4, 4, 40}, true);
+    auto place = [&](const std::string& name, float z) {
+        GameObject* object = engine.scene().CreateObject(name);
+        object->transform().SetPosition({3, 0, z});
+        object->AddComponent<EventLog>();
+        return object;
+    };
+    auto* box = place("Box", -15)->AddComponent<BoxCollider>();
+    auto* sphere = place("Sphere", -5)->AddComponent<SphereCollider>();
+    auto* capsule = place("Capsule", 5)->AddComponent<CapsuleCollider>();
+    capsule->height = 2.4f;
+    auto* controller = place("Controller", 15)->AddComponent<CharacterController>();
+    controller->radius = 0.5f;
+    controller->height = 3;
+    auto in = [](const char* name) {
+        return Lines{fmt::format("Zone enter {}", name), fmt::format("{} enter Zone", name)};
+    };
+    auto out = [](const char* name) {
+        return Lines{fmt::format("Zone exit {}", name), fmt::format("{} exit Zone", name)};
+    };
+    StepThrough({
+        {"all clear", [] {}, {}},
+        {"box grows",
+         [&] {
+             box->size = {2.2f, 1, 1};
+         },
+         in("Box")},
+        {"box shrinks back",
+         [&] {
+             box->size = {1, 1, 1};
+         },
+         out("Box")},
+        {"box centre moves in",
+         [&] {
+             box->center = {-0.9f, 0, 0};
+         },
+         in("Box")},
+        {"box centre moves back",
+         [&] {
+             box->center = {0, 0, 0};
+         },
+         out("Box")},
+        {"sphere grows", [&] { sphere->radius = 1.2f; }, in("Sphere")},
+        {"sphere shrinks back", [&] { sphere->radius = 0.5f; }, out("Sphere")},
+        {"sphere centre moves in",
+         [&] {
+             sphere->center = {-0.8f, 0, 0};
+         },
+         in("Sphere")},
+        {"sphere centre moves back",
+         [&] {
+             sphere->center = {0, 0, 0};
+         },
+         out("Sphere")},
+        {"capsule lies along x", [&] { capsule->direction = 0; }, in("Capsule")},
+        {"capsule stands up again", [&] { capsule->direction = 1; }, out("Capsule")},
+        {"capsule grows", [&] { capsule->radius = 1.2f; }, in("Capsule")},
+        {"capsule shrinks back", [&] { capsule->radius = 0.5f; }, out("Capsule")},
+        {"capsule lengthens upright: no nearer", [&] { capsule->height = 4; }, {}},
+        {"controller grows", [&] { controller->radius = 1.2f; }, in("Controller")},
+        {"controller shrinks back", [&] { controller->radius = 0.5f; }, out("Controller")},
+        {"controller centre moves in",
+         [&] {
+             controller->center = {-0.9f, 1, 0};
+         },
+         in("Controller")},
     });
 }
 
