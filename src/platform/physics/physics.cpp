@@ -626,7 +626,7 @@ struct Physics::Impl {
         for (Rigidbody* body : bodyOrder) {
             BodyRecord& r = *bodies[body];
             Collider* source = ShapeSourceOf(*body);
-            bool sourceChanged = source != r.shapeSource.Get() || (source && !(source->shape() == r.spec)) ||
+            bool sourceChanged = source != r.shapeSource.Get() || (source && !source->ShapeIs(r.spec)) ||
                                  body->transform().lossyScale() != r.scale;
             if (r.dirty || sourceChanged || body->isKinematic != r.kinematic ||
                 (!r.kinematic && std::max(body->mass, 1.0e-7f) != r.mass))
