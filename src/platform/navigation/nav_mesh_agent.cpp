@@ -184,7 +184,10 @@ std::uint32_t NavMeshAgent::NearestTo(Navigation& navigation, const Vector3& tar
         point = askedPoint_;
         return askedPolygon_;
     }
-    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point);
+    // The last answer is the likely one (a target moves a little between asks).
+    const std::uint32_t hint =
+        askedGeneration_ == navigation.meshGeneration() && askedMask_ == areaMask ? askedPolygon_ : 0;
+    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point, hint);
     asked_ = target;
     askedPoint_ = point;
     askedPolygon_ = polygon;

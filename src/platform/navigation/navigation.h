@@ -147,8 +147,13 @@ public:
     dtNavMeshQuery* query() const { return query_; }
     const dtQueryFilter& Filter(int areaMask);
     int CrowdFilterSlot(int areaMask);
-    // The nearest polygon within the query extents; 0 when none.
-    std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest);
+    // The nearest polygon within the query extents; 0 when none. A hint (the answer for a point
+    // near by, say) is answered without the box query when the point stands over the hinted
+    // polygon within its climb height, clear of its edges, and no other polygon shares ground
+    // with it: every other polygon then lies further off. The answer is the same either way.
+    std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint = 0);
+    // Answers NearestPolygon gave from its hint.
+    std::uint64_t hintedAnswers() const { return hintedAnswers_; }
     std::uint64_t meshGeneration() const { return meshGeneration_; }
     // Crowd steps taken so far.
     std::uint64_t steps() const { return steps_; }
@@ -190,6 +195,16 @@ private:
         std::vector<int> part;      // by place; -1 outside the mask
     };
 
+    // Whether no other polygon of the mesh overlaps this one across the ground (found once for
+    // each polygon, by its place as in Parts).
+    struct Ground {
+        std::uint64_t generation = 0;  // of the mesh
+        std::vector<int> tileBase;
+        std::vector<signed char> alone;  // 1 alone, 0 not, -1 not looked at yet
+    };
+
+    bool AloneOnItsGround(std::uint32_t ref);
+    bool StandsOnlyOver(std::uint32_t ref, const Vector3& position, const dtQueryFilter& filter, Vector3* nearest);
     dtCrowd* MakeCrowd(int slots) const;
     const Parts& PartsOf(int areaMask);
     void SetRestingAside(float dt);
@@ -217,6 +232,8 @@ private:
     std::uint64_t steps_ = 0;
     std::vector<Rest> rests_;
     std::vector<Parts> parts_;
+    Ground ground_;
+    std::uint64_t hintedAnswers_ = 0;
     std::vector<int> resting_;  // the places set aside for this step
     std::uint64_t restingSteps_ = 0;
     bool letAgentsRest_ = true;

@@ -382,7 +382,8 @@ TEST_F(NavigationTest, ThePathStatusAcrossAGapIsPartial) {
 
 // The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
 // for points on the mesh (where the thin column answers), just above and below it (the climb
-// height either side), on polygon corners and edges, on tile sides, far above and off the mesh.
+// height either side), on polygon corners and edges, on tile sides, far above and off the mesh;
+// with no hint, the answer itself as the hint, or the answer for the point before.
 TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedMap) {
     NavMeshPtr mesh = BakedLargestMap();
     ASSERT_NE(mesh, nullptr);
@@ -426,19 +427,25 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
     int onTheMesh = 0;
     for (int mask : {NavAreas::kAllAreas, NavMesh::AreaMask("Walkable")}) {
         fresh.filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(mask) & 0xffffu));
+        std::uint32_t before = 0;
         for (const Vector3& p : probes) {
             dtPolyRef expected = 0;
             float point[3] = {0, 0, 0};
             ASSERT_TRUE(dtStatusSucceed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &expected, point)));
-            Vector3 nearest{-1, -1, -1};
-            const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest);
-            ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z;
-            if (!ref) continue;
-            ++onTheMesh;
-            ASSERT_EQ(std::memcmp(&nearest.x, point, sizeof point), 0) << p.x << " " << p.y << " " << p.z;
+            for (const std::uint32_t hint : {std::uint32_t{0}, expected, before}) {
+                Vector3 nearest{-1, -1, -1};
+                const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest, hint);
+                ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z << " " << hint;
+                if (!ref) continue;
+                ++onTheMesh;
+                ASSERT_EQ(std::memcmp(&nearest.x, point, sizeof point), 0)
+                    << p.x << " " << p.y << " " << p.z << " " << hint;
+            }
+            if (expected) before = expected;
         }
     }
-    EXPECT_GT(onTheMesh, 20000);
+    EXPECT_GT(onTheMesh, 60000);
+    EXPECT_GT(navigation.hintedAnswers(), 10000u);
 }
 
 TEST(NavMeshBuildTest, MalformedInputIsAnError) {
