@@ -74,12 +74,15 @@ public:
     // How the crowd steers: agents avoid each other and walls with adaptive velocity sampling
     // (7 directions on 2 rings, refined 3 times), and only while another agent or a wall is
     // within their collision range; an agent's path is checked for a visible shortcut every
-    // kShortcutFrames steps (the agents take turns).
+    // kShortcutFrames steps, and its time towards the crowd's search for a better run of polygons
+    // ahead (every half second of that time, one agent a step) runs in one step of
+    // kTopologyFrames (the agents take turns in both).
     static constexpr int kAvoidanceType = 3;
     static constexpr int kAvoidanceDivisions = 7;
     static constexpr int kAvoidanceRings = 2;
     static constexpr int kAvoidanceDepth = 3;
-    static constexpr int kShortcutFrames = 4;
+    static constexpr int kShortcutFrames = 8;
+    static constexpr int kTopologyFrames = 2;
     // An agent at rest (halted or without a target, not moving, its corridor down to the polygon
     // it stands on) that did not move at the last step and has no other agent within its
     // collision range sits the crowd's step out: the step would leave it exactly as it is. It
@@ -149,8 +152,9 @@ public:
     int CrowdFilterSlot(int areaMask);
     // The nearest polygon within the query extents; 0 when none. A hint (the answer for a point
     // near by, say) is answered without the box query when the point stands over the hinted
-    // polygon within its climb height, clear of its edges, and no other polygon shares ground
-    // with it: every other polygon then lies further off. The answer is the same either way.
+    // polygon, no other polygon shares ground with it, and the point's height beyond the climb
+    // is less than its clearance from the polygon's edges: every other polygon then lies further
+    // off. The answer is the same either way.
     std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint = 0);
     // Answers NearestPolygon gave from its hint.
     std::uint64_t hintedAnswers() const { return hintedAnswers_; }

@@ -1,5 +1,6 @@
 // Navigation meshes built from small hand-made floors: path queries, samples, rays, the stored
 // form, and agents stepped frame by frame.
+#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
@@ -801,6 +802,46 @@ TEST(CrowdTest, AgentsAtRestSitTheStepOutAndAllGoesOnAsIfTheyHadNot) {
     ASSERT_EQ(resting.size(), stepped.size());
     EXPECT_EQ(std::memcmp(resting.data(), stepped.data(), resting.size() * sizeof(float)), 0);
     for (std::size_t i = 0; i < resting.size(); ++i) ASSERT_EQ(resting[i], stepped[i]) << i / 30 << " " << i % 30;
+}
+
+// Walking agents take turns in the crowd's path upkeep: each looks for a visible shortcut in one
+// step of kShortcutFrames and has its time towards a better run of polygons counted in one step of
+// kTopologyFrames, the others in the steps between.
+TEST(CrowdTest, WalkingAgentsTendTheirPathsInTurn) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(Field());
+    constexpr int kAgents = 8;
+    for (int i = 0; i < kAgents; ++i) {
+        GameObject* body = engine.scene().CreateObject("Deer");
+        const float z = 2.0f + 2.0f * static_cast<float>(i);
+        body->transform().SetPosition({2, 0, z});
+        body->AddComponent<NavMeshAgent>()->SetDestination({28, 0, z});
+    }
+    constexpr int kSteps = 48;
+    static_assert(kSteps % Navigation::kShortcutFrames == 0 && kSteps % Navigation::kTopologyFrames == 0);
+    const struct {
+        unsigned char flag;
+        int frames;
+    } kCadences[] = {{DT_CROWD_OPTIMIZE_VIS, Navigation::kShortcutFrames},
+                     {DT_CROWD_OPTIMIZE_TOPO, Navigation::kTopologyFrames}};
+    std::vector<int> steps(kAgents * 2, 0);
+    for (int step = 0; step < kSteps; ++step) {
+        engine.Step(kFrame);
+        for (int c = 0; c < 2; ++c) {
+            int now = 0;
+            for (int i = 0; i < navigation.crowdSlots(); ++i) {
+                const dtCrowdAgent* a = navigation.crowd()->getAgent(i);
+                if (!a->active || !(a->params.updateFlags & kCadences[c].flag)) continue;
+                ++now;
+                ++steps[static_cast<std::size_t>(c * kAgents + i)];
+            }
+            EXPECT_EQ(now, kAgents / kCadences[c].frames) << step << " " << c;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kAgents; ++i)
+            EXPECT_EQ(steps[static_cast<std::size_t>(c * kAgents + i)], kSteps / kCadences[c].frames) << c << " " << i;
 }
 
 TEST(CrowdTest, AFullCrowdRefusesTheNextAgentWithAWarning) {
