@@ -350,7 +350,7 @@ std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, 
 // a polygon the point stands over, how far it is above or below beyond the climb height (0 within
 // it), for any other, how far it is from the polygon. Standing over the hinted polygon, more than
 // kClearOfEdges inside it across the ground, where no other polygon overlaps it across the ground
-// (by more than Detour's overlap tolerance, a tenth of that margin), the point lies off every other
+// (by more than Detour's overlap tolerance, under half that margin), the point lies off every other
 // polygon and at least its clearance from the edges away from each, across the ground alone. When
 // its height beyond the climb is less than that clearance (less a margin), every other polygon lies
 // further, and the box, which holds the point and reaches further up and down than that height,
@@ -432,7 +432,17 @@ bool Navigation::AloneOnItsGround(std::uint32_t ref) {
     dtQueryFilter any;
     any.setIncludeFlags(0xffff);
     any.setExcludeFlags(0);
-    alone = 1;
+    // Detour's overlap test measures along the edges' unscaled normals, so its tolerance across
+    // the ground is a ten-thousandth over the edge's length: polygons with an edge shorter than
+    // kShortestEdge (the tolerance then under half the clearance asked of the point) count as
+    // overlapping.
+    constexpr float kShortestEdge = 0.2f;
+    auto shortEdge = [](const float* v, int count) {
+        for (int i = 0, j = count - 1; i < count; j = i++)
+            if (dtVdist2DSqr(&v[i * 3], &v[j * 3]) < kShortestEdge * kShortestEdge) return true;
+        return false;
+    };
+    alone = shortEdge(verts, poly->vertCount) ? 0 : 1;
     if (dtStatusFailed(query_->queryPolygons(center, extents, &any, &collect))) alone = 0;
     for (const std::uint32_t other : others) {
         if (other == ref || alone == 0) continue;
@@ -442,7 +452,9 @@ bool Navigation::AloneOnItsGround(std::uint32_t ref) {
         float otherVerts[DT_VERTS_PER_POLYGON * 3];
         for (int i = 0; i < otherPoly->vertCount; ++i)
             dtVcopy(&otherVerts[i * 3], &otherTile->verts[otherPoly->verts[i] * 3]);
-        if (dtOverlapPolyPoly2D(verts, poly->vertCount, otherVerts, otherPoly->vertCount)) alone = 0;
+        if (shortEdge(otherVerts, otherPoly->vertCount) ||
+            dtOverlapPolyPoly2D(verts, poly->vertCount, otherVerts, otherPoly->vertCount))
+            alone = 0;
     }
     return alone == 1;
 }
