@@ -216,6 +216,31 @@ void BM_NearestPolygon(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestPolygon);
 
+// A target moving 10 cm between asks, the last answer given as the hint (an agent's destination):
+// 64 tracks of 64 asks on the ground.
+void BM_NearestPolygonHinted(benchmark::State& state) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(std::shared_ptr<NavMesh>(const_cast<NavMesh*>(&Map()), [](NavMesh*) {}));
+    std::vector<Vector3> track;
+    const auto& points = DestinationPoints();
+    for (std::size_t t = 0; t < 128; t += 2)
+        for (int k = 0; k < 64; ++k) {
+            const float x = points[t].x + 0.1f * static_cast<float>(k), z = points[t].z;
+            track.push_back({x, Hills(x, z), z});
+        }
+    std::size_t i = 0;
+    std::uint32_t hint = 0;
+    for (auto _ : state) {
+        Vector3 nearest;
+        hint = navigation.NearestPolygon(track[i++ % track.size()], NavAreas::kAllAreas, &nearest, hint);
+        benchmark::DoNotOptimize(hint);
+    }
+    state.counters["hinted"] =
+        static_cast<double>(navigation.hintedAnswers()) / static_cast<double>(std::max<std::size_t>(i, 1));
+}
+BENCHMARK(BM_NearestPolygonHinted);
+
 // A follower asking for the way to a target every frame, as a bodyguard does: both ends move a
 // few centimetres between queries. 16 walks of 120 frames along long ways across the map.
 struct Walk {

@@ -184,7 +184,10 @@ std::uint32_t NavMeshAgent::NearestTo(Navigation& navigation, const Vector3& tar
         point = askedPoint_;
         return askedPolygon_;
     }
-    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point);
+    // The last answer is the likely one (a target moves a little between asks).
+    const std::uint32_t hint =
+        askedGeneration_ == navigation.meshGeneration() && askedMask_ == areaMask ? askedPolygon_ : 0;
+    const std::uint32_t polygon = navigation.NearestPolygon(target, areaMask, &point, hint);
     asked_ = target;
     askedPoint_ = point;
     askedPolygon_ = polygon;
@@ -386,13 +389,14 @@ void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
     // This step's work for the crowd: avoiding others only with another agent or a wall in range
     // at the last step (alone, the sampled velocity is the wanted one) and only when the agent
     // wants to move at all (a halted agent's samples are all the zero velocity it wants), and a
-    // shortcut check in turn.
+    // shortcut check and a share of the path's topology upkeep in turn.
     dtCrowdAgent* agent = navigation.crowd()->getEditableAgent(crowdIndex_);
-    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    unsigned char flags = DT_CROWD_ANTICIPATE_TURNS;
     if ((agent->nneis > 0 || agent->boundary.getSegmentCount() > 0) && WantsToMove(*agent))
         flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    if ((navigation.steps() + static_cast<std::uint64_t>(crowdIndex_)) % Navigation::kShortcutFrames == 0)
-        flags |= DT_CROWD_OPTIMIZE_VIS;
+    const std::uint64_t turn = navigation.steps() + static_cast<std::uint64_t>(crowdIndex_);
+    if (turn % Navigation::kShortcutFrames == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+    if (turn % Navigation::kTopologyFrames == 0) flags |= DT_CROWD_OPTIMIZE_TOPO;
     agent->params.updateFlags = flags;
 }
 

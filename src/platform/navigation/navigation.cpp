@@ -330,9 +330,13 @@ int Navigation::CrowdFilterSlot(int areaMask) {
     return slot;
 }
 
-std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest) {
+std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint) {
     if (!query_) return 0;
     const dtQueryFilter& filter = Filter(areaMask);
+    if (hint && StandsOnlyOver(hint, position, filter, nearest)) {
+        ++hintedAnswers_;
+        return hint;
+    }
     NearestPolygonQuery query(*query_, &position.x);
     if (dtStatusFailed(query_->queryPolygons(&position.x, &kQueryExtents.x, &filter, &query))) return 0;
     query.Measure();
@@ -340,6 +344,119 @@ std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, 
     const float* point = query.point();
     if (ref && nearest) *nearest = {point[0], point[1], point[2]};
     return ref;
+}
+
+// The box query measures every polygon it is handed and keeps the first at the least distance: for
+// a polygon the point stands over, how far it is above or below beyond the climb height (0 within
+// it), for any other, how far it is from the polygon. Standing over the hinted polygon, more than
+// kClearOfEdges inside it across the ground, where no other polygon overlaps it across the ground
+// (by more than Detour's overlap tolerance, under half that margin), the point lies off every other
+// polygon and at least its clearance from the edges away from each, across the ground alone. When
+// its height beyond the climb is less than that clearance (less a margin), every other polygon lies
+// further, and the box, which holds the point and reaches further up and down than that height,
+// hands the hinted one over. So the answer is the hinted polygon and the point measured on it.
+bool Navigation::StandsOnlyOver(std::uint32_t ref, const Vector3& position, const dtQueryFilter& filter,
+                                Vector3* nearest) {
+    constexpr float kClearOfEdges = 0.001f;
+    const dtNavMesh& mesh = mesh_->detour();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND ||
+        (poly->flags & filter.getIncludeFlags()) == 0 || (poly->flags & filter.getExcludeFlags()) != 0)
+        return false;  // the filter takes a polygon with any flag it includes and none it excludes
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float edge[DT_VERTS_PER_POLYGON];
+    float along[DT_VERTS_PER_POLYGON];
+    const int count = poly->vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtDistancePtPolyEdgesSqr(&position.x, verts, count, edge, along)) return false;
+    float clearance = FLT_MAX;
+    for (int i = 0; i < count; ++i) clearance = std::min(clearance, edge[i]);
+    clearance = std::sqrt(clearance) - kClearOfEdges;
+    if (clearance <= kClearOfEdges || !AloneOnItsGround(ref)) return false;
+    float closest[3];
+    bool over = false;
+    if (dtStatusFailed(query_->closestPointOnPoly(ref, &position.x, closest, &over)) || !over) return false;
+    const float rise = dtAbs(position.y - closest[1]);
+    if (rise - tile->header->walkableClimb >= clearance - kClearOfEdges || rise >= kQueryExtents.y - kClearOfEdges)
+        return false;
+    if (nearest) *nearest = {closest[0], closest[1], closest[2]};
+    return true;
+}
+
+bool Navigation::AloneOnItsGround(std::uint32_t ref) {
+    const dtNavMesh& mesh = mesh_->detour();
+    if (ground_.generation != meshGeneration_) {
+        ground_.generation = meshGeneration_;
+        ground_.tileBase.assign(static_cast<std::size_t>(mesh.getMaxTiles()), 0);
+        int polygons = 0;
+        for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+            ground_.tileBase[static_cast<std::size_t>(t)] = polygons;
+            const dtMeshTile* tile = mesh.getTile(t);
+            if (tile && tile->header) polygons += tile->header->polyCount;
+        }
+        ground_.alone.assign(static_cast<std::size_t>(polygons), -1);
+    }
+    signed char& alone =
+        ground_
+            .alone[static_cast<std::size_t>(ground_.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref)];
+    if (alone >= 0) return alone == 1;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh.getTileAndPolyByRef(ref, &tile, &poly);
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float low[3], high[3];
+    dtVcopy(low, &tile->verts[poly->verts[0] * 3]);
+    dtVcopy(high, low);
+    for (int i = 0; i < poly->vertCount; ++i) {
+        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        dtVmin(low, &verts[i * 3]);
+        dtVmax(high, &verts[i * 3]);
+    }
+    // Every polygon whose bounds meet this one's across the ground, at any height.
+    class Collect final : public dtPolyQuery {
+    public:
+        explicit Collect(std::vector<std::uint32_t>& refs) : refs_(refs) {}
+        void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+            refs_.insert(refs_.end(), refs, refs + count);
+        }
+
+    private:
+        std::vector<std::uint32_t>& refs_;
+    };
+    std::vector<std::uint32_t>& others = scratch_;
+    others.clear();
+    Collect collect(others);
+    const float center[3] = {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
+    const float extents[3] = {(high[0] - low[0]) / 2 + 0.01f, 1e4f, (high[2] - low[2]) / 2 + 0.01f};
+    dtQueryFilter any;
+    any.setIncludeFlags(0xffff);
+    any.setExcludeFlags(0);
+    // Detour's overlap test measures along the edges' unscaled normals, so its tolerance across
+    // the ground is a ten-thousandth over the edge's length: polygons with an edge shorter than
+    // kShortestEdge (the tolerance then under half the clearance asked of the point) count as
+    // overlapping.
+    constexpr float kShortestEdge = 0.2f;
+    auto shortEdge = [](const float* v, int count) {
+        for (int i = 0, j = count - 1; i < count; j = i++)
+            if (dtVdist2DSqr(&v[i * 3], &v[j * 3]) < kShortestEdge * kShortestEdge) return true;
+        return false;
+    };
+    alone = shortEdge(verts, poly->vertCount) ? 0 : 1;
+    if (dtStatusFailed(query_->queryPolygons(center, extents, &any, &collect))) alone = 0;
+    for (const std::uint32_t other : others) {
+        if (other == ref || alone == 0) continue;
+        const dtMeshTile* otherTile = nullptr;
+        const dtPoly* otherPoly = nullptr;
+        mesh.getTileAndPolyByRef(other, &otherTile, &otherPoly);
+        float otherVerts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < otherPoly->vertCount; ++i)
+            dtVcopy(&otherVerts[i * 3], &otherTile->verts[otherPoly->verts[i] * 3]);
+        if (shortEdge(otherVerts, otherPoly->vertCount) ||
+            dtOverlapPolyPoly2D(verts, poly->vertCount, otherVerts, otherPoly->vertCount))
+            alone = 0;
+    }
+    return alone == 1;
 }
 
 Navigation::RememberedPath* Navigation::FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon,

@@ -74,12 +74,15 @@ public:
     // How the crowd steers: agents avoid each other and walls with adaptive velocity sampling
     // (7 directions on 2 rings, refined 3 times), and only while another agent or a wall is
     // within their collision range; an agent's path is checked for a visible shortcut every
-    // kShortcutFrames steps (the agents take turns).
+    // kShortcutFrames steps, and its time towards the crowd's search for a better run of polygons
+    // ahead (every half second of that time, one agent a step) runs in one step of
+    // kTopologyFrames (the agents take turns in both).
     static constexpr int kAvoidanceType = 3;
     static constexpr int kAvoidanceDivisions = 7;
     static constexpr int kAvoidanceRings = 2;
     static constexpr int kAvoidanceDepth = 3;
-    static constexpr int kShortcutFrames = 4;
+    static constexpr int kShortcutFrames = 8;
+    static constexpr int kTopologyFrames = 2;
     // An agent at rest (halted or without a target, not moving, its corridor down to the polygon
     // it stands on) that did not move at the last step and has no other agent within its
     // collision range sits the crowd's step out: the step would leave it exactly as it is. It
@@ -147,8 +150,14 @@ public:
     dtNavMeshQuery* query() const { return query_; }
     const dtQueryFilter& Filter(int areaMask);
     int CrowdFilterSlot(int areaMask);
-    // The nearest polygon within the query extents; 0 when none.
-    std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest);
+    // The nearest polygon within the query extents; 0 when none. A hint (the answer for a point
+    // near by, say) is answered without the box query when the point stands over the hinted
+    // polygon, no other polygon shares ground with it, and the point's height beyond the climb
+    // is less than its clearance from the polygon's edges: every other polygon then lies further
+    // off. The answer is the same either way.
+    std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint = 0);
+    // Answers NearestPolygon gave from its hint.
+    std::uint64_t hintedAnswers() const { return hintedAnswers_; }
     std::uint64_t meshGeneration() const { return meshGeneration_; }
     // Crowd steps taken so far.
     std::uint64_t steps() const { return steps_; }
@@ -190,6 +199,16 @@ private:
         std::vector<int> part;      // by place; -1 outside the mask
     };
 
+    // Whether no other polygon of the mesh overlaps this one across the ground (found once for
+    // each polygon, by its place as in Parts).
+    struct Ground {
+        std::uint64_t generation = 0;  // of the mesh
+        std::vector<int> tileBase;
+        std::vector<signed char> alone;  // 1 alone, 0 not, -1 not looked at yet
+    };
+
+    bool AloneOnItsGround(std::uint32_t ref);
+    bool StandsOnlyOver(std::uint32_t ref, const Vector3& position, const dtQueryFilter& filter, Vector3* nearest);
     dtCrowd* MakeCrowd(int slots) const;
     const Parts& PartsOf(int areaMask);
     void SetRestingAside(float dt);
@@ -217,6 +236,8 @@ private:
     std::uint64_t steps_ = 0;
     std::vector<Rest> rests_;
     std::vector<Parts> parts_;
+    Ground ground_;
+    std::uint64_t hintedAnswers_ = 0;
     std::vector<int> resting_;  // the places set aside for this step
     std::uint64_t restingSteps_ = 0;
     bool letAgentsRest_ = true;

@@ -1,5 +1,6 @@
 // Navigation meshes built from small hand-made floors: path queries, samples, rays, the stored
 // form, and agents stepped frame by frame.
+#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
@@ -382,7 +383,8 @@ TEST_F(NavigationTest, ThePathStatusAcrossAGapIsPartial) {
 
 // The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
 // for points on the mesh (where the thin column answers), just above and below it (the climb
-// height either side), on polygon corners and edges, on tile sides, far above and off the mesh.
+// height either side), on polygon corners and edges, on tile sides, far above and off the mesh;
+// with no hint, the answer itself as the hint, or the answer for the point before.
 TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedMap) {
     NavMeshPtr mesh = BakedLargestMap();
     ASSERT_NE(mesh, nullptr);
@@ -426,19 +428,25 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
     int onTheMesh = 0;
     for (int mask : {NavAreas::kAllAreas, NavMesh::AreaMask("Walkable")}) {
         fresh.filter.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(mask) & 0xffffu));
+        std::uint32_t before = 0;
         for (const Vector3& p : probes) {
             dtPolyRef expected = 0;
             float point[3] = {0, 0, 0};
             ASSERT_TRUE(dtStatusSucceed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &expected, point)));
-            Vector3 nearest{-1, -1, -1};
-            const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest);
-            ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z;
-            if (!ref) continue;
-            ++onTheMesh;
-            ASSERT_EQ(std::memcmp(&nearest.x, point, sizeof point), 0) << p.x << " " << p.y << " " << p.z;
+            for (const std::uint32_t hint : {std::uint32_t{0}, expected, before}) {
+                Vector3 nearest{-1, -1, -1};
+                const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest, hint);
+                ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z << " " << hint;
+                if (!ref) continue;
+                ++onTheMesh;
+                ASSERT_EQ(std::memcmp(&nearest.x, point, sizeof point), 0)
+                    << p.x << " " << p.y << " " << p.z << " " << hint;
+            }
+            if (expected) before = expected;
         }
     }
-    EXPECT_GT(onTheMesh, 20000);
+    EXPECT_GT(onTheMesh, 60000);
+    EXPECT_GT(navigation.hintedAnswers(), 10000u);
 }
 
 TEST(NavMeshBuildTest, MalformedInputIsAnError) {
@@ -794,6 +802,46 @@ TEST(CrowdTest, AgentsAtRestSitTheStepOutAndAllGoesOnAsIfTheyHadNot) {
     ASSERT_EQ(resting.size(), stepped.size());
     EXPECT_EQ(std::memcmp(resting.data(), stepped.data(), resting.size() * sizeof(float)), 0);
     for (std::size_t i = 0; i < resting.size(); ++i) ASSERT_EQ(resting[i], stepped[i]) << i / 30 << " " << i % 30;
+}
+
+// Walking agents take turns in the crowd's path upkeep: each looks for a visible shortcut in one
+// step of kShortcutFrames and has its time towards a better run of polygons counted in one step of
+// kTopologyFrames, the others in the steps between.
+TEST(CrowdTest, WalkingAgentsTendTheirPathsInTurn) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(Field());
+    constexpr int kAgents = 8;
+    for (int i = 0; i < kAgents; ++i) {
+        GameObject* body = engine.scene().CreateObject("Deer");
+        const float z = 2.0f + 2.0f * static_cast<float>(i);
+        body->transform().SetPosition({2, 0, z});
+        body->AddComponent<NavMeshAgent>()->SetDestination({28, 0, z});
+    }
+    constexpr int kSteps = 48;
+    static_assert(kSteps % Navigation::kShortcutFrames == 0 && kSteps % Navigation::kTopologyFrames == 0);
+    const struct {
+        unsigned char flag;
+        int frames;
+    } kCadences[] = {{DT_CROWD_OPTIMIZE_VIS, Navigation::kShortcutFrames},
+                     {DT_CROWD_OPTIMIZE_TOPO, Navigation::kTopologyFrames}};
+    std::vector<int> steps(kAgents * 2, 0);
+    for (int step = 0; step < kSteps; ++step) {
+        engine.Step(kFrame);
+        for (int c = 0; c < 2; ++c) {
+            int now = 0;
+            for (int i = 0; i < navigation.crowdSlots(); ++i) {
+                const dtCrowdAgent* a = navigation.crowd()->getAgent(i);
+                if (!a->active || !(a->params.updateFlags & kCadences[c].flag)) continue;
+                ++now;
+                ++steps[static_cast<std::size_t>(c * kAgents + i)];
+            }
+            EXPECT_EQ(now, kAgents / kCadences[c].frames) << step << " " << c;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kAgents; ++i)
+            EXPECT_EQ(steps[static_cast<std::size_t>(c * kAgents + i)], kSteps / kCadences[c].frames) << c << " " << i;
 }
 
 TEST(CrowdTest, AFullCrowdRefusesTheNextAgentWithAWarning) {
