@@ -56,6 +56,17 @@ struct NavMeshInput {
 };
 
 // How the mesh is made: the humanoid agent it is made for and the voxel sizes.
+//
+// The crowd's every-frame work grows with the polygons an agent's corridor crosses (its corners
+// are found portal by portal, its walls gathered polygon by polygon) and with the detail triangles
+// of the polygon it stands on (height and nearest-point queries walk all of them):
+// - tileSize: 32 m tiles. A tile edge cuts every polygon that crosses it; with 16 m tiles about one
+//   in six of a corridor's polygons was such a cut. 64 m tiles shorten corridors little more (the
+//   polygons around obstacles stay) but make polygons whose detail triangles cost more per query
+//   than the shorter corridors save.
+// - edgeMaxLength: 24 m, so that a polygon on rolling ground gathers few detail triangles.
+// The voxel sizes and the detail error set where the surface lies, and with it where agents
+// stand and aim from: they stay as they are.
 struct NavMeshBuildSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
@@ -63,10 +74,10 @@ struct NavMeshBuildSettings {
     float agentMaxSlope = 45.0f;  // degrees
     float cellSize = 0.25f;
     float cellHeight = 0.2f;
-    int tileSize = 64;               // cells along one side of a tile
+    int tileSize = 128;              // cells along one side of a tile
     float regionMinSize = 8;         // cells (side of a square)
     float regionMergeSize = 20;      // cells
-    float edgeMaxLength = 12;        // world units
+    float edgeMaxLength = 24;        // world units
     float edgeMaxError = 1.3f;       // cells
     float detailSampleDistance = 6;  // cells
     float detailSampleMaxError = 1;  // cell heights

@@ -43,8 +43,11 @@ public:
     }
     // Measures the polygons still waiting; then the answer is there.
     void Measure() {
-        std::sort(waiting_, waiting_ + waitingCount_,
-                  [](const Candidate& a, const Candidate& b) { return a.across < b.across; });
+        // Equally far bounds in the order handed over: of two polygons the point is over alike,
+        // the first handed over is measured, and kept, first.
+        std::sort(waiting_, waiting_ + waitingCount_, [](const Candidate& a, const Candidate& b) {
+            return a.across < b.across || (a.across == b.across && a.handed < b.handed);
+        });
         for (int i = 0; i < waitingCount_; ++i) {
             const Candidate& c = waiting_[i];
             if (c.across >= nearest_) break;
