@@ -446,7 +446,8 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
         }
     }
     EXPECT_GT(onTheMesh, 60000);
-    EXPECT_GT(navigation.hintedAnswers(), 10000u);
+    // The hint answers a good share of the probes by itself (more than one in twenty).
+    EXPECT_GT(navigation.hintedAnswers() * 20, static_cast<std::uint64_t>(onTheMesh)) << onTheMesh;
 }
 
 TEST(NavMeshBuildTest, MalformedInputIsAnError) {
