@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -325,14 +326,9 @@ struct Physics::Impl {
         // that met at their last pass (found while both records are there).
         std::vector<std::pair<PairKey, std::pair<Ref<Collider>, Ref<Collider>>>> exitsByKey;
         auto endPending = [&](ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
-            if (!answer.pending) return;
-            const bool met = PendingMet(self, answer);
-            answer.pending = false;
-            if (!met) return;
-            ColliderRecord* other = answer.other;
-            ColliderRecord* first = self.order < other->order ? &self : other;
-            ColliderRecord* second = first == &self ? other : &self;
-            exitsByKey.push_back({KeyOf(self.order, other->order), {first->collider, second->collider}});
+            if (const auto met = EndPendingMet(self, answer))
+                exitsByKey.push_back(
+                    {KeyOf(met->first->order, met->second->order), {met->first->collider, met->second->collider}});
         };
         for (ColliderRecord::PairAnswer& answer : record->pairAnswers) endPending(*record, answer);
         for (ColliderRecord* q : ordered)
@@ -891,15 +887,21 @@ struct Physics::Impl {
     // Ends a pending pair: one that met is as it would have been had it been tested, a pair of the
     // last pass (told of its enter), into `revived`.
     void EndPending(ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
-        if (!answer.pending) return;
+        if (const auto met = EndPendingMet(self, answer))
+            revived.push_back(
+                {KeyOf(met->first->order, met->second->order),
+                 TriggerPair{met->first->collider, met->second->collider, true, met->first, met->second}});
+    }
+    // Ends a pending pair; one that met gives its two records, the first of the pass first.
+    static std::optional<std::pair<ColliderRecord*, ColliderRecord*>> EndPendingMet(
+        ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+        if (!answer.pending) return std::nullopt;
         const bool met = PendingMet(self, answer);
         answer.pending = false;
-        if (!met) return;
+        if (!met) return std::nullopt;
         ColliderRecord* other = answer.other;
-        ColliderRecord* first = self.order < other->order ? &self : other;
-        ColliderRecord* second = first == &self ? other : &self;
-        revived.push_back(
-            {KeyOf(self.order, other->order), TriggerPair{first->collider, second->collider, true, first, second}});
+        if (self.order < other->order) return std::pair{&self, other};
+        return std::pair{other, &self};
     }
     // Before a shape of the collider is rebuilt: the pending pairs it is in find whether they met.
     void ResolvePendingOf(const ColliderRecord& r) {
