@@ -4,12 +4,17 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/base/guard.h"
 #include "platform/base/log.h"
@@ -67,6 +72,8 @@ constexpr float kTriggerRegionPad = 1.0f;
 // Past this many colliders whose bounds moved since the last pass, a trigger asks the broadphase
 // afresh rather than looking at each of them (a crowd on the move).
 constexpr std::size_t kMovedForQuery = 48;
+static_assert(kMovedForQuery <= 64 && kMovedForQuery % 4 == 0,
+              "the trigger pass marks the near ones in one 64-bit word, four at a time");
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
 // A trigger pair's answer that holds as well at this much less and this much more depth is steady:
@@ -1002,9 +1009,36 @@ struct Physics::Impl {
                           movedBounds.size() <= kMovedForQuery &&
                           Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
-            for (const MovedBounds& m : movedBounds) {
-                // Most moved colliders are far away: neither their bounds now nor then meet the region.
-                if (!BoundsMeet(m.anyLo, m.anyHi, self.regionMin, self.regionMax)) continue;
+            // Most moved colliders are far away: neither their bounds now nor then meet the region.
+            // All of them are looked at in one sweep over the packed bounds, the near ones then in
+            // their order.
+            const std::size_t count = movedBounds.size();
+            std::uint64_t near = 0;
+            const float rlx = self.regionMin.x(), rly = self.regionMin.y(), rlz = self.regionMin.z();
+            const float rhx = self.regionMax.x(), rhy = self.regionMax.y(), rhz = self.regionMax.z();
+#if defined(__SSE__)
+            // Four at a time; the lanes past the last one are dropped below.
+            const __m128 lx = _mm_set1_ps(rlx), ly = _mm_set1_ps(rly), lz = _mm_set1_ps(rlz);
+            const __m128 hx = _mm_set1_ps(rhx), hy = _mm_set1_ps(rhy), hz = _mm_set1_ps(rhz);
+            for (std::size_t k = 0; k < count; k += 4) {
+                __m128 meets = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loX[k]), hx),
+                                          _mm_cmpge_ps(_mm_load_ps(&movedAny.hiX[k]), lx));
+                meets = _mm_and_ps(meets, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loY[k]), hy),
+                                                     _mm_cmpge_ps(_mm_load_ps(&movedAny.hiY[k]), ly)));
+                meets = _mm_and_ps(meets, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loZ[k]), hz),
+                                                     _mm_cmpge_ps(_mm_load_ps(&movedAny.hiZ[k]), lz)));
+                near |= static_cast<std::uint64_t>(_mm_movemask_ps(meets)) << k;
+            }
+            if (count < 64) near &= (std::uint64_t{1} << count) - 1;
+#else
+            for (std::size_t k = 0; k < count; ++k) {
+                const bool meets = (movedAny.loX[k] <= rhx) & (movedAny.hiX[k] >= rlx) & (movedAny.loY[k] <= rhy) &
+                                   (movedAny.hiY[k] >= rly) & (movedAny.loZ[k] <= rhz) & (movedAny.hiZ[k] >= rlz);
+                near |= std::uint64_t{meets} << k;
+            }
+#endif
+            for (; near != 0; near &= near - 1) {
+                const MovedBounds& m = movedBounds[static_cast<std::size_t>(std::countr_zero(near))];
                 const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
                 const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
@@ -1086,6 +1120,18 @@ struct Physics::Impl {
             }
             movedBounds.push_back(m);
         }
+        // Their bounds now and then together, packed for the still triggers' first look (only needed
+        // while they are few enough to be looked at one by one).
+        if (movedBounds.size() <= kMovedForQuery)
+            for (std::size_t k = 0; k < movedBounds.size(); ++k) {
+                const MovedBounds& m = movedBounds[k];
+                movedAny.loX[k] = m.anyLo.x();
+                movedAny.loY[k] = m.anyLo.y();
+                movedAny.loZ[k] = m.anyLo.z();
+                movedAny.hiX[k] = m.anyHi.x();
+                movedAny.hiY[k] = m.anyHi.y();
+                movedAny.hiZ[k] = m.anyHi.z();
+            }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
         revived.clear();
@@ -1435,6 +1481,10 @@ struct Physics::Impl {
         bool hadBounds;
     };
     std::vector<MovedBounds> movedBounds;
+    struct PackedBounds {
+        alignas(16) std::array<float, kMovedForQuery> loX, loY, loZ, hiX, hiY, hiZ;
+    };
+    PackedBounds movedAny{};
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
     // Colliders that left play, and how many had when the trigger events began to go out.
