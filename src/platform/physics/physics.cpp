@@ -256,6 +256,9 @@ struct Physics::Impl {
         // Colliders never pair with colliders (see their masks): without bodies there is nothing
         // for the broadphase to pair at each move.
         broadphase->m_deferedcollide = true;
+        // A moving collider's box in the broadphase tree reaches ahead of it (see the constant): it is
+        // put back into the tree every few steps, not at each step.
+        broadphase->m_prediction = kBroadphasePrediction;
         filter.impl = this;
         world->getPairCache()->setOverlapFilterCallback(&filter);
         for (auto& row : layerMasks) row = ~0u;

@@ -42,6 +42,11 @@ inline constexpr std::string_view kPhysicsLogTag = "physics";
 inline constexpr int kDefaultRaycastLayers = -5;
 inline constexpr int kAllLayers = -1;
 inline constexpr int kIgnoreRaycastLayer = 2;
+// How far ahead of a moving collider its box in the broadphase tree reaches, in halves of its own
+// size along each axis it moves (Bullet's prediction; none by default, which puts a walking
+// character back into the tree at every step). The tree's boxes only steer the walks: every
+// answer comes from the colliders' own bounds and shapes.
+inline constexpr float kBroadphasePrediction = 3.0f;
 
 enum class QueryTriggers { Ignore, Collide };
 

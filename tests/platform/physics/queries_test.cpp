@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletCollisionCommon.h>
+
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -178,6 +181,43 @@ TEST_F(PhysicsQueryTest, CollidersFollowTheirObjectsBeforeTheNextQuery) {
     collider->SetSize({0, 0, 0});
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}));
     EXPECT_EQ(physics().colliderCount(), 1);
+}
+
+// A walking character's box in the broadphase tree reaches ahead of it by the prediction, so the
+// tree is redone every few steps rather than at each one; the casts still follow the box exactly.
+TEST_F(PhysicsQueryTest, AWalkingColliderKeepsItsBroadphaseBoxForSeveralSteps) {
+    const Vector3 size{0.8f, 2.0f, 0.8f};
+    GameObject* walker = Box("Walker", {0, 1, 0}, size);
+    ASSERT_TRUE(physics().Raycast({-10, 1, 0}, Vec3::Right));
+    auto* world = static_cast<btCollisionWorld*>(physics().world());
+    ASSERT_EQ(world->getNumCollisionObjects(), 1);
+    const btCollisionObject* object = world->getCollisionObjectArray()[0];
+    auto proxy = [&] { return static_cast<const btDbvtProxy*>(object->getBroadphaseHandle()); };
+    // Ahead along the walk by the prediction's share of the collider's bounds before the move, beyond
+    // Bullet's margin.
+    auto reach = [&] { return (proxy()->m_aabbMax.x() - proxy()->m_aabbMin.x()) / 2 * kBroadphasePrediction + 0.05f; };
+    const float leastReach = reach();
+    constexpr float kPace = 0.08f;  // a step of walking
+    constexpr int kSteps = 40;
+    int redone = 0;
+    btDbvtAabbMm last = proxy()->leaf->volume;
+    for (int i = 1; i <= kSteps; ++i) {
+        const float ahead = reach();
+        walker->transform().SetPosition({i * kPace, 1, 0});
+        RaycastHit hit;
+        ASSERT_TRUE(physics().Raycast({-10, 1, 0}, Vec3::Right, hit));
+        EXPECT_NEAR(hit.distance, 10 + i * kPace - size.x / 2, 1e-3f);
+        const btDbvtAabbMm& now = proxy()->leaf->volume;
+        EXPECT_TRUE(now.Contain(btDbvtAabbMm::FromMM(proxy()->m_aabbMin, proxy()->m_aabbMax)));
+        if (now.Mins() != last.Mins() || now.Maxs() != last.Maxs()) {
+            ++redone;
+            EXPECT_NEAR(now.Maxs().x() - proxy()->m_aabbMax.x(), ahead, 1e-3f);
+        }
+        last = now;
+    }
+    // Redone once for each stretch the prediction covers (without it: at every step).
+    EXPECT_LE(redone, 1 + static_cast<int>(kSteps * kPace / leastReach));
+    EXPECT_GE(redone, 2);
 }
 
 TEST_F(PhysicsQueryTest, RaycastAllAndOverlapsGiveOneEntryPerCollider) {
