@@ -74,6 +74,11 @@ void StopAgent(NavMeshAgent* agent) {
     if (agent && agent->isActiveAndEnabled()) agent->Stop();
 }
 
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 float HorizontalDistance(const Vector3& a, const Vector3& b) {
     return Vec3::Magnitude(Vector3{a.x - b.x, 0, a.z - b.z});
 }
@@ -475,14 +480,32 @@ bool HumanoidController::DidIHitEnemy() {
     // all): the ray need not run on past the target.
     const float distance = Vec3::Distance(from, to);
     const float length = std::min(policy().hitRayLength, distance + N::kSightRayBeyondTarget);
+    Physics& physics = Physics::Of(engine());
+    // The same ray as last time, with no collider come or gone: within the frame nothing but the
+    // bot itself has moved, so the answer stands; from the frame before, it stands for
+    // kSightKeptFrames frames.
+    const int frame = engine().clock().frameCount();
+    const int colliders = physics.colliderCount();
+    const bool sameRay = sight_.target.Get() == target && SameBits(sight_.from, from) && SameBits(sight_.to, to) &&
+                         SameBits(sight_.length, length) && sight_.colliders == colliders;
+    if (sameRay && (sight_.frame == frame || (sight_.frame == frame - 1 && sight_.kept < N::kSightKeptFrames))) {
+        if (sight_.frame != frame) ++sight_.kept;
+        sight_.frame = frame;
+        if (sight_.wroteHit) hit = sight_.hit;
+        return sight_.seen;
+    }
+    sight_ = {frame, target, from, to, length, colliders, false, false, {}, 0};
     // A ray cut short by its reach may end before the target's body: a target none of whose own
     // colliders comes that near is never what it meets first, whatever stands between.
     if (length < distance + N::kSightRayBeyondTarget &&
-        !Physics::Of(engine()).CollidersWithinReach(target->gameObject(), from, length, kDefaultRaycastLayers,
-                                                    QueryTriggers::Collide))
+        !physics.CollidersWithinReach(target->gameObject(), from, length, kDefaultRaycastLayers,
+                                      QueryTriggers::Collide))
         return false;
     if (!BotRay(from, to, length, hit)) return false;
-    return hit.transform() == target;
+    sight_.wroteHit = true;
+    sight_.hit = hit;
+    sight_.seen = hit.transform() == target;
+    return sight_.seen;
 }
 
 bool HumanoidController::AnyoneNearerInFront(GameManager& gm, GameObject& eye) const {

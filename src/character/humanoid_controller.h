@@ -455,6 +455,21 @@ public:
         Quaternion yaw{1, 0, 0, 0};
     };
     LookYaw lookYaw_;
+    // The last sight ray (`DidIHitEnemy`): its frame, target, ends and reach, the number of colliders
+    // then, its answer and the hit it wrote; `kept` counts the frames in a row it was answered again.
+    struct SightRay {
+        int frame = -1;
+        Ref<Transform> target;
+        Vector3 from{0, 0, 0};
+        Vector3 to{0, 0, 0};
+        float length = 0;
+        int colliders = -1;
+        bool seen = false;
+        bool wroteHit = false;
+        RaycastHit hit;
+        int kept = 0;
+    };
+    SightRay sight_;
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

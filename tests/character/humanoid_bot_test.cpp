@@ -200,6 +200,48 @@ TEST_F(HumanoidBotTest, StateMachineTable) {
     }
 }
 
+// A shooter and its target standing still: the sight ray's answer of the frame before stands for
+// kSightKeptFrames frames; a collider that comes into play is seen at once.
+TEST_F(HumanoidBotTest, AStillPairKeepsItsSightAnswerBriefly) {
+    struct Case {
+        const char* what;
+        bool buildWall;  // a new wall, else one in play moved into the line
+        int keptFrames;
+    };
+    const Case cases[] = {
+        {"a wall in play moved into the line", false, N::kSightKeptFrames},
+        {"a wall built in the line", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character bot = Make("Bot", "AnimationController", {0, 0, 0}, 3);
+        Character foe = Make("Foe", "AnimationController", {8, 0, 0}, 3, 2, false);
+        GameObject* wall = c.buildWall ? nullptr : Wall({4, 3, 40});
+        bot.controller->player = &foe.object->transform();
+        bot.controller->state = HumanoidState::Shoot;
+        bot.controller->destinationPoint = {50, 0, 50};
+        Step();
+        ASSERT_EQ(bot.controller->state, HumanoidState::Shoot);
+        if (c.buildWall)
+            wall = Wall({4, 3, 0});
+        else
+            wall->transform().SetPosition({4, 3, 0});
+        for (int i = 0; i < c.keptFrames; ++i) {
+            Step();
+            EXPECT_EQ(bot.controller->state, HumanoidState::Shoot) << "the answer of the frame before";
+        }
+        Step();
+        EXPECT_EQ(bot.controller->state, HumanoidState::Chase) << "cast anew: the wall is in the way";
+        engine.scene().Destroy(bot.object);
+        engine.scene().Destroy(foe.object);
+        engine.scene().Destroy(wall);
+        gm->allPlayers.clear();
+        gm->allRedPlayers.clear();
+        gm->allBluePlayers.clear();
+        Step();
+    }
+}
+
 // An attack waits until the clock is past attackTime; the gunner's shot hurts the target through the
 // open, a melee swing only within reach, and a thunder sword fires one volley per rest.
 TEST_F(HumanoidBotTest, AttacksKeepTheirPauses) {
