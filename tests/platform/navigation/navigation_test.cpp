@@ -384,7 +384,8 @@ TEST_F(NavigationTest, ThePathStatusAcrossAGapIsPartial) {
 // The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
 // for points on the mesh (where the thin column answers), just above and below it (the climb
 // height either side), on polygon corners and edges, on tile sides, far above and off the mesh;
-// with no hint, the answer itself as the hint, or the answer for the point before.
+// with no hint, the answer itself as the hint, the answer for the point before, or a polygon
+// next to the answer.
 TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedMap) {
     NavMeshPtr mesh = BakedLargestMap();
     ASSERT_NE(mesh, nullptr);
@@ -422,7 +423,7 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
         float onMesh[3];
         if (dtStatusFailed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &ref, onMesh)) || !ref) continue;
         const Vector3 found{onMesh[0], onMesh[1], onMesh[2]};
-        for (float dy : {0.0f, 0.1f, -0.1f, climb, -climb, climb + 0.01f, -climb - 0.01f, 3.0f, -3.0f})
+        for (float dy : {0.0f, 0.1f, -0.1f, climb, -climb, climb + 0.01f, -climb - 0.01f, 1.5f, -1.5f, 3.0f, -3.0f})
             probes.push_back(found + Vector3(0, dy, 0));
     }
     int onTheMesh = 0;
@@ -433,7 +434,14 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
             dtPolyRef expected = 0;
             float point[3] = {0, 0, 0};
             ASSERT_TRUE(dtStatusSucceed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &expected, point)));
-            for (const std::uint32_t hint : {std::uint32_t{0}, expected, before}) {
+            // A polygon next to the answer, as a target that crossed an edge since the last ask.
+            std::uint32_t beside = 0;
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (expected && dtStatusSucceed(detour.getTileAndPolyByRef(expected, &tile, &poly)) &&
+                poly->firstLink != DT_NULL_LINK)
+                beside = tile->links[poly->firstLink].ref;
+            for (const std::uint32_t hint : {std::uint32_t{0}, expected, before, beside}) {
                 Vector3 nearest{-1, -1, -1};
                 const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest, hint);
                 ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z << " " << hint;
