@@ -629,6 +629,45 @@ TEST_F(NavigationTest, ATargetThatMovesBehindAWallIsPlannedAgain) {
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
 }
 
+// Sliding the end of a planned path leaves the corridor as Detour's own slide of it would, bit
+// for bit: to points inside the last polygon and (about a pillar) in others.
+TEST_F(NavigationTest, ASlideLeavesTheCorridorAsDetoursSurfaceWalkDoes) {
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 30, 20);
+    input.AddBox({10, 0, 0}, {10.3f, 2, 16});
+    input.AddBox({20, 0, 4}, {20.3f, 2, 20});
+    input.AddBox({25.6f, 0, 10.4f}, {26, 2, 10.8f});  // a pillar beside the end
+    navigation.SetNavMesh(NavMesh::Build(input).value());
+    GameObject* body = engine.scene().CreateObject("Raptor");
+    body->transform().SetPosition({5, 0, 5});
+    auto* agent = body->AddComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->SetDestination({25, 0, 10}));
+    StepUntilPlanned(engine, *agent);
+    const dtCrowdAgent* crowdAgent = navigation.crowd()->getAgent(0);
+    ASSERT_TRUE(crowdAgent->active);
+    int inside = 0;
+    // Within kRetargetSlide of the planned end, on either side of the pillar.
+    for (const Vector3 moved : {Vector3{25.3f, 0, 10.4f}, Vector3{24.5f, 0, 11}, Vector3{26, 0, 9},
+                                Vector3{23.5f, 0, 11}, Vector3{26.5f, 0, 11}, Vector3{25, 0, 8.2f}}) {
+        const dtPathCorridor& corridor = crowdAgent->corridor;
+        dtPathCorridor expected;
+        ASSERT_TRUE(expected.init(256));
+        expected.setCorridor(corridor.getTarget(), corridor.getPath(), corridor.getPathCount());
+        Vector3 point;
+        const std::uint32_t polygon = navigation.NearestPolygon(moved, NavAreas::kAllAreas, &point);
+        ASSERT_NE(polygon, 0u);
+        if (polygon == corridor.getLastPoly()) ++inside;
+        ASSERT_TRUE(expected.moveTargetPosition(&point.x, navigation.query(), &navigation.Filter(NavAreas::kAllAreas)));
+        ASSERT_TRUE(agent->SetDestination(moved));
+        ASSERT_FALSE(agent->pathPending()) << moved.x << " " << moved.z;  // slid, not planned again
+        ASSERT_EQ(corridor.getPathCount(), expected.getPathCount()) << moved.x << " " << moved.z;
+        for (int i = 0; i < corridor.getPathCount(); ++i) EXPECT_EQ(corridor.getPath()[i], expected.getPath()[i]);
+        EXPECT_EQ(std::memcmp(corridor.getTarget(), expected.getTarget(), 3 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(crowdAgent->targetPos, &point.x, 3 * sizeof(float)), 0);
+    }
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
     // A long strip of floor; the destination is moved 3.5 m across it once the path is planned.
     NavMeshInput input;
