@@ -2,6 +2,7 @@
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
+#include <DetourNavMesh.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -59,6 +60,22 @@ bool WantsToMove(const dtCrowdAgent& agent) {
     return true;
 }
 
+// Whether the point lies inside the corridor's last polygon across the ground (as Detour's
+// surface walk tells it) and that polygon comes nowhere earlier in the corridor: sliding the end
+// there then walks no polygon and keeps the corridor as it is.
+bool InsideFirstAtTheEnd(const Navigation& navigation, const dtPathCorridor& corridor, const Vector3& point) {
+    const int count = corridor.getPathCount();
+    const dtPolyRef last = corridor.getLastPoly();
+    for (int i = 0; i + 1 < count; ++i)
+        if (corridor.getPath()[i] == last) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(navigation.navMesh()->detour().getTileAndPolyByRef(last, &tile, &poly))) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    return dtPointInPolygon(&point.x, verts, poly->vertCount);
+}
+
 }  // namespace
 
 float NavMeshAgent::Heading(const Quaternion& q) {
@@ -72,9 +89,10 @@ float NavMeshAgent::Heading(const Quaternion& q) {
 }
 
 Quaternion NavMeshAgent::Turned(float degrees) {
-    // Quat::Euler's product with the two other angles at 0, which the compiler works out.
-    return glm::angleAxis(degrees * Math::Deg2Rad, Vec3::Up) * glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Right) *
-           glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Forward);
+    // Quat::Euler's product, the turns about the two other axes (by 0) worked out once.
+    static const Quaternion kNoPitch = glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Right);
+    static const Quaternion kNoRoll = glm::angleAxis(0.0f * Math::Deg2Rad, Vec3::Forward);
+    return glm::angleAxis(degrees * Math::Deg2Rad, Vec3::Up) * kNoPitch * kNoRoll;
 }
 
 void NavMeshAgent::OnEnable() {
@@ -164,6 +182,12 @@ bool NavMeshAgent::Slide(Navigation& navigation) {
     kept.assign(corridor.getPath(), corridor.getPath() + count);
     float keptTarget[3];
     dtVcopy(keptTarget, corridor.getTarget());
+    if (corridor.getLastPoly() == targetPolygon_ && InsideFirstAtTheEnd(navigation, corridor, destination_)) {
+        // A point inside the path's last polygon: the slide ends there, over no other polygon.
+        corridor.setCorridor(&destination_.x, kept.data(), count);
+        dtVcopy(agent->targetPos, &destination_.x);
+        return true;
+    }
     const dtQueryFilter* filter = crowd->getFilter(agent->params.queryFilterType);
     if (corridor.moveTargetPosition(&destination_.x, navigation.query(), filter) &&
         corridor.getLastPoly() == targetPolygon_ && dtVdist2DSqr(corridor.getTarget(), &destination_.x) < 1e-6f) {

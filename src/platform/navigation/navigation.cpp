@@ -336,9 +336,13 @@ int Navigation::CrowdFilterSlot(int areaMask) {
 std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint) {
     if (!query_) return 0;
     const dtQueryFilter& filter = Filter(areaMask);
-    if (hint && StandsOnlyOver(hint, position, filter, nearest)) {
-        ++hintedAnswers_;
-        return hint;
+    for (int step = 0; hint && step < kHintSteps; ++step) {
+        std::uint32_t next = 0;
+        if (StandsOnlyOver(hint, position, filter, nearest, next)) {
+            ++hintedAnswers_;
+            return hint;
+        }
+        hint = next;
     }
     NearestPolygonQuery query(*query_, &position.x);
     if (dtStatusFailed(query_->queryPolygons(&position.x, &kQueryExtents.x, &filter, &query))) return 0;
@@ -349,45 +353,111 @@ std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, 
     return ref;
 }
 
+namespace {
+
+// The filter takes a polygon with any flag it includes and none it excludes.
+bool Passes(const dtPoly& poly, const dtQueryFilter& filter) {
+    return (poly.flags & filter.getIncludeFlags()) != 0 && (poly.flags & filter.getExcludeFlags()) == 0;
+}
+
+// The box query's measure of a polygon (as NearestPolygonQuery takes it): how far the point is
+// above or below beyond the climb when over it, squared, else the square of its distance.
+float Measured(const dtNavMeshQuery& query, const dtMeshTile& tile, std::uint32_t ref, const float* position,
+               float* closest, bool& over) {
+    over = false;
+    if (dtStatusFailed(query.closestPointOnPoly(ref, position, closest, &over))) return -1;
+    float diff[3];
+    dtVsub(diff, position, closest);
+    if (!over) return dtVlenSqr(diff);
+    const float d = dtAbs(diff[1]) - tile.header->walkableClimb;
+    return d > 0 ? d * d : 0;
+}
+
+}  // namespace
+
 // The box query measures every polygon it is handed and keeps the first at the least distance: for
 // a polygon the point stands over, how far it is above or below beyond the climb height (0 within
 // it), for any other, how far it is from the polygon. Standing over the hinted polygon, more than
-// kClearOfEdges inside it across the ground, where no other polygon overlaps it across the ground
-// (by more than Detour's overlap tolerance, under half that margin), the point lies off every other
-// polygon and at least its clearance from the edges away from each, across the ground alone. When
-// its height beyond the climb is less than that clearance (less a margin), every other polygon lies
-// further, and the box, which holds the point and reaches further up and down than that height,
-// hands the hinted one over. So the answer is the hinted polygon and the point measured on it.
+// kClearOfEdges inside it across the ground, the point lies off every polygon that does not
+// overlap the hinted one across the ground (by more than Detour's overlap tolerance, under half
+// that margin), at least its clearance from the edges away from each, across the ground alone.
+// When its height beyond the climb is less than that clearance (less a margin), all those lie
+// further; the polygons that share ground with the hinted one are measured, across the ground
+// when the point is outside them (as far away as the clearance asks) and as the box query does
+// when it is over them (strictly further). The box, which holds the point and reaches further up
+// and down than that height, hands the hinted one over, so it is the answer, with the point
+// measured on it.
 bool Navigation::StandsOnlyOver(std::uint32_t ref, const Vector3& position, const dtQueryFilter& filter,
-                                Vector3* nearest) {
+                                Vector3* nearest, std::uint32_t& next) {
     constexpr float kClearOfEdges = 0.001f;
+    next = 0;
     const dtNavMesh& mesh = mesh_->detour();
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND ||
-        (poly->flags & filter.getIncludeFlags()) == 0 || (poly->flags & filter.getExcludeFlags()) != 0)
-        return false;  // the filter takes a polygon with any flag it includes and none it excludes
+        !Passes(*poly, filter))
+        return false;
     float verts[DT_VERTS_PER_POLYGON * 3];
     float edge[DT_VERTS_PER_POLYGON];
     float along[DT_VERTS_PER_POLYGON];
     const int count = poly->vertCount;
     for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    if (!dtDistancePtPolyEdgesSqr(&position.x, verts, count, edge, along)) return false;
+    int nearestEdge = 0;
+    const bool inside = dtDistancePtPolyEdgesSqr(&position.x, verts, count, edge, along);
     float clearance = FLT_MAX;
-    for (int i = 0; i < count; ++i) clearance = std::min(clearance, edge[i]);
+    for (int i = 0; i < count; ++i)
+        if (edge[i] < clearance) clearance = edge[i], nearestEdge = i;
+    if (!inside) {
+        // The polygon beyond the nearest edge (one of them where the edge is split).
+        for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+            if (tile->links[k].edge == nearestEdge) {
+                next = tile->links[k].ref;
+                break;
+            }
+        return false;
+    }
     clearance = std::sqrt(clearance) - kClearOfEdges;
-    if (clearance <= kClearOfEdges || !AloneOnItsGround(ref)) return false;
+    const Ground::Sharer* sharers = nullptr;
+    int sharerCount = 0;
+    if (clearance <= kClearOfEdges || !SharersOf(ref, sharers, sharerCount)) return false;
     float closest[3];
     bool over = false;
-    if (dtStatusFailed(query_->closestPointOnPoly(ref, &position.x, closest, &over)) || !over) return false;
+    const float measured = Measured(*query_, *tile, ref, &position.x, closest, over);
+    if (!over) return false;
     const float rise = dtAbs(position.y - closest[1]);
-    if (rise - tile->header->walkableClimb >= clearance - kClearOfEdges || rise >= kQueryExtents.y - kClearOfEdges)
-        return false;
+    const float beyond = rise - tile->header->walkableClimb;
+    if (beyond >= clearance - kClearOfEdges || rise >= kQueryExtents.y - kClearOfEdges) return false;
+    const float reach = std::max(beyond, 0.0f) + 2 * kClearOfEdges;
+    for (int s = 0; s < sharerCount; ++s) {
+        const Ground::Sharer& sharer = sharers[s];
+        // Further off than the hinted polygon's measure by its bounds alone: across the ground, or
+        // up or down beyond its climb.
+        const float dx = std::max({sharer.minX - position.x, position.x - sharer.maxX, 0.0f});
+        const float dz = std::max({sharer.minZ - position.z, position.z - sharer.maxZ, 0.0f});
+        const float dy = std::max({sharer.low - position.y, position.y - sharer.high, 0.0f});
+        const dtMeshTile* otherTile = nullptr;
+        const dtPoly* other = nullptr;
+        mesh.getTileAndPolyByRef(sharer.ref, &otherTile, &other);
+        if (dx * dx + dz * dz > reach * reach || dy - otherTile->header->walkableClimb > reach) continue;
+        if (!Passes(*other, filter)) continue;
+        float otherVerts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < other->vertCount; ++i) dtVcopy(&otherVerts[i * 3], &otherTile->verts[other->verts[i] * 3]);
+        if (!dtDistancePtPolyEdgesSqr(&position.x, otherVerts, other->vertCount, edge, along)) {
+            float away = FLT_MAX;
+            for (int i = 0; i < other->vertCount; ++i) away = std::min(away, edge[i]);
+            if (std::sqrt(away) - kClearOfEdges > std::max(beyond, 0.0f) + kClearOfEdges) continue;
+            return false;
+        }
+        float otherClosest[3];
+        bool otherOver = false;
+        const float d = Measured(*query_, *otherTile, sharer.ref, &position.x, otherClosest, otherOver);
+        if (!otherOver || !(d > measured)) return false;
+    }
     if (nearest) *nearest = {closest[0], closest[1], closest[2]};
     return true;
 }
 
-bool Navigation::AloneOnItsGround(std::uint32_t ref) {
+bool Navigation::SharersOf(std::uint32_t ref, const Ground::Sharer*& sharers, int& sharerCount) {
     const dtNavMesh& mesh = mesh_->detour();
     if (ground_.generation != meshGeneration_) {
         ground_.generation = meshGeneration_;
@@ -398,12 +468,24 @@ bool Navigation::AloneOnItsGround(std::uint32_t ref) {
             const dtMeshTile* tile = mesh.getTile(t);
             if (tile && tile->header) polygons += tile->header->polyCount;
         }
-        ground_.alone.assign(static_cast<std::size_t>(polygons), -1);
+        ground_.first.assign(static_cast<std::size_t>(polygons), 0);
+        ground_.count.assign(static_cast<std::size_t>(polygons), -1);
+        ground_.sharers.clear();
     }
-    signed char& alone =
-        ground_
-            .alone[static_cast<std::size_t>(ground_.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref)];
-    if (alone >= 0) return alone == 1;
+    const std::size_t place =
+        static_cast<std::size_t>(ground_.tileBase[mesh.decodePolyIdTile(ref)]) + mesh.decodePolyIdPoly(ref);
+    if (ground_.count[place] == -1) {
+        ground_.first[place] = static_cast<int>(ground_.sharers.size());
+        ground_.count[place] = FindSharers(ref) ? static_cast<int>(ground_.sharers.size()) - ground_.first[place] : -2;
+    }
+    if (ground_.count[place] < 0) return false;
+    sharers = ground_.sharers.data() + ground_.first[place];
+    sharerCount = ground_.count[place];
+    return true;
+}
+
+bool Navigation::FindSharers(std::uint32_t ref) {
+    const dtNavMesh& mesh = mesh_->detour();
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     mesh.getTileAndPolyByRef(ref, &tile, &poly);
@@ -436,19 +518,19 @@ bool Navigation::AloneOnItsGround(std::uint32_t ref) {
     any.setIncludeFlags(0xffff);
     any.setExcludeFlags(0);
     // Detour's overlap test measures along the edges' unscaled normals, so its tolerance across
-    // the ground is a ten-thousandth over the edge's length: polygons with an edge shorter than
-    // kShortestEdge (the tolerance then under half the clearance asked of the point) count as
-    // overlapping.
+    // the ground is a ten-thousandth over the edge's length: a polygon with an edge shorter than
+    // kShortestEdge (the tolerance then over half the clearance asked of the point) cannot be told
+    // apart from the others, and another with one shares ground with it in any case.
     constexpr float kShortestEdge = 0.2f;
     auto shortEdge = [](const float* v, int count) {
         for (int i = 0, j = count - 1; i < count; j = i++)
             if (dtVdist2DSqr(&v[i * 3], &v[j * 3]) < kShortestEdge * kShortestEdge) return true;
         return false;
     };
-    alone = shortEdge(verts, poly->vertCount) ? 0 : 1;
-    if (dtStatusFailed(query_->queryPolygons(center, extents, &any, &collect))) alone = 0;
+    if (shortEdge(verts, poly->vertCount) || dtStatusFailed(query_->queryPolygons(center, extents, &any, &collect)))
+        return false;
     for (const std::uint32_t other : others) {
-        if (other == ref || alone == 0) continue;
+        if (other == ref) continue;
         const dtMeshTile* otherTile = nullptr;
         const dtPoly* otherPoly = nullptr;
         mesh.getTileAndPolyByRef(other, &otherTile, &otherPoly);
@@ -456,10 +538,27 @@ bool Navigation::AloneOnItsGround(std::uint32_t ref) {
         for (int i = 0; i < otherPoly->vertCount; ++i)
             dtVcopy(&otherVerts[i * 3], &otherTile->verts[otherPoly->verts[i] * 3]);
         if (shortEdge(otherVerts, otherPoly->vertCount) ||
-            dtOverlapPolyPoly2D(verts, poly->vertCount, otherVerts, otherPoly->vertCount))
-            alone = 0;
+            dtOverlapPolyPoly2D(verts, poly->vertCount, otherVerts, otherPoly->vertCount)) {
+            Ground::Sharer sharer;
+            sharer.ref = other;
+            sharer.minX = sharer.maxX = otherVerts[0];
+            sharer.minZ = sharer.maxZ = otherVerts[2];
+            sharer.low = sharer.high = otherVerts[1];
+            for (int i = 0; i < otherPoly->vertCount; ++i) {
+                const float* v = &otherVerts[i * 3];
+                sharer.minX = std::min(sharer.minX, v[0]), sharer.maxX = std::max(sharer.maxX, v[0]);
+                sharer.minZ = std::min(sharer.minZ, v[2]), sharer.maxZ = std::max(sharer.maxZ, v[2]);
+                sharer.low = std::min(sharer.low, v[1]), sharer.high = std::max(sharer.high, v[1]);
+            }
+            const dtPolyDetail& detail = otherTile->detailMeshes[mesh.decodePolyIdPoly(other)];
+            for (unsigned int i = 0; i < detail.vertCount; ++i) {
+                const float h = otherTile->detailVerts[(detail.vertBase + i) * 3 + 1];
+                sharer.low = std::min(sharer.low, h), sharer.high = std::max(sharer.high, h);
+            }
+            ground_.sharers.push_back(sharer);
+        }
     }
-    return alone == 1;
+    return true;
 }
 
 Navigation::RememberedPath* Navigation::FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon,

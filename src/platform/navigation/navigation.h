@@ -152,10 +152,12 @@ public:
     int CrowdFilterSlot(int areaMask);
     // The nearest polygon within the query extents; 0 when none. A hint (the answer for a point
     // near by, say) is answered without the box query when the point stands over the hinted
-    // polygon, no other polygon shares ground with it, and the point's height beyond the climb
-    // is less than its clearance from the polygon's edges: every other polygon then lies further
-    // off. The answer is the same either way.
+    // polygon, its height beyond the climb is less than its clearance from the polygon's edges,
+    // and each polygon sharing ground with the hinted one is measured further off: every other
+    // polygon then lies further off too. A point outside the hinted polygon tries the polygon
+    // beyond its nearest edge, up to kHintSteps polygons in all. The answer is the same either way.
     std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint = 0);
+    static constexpr int kHintSteps = 3;
     // Answers NearestPolygon gave from its hint.
     std::uint64_t hintedAnswers() const { return hintedAnswers_; }
     std::uint64_t meshGeneration() const { return meshGeneration_; }
@@ -199,16 +201,31 @@ private:
         std::vector<int> part;      // by place; -1 outside the mask
     };
 
-    // Whether no other polygon of the mesh overlaps this one across the ground (found once for
-    // each polygon, by its place as in Parts).
+    // The other polygons of the mesh that overlap a polygon across the ground, at any height
+    // (found once for each polygon, by its place as in Parts).
     struct Ground {
         std::uint64_t generation = 0;  // of the mesh
         std::vector<int> tileBase;
-        std::vector<signed char> alone;  // 1 alone, 0 not, -1 not looked at yet
+        std::vector<int> first;  // where a polygon's sharers start in `sharers`
+        // How many: -1 not looked at yet, -2 a polygon with an edge too short to tell.
+        std::vector<int> count;
+        // A polygon sharing ground, with its bounds across the ground and the heights its
+        // surface (the detail triangles) spans.
+        struct Sharer {
+            std::uint32_t ref = 0;
+            float minX = 0, maxX = 0, minZ = 0, maxZ = 0, low = 0, high = 0;
+        };
+        std::vector<Sharer> sharers;
     };
 
-    bool AloneOnItsGround(std::uint32_t ref);
-    bool StandsOnlyOver(std::uint32_t ref, const Vector3& position, const dtQueryFilter& filter, Vector3* nearest);
+    // The polygons sharing ground with this one (see Ground); false when that cannot be told.
+    bool SharersOf(std::uint32_t ref, const Ground::Sharer*& sharers, int& count);
+    bool FindSharers(std::uint32_t ref);  // appends them to ground_.sharers
+    // True when the point's nearest polygon is `ref` (the point measured on it is `nearest`). When
+    // the point lies outside `ref` across the ground, `next` is the polygon beyond its nearest
+    // edge (0 when there is none), a likelier answer.
+    bool StandsOnlyOver(std::uint32_t ref, const Vector3& position, const dtQueryFilter& filter, Vector3* nearest,
+                        std::uint32_t& next);
     dtCrowd* MakeCrowd(int slots) const;
     const Parts& PartsOf(int areaMask);
     void SetRestingAside(float dt);

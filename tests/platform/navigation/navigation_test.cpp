@@ -384,7 +384,8 @@ TEST_F(NavigationTest, ThePathStatusAcrossAGapIsPartial) {
 // The nearest polygon of a point is Detour's own answer over the whole query box, bit for bit:
 // for points on the mesh (where the thin column answers), just above and below it (the climb
 // height either side), on polygon corners and edges, on tile sides, far above and off the mesh;
-// with no hint, the answer itself as the hint, or the answer for the point before.
+// with no hint, the answer itself as the hint, the answer for the point before, or a polygon
+// next to the answer.
 TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedMap) {
     NavMeshPtr mesh = BakedLargestMap();
     ASSERT_NE(mesh, nullptr);
@@ -422,7 +423,7 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
         float onMesh[3];
         if (dtStatusFailed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &ref, onMesh)) || !ref) continue;
         const Vector3 found{onMesh[0], onMesh[1], onMesh[2]};
-        for (float dy : {0.0f, 0.1f, -0.1f, climb, -climb, climb + 0.01f, -climb - 0.01f, 3.0f, -3.0f})
+        for (float dy : {0.0f, 0.1f, -0.1f, climb, -climb, climb + 0.01f, -climb - 0.01f, 1.5f, -1.5f, 3.0f, -3.0f})
             probes.push_back(found + Vector3(0, dy, 0));
     }
     int onTheMesh = 0;
@@ -433,7 +434,14 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
             dtPolyRef expected = 0;
             float point[3] = {0, 0, 0};
             ASSERT_TRUE(dtStatusSucceed(fresh.query->findNearestPoly(&p.x, extents, &fresh.filter, &expected, point)));
-            for (const std::uint32_t hint : {std::uint32_t{0}, expected, before}) {
+            // A polygon next to the answer, as a target that crossed an edge since the last ask.
+            std::uint32_t beside = 0;
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (expected && dtStatusSucceed(detour.getTileAndPolyByRef(expected, &tile, &poly)) &&
+                poly->firstLink != DT_NULL_LINK)
+                beside = tile->links[poly->firstLink].ref;
+            for (const std::uint32_t hint : {std::uint32_t{0}, expected, before, beside}) {
                 Vector3 nearest{-1, -1, -1};
                 const std::uint32_t ref = navigation.NearestPolygon(p, mask, &nearest, hint);
                 ASSERT_EQ(ref, expected) << p.x << " " << p.y << " " << p.z << " " << hint;
@@ -619,6 +627,45 @@ TEST_F(NavigationTest, ATargetThatMovesBehindAWallIsPlannedAgain) {
     for (; frame < 1200 && Flat(body->transform().position(), across) > 0.2f; ++frame) engine.Step(kFrame);
     EXPECT_LT(frame, 1200);
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
+}
+
+// Sliding the end of a planned path leaves the corridor as Detour's own slide of it would, bit
+// for bit: to points inside the last polygon and (about a pillar) in others.
+TEST_F(NavigationTest, ASlideLeavesTheCorridorAsDetoursSurfaceWalkDoes) {
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 30, 20);
+    input.AddBox({10, 0, 0}, {10.3f, 2, 16});
+    input.AddBox({20, 0, 4}, {20.3f, 2, 20});
+    input.AddBox({25.6f, 0, 10.4f}, {26, 2, 10.8f});  // a pillar beside the end
+    navigation.SetNavMesh(NavMesh::Build(input).value());
+    GameObject* body = engine.scene().CreateObject("Raptor");
+    body->transform().SetPosition({5, 0, 5});
+    auto* agent = body->AddComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->SetDestination({25, 0, 10}));
+    StepUntilPlanned(engine, *agent);
+    const dtCrowdAgent* crowdAgent = navigation.crowd()->getAgent(0);
+    ASSERT_TRUE(crowdAgent->active);
+    int inside = 0;
+    // Within kRetargetSlide of the planned end, on either side of the pillar.
+    for (const Vector3 moved : {Vector3{25.3f, 0, 10.4f}, Vector3{24.5f, 0, 11}, Vector3{26, 0, 9},
+                                Vector3{23.5f, 0, 11}, Vector3{26.5f, 0, 11}, Vector3{25, 0, 8.2f}}) {
+        const dtPathCorridor& corridor = crowdAgent->corridor;
+        dtPathCorridor expected;
+        ASSERT_TRUE(expected.init(256));
+        expected.setCorridor(corridor.getTarget(), corridor.getPath(), corridor.getPathCount());
+        Vector3 point;
+        const std::uint32_t polygon = navigation.NearestPolygon(moved, NavAreas::kAllAreas, &point);
+        ASSERT_NE(polygon, 0u);
+        if (polygon == corridor.getLastPoly()) ++inside;
+        ASSERT_TRUE(expected.moveTargetPosition(&point.x, navigation.query(), &navigation.Filter(NavAreas::kAllAreas)));
+        ASSERT_TRUE(agent->SetDestination(moved));
+        ASSERT_FALSE(agent->pathPending()) << moved.x << " " << moved.z;  // slid, not planned again
+        ASSERT_EQ(corridor.getPathCount(), expected.getPathCount()) << moved.x << " " << moved.z;
+        for (int i = 0; i < corridor.getPathCount(); ++i) EXPECT_EQ(corridor.getPath()[i], expected.getPath()[i]);
+        EXPECT_EQ(std::memcmp(corridor.getTarget(), expected.getTarget(), 3 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(crowdAgent->targetPos, &point.x, 3 * sizeof(float)), 0);
+    }
+    EXPECT_GT(inside, 0);
 }
 
 TEST_F(NavigationTest, AFarDestinationSlidesFurtherThanANearOne) {
