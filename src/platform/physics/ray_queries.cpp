@@ -197,7 +197,6 @@ bool MeshRayBounds::Scan(const btVector3& a, const btVector3& b, bool stretch, b
     const int steps = static_cast<int>(cells / static_cast<btScalar>(pieces)) + 2;
     btScalar ta = t0;
     btVector3 pa = a + d * t0;
-    bool met = false;
     for (int i = 0; i < pieces; ++i) {
         const btScalar tb =
             i + 1 == pieces ? t1 : t0 + span * static_cast<btScalar>(i + 1) / static_cast<btScalar>(pieces);
@@ -210,12 +209,9 @@ bool MeshRayBounds::Scan(const btVector3& a, const btVector3& b, bool stretch, b
                     j + 1 == steps ? tb : ta + (tb - ta) * static_cast<btScalar>(j + 1) / static_cast<btScalar>(steps);
                 const btVector3 qb = j + 1 == steps ? pb : a + d * sb;
                 if (PieceMeets(qa, qb, pad, false)) {
-                    if (!stretch) return true;
-                    // From the first cell met to the end of the last block piece with one.
-                    if (!met) first = sa;
-                    met = true;
-                    last = tb;
-                    break;
+                    // From the first cell met to the end.
+                    if (stretch) first = sa;
+                    return true;
                 }
                 qa = qb;
                 sa = sb;
@@ -224,7 +220,7 @@ bool MeshRayBounds::Scan(const btVector3& a, const btVector3& b, bool stretch, b
         ta = tb;
         pa = pb;
     }
-    return met;
+    return false;
 }
 
 namespace {

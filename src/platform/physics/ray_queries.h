@@ -20,7 +20,8 @@ public:
     // it certainly meets none.
     bool MayMeet(const btVector3& a, const btVector3& b) const;
     // The same, and where it may: every point of the segment that can lie on a triangle lies
-    // between the fractions `first` and `last` of the way from `a` to `b`.
+    // between the fractions `first` and `last` of the way from `a` to `b` (`last` is 1 for now:
+    // finding it costs more than the walk it spares).
     bool MayMeet(const btVector3& a, const btVector3& b, btScalar& first, btScalar& last) const;
 
     // Meshes with fewer triangles go to Bullet directly: their trees are shallow.
