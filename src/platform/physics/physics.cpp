@@ -1,5 +1,6 @@
 #include "platform/physics/physics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -1689,6 +1690,42 @@ const MeshRayBounds* RayBoundsOf(const BulletShape& shape) {
     return shape.rayBounds.get();
 }
 
+// How far beyond the stretch of a ray its column heights leave open the mesh's tree is walked.
+constexpr btScalar kMeshStretchRoom = 0.25f;
+
+// A ray against a large mesh with Bullet's own triangle test, given the whole segment as the ray
+// test of one object gives it (in the mesh's frame, turned as Bullet turns it), so each triangle
+// answers with the same fraction and normal. Bullet's tree is walked only along the stretch of
+// the segment (grown by kMeshStretchRoom) where the column heights leave a triangle possible: every
+// triangle the whole segment meets lies there, its box in the tree with it, and those met are
+// reached in the tree's own order, the nearest kept as Bullet keeps it.
+bool RayMeshStretch(const btBvhTriangleMeshShape& mesh, const btTransform& pose, const btVector3& from,
+                    const btVector3& to, btScalar limit, btScalar first, btScalar last, btScalar& t,
+                    btVector3& normal) {
+    struct Nearest : btTriangleRaycastCallback {
+        using btTriangleRaycastCallback::btTriangleRaycastCallback;
+        btVector3 normalLocal{0, 0, 0};
+        bool found = false;
+        btScalar reportHit(const btVector3& n, btScalar fraction, int, int) override {
+            normalLocal = n;
+            found = true;
+            return fraction;
+        }
+    };
+    const btTransform toLocal = pose.inverse();
+    const btVector3 a = toLocal * from, b = toLocal * to;
+    Nearest nearest(a, b, 0);
+    const btScalar room = limit > 0 ? kMeshStretchRoom / limit : btScalar(1);
+    const btScalar lo = first - room, hi = last + room;
+    const btVector3 walkFrom = lo <= 0 ? a : a + (b - a) * lo;
+    const btVector3 walkTo = hi >= 1 ? b : a + (b - a) * hi;
+    const_cast<btBvhTriangleMeshShape&>(mesh).performRaycast(&nearest, walkFrom, walkTo);
+    if (!nearest.found) return false;
+    t = nearest.m_hitFraction * limit;
+    normal = pose.getBasis() * nearest.normalLocal;
+    return true;
+}
+
 // Where a ray (unit direction, from `from`) first enters the collider within `limit`; a ray that
 // starts inside a primitive does not hit it. Primitives are solved exactly; meshes go to Bullet.
 bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3& dir, btScalar limit, btScalar& t,
@@ -1788,9 +1825,13 @@ bool RayCollider(const ColliderRecord& r, const btVector3& from, const btVector3
         }
         case ShapeKind::Mesh: {
             btVector3 to = from + dir * limit;
-            if (const MeshRayBounds* bounds = RayBoundsOf(shape);
-                bounds && !bounds->MayMeet(pose.invXform(from), pose.invXform(to)))
-                return false;
+            if (const MeshRayBounds* bounds = RayBoundsOf(shape)) {
+                btScalar first, last;
+                if (!bounds->MayMeet(pose.invXform(from), pose.invXform(to), first, last)) return false;
+                if (shape.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+                    return RayMeshStretch(static_cast<const btBvhTriangleMeshShape&>(*shape.shape), pose, from, to,
+                                          limit, first, last, t, normal);
+            }
             btCollisionWorld::ClosestRayResultCallback closest(from, to);
             btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
             auto* object = const_cast<btCollisionObject*>(&r.object);

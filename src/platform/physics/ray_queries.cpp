@@ -155,6 +155,17 @@ bool MeshRayBounds::PieceMeets(const btVector3& a, const btVector3& b, btScalar 
 }
 
 bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
+    btScalar first, last;
+    return Scan(a, b, false, first, last);
+}
+
+bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b, btScalar& first, btScalar& last) const {
+    return Scan(a, b, true, first, last);
+}
+
+bool MeshRayBounds::Scan(const btVector3& a, const btVector3& b, bool stretch, btScalar& first, btScalar& last) const {
+    first = 0;
+    last = 1;
     const btVector3 d = b - a;
     if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || !std::isfinite(d.z()) || !std::isfinite(a.x()) ||
         !std::isfinite(a.y()) || !std::isfinite(a.z()))
@@ -192,13 +203,18 @@ bool MeshRayBounds::MayMeet(const btVector3& a, const btVector3& b) const {
         const btVector3 pb = a + d * tb;
         if (PieceMeets(pa, pb, pad, true)) {
             btVector3 qa = pa;
+            btScalar sa = ta;
             for (int j = 0; j < steps; ++j) {
-                const btVector3 qb =
-                    j + 1 == steps
-                        ? pb
-                        : a + d * (ta + (tb - ta) * static_cast<btScalar>(j + 1) / static_cast<btScalar>(steps));
-                if (PieceMeets(qa, qb, pad, false)) return true;
+                const btScalar sb =
+                    j + 1 == steps ? tb : ta + (tb - ta) * static_cast<btScalar>(j + 1) / static_cast<btScalar>(steps);
+                const btVector3 qb = j + 1 == steps ? pb : a + d * sb;
+                if (PieceMeets(qa, qb, pad, false)) {
+                    // From the first cell met to the end.
+                    if (stretch) first = sa;
+                    return true;
+                }
                 qa = qb;
+                sa = sb;
             }
         }
         ta = tb;

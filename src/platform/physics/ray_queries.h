@@ -19,11 +19,17 @@ public:
     // Whether the segment from `a` to `b` (in the mesh's frame) can meet a triangle; false only when
     // it certainly meets none.
     bool MayMeet(const btVector3& a, const btVector3& b) const;
+    // The same, and where it may: every point of the segment that can lie on a triangle lies
+    // between the fractions `first` and `last` of the way from `a` to `b` (`last` is 1 for now:
+    // finding it costs more than the walk it spares).
+    bool MayMeet(const btVector3& a, const btVector3& b, btScalar& first, btScalar& last) const;
 
     // Meshes with fewer triangles go to Bullet directly: their trees are shallow.
     static constexpr int kFewestTriangles = 64;
 
 private:
+    // Both of the above: `stretch` asks for the fractions, else the first cell met settles it.
+    bool Scan(const btVector3& a, const btVector3& b, bool stretch, btScalar& first, btScalar& last) const;
     int CellX(btScalar x) const;
     int CellZ(btScalar z) const;
     // Whether the piece from `a` to `b`, grown by `pad`, reads a cell (or, with `blocks`, a block of

@@ -94,6 +94,45 @@ TEST(MeshRayBoundsTest, ASegmentTheBoundsLetPassMeetsNoTriangle) {
     EXPECT_GT(hits, 1500);
 }
 
+TEST(MeshRayBoundsTest, BulletsHitLiesInTheStretchTheBoundsLeaveOpen) {
+    Random random;
+    Terrain terrain(random);
+    ShapeSpec spec;
+    spec.kind = ShapeKind::Mesh;
+    spec.vertices = &terrain.vertices;
+    spec.triangles = &terrain.triangles;
+    const BulletShape mesh = MakeBulletShape(spec, {1.5f, 1.2f, 0.8f});
+    const MeshRayBounds bounds(mesh.meshVertices, mesh.meshIndices);
+    btCollisionObject object;
+    object.setCollisionShape(mesh.shape.get());
+    const btTransform identity = btTransform::getIdentity();
+    int hits = 0;
+    float open = 0, whole = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const Segment s = RandomSegment(random);
+        btScalar first = -1, last = -1;
+        const bool may = bounds.MayMeet(s.from, s.to, first, last);
+        EXPECT_EQ(may, bounds.MayMeet(s.from, s.to)) << "segment " << i;
+        btCollisionWorld::ClosestRayResultCallback closest(s.from, s.to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), s.from),
+                                        btTransform(btQuaternion::getIdentity(), s.to), &object, mesh.shape.get(),
+                                        identity, closest);
+        if (!may) continue;
+        ASSERT_LE(0, first) << "segment " << i;
+        ASSERT_LE(first, last) << "segment " << i;
+        ASSERT_LE(last, 1) << "segment " << i;
+        open += last - first;
+        whole += 1;
+        if (!closest.hasHit()) continue;
+        ++hits;
+        EXPECT_GE(closest.m_closestHitFraction, first) << "segment " << i;
+        EXPECT_LE(closest.m_closestHitFraction, last) << "segment " << i;
+    }
+    EXPECT_GT(hits, 1500);
+    // The stretch left open is well short of the whole segment on the whole.
+    EXPECT_LT(open, 0.8f * whole);
+}
+
 TEST(MeshRayBoundsTest, CastsOverALargeMeshGiveBulletsOwnHits) {
     Engine engine;
     Random random;
