@@ -606,6 +606,7 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         ctx.Error(object->name_, "bad rotation");
     if (auto it = node.find("scale"); it != node.end() && !FieldCodec<Vector3>::Load(*it, t.localScale_, c))
         ctx.Error(object->name_, "bad scale");
+    t.ForgetWorldCopies();
 
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
         for (const auto& entry : *it) {
