@@ -176,6 +176,42 @@ TEST_F(SceneTest, LookUps) {
     EXPECT_EQ(roots[2]->GetComponent("Probe"), roots[2]->GetComponent<Probe>());
 }
 
+// Finds by tag answer in creation order whatever order the tags were given in, follow a change
+// of tag, and skip inactive and destroyed objects; the default tag is found like any other.
+TEST_F(SceneTest, FindsByTagFollowCreationOrderAndRetagging) {
+    Json first = ProbeObject("A");
+    first["tag"] = "Player";
+    engine.LoadSceneFromData(Json{{"objects", Json::array({first, ProbeObject("B"), ProbeObject("C")})}});
+    auto roots = scene.RootObjects();
+    ASSERT_EQ(roots.size(), 3u);
+    GameObject* a = roots[0];
+    GameObject* b = roots[1];
+    GameObject* c = roots[2];
+    GameObject* d = scene.CreateObject("D");
+    d->SetTag("Player");
+    c->SetTag("Player");
+    b->SetTag("Player");
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{a, b, c, d}));
+    a->SetTag("Respawn");
+    a->SetTag("Respawn");
+    c->SetActive(false);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{b, d}));
+    EXPECT_EQ(scene.FindWithTag("Respawn"), a);
+    EXPECT_EQ(scene.FindWithTag("Nobody"), nullptr);
+    EXPECT_TRUE(scene.FindGameObjectsWithTag("Nobody").empty());
+    b->SetTag(std::string(GameObject::kDefaultTag));
+    EXPECT_EQ(scene.FindGameObjectsWithTag(GameObject::kDefaultTag), (std::vector<GameObject*>{b}));
+    EXPECT_EQ(scene.FindWithTag("Player"), d);
+    scene.DestroyImmediate(d);
+    EXPECT_EQ(scene.FindWithTag("Player"), nullptr);
+    c->SetActive(true);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{c}));
+    // A copy of a tagged object is tagged alike and comes after the original.
+    GameObject* copy = scene.Instantiate(*c);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{c, copy}));
+}
+
 TEST_F(SceneTest, HandlesReadAsNoneOnceDestroyed) {
     GameObject* a = scene.CreateObject("A");
     GameObject* child = scene.CreateObject("Child", &a->transform());
