@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 
@@ -70,6 +72,23 @@ TEST(FrameProfileTest, GamePhasesCountForGameCodeAndReadNoClock) {
     EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Physics), 3 * 0.004, 1e-12);
     EXPECT_NEAR(profile.Seconds(FrameProfile::Part::Game), 3 * 0.0008, 1e-12);
     EXPECT_EQ(reads, 3 * (2 + 2)) << "the frame's start and end, and the physics phase's";
+}
+
+// Without a time source the profile counts the processor's time stamp and turns it into seconds
+// by the steady clock: what it counted fits in the span it was counted over.
+TEST(FrameProfileTest, WithoutATimeSourceTheCountedTimeFitsInTheSpan) {
+    Engine engine;
+    engine.OnPhase(Phase::Physics, [] {});
+    const auto before = std::chrono::steady_clock::now();
+    engine.SetProfiling(true);
+    engine.StepFrames(20, 0.02f);
+    const FrameProfile& profile = engine.profile();
+    const double total = profile.TotalSeconds();
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_EQ(profile.frames(), 20);
+    EXPECT_GT(profile.Seconds(FrameProfile::Part::Physics), 0);
+    EXPECT_GT(total, 0);
+    EXPECT_LE(total, span);
 }
 
 }  // namespace

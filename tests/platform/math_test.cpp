@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/base/math.h"
@@ -129,6 +130,21 @@ TEST(MathTest, EulerAnglesRotateInGameAxes) {
     }
     // A roll that cannot be told from yaw still rebuilds the same rotation.
     ExpectSameRotation(Quat::Euler(Quat::EulerAngles(Quat::Euler(90, 30, 40))), Quat::Euler(90, 30, 40));
+}
+
+// Turns about one or two axes (zeros of either sign elsewhere) are those of the three axis turns
+// composed, bit for bit.
+TEST(MathTest, EulerWithZeroAnglesIsTheComposedTurnBitForBit) {
+    const float angles[][3] = {{0, 0, 0},        {-0.0f, 0, 0},       {0, -0.0f, 0}, {0, 0, -0.0f},
+                               {0, 37.5f, 0},    {0, -0.0f, 12},      {-45, 0, 0},   {0, 0, 200},
+                               {30, -0.0f, -60}, {-0.0f, 90, 1e-30f}, {10, 20, 30},  {180, 0, 0}};
+    for (const auto& a : angles) {
+        const Quaternion composed = glm::angleAxis(a[1] * Math::Deg2Rad, Vec3::Up) *
+                                    glm::angleAxis(a[0] * Math::Deg2Rad, Vec3::Right) *
+                                    glm::angleAxis(a[2] * Math::Deg2Rad, Vec3::Forward);
+        const Quaternion q = Quat::Euler(a[0], a[1], a[2]);
+        EXPECT_EQ(std::memcmp(&q, &composed, sizeof q), 0) << a[0] << " " << a[1] << " " << a[2];
+    }
 }
 
 TEST(MathTest, LookRotationBuildsBasisFromForwardAndUp) {

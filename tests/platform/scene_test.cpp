@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,42 @@ TEST_F(SceneTest, LookUps) {
     EXPECT_EQ(roots[2]->GetComponentsInChildren<Probe>().size(), 1u);
     EXPECT_EQ(roots[2]->GetComponentsInChildren<Probe>(true).size(), 3u);
     EXPECT_EQ(roots[2]->GetComponent("Probe"), roots[2]->GetComponent<Probe>());
+}
+
+// Finds by tag answer in creation order whatever order the tags were given in, follow a change
+// of tag, and skip inactive and destroyed objects; the default tag is found like any other.
+TEST_F(SceneTest, FindsByTagFollowCreationOrderAndRetagging) {
+    Json first = ProbeObject("A");
+    first["tag"] = "Player";
+    engine.LoadSceneFromData(Json{{"objects", Json::array({first, ProbeObject("B"), ProbeObject("C")})}});
+    auto roots = scene.RootObjects();
+    ASSERT_EQ(roots.size(), 3u);
+    GameObject* a = roots[0];
+    GameObject* b = roots[1];
+    GameObject* c = roots[2];
+    GameObject* d = scene.CreateObject("D");
+    d->SetTag("Player");
+    c->SetTag("Player");
+    b->SetTag("Player");
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{a, b, c, d}));
+    a->SetTag("Respawn");
+    a->SetTag("Respawn");
+    c->SetActive(false);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{b, d}));
+    EXPECT_EQ(scene.FindWithTag("Respawn"), a);
+    EXPECT_EQ(scene.FindWithTag("Nobody"), nullptr);
+    EXPECT_TRUE(scene.FindGameObjectsWithTag("Nobody").empty());
+    b->SetTag(std::string(GameObject::kDefaultTag));
+    EXPECT_EQ(scene.FindGameObjectsWithTag(GameObject::kDefaultTag), (std::vector<GameObject*>{b}));
+    EXPECT_EQ(scene.FindWithTag("Player"), d);
+    scene.DestroyImmediate(d);
+    EXPECT_EQ(scene.FindWithTag("Player"), nullptr);
+    c->SetActive(true);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{c}));
+    // A copy of a tagged object is tagged alike and comes after the original.
+    GameObject* copy = scene.Instantiate(*c);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{c, copy}));
 }
 
 TEST_F(SceneTest, HandlesReadAsNoneOnceDestroyed) {
@@ -406,6 +443,64 @@ TEST_F(SceneTest, WorldPoseStampIsTheLatestChangeAlongTheLineOfAncestors) {
         }
     }
     for (GameObject* o : objects) EXPECT_EQ(o->transform().worldPoseStamp(), expected(o->transform()));
+    EXPECT_GT(checked, 500);
+}
+
+// The world rotation and scale below a root are kept from one read to the next; whatever moved
+// in between, a read gives, bit for bit, the product along the line of ancestors.
+TEST_F(SceneTest, KeptWorldRotationAndScaleFollowEveryChange) {
+    std::function<Quaternion(const Transform&)> rotation = [&](const Transform& t) {
+        return t.parent() ? rotation(*t.parent()) * t.localRotation() : t.localRotation();
+    };
+    std::function<Vector3(const Transform&)> scale = [&](const Transform& t) {
+        return t.parent() ? scale(*t.parent()) * t.localScale() : t.localScale();
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<GameObject*> objects;
+    testing::SeededRandom random(777);
+    auto next = [&random](std::size_t n) { return random.Below(n); };
+    auto angle = [&] { return static_cast<float>(next(360)) - 180.0f; };
+    auto any = [&]() -> Transform& { return objects[next(objects.size())]->transform(); };
+    std::function<void(GameObject&)> addTree = [&](GameObject& o) {
+        objects.push_back(&o);
+        for (Transform* child : o.transform().children()) addTree(child->gameObject());
+    };
+    for (int i = 0; i < 8; ++i) objects.push_back(scene.CreateObject("O" + std::to_string(i)));
+    int checked = 0;
+    for (int step = 0; step < 4000; ++step) {
+        switch (next(8)) {
+            case 0: any().SetLocalRotation(Quat::Euler({angle(), angle(), angle()})); break;
+            case 1: any().SetRotation(Quat::Euler({0, angle(), 0})); break;
+            case 2: any().SetLocalScale({1.0f + static_cast<float>(next(3)), 0.5f, 2.0f}); break;
+            case 3: any().SetParent(next(4) == 0 ? nullptr : &any(), next(2) == 0); break;
+            case 4:
+                if (next(2) == 0) {
+                    objects.push_back(scene.CreateObject("N" + std::to_string(step), &any()));
+                } else if (GameObject* copy = scene.Instantiate(any().gameObject(), next(2) == 0 ? &any() : nullptr)) {
+                    addTree(*copy);
+                }
+                break;
+            case 5:
+                if (objects.size() > 8) {
+                    GameObject* doomed = objects[next(objects.size())];
+                    const Transform& top = doomed->transform();
+                    std::erase_if(objects, [&top](GameObject* o) { return o->transform().IsChildOf(top); });
+                    scene.DestroyImmediate(doomed);
+                    if (objects.empty()) objects.push_back(scene.CreateObject("Fresh"));
+                }
+                break;
+            default: {
+                const Transform& t = any();
+                ASSERT_TRUE(same(t.rotation(), rotation(t))) << "step " << step;
+                ASSERT_TRUE(same(t.lossyScale(), scale(t))) << "step " << step;
+                ++checked;
+            }
+        }
+    }
+    for (GameObject* o : objects) {
+        EXPECT_TRUE(same(o->transform().rotation(), rotation(o->transform())));
+        EXPECT_TRUE(same(o->transform().lossyScale(), scale(o->transform())));
+    }
     EXPECT_GT(checked, 500);
 }
 

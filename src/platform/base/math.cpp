@@ -148,10 +148,23 @@ Quaternion Euler(const Vector3& degrees) {
     return Euler(degrees.x, degrees.y, degrees.z);
 }
 
+namespace {
+
+// glm::angleAxis for a unit axis, without the sine and cosine of a zero angle: those are the
+// zero itself (of its sign) and one, so the result is the same bit for bit. Most turns the game
+// asks for are about one axis.
+Quaternion AxisTurn(float radians, const Vector3& axis) {
+    const float half = radians * 0.5f;
+    if (half == 0.0f) return Quaternion(1.0f, axis * half);
+    return Quaternion(std::cos(half), axis * std::sin(half));
+}
+
+}  // namespace
+
 Quaternion Euler(float x, float y, float z) {
     // The axes are unit vectors already: AngleAxis would hand them on unchanged.
-    return glm::angleAxis(y * Math::Deg2Rad, Vec3::Up) * glm::angleAxis(x * Math::Deg2Rad, Vec3::Right) *
-           glm::angleAxis(z * Math::Deg2Rad, Vec3::Forward);
+    return AxisTurn(y * Math::Deg2Rad, Vec3::Up) * AxisTurn(x * Math::Deg2Rad, Vec3::Right) *
+           AxisTurn(z * Math::Deg2Rad, Vec3::Forward);
 }
 
 // With R = Ry * Rx * Rz the columns of R are the rotated axes:

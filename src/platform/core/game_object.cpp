@@ -34,6 +34,10 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetTag(std::string tag) {
+    scene_->Retag(*this, std::move(tag));
+}
+
 void GameObject::SetLayer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
 }

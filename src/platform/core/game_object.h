@@ -19,13 +19,16 @@ enum class SendOptions { RequireReceiver, DontRequireReceiver };
 
 class GameObject final : public Object {
 public:
+    static constexpr std::string_view kDefaultTag = "Untagged";
+
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    // The scene keeps its objects by tag (other than the default one) for the look-ups by tag.
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     // Layers are 0 to 31; other values are clamped.
@@ -121,7 +124,7 @@ private:
     Scene* scene_;
     Engine* engine_;  // the scene's, which never changes
     std::string name_;
-    std::string tag_ = "Untagged";
+    std::string tag_{kDefaultTag};
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -370,6 +370,7 @@ void Scene::Release() {
     }
     std::vector<std::unique_ptr<GameObject>> objects;
     for (GameObject* o : std::exchange(doomedObjects_, {})) {
+        Untag(*o);
         objects.push_back(std::move(objects_[o->sceneSlot_]));
         ++freedSlots_;
     }
@@ -443,6 +444,12 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
+    if (tag != GameObject::kDefaultTag) {
+        if (const auto* list = Tagged(tag))
+            for (GameObject* o : *list)
+                if (!o->destroyed_ && o->activeInHierarchy_) return o;
+        return nullptr;
+    }
     for (const auto& o : objects_)
         if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
     return nullptr;
@@ -450,9 +457,45 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    if (tag != GameObject::kDefaultTag) {
+        if (const auto* list = Tagged(tag))
+            for (GameObject* o : *list)
+                if (!o->destroyed_ && o->activeInHierarchy_) out.push_back(o);
+        return out;
+    }
     for (const auto& o : objects_)
         if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
     return out;
+}
+
+const std::vector<GameObject*>* Scene::Tagged(std::string_view tag) const {
+    for (const auto& [name, list] : tagged_)
+        if (name == tag) return &list;
+    return nullptr;
+}
+
+std::vector<GameObject*>* Scene::Tagged(std::string_view tag) {
+    return const_cast<std::vector<GameObject*>*>(std::as_const(*this).Tagged(tag));
+}
+
+void Scene::Untag(GameObject& object) {
+    if (object.tag_ == GameObject::kDefaultTag) return;
+    auto* list = Tagged(object.tag_);
+    if (!list) return;
+    if (auto it = std::find(list->begin(), list->end(), &object); it != list->end()) list->erase(it);
+}
+
+void Scene::Retag(GameObject& object, std::string tag) {
+    if (object.tag_ == tag) return;
+    Untag(object);
+    object.tag_ = std::move(tag);
+    if (object.tag_ == GameObject::kDefaultTag) return;
+    auto* list = Tagged(object.tag_);
+    if (!list) list = &tagged_.emplace_back(object.tag_, std::vector<GameObject*>{}).second;
+    // Slots grow with creation and keep their order when the list is squeezed.
+    auto at = std::upper_bound(list->begin(), list->end(), object.sceneSlot_,
+                               [](std::size_t slot, const GameObject* o) { return slot < o->sceneSlot_; });
+    list->insert(at, &object);
 }
 
 // --- building from data ------------------------------------------------------------------
@@ -590,7 +633,7 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         if (!object) return nullptr;
     }
     if (auto it = node.find("name"); it != node.end() && it->is_string()) object->name_ = it->get<std::string>();
-    if (auto it = node.find("tag"); it != node.end() && it->is_string()) object->tag_ = it->get<std::string>();
+    if (auto it = node.find("tag"); it != node.end() && it->is_string()) Retag(*object, it->get<std::string>());
     if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) object->SetLayer(it->get<int>());
     if (auto it = node.find("active"); it != node.end() && it->is_boolean()) {
         object->activeSelf_ = it->get<bool>();
@@ -606,6 +649,7 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         ctx.Error(object->name_, "bad rotation");
     if (auto it = node.find("scale"); it != node.end() && !FieldCodec<Vector3>::Load(*it, t.localScale_, c))
         ctx.Error(object->name_, "bad scale");
+    t.ForgetWorldCopies();
 
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
         for (const auto& entry : *it) {

@@ -178,6 +178,11 @@ private:
     void DestroyComponent(Component& component);
     void Release();
     void CompactObjects();
+    // Objects by tag.
+    void Retag(GameObject& object, std::string tag);
+    void Untag(GameObject& object);
+    const std::vector<GameObject*>* Tagged(std::string_view tag) const;
+    std::vector<GameObject*>* Tagged(std::string_view tag);
     template <class T>
     void Call(Component& c, T&& fn, const char* hookName);
 
@@ -196,6 +201,9 @@ private:
     std::vector<GameObject*> doomedObjects_;
     std::vector<GameObject*> lostComponents_;
     std::size_t freedSlots_ = 0;  // empty slots in objects_
+    // The objects of each tag but the default one, in creation order (the order of objects_),
+    // until their memory goes; the look-ups by tag walk these instead of every object.
+    std::vector<std::pair<std::string, std::vector<GameObject*>>> tagged_;
 };
 
 template <class T>

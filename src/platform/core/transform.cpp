@@ -11,10 +11,6 @@
 
 namespace grell {
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
 // Up the line of ancestors, each in turn: the same steps as a call on each parent, without the
 // calls.
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -24,12 +20,28 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
     return point;
 }
 
-void Transform::SetPosition(const Vector3& world) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
+// A change of this transform's pose or parent, or of an ancestor's, gives it a new world stamp
+// (a count no change had before), so a copy made at the stamp it has now is the answer.
+Quaternion Transform::WorldRotation() const {
+    const std::uint64_t stamp = worldPoseStamp();
+    if (rotationAt_ != stamp) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        rotationAt_ = stamp;
+    }
+    return worldRotation_;
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+Vector3 Transform::WorldScale() const {
+    const std::uint64_t stamp = worldPoseStamp();
+    if (scaleAt_ != stamp) {
+        worldScale_ = parent_->lossyScale() * localScale_;
+        scaleAt_ = stamp;
+    }
+    return worldScale_;
+}
+
+void Transform::SetPosition(const Vector3& world) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
@@ -47,10 +59,6 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     SetLocalRotation(Quat::Euler(degrees));
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 Vector3 Transform::forward() const {
@@ -130,7 +138,7 @@ void Transform::MarkChildrenStale() const {
     for (Transform* child : children_) {
         if (!child || child->lineStale_) continue;
         child->lineStale_ = true;
-        child->MarkChildrenStale();
+        if (!child->children_.empty()) child->MarkChildrenStale();
     }
 }
 
@@ -178,6 +186,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
         auto safeDiv = [](float v, float s) { return s == 0.0f ? v : v / s; };
         localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                        safeDiv(worldScale.z, parentScale.z)};
+        ForgetWorldCopies();
     }
     gameObject_->scene().OnActiveChanged(*gameObject_);
 }

@@ -18,14 +18,17 @@ public:
 
     GameObject& gameObject() const { return *gameObject_; }
 
-    // World pose.
-    Vector3 position() const;
+    // World pose. A root's is its local pose, read inline. Below a root the position walks the
+    // line of ancestors; the rotation and the scale are the parent's times the local one, and each
+    // transform keeps its latest answer for as long as its world pose stamp stays (the same value,
+    // bit for bit, without the walk).
+    Vector3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
     void SetPosition(const Vector3& world);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return parent_ ? WorldRotation() : localRotation_; }
     void SetRotation(const Quaternion& world);
     Vector3 eulerAngles() const;
     void SetEulerAngles(const Vector3& degrees);
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return parent_ ? WorldScale() : localScale_; }
 
     // Pose relative to the parent.
     const Vector3& localPosition() const { return localPosition_; }
@@ -114,6 +117,13 @@ private:
     }
     void MarkChildrenStale() const;
     std::uint64_t RefreshWorldStamp() const;
+    Quaternion WorldRotation() const;
+    Vector3 WorldScale() const;
+    // After the local pose was written without a change of stamp (scene data, a kept scale).
+    void ForgetWorldCopies() const {
+        rotationAt_ = kNoCopy;
+        scaleAt_ = kNoCopy;
+    }
     // Bit for bit: 0 and -0 differ, a NaN equals the same NaN.
     template <class V>
     static bool SameBits(const V& a, const V& b) {
@@ -136,6 +146,12 @@ private:
     // descendants marked too, so marking stops at the first one marked already.
     mutable std::uint64_t worldStamp_ = 0;
     mutable bool lineStale_ = false;
+    // The latest world rotation and scale below a root, with the world pose stamp they were made at.
+    static constexpr std::uint64_t kNoCopy = ~std::uint64_t{0};
+    mutable std::uint64_t rotationAt_ = kNoCopy;
+    mutable std::uint64_t scaleAt_ = kNoCopy;
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
     static inline std::uint64_t poseChanges_ = 0;
 };
 

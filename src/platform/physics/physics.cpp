@@ -795,16 +795,27 @@ struct Physics::Impl {
         Rigidbody* body = record ? AttachedBody(*record) : AttachedBody(self);
         GameObject* bodyObject = body && &body->gameObject() != &self.gameObject() ? &body->gameObject() : nullptr;
         if (!bodyObject && !self.gameObject().MayHaveHook(hook)) return;
-        std::vector<Ref<Component>> receivers;
+        // The receivers are taken first; an object has one or two, kept on the stack (a longer
+        // list goes on in a vector).
+        constexpr std::size_t kFew = 4;
+        Ref<Component> few[kFew];
+        std::vector<Ref<Component>> more;
+        std::size_t count = 0;
         auto add = [&](GameObject& object) {
             if (!object.MayHaveHook(hook)) return;
-            for (const auto& comp : object.components())
-                if (comp->GetClass().Has(hook)) receivers.emplace_back(comp.get());
+            for (const auto& comp : object.components()) {
+                if (!comp->GetClass().Has(hook)) continue;
+                if (count < kFew)
+                    few[count] = comp.get();
+                else
+                    more.emplace_back(comp.get());
+                ++count;
+            }
         };
         add(self.gameObject());
         if (bodyObject) add(*bodyObject);
-        for (const Ref<Component>& ref : receivers) {
-            Component* comp = ref.Get();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* comp = (i < kFew ? few[i] : more[i - kFew]).Get();
             Collider* o = other.Get();
             if (!o) return;
             if (!comp) continue;

@@ -131,6 +131,17 @@ TEST_F(PhysicsEventTest, TriggersEnterStayAndExit) {
     EXPECT_EQ(Step(), Lines{});
 }
 
+// However many components of an object listen, each hears in component order; one destroyed by
+// an earlier listener's call hears nothing.
+TEST_F(PhysicsEventTest, EveryListenerOfAnObjectHearsInComponentOrder) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true, false);
+    std::vector<EventLog*> logs;
+    for (int i = 0; i < 7; ++i) logs.push_back(zone->AddComponent<EventLog>());
+    logs[1]->onEnter = [&](Collider&) { engine.scene().DestroyImmediate(logs[6]); };
+    Box("Walker", {1, 0, 0}, {1, 2, 1}, false, false);
+    EXPECT_EQ(Step(), Lines(6, "Zone enter Walker"));
+}
+
 // Events reach only the components that declare them; one that joins or leaves an object in a
 // trigger pair hears, or stops hearing, from the next step on.
 TEST_F(PhysicsEventTest, ListenersThatJoinOrLeaveAPairHearFromTheNextStep) {
