@@ -403,6 +403,18 @@ TEST_F(SceneTest, WritingTheHeldPoseChangesNothing) {
     EXPECT_EQ(std::signbit(c.localPosition().x), true);
 }
 
+// Destroys an object drawn with `next` and everything below it once there are enough to spare,
+// and keeps `objects` to the living (never empty).
+template <class Next>
+void DestroyAnyTree(Scene& scene, std::vector<GameObject*>& objects, Next& next) {
+    if (objects.size() <= 8) return;
+    GameObject* doomed = objects[next(objects.size())];
+    const Transform& top = doomed->transform();
+    std::erase_if(objects, [&top](GameObject* o) { return o->transform().IsChildOf(top); });
+    scene.DestroyImmediate(doomed);
+    if (objects.empty()) objects.push_back(scene.CreateObject("Fresh"));
+}
+
 // The world pose stamp is the latest own stamp along the line of ancestors, through any mix of
 // moves, new parents, new objects, destroys and reads (random steps from a fixed seed).
 TEST_F(SceneTest, WorldPoseStampIsTheLatestChangeAlongTheLineOfAncestors) {
@@ -426,15 +438,7 @@ TEST_F(SceneTest, WorldPoseStampIsTheLatestChangeAlongTheLineOfAncestors) {
             case 4:
                 objects.push_back(scene.CreateObject("N" + std::to_string(step), next(2) == 0 ? nullptr : &any()));
                 break;
-            case 5:
-                if (objects.size() > 8) {
-                    GameObject* doomed = objects[next(objects.size())];
-                    const Transform& top = doomed->transform();
-                    std::erase_if(objects, [&top](GameObject* o) { return o->transform().IsChildOf(top); });
-                    scene.DestroyImmediate(doomed);
-                    if (objects.empty()) objects.push_back(scene.CreateObject("Fresh"));
-                }
-                break;
+            case 5: DestroyAnyTree(scene, objects, next); break;
             default: {
                 const Transform& t = any();
                 ASSERT_EQ(t.worldPoseStamp(), expected(t)) << "step " << step;
@@ -480,15 +484,7 @@ TEST_F(SceneTest, KeptWorldRotationAndScaleFollowEveryChange) {
                     addTree(*copy);
                 }
                 break;
-            case 5:
-                if (objects.size() > 8) {
-                    GameObject* doomed = objects[next(objects.size())];
-                    const Transform& top = doomed->transform();
-                    std::erase_if(objects, [&top](GameObject* o) { return o->transform().IsChildOf(top); });
-                    scene.DestroyImmediate(doomed);
-                    if (objects.empty()) objects.push_back(scene.CreateObject("Fresh"));
-                }
-                break;
+            case 5: DestroyAnyTree(scene, objects, next); break;
             default: {
                 const Transform& t = any();
                 ASSERT_TRUE(same(t.rotation(), rotation(t))) << "step " << step;
