@@ -65,27 +65,41 @@ Segment RandomSegment(Random& random) {
     return {from, from + dir.normalized() * random.Range(0.5f, 45)};
 }
 
-TEST(MeshRayBoundsTest, ASegmentTheBoundsLetPassMeetsNoTriangle) {
-    Random random;
-    Terrain terrain(random);
-    ShapeSpec spec;
-    spec.kind = ShapeKind::Mesh;
-    spec.vertices = &terrain.vertices;
-    spec.triangles = &terrain.triangles;
-    const BulletShape mesh = MakeBulletShape(spec, {1.5f, 1.2f, 0.8f});
-    const MeshRayBounds bounds(mesh.meshVertices, mesh.meshIndices);
-    btCollisionObject object;
-    object.setCollisionShape(mesh.shape.get());
-    const btTransform identity = btTransform::getIdentity();
-    int passed = 0, hits = 0;
-    for (int i = 0; i < 6000; ++i) {
-        const Segment s = RandomSegment(random);
+// The terrain as one scaled mesh, its column bounds, and Bullet's own cast of a segment at it.
+struct TerrainMesh {
+    explicit TerrainMesh(Random& random)
+        : terrain(random), mesh(Shape(terrain)), bounds(mesh.meshVertices, mesh.meshIndices) {
+        object.setCollisionShape(mesh.shape.get());
+    }
+    btCollisionWorld::ClosestRayResultCallback BulletCast(const Segment& s) {
         btCollisionWorld::ClosestRayResultCallback closest(s.from, s.to);
         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), s.from),
                                         btTransform(btQuaternion::getIdentity(), s.to), &object, mesh.shape.get(),
-                                        identity, closest);
+                                        btTransform::getIdentity(), closest);
+        return closest;
+    }
+    static BulletShape Shape(const Terrain& terrain) {
+        ShapeSpec spec;
+        spec.kind = ShapeKind::Mesh;
+        spec.vertices = &terrain.vertices;
+        spec.triangles = &terrain.triangles;
+        return MakeBulletShape(spec, {1.5f, 1.2f, 0.8f});
+    }
+    Terrain terrain;
+    BulletShape mesh;
+    MeshRayBounds bounds;
+    btCollisionObject object;
+};
+
+TEST(MeshRayBoundsTest, ASegmentTheBoundsLetPassMeetsNoTriangle) {
+    Random random;
+    TerrainMesh ground(random);
+    int passed = 0, hits = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const Segment s = RandomSegment(random);
+        const auto closest = ground.BulletCast(s);
         hits += closest.hasHit();
-        if (bounds.MayMeet(s.from, s.to)) continue;
+        if (ground.bounds.MayMeet(s.from, s.to)) continue;
         ++passed;
         EXPECT_FALSE(closest.hasHit()) << "segment " << i;
     }
@@ -96,27 +110,15 @@ TEST(MeshRayBoundsTest, ASegmentTheBoundsLetPassMeetsNoTriangle) {
 
 TEST(MeshRayBoundsTest, BulletsHitLiesInTheStretchTheBoundsLeaveOpen) {
     Random random;
-    Terrain terrain(random);
-    ShapeSpec spec;
-    spec.kind = ShapeKind::Mesh;
-    spec.vertices = &terrain.vertices;
-    spec.triangles = &terrain.triangles;
-    const BulletShape mesh = MakeBulletShape(spec, {1.5f, 1.2f, 0.8f});
-    const MeshRayBounds bounds(mesh.meshVertices, mesh.meshIndices);
-    btCollisionObject object;
-    object.setCollisionShape(mesh.shape.get());
-    const btTransform identity = btTransform::getIdentity();
+    TerrainMesh ground(random);
     int hits = 0;
     float open = 0, whole = 0;
     for (int i = 0; i < 6000; ++i) {
         const Segment s = RandomSegment(random);
         btScalar first = -1, last = -1;
-        const bool may = bounds.MayMeet(s.from, s.to, first, last);
-        EXPECT_EQ(may, bounds.MayMeet(s.from, s.to)) << "segment " << i;
-        btCollisionWorld::ClosestRayResultCallback closest(s.from, s.to);
-        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), s.from),
-                                        btTransform(btQuaternion::getIdentity(), s.to), &object, mesh.shape.get(),
-                                        identity, closest);
+        const bool may = ground.bounds.MayMeet(s.from, s.to, first, last);
+        EXPECT_EQ(may, ground.bounds.MayMeet(s.from, s.to)) << "segment " << i;
+        const auto closest = ground.BulletCast(s);
         if (!may) continue;
         ASSERT_LE(0, first) << "segment " << i;
         ASSERT_LE(first, last) << "segment " << i;
