@@ -1383,6 +1383,14 @@ struct Physics::Impl {
     // are every collider the sweep looks at whose bounds meet the swept bounds, a superset of what
     // Bullet's sweep tests, so a collider moving in, out or within, changing shape, filtering or
     // layer, or leaving play makes the sweep run again.
+    // What one sweep meets of one collider, swept against it alone: the nearest hit Bullet's sweep
+    // reports of it (the first of equals) whose normal faces the sweep.
+    struct SweepPart {
+        std::uint64_t order = 0, changed = 0;
+        bool found = false;
+        btScalar fraction = 1;
+        btVector3 normal{0, 1, 0}, point{0, 0, 0};
+    };
     struct SweepMemo {
         btScalar radius = 0, straight = 0;
         btVector3 from{0, 0, 0}, to{0, 0, 0};
@@ -1393,6 +1401,9 @@ struct Physics::Impl {
         Vector3 normal{0, 1, 0}, point{0, 0, 0};
         std::uint64_t hitOrder = 0;              // the collider met, by creation order
         const ColliderRecord* record = nullptr;  // read only once the order finds it again
+        // What the sweep meets of each collider Bullet's walk handed it, alone: kept from sweep to
+        // sweep of this question while the collider keeps its change number.
+        std::vector<SweepPart> parts;
     };
     static constexpr std::size_t kSweepMemos = 4;
     SweepMemo sweepMemos[kSweepMemos];
@@ -1438,8 +1449,19 @@ struct Physics::Impl {
             }
             return &memo;
         }
+        // The same question asked among changed colliders keeps its slot and the parts of those
+        // that did not change.
+        for (SweepMemo& memo : sweepMemos) {
+            if (!memo.answered || memo.radius != radius || memo.straight != straight || memo.from != from ||
+                memo.to != to)
+                continue;
+            memo.answered = false;
+            memo.candidates.swap(sweepCandidates);
+            return &memo;
+        }
         SweepMemo& memo = sweepMemos[nextSweepMemo];
         nextSweepMemo = (nextSweepMemo + 1) % kSweepMemos;
+        memo.parts.clear();
         memo.answered = false;
         memo.radius = radius;
         memo.straight = straight;
@@ -1594,43 +1616,44 @@ void* Physics::bulletBody(const Rigidbody& body) const {
     return r ? r->rigid.get() : nullptr;
 }
 
+namespace {
+
+// Bullet's sweep results kept as the sweep keeps them: the nearest hit whose normal faces the
+// sweep, the first of equals.
+struct NearestSweep : btCollisionWorld::ConvexResultCallback {
+    btVector3 direction{0, 0, 0};
+    bool found = false;
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace
+                          ? result.m_hitNormalLocal
+                          : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
+        if (result.m_hitFraction >= m_closestHitFraction && found) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        found = true;
+        normal = n;
+        point = result.m_hitPointLocal;
+        return result.m_hitFraction;
+    }
+};
+
+}  // namespace
+
 bool Physics::SweepCapsule(const GameObject& self, float radius, float straight, const Vector3& from, const Vector3& to,
                            SweepHit& hit) {
     impl_->SyncIfMoved();
-    struct Sweep : btCollisionWorld::ConvexResultCallback {
-        Impl* impl;
-        const GameObject* self;
-        btVector3 direction;
-        const ColliderRecord* record = nullptr;
-        btVector3 normal{0, 1, 0};
-        btVector3 point{0, 0, 0};
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return impl->SweepMeets(*self, proxy); }
-        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-            btVector3 n = normalInWorldSpace
-                              ? result.m_hitNormalLocal
-                              : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-            if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
-            if (result.m_hitFraction >= m_closestHitFraction && record) return m_closestHitFraction;
-            m_closestHitFraction = result.m_hitFraction;
-            record = static_cast<const ColliderRecord*>(result.m_hitCollisionObject->getUserPointer());
-            normal = n;
-            point = result.m_hitPointLocal;
-            return result.m_hitFraction;
-        }
-    } sweep;
-    sweep.impl = impl_.get();
-    sweep.self = &self;
     btVector3 a = ToBt(from), b = ToBt(to);
-    sweep.direction = b - a;
     hit = SweepHit{};
-    if (sweep.direction.length2() < 1.0e-12f) return false;
+    if ((b - a).length2() < 1.0e-12f) return false;
     const btScalar r = std::max(radius, 1.0e-3f), h = std::max(straight, 0.0f);
     btCapsuleShape capsule(r, h);
     btTransform start(btQuaternion::getIdentity(), a), end(btQuaternion::getIdentity(), b);
     // The same sweep among the same colliders, unchanged, has the same answer: a character standing
     // still probes the ground with it every frame.
     Impl::SweepMemo* memo = impl_->RecallSweep(self, capsule, r, h, a, b);
-    if (memo && memo->answered) {
+    if (memo->answered) {
         if (!memo->found) return false;
         hit.fraction = memo->fraction;
         hit.normal = memo->normal;
@@ -1638,9 +1661,65 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
         hit.collider = memo->record->collider;
         return true;
     }
+    // Bullet's walk hands over the colliders in its order; each is swept against alone (or its part
+    // of the last alike sweep is taken, where it did not change) and the nearest kept, the first of
+    // equals, as Bullet's sweep of them all would keep it: each collider's own hits do not depend on
+    // those met before it, which only pass over the farther ones.
+    struct Sweep : btCollisionWorld::ConvexResultCallback {
+        Impl* impl;
+        const GameObject* self;
+        const btCapsuleShape* capsule;
+        const btTransform *start, *end;
+        btVector3 direction;
+        std::vector<Impl::SweepPart>* last;
+        std::vector<Impl::SweepPart> parts;
+        const ColliderRecord* record = nullptr;
+        btVector3 normal{0, 1, 0};
+        btVector3 point{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!impl->SweepMeets(*self, proxy)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            const auto* r = static_cast<const ColliderRecord*>(object->getUserPointer());
+            auto& sweep = const_cast<Sweep&>(*this);
+            const Impl::SweepPart* part = nullptr;
+            for (const Impl::SweepPart& p : *last)
+                if (p.order == r->order && p.changed == r->changed) {
+                    part = &p;
+                    break;
+                }
+            if (!part) {
+                NearestSweep alone;
+                alone.direction = direction;
+                btCollisionWorld::objectQuerySingle(capsule, *start, *end, object, object->getCollisionShape(),
+                                                    object->getWorldTransform(), alone, 0);
+                sweep.parts.push_back(
+                    {r->order, r->changed, alone.found, alone.m_closestHitFraction, alone.normal, alone.point});
+            } else {
+                sweep.parts.push_back(*part);
+            }
+            const Impl::SweepPart& met = sweep.parts.back();
+            if (met.found && met.fraction < m_closestHitFraction) {
+                sweep.m_closestHitFraction = met.fraction;
+                sweep.record = r;
+                sweep.normal = met.normal;
+                sweep.point = met.point;
+            }
+            // Swept here: Bullet need not.
+            return false;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override { return m_closestHitFraction; }
+    } sweep;
+    sweep.impl = impl_.get();
+    sweep.self = &self;
+    sweep.capsule = &capsule;
+    sweep.start = &start;
+    sweep.end = &end;
+    sweep.direction = b - a;
+    sweep.last = &memo->parts;
     impl_->world->convexSweepTest(&capsule, start, end, sweep, 0);
+    memo->parts.swap(sweep.parts);
     if (!sweep.record) {
-        if (memo) impl_->Remember(*memo, nullptr, hit);
+        impl_->Remember(*memo, nullptr, hit);
         return false;
     }
     hit.fraction = sweep.m_closestHitFraction;
@@ -1649,7 +1728,7 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
     hit.normal = FromBt(n);
     hit.point = FromBt(sweep.point);
     hit.collider = sweep.record->collider;
-    if (memo) impl_->Remember(*memo, sweep.record, hit);
+    impl_->Remember(*memo, sweep.record, hit);
     return true;
 }
 

@@ -1,8 +1,10 @@
 // Ray casts over large meshes: the column bounds that spare a ray the mesh's tree never hide a hit
 // Bullet would find, and a cast gives Bullet's own hit; the broadphase walk of a cast is Bullet's.
+// A capsule sweep asked again among moved colliders gives Bullet's own answer.
 #include <gtest/gtest.h>
 
 #include <btBulletCollisionCommon.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -302,6 +304,99 @@ TEST(RayWalkTest, ANearestCastGivesTheFirstOfEveryHit) {
     }
     EXPECT_GT(hits, 1000);
     EXPECT_GT(behind, 300);
+}
+
+// Bullet's whole sweep of a capsule, kept as the character controller's sweep keeps it: the nearest
+// hit whose normal faces the sweep, the first of equals.
+struct BulletSweep : btCollisionWorld::ConvexResultCallback {
+    btVector3 direction{0, 0, 0};
+    bool found = false;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace
+                          ? result.m_hitNormalLocal
+                          : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
+        if (result.m_hitFraction >= m_closestHitFraction && found) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        found = true;
+        normal = n;
+        point = result.m_hitPointLocal;
+        return result.m_hitFraction;
+    }
+};
+
+TEST(SweepTest, AnAlikeSweepAmongMovedCollidersGivesBulletsOwnAnswer) {
+    Engine engine;
+    Random random;
+    Terrain terrain(random);
+    engine.scene().CreateObject("Ground")->AddComponent<MeshCollider>()->SetMesh(terrain.vertices, terrain.triangles);
+    // Balls and crates that wander about the probes, one or two at a time.
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* object = engine.scene().CreateObject(fmt::format("Mover{}", i));
+        if (i % 2)
+            object->AddComponent<SphereCollider>()->SetRadius(random.Range(0.2f, 0.8f));
+        else
+            object->AddComponent<BoxCollider>()->SetSize({random.Range(0.3f, 1.5f), random.Range(0.3f, 1.5f), 1});
+        movers.push_back(object);
+    }
+    // Probes down onto the ground and steps across it, as few as the sweeps remember.
+    struct Question {
+        Vector3 from, to;
+    };
+    std::vector<Question> questions;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 at{random.Range(-6, 6), 3, random.Range(-6, 6)};
+        const Vector3 toward = i % 2 ? Vector3{0, -random.Range(3, 5), 0}
+                                     : Vector3{random.Range(-3, 3), random.Range(-2, 0), random.Range(-3, 3)};
+        questions.push_back({at, at + toward});
+    }
+    for (std::size_t i = 0; i < movers.size(); ++i)
+        movers[i]->transform().SetPosition(Vec3::Lerp(questions[i % 4].from, questions[i % 4].to, 0.7f));
+    GameObject* probe = engine.scene().CreateObject("Probe");
+    Physics& physics = Physics::Of(engine);
+    auto* world = static_cast<btCollisionWorld*>(physics.world());
+    btCapsuleShape capsule(0.4f, 1.0f);
+    int groundHits = 0, moverHits = 0, missed = 0;
+    for (int round = 0; round < 600; ++round) {
+        // Mostly a nudge that keeps a mover in the way of the sweeps it was in, now and then a jump
+        // to the path of another.
+        const int moving = round % 3 ? 1 : 2;
+        for (int m = 0; m < moving; ++m) {
+            GameObject* mover = movers[static_cast<std::size_t>(random.Range(0, 5.99f))];
+            Vector3 at = mover->transform().position() +
+                         Vector3{random.Range(-0.2f, 0.2f), random.Range(-0.2f, 0.2f), random.Range(-0.2f, 0.2f)};
+            if (round % 7 == 0) {
+                const Question& q = questions[static_cast<std::size_t>(random.Range(0, 3.99f))];
+                at = random.Next() < 0.5f ? Vec3::Lerp(q.from, q.to, random.Range(0.3f, 1.2f))
+                                          : Vector3{random.Range(-7, 7), random.Range(0, 3), random.Range(-7, 7)};
+            }
+            mover->transform().SetPosition(at);
+            mover->transform().SetRotation(Quat::Euler(random.Range(0, 90), random.Range(0, 90), 0));
+        }
+        for (const Question& q : questions) {
+            Physics::SweepHit hit;
+            const bool ours = physics.SweepCapsule(*probe, 0.4f, 1.0f, q.from, q.to, hit);
+            BulletSweep bullet;
+            bullet.m_collisionFilterGroup = 2;
+            bullet.direction = ToBt(q.to) - ToBt(q.from);
+            world->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), ToBt(q.from)),
+                                   btTransform(btQuaternion::getIdentity(), ToBt(q.to)), bullet, 0);
+            ASSERT_EQ(ours, bullet.found) << "round " << round;
+            if (!ours) {
+                ++missed;
+                continue;
+            }
+            (hit.collider->name() == "Ground" ? groundHits : moverHits) += 1;
+            EXPECT_EQ(hit.fraction, bullet.m_closestHitFraction) << "round " << round;
+            EXPECT_EQ(hit.normal, FromBt(bullet.normal.normalized())) << "round " << round;
+            EXPECT_EQ(hit.point, FromBt(bullet.point)) << "round " << round;
+        }
+    }
+    EXPECT_GT(groundHits, 400);
+    EXPECT_GT(moverHits, 1000);
+    EXPECT_GT(missed, 300);
 }
 
 // A cube collider of the given edge, named and placed.
