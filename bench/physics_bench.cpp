@@ -2,8 +2,8 @@
 // the raw rayTest), a thousand casts in one frame on the largest map (goal: under 1 ms), 100 moves
 // each followed by a cast (beside raw Bullet with its pair search at each move), the trigger
 // bookkeeping of a fixed step with 100 moving characters, a standing character's ground
-// sweep beside raw Bullet's convex sweep, and moving trigger boxes over the ground mesh beside raw
-// Bullet's contact tests; sight rays at body height over open ground beside raw Bullet's cast.
+// sweep beside raw Bullet's convex sweep (alone and with a ball moving beside it), and moving trigger boxes over the
+// ground mesh beside raw Bullet's contact tests; sight rays at body height over open ground beside raw Bullet's cast.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -253,6 +253,60 @@ void BM_RawBulletIdleCharacterSweep(benchmark::State& state) {
     state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RawBulletIdleCharacterSweep);
+
+// The same sweep with a ball swaying at its side every frame (a bot crowding the idle player):
+// only the ball is swept against again; beside raw Bullet's sweep of them all, its own ball moved
+// in its world.
+constexpr float kBallRadius = 0.3f;
+Vector3 BallAt(const IdleSweep& idle, int frame) {
+    return idle.to + Vector3{0.65f + 0.05f * static_cast<float>(frame % 8), 0.2f, 0};
+}
+
+void BM_CrowdedCharacterSweep(benchmark::State& state) {
+    MatchWorld world;
+    IdleSweep idle(world);
+    GameObject* ball = world.engine.scene().CreateObject("Ball");
+    ball->AddComponent<SphereCollider>()->SetRadius(kBallRadius);
+    Physics::SweepHit hit;
+    int hits = 0, frame = 0;
+    for (auto _ : state) {
+        ball->transform().SetPosition(BallAt(idle, frame++));
+        hits += world.physics->SweepCapsule(*idle.character, 0.5f, 1.0f, idle.from, idle.to, hit);
+        benchmark::DoNotOptimize(hit.fraction);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CrowdedCharacterSweep);
+
+void BM_RawBulletCrowdedCharacterSweep(benchmark::State& state) {
+    MatchWorld world;
+    IdleSweep idle(world);
+    world.physics->SyncColliders();
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    btSphereShape ballShape(kBallRadius);
+    btCollisionObject ball;
+    ball.setCollisionShape(&ballShape);
+    ball.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -1000, 0)));
+    // A solid collider, as the game's colliders join the world.
+    bullet->addCollisionObject(&ball, 1, 2);
+    btCapsuleShape capsule(0.5f, 1.0f);
+    btTransform from(btQuaternion::getIdentity(), btVector3(idle.from.x, idle.from.y, idle.from.z));
+    btTransform to(btQuaternion::getIdentity(), btVector3(idle.to.x, idle.to.y, idle.to.z));
+    int hits = 0, frame = 0;
+    for (auto _ : state) {
+        const Vector3 at = BallAt(idle, frame++);
+        ball.getWorldTransform().setOrigin(btVector3(at.x, at.y, at.z));
+        bullet->updateSingleAabb(&ball);
+        btCollisionWorld::ClosestConvexResultCallback callback(from.getOrigin(), to.getOrigin());
+        callback.m_collisionFilterGroup = 2;
+        bullet->convexSweepTest(&capsule, from, to, callback, 0);
+        hits += callback.hasHit();
+        benchmark::DoNotOptimize(callback.m_closestHitFraction);
+    }
+    bullet->removeCollisionObject(&ball);
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RawBulletCrowdedCharacterSweep);
 
 // Trigger boxes walking over the map's ground mesh, half sunk in it, moved by code every step: the
 // trigger pass of one fixed step, beside raw Bullet asking its world for each box's contacts.
