@@ -1,7 +1,9 @@
 // Navigation and animation on the hot paths, side by side with raw Detour on the same mesh:
 // path queries on a stand-in for the largest map (one-off and repeated every frame between moving
 // ends), the nearest polygon of a destination, 20 agents stepped per frame, 10 agents re-targeted
-// every frame, and the animator step of 30 characters.
+// every frame, and the animator step of 30 characters. The service steps its crowd once every
+// Navigation::kCrowdStepFrames frames and carries the agents' objects on between; the raw crowd
+// is stepped every frame, so a frame of each is what a 60 Hz game pays.
 //
 // Goals: a path query at most 1.3x raw dtNavMeshQuery::findPath; the nearest polygon of a point
 // no slower than raw dtNavMeshQuery::findNearestPoly; 20 agents and 30 animators well

@@ -147,6 +147,7 @@ bool NavMeshAgent::Place(Navigation& navigation, const Vector3& at) {
     }
     crowdIndex_ = index;
     generation_ = navigation.meshGeneration();
+    carried_ = Vec3::Zero;
     const float applied[7] = {radius, height, acceleration, speed, static_cast<float>(areaMask), 0, 0};
     std::copy(std::begin(applied), std::end(applied), appliedParams_);
     return true;
@@ -220,8 +221,23 @@ std::uint32_t NavMeshAgent::NearestTo(Navigation& navigation, const Vector3& tar
     return polygon;
 }
 
+void NavMeshAgent::Settle(Navigation& navigation) {
+    if (carried_.x == 0 && carried_.z == 0) return;
+    const Vector3 carried = carried_;
+    carried_ = Vec3::Zero;
+    if (crowdIndex_ < 0) return;
+    dtCrowd* crowd = navigation.crowd();
+    dtCrowdAgent* agent = crowd->getEditableAgent(crowdIndex_);
+    if (!agent || !agent->active || agent->state != DT_CROWDAGENT_STATE_WALKING) return;
+    const Vector3 to = V(agent->npos) + carried;
+    // The crowd's own move along the surface, as its step would have made it.
+    if (agent->corridor.movePosition(&to.x, navigation.query(), crowd->getFilter(agent->params.queryFilterType)))
+        dtVcopy(agent->npos, agent->corridor.getPos());
+}
+
 void NavMeshAgent::HaltAt(Navigation& navigation) {
     if (crowdIndex_ < 0) return;
+    Settle(navigation);
     const float zero[3] = {0, 0, 0};
     navigation.crowd()->requestMoveVelocity(crowdIndex_, zero);
     if (dtCrowdAgent* agent = navigation.crowd()->getEditableAgent(crowdIndex_)) {
@@ -284,6 +300,7 @@ Vector3 NavMeshAgent::velocity() const {
 
 void NavMeshAgent::SetVelocity(const Vector3& value) {
     if (crowdIndex_ < 0) return;
+    Settle(Navigation::Of(engine()));
     if (dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getEditableAgent(crowdIndex_)) {
         dtVcopy(agent->vel, &value.x);
         dtVcopy(agent->nvel, &value.x);
@@ -315,7 +332,7 @@ float NavMeshAgent::remainingDistance() const {
     Navigation& navigation = Navigation::Of(engine());
     const dtCrowdAgent* agent = navigation.crowd()->getAgent(crowdIndex_);
     if (!agent) return 0;
-    const Vector3 position = V(agent->npos);
+    const Vector3 position = V(agent->npos) + carried_;
     if (arrived_ || stopped_ || agent->targetState != DT_CROWDAGENT_TARGET_VALID || agent->ncorners == 0) {
         if (Pending(navigation)) return NavMeshHit::kInfinity;
         return Vec3::Distance(position, destination_);
@@ -337,7 +354,10 @@ void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
     arrived_ = false;
     Navigation& navigation = Navigation::Of(engine());
-    if (crowdIndex_ >= 0) navigation.crowd()->resetMoveTarget(crowdIndex_);
+    if (crowdIndex_ >= 0) {
+        Settle(navigation);
+        navigation.crowd()->resetMoveTarget(crowdIndex_);
+    }
 }
 
 bool NavMeshAgent::Warp(const Vector3& position) {
@@ -364,7 +384,8 @@ NavMeshPathStatus NavMeshAgent::PathStatus(const Vector3& target) {
 
 Vector3 NavMeshAgent::nextPosition() const {
     if (crowdIndex_ >= 0)
-        if (const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_)) return V(agent->npos);
+        if (const dtCrowdAgent* agent = Navigation::Of(engine()).crowd()->getAgent(crowdIndex_))
+            return V(agent->npos) + carried_;
     return transform().position() - Vector3(0, baseOffset, 0);
 }
 
@@ -410,6 +431,7 @@ void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
         navigation.crowd()->updateAgentParameters(crowdIndex_, &params);
         std::copy(std::begin(wanted), std::end(wanted), appliedParams_);
     }
+    if (!navigation.crowdStepping()) return;
     // This step's work for the crowd: avoiding others only with another agent or a wall in range
     // at the last step (alone, the sampled velocity is the wanted one) and only when the agent
     // wants to move at all (a halted agent's samples are all the zero velocity it wants), and a
@@ -424,10 +446,41 @@ void NavMeshAgent::BeforeCrowd(Navigation& navigation) {
     agent->params.updateFlags = flags;
 }
 
+// Between the crowd's steps, an agent on its way carries its object on along the velocity the last
+// step gave it: across the ground (the crowd's velocity has no height; the object keeps the
+// step's height, set right at the next step), and when the end of its path is in sight, no
+// further than its stopping distance short of it (where it then arrives).
+bool NavMeshAgent::Carry(const dtCrowdAgent& agent, float dt) {
+    if (dt <= 0 || !hasDestination_ || stopped_ || arrived_ || agent.state != DT_CROWDAGENT_STATE_WALKING) return false;
+    if (agent.targetState == DT_CROWDAGENT_TARGET_NONE || agent.targetState == DT_CROWDAGENT_TARGET_FAILED ||
+        agent.targetState == DT_CROWDAGENT_TARGET_VELOCITY || !WantsToMove(agent))
+        return false;
+    const float speed = std::sqrt(agent.vel[0] * agent.vel[0] + agent.vel[2] * agent.vel[2]);
+    if (speed == 0) return false;
+    float length = speed * dt;
+    bool toTheStop = false;
+    if (agent.targetState == DT_CROWDAGENT_TARGET_VALID && agent.ncorners > 0 &&
+        (agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        const float left = std::max(remainingDistance() - std::max(stoppingDistance, kArrivalDistance), 0.0f);
+        if (left <= length) {
+            length = left;
+            toTheStop = true;
+        }
+    }
+    carried_ += Vector3(agent.vel[0], 0, agent.vel[2]) * (length / speed);
+    return toTheStop;
+}
+
 void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
     if (crowdIndex_ < 0 || generation_ != navigation.meshGeneration()) return;
     const dtCrowdAgent* agent = navigation.crowd()->getAgent(crowdIndex_);
     if (!agent) return;
+    // Carried up to its stopping distance, an agent arrives there.
+    bool carriedToTheStop = false;
+    if (navigation.crowdStepping())
+        carried_ = Vec3::Zero;
+    else
+        carriedToTheStop = Carry(*agent, dt);
     if (hasDestination_ && !stopped_ && !arrived_) {
         if (agent->targetState == DT_CROWDAGENT_TARGET_FAILED)
             status_ = NavMeshPathStatus::PathInvalid;
@@ -435,12 +488,12 @@ void NavMeshAgent::AfterCrowd(Navigation& navigation, float dt) {
             status_ = agent->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
         if (agent->targetState == DT_CROWDAGENT_TARGET_VALID && agent->ncorners > 0 &&
             (agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END) &&
-            remainingDistance() <= std::max(stoppingDistance, kArrivalDistance)) {
+            (carriedToTheStop || remainingDistance() <= std::max(stoppingDistance, kArrivalDistance))) {
             arrived_ = true;
             HaltAt(navigation);
         }
     }
-    const Vector3 position = V(agent->npos);
+    const Vector3 position = V(agent->npos) + carried_;
     if (updatePosition) {
         // An agent that stood still leaves its object's pose untouched (nothing that follows the
         // object has to look at it again).

@@ -16,6 +16,8 @@
 #include "platform/core/registry.h"
 #include "platform/navigation/navigation.h"
 
+struct dtCrowdAgent;
+
 namespace grell {
 
 class NavMeshAgent final : public Component {
@@ -90,6 +92,10 @@ private:
     bool Slide(Navigation& navigation);
     std::uint32_t NearestTo(Navigation& navigation, const Vector3& target, Vector3& point);
     void HaltAt(Navigation& navigation);
+    // Moves the agent in the crowd to the point its object was carried on to since the crowd's
+    // last step (before its motion is changed between steps: a halt, a new velocity, a dropped path).
+    void Settle(Navigation& navigation);
+    bool Carry(const dtCrowdAgent& agent, float dt);  // true when carried up to the stop
     bool Pending(Navigation& navigation) const;
 
     int crowdIndex_ = -1;
@@ -105,6 +111,8 @@ private:
     std::uint64_t askedGeneration_ = 0;
     int askedMask_ = 0;
     Vector3 lastWritten_{0, 0, 0};
+    // How far the object was carried on from the agent's point since the crowd's last step.
+    Vector3 carried_{0, 0, 0};
     bool wrote_ = false;
     bool hasDestination_ = false;
     bool arrived_ = false;

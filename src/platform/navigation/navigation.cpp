@@ -794,16 +794,29 @@ void Navigation::Step(float dt) {
     FollowScene();
     std::erase_if(agents_, [](const Ref<NavMeshAgent>& a) { return a.IsNone(); });
     const std::size_t count = agents_.size();
+    if (!crowd_) {
+        framesToStep_ = 1;
+        sinceStep_ = 0;
+    } else if (dt > 0) {
+        sinceStep_ += dt;
+    }
+    stepping_ = crowd_ && dt > 0 && framesToStep_ <= 1;
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->BeforeCrowd(*this);
-    if (crowd_ && dt > 0) {
-        if (letAgentsRest_) SetRestingAside(dt);
-        crowd_->update(dt, nullptr);
+    if (stepping_) {
+        const float stepTime = sinceStep_;
+        if (letAgentsRest_) SetRestingAside(stepTime);
+        crowd_->update(stepTime, nullptr);
         if (letAgentsRest_) TakeRestingBack();
         ++steps_;
+        framesToStep_ = kCrowdStepFrames;
+        sinceStep_ = 0;
+    } else if (crowd_ && dt > 0) {
+        --framesToStep_;
     }
     for (std::size_t i = 0; i < count; ++i)
         if (NavMeshAgent* agent = agents_[i].Get(); agent && agent->isActiveAndEnabled()) agent->AfterCrowd(*this, dt);
+    stepping_ = false;
 }
 
 // The crowd's step leaves an agent at rest as it was when nothing reaches it: it has no

@@ -81,8 +81,16 @@ public:
     static constexpr int kAvoidanceDivisions = 7;
     static constexpr int kAvoidanceRings = 2;
     static constexpr int kAvoidanceDepth = 3;
-    static constexpr int kShortcutFrames = 8;
+    static constexpr int kShortcutFrames = 4;
     static constexpr int kTopologyFrames = 2;
+    // The crowd steps once every kCrowdStepFrames frames (the first frame with time steps at
+    // once), with the time of the frames since its last step; agents steer well at 30 steps a
+    // second. On the frames between, each walking agent's object is carried on along the velocity
+    // the last step gave it (across the ground, at the step's height, never past the stopping
+    // distance when its end is in sight), so objects move every frame; the agent in the crowd
+    // stays where the step left it, and the next step goes on from there. A frame without time
+    // counts for nothing.
+    static constexpr int kCrowdStepFrames = 2;
     // An agent at rest (halted or without a target, not moving, its corridor down to the polygon
     // it stands on) that did not move at the last step and has no other agent within its
     // collision range sits the crowd's step out: the step would leave it exactly as it is. It
@@ -163,6 +171,8 @@ public:
     std::uint64_t meshGeneration() const { return meshGeneration_; }
     // Crowd steps taken so far.
     std::uint64_t steps() const { return steps_; }
+    // Whether the crowd steps in the frame being stepped (known from the start of Step).
+    bool crowdStepping() const { return stepping_; }
     // A buffer of polygons for a step's own use (not kept across calls).
     std::vector<std::uint32_t>& scratchPolygons() { return scratch_; }
 
@@ -251,6 +261,10 @@ private:
     std::uint64_t pathSearches_ = 0;
     std::vector<std::uint32_t> scratch_;
     std::uint64_t steps_ = 0;
+    // Frames with time until the crowd's next step, and the time since its last one.
+    int framesToStep_ = 1;
+    float sinceStep_ = 0;
+    bool stepping_ = false;
     std::vector<Rest> rests_;
     std::vector<Parts> parts_;
     Ground ground_;

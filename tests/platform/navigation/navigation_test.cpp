@@ -845,7 +845,8 @@ TEST(CrowdTest, AgentsAtRestSitTheStepOutAndAllGoesOnAsIfTheyHadNot) {
     std::uint64_t rested = 0, without = 0;
     const std::vector<float> resting = WalkPastAgentsAtRest(true, rested);
     const std::vector<float> stepped = WalkPastAgentsAtRest(false, without);
-    EXPECT_GT(rested, 600u);  // the standing agent alone would give nearly that
+    // The standing agent alone would give nearly that: it sits out two steps of three.
+    EXPECT_GT(rested, 600u / Navigation::kCrowdStepFrames);
     EXPECT_EQ(without, 0u);
     ASSERT_EQ(resting.size(), stepped.size());
     EXPECT_EQ(std::memcmp(resting.data(), stepped.data(), resting.size() * sizeof(float)), 0);
@@ -875,7 +876,7 @@ TEST(CrowdTest, WalkingAgentsTendTheirPathsInTurn) {
                      {DT_CROWD_OPTIMIZE_TOPO, Navigation::kTopologyFrames}};
     std::vector<int> steps(kAgents * 2, 0);
     for (int step = 0; step < kSteps; ++step) {
-        engine.Step(kFrame);
+        engine.StepFrames(Navigation::kCrowdStepFrames, kFrame);  // one crowd step
         for (int c = 0; c < 2; ++c) {
             int now = 0;
             for (int i = 0; i < navigation.crowdSlots(); ++i) {
@@ -890,6 +891,139 @@ TEST(CrowdTest, WalkingAgentsTendTheirPathsInTurn) {
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kAgents; ++i)
             EXPECT_EQ(steps[static_cast<std::size_t>(c * kAgents + i)], kSteps / kCadences[c].frames) << c << " " << i;
+}
+
+// The crowd steps once every kCrowdStepFrames frames (the first frame at once); in the frames
+// between, a walking agent's object is carried on along the step's velocity, so it moves every
+// frame by about a frame's walk, while the agent in the crowd stays where the step left it (the
+// object's carried move is no warp: the path is not planned again).
+TEST_F(AgentTest, TheCrowdStepsEveryOtherFrameAndTheObjectMovesEveryFrame) {
+    static_assert(Navigation::kCrowdStepFrames == 2);
+    ASSERT_TRUE(agent->SetDestination({28, 0, 20}));
+    engine.StepFrames(30, kFrame);  // planned and up to speed
+    ASSERT_FALSE(agent->pathPending());
+    bool lastStepped = false;  // the first frame stepped, so the 30th was one between steps
+    Vector3 last = body->transform().position();
+    const dtCrowdAgent* crowdAgent = navigation.crowd()->getAgent(0);
+    Vector3 stepped{crowdAgent->npos[0], crowdAgent->npos[1], crowdAgent->npos[2]};
+    for (int frame = 0; frame < 60; ++frame) {
+        const std::uint64_t stepsNow = navigation.steps();
+        engine.Step(kFrame);
+        const bool step = navigation.steps() != stepsNow;
+        EXPECT_NE(step, lastStepped) << frame;
+        lastStepped = step;
+        const Vector3 point{crowdAgent->npos[0], crowdAgent->npos[1], crowdAgent->npos[2]};
+        EXPECT_EQ(point != stepped, step) << frame;  // the crowd's point moves only at its steps
+        stepped = point;
+        const float moved = Flat(body->transform().position(), last);
+        EXPECT_NEAR(moved, agent->speed * kFrame, 0.25f * agent->speed * kFrame) << frame;
+        EXPECT_LT(Flat(agent->nextPosition(), body->transform().position()), 1e-4f) << frame;
+        EXPECT_FALSE(agent->pathPending()) << frame;
+        last = body->transform().position();
+    }
+}
+
+// An agent with its end in sight is carried no nearer than its stopping distance; it arrives
+// there and halts without going past it or stepping back.
+TEST_F(AgentTest, AnAgentCarriedBetweenStepsHaltsAtItsStoppingDistance) {
+    const struct {
+        float stopping;
+        float speed;
+    } kCases[] = {{0, 4}, {1.5f, 4}, {0, 8}, {2.5f, 8}, {1, 12}};
+    const Vector3 goal{24, 0, 18};
+    for (const auto& c : kCases) {
+        agent->Warp({3, 0, 3});
+        agent->stoppingDistance = c.stopping;
+        agent->speed = c.speed;
+        agent->acceleration = 4 * c.speed;
+        ASSERT_TRUE(agent->SetDestination(goal));
+        float nearest = 1e9f;
+        int frames = 0;
+        for (; frames < 900 && Vec3::Magnitude(agent->velocity()) + (frames < 10 ? 1 : 0) > 0; ++frames) {
+            engine.Step(kFrame);
+            const float distance = Flat(body->transform().position(), goal);
+            EXPECT_LE(distance, nearest + 1e-4f) << c.stopping << " " << c.speed << " " << frames;
+            nearest = std::min(nearest, distance);
+        }
+        EXPECT_LT(frames, 900);
+        const float tolerance = c.stopping > 0 ? c.speed * kFrame : 0.1f;
+        EXPECT_GE(nearest, c.stopping - tolerance) << c.stopping << " " << c.speed;
+        EXPECT_LE(nearest, std::max(c.stopping, 0.05f) + 1e-3f) << c.stopping << " " << c.speed;
+        const Vector3 stood = body->transform().position();
+        engine.StepFrames(5, kFrame);
+        EXPECT_EQ(body->transform().position(), stood) << c.stopping << " " << c.speed;
+    }
+}
+
+// Asked between the crowd's steps: a new destination is pending at once and taken up by the next
+// step, a stop holds the object where it was carried to (the crowd's agent is moved there), and a
+// warp or a move of the object by someone else takes the agent along.
+TEST_F(AgentTest, RequestsBetweenStepsAreTakenUpByTheNextStep) {
+    // Steps one frame or two, so that the last was one between the crowd's steps.
+    auto endBetweenSteps = [&] {
+        const std::uint64_t steps = navigation.steps();
+        engine.Step(kFrame);
+        if (navigation.steps() != steps) engine.Step(kFrame);
+    };
+    const float* point = navigation.crowd()->getAgent(0)->npos;
+    ASSERT_TRUE(agent->SetDestination({28, 0, 4}));
+    engine.StepFrames(30, kFrame);
+    endBetweenSteps();
+    ASSERT_GT(Flat(agent->nextPosition(), {point[0], 0, point[2]}), 0.01f);  // carried on
+    // A stop holds the object where it stands.
+    const Vector3 held = body->transform().position();
+    agent->Stop();
+    EXPECT_LT(Flat(agent->nextPosition(), held), 1e-3f);
+    EXPECT_LT(Flat({point[0], 0, point[2]}, held), 1e-3f);
+    engine.StepFrames(4, kFrame);
+    EXPECT_LT(Vec3::Distance(body->transform().position(), held), 1e-3f);
+    // A new destination asked for between steps is pending until the next step takes it up.
+    agent->Resume();
+    engine.StepFrames(20, kFrame);
+    endBetweenSteps();
+    ASSERT_TRUE(agent->SetDestination({4, 0, 26}));
+    EXPECT_TRUE(agent->pathPending());
+    EXPECT_TRUE(std::isinf(agent->remainingDistance()));
+    engine.Step(kFrame);
+    StepUntil([&] { return !agent->pathPending(); });
+    EXPECT_GT(agent->steeringTarget().z, body->transform().position().z);
+    // A warp between steps puts agent and object at the point; the walk goes on from there.
+    endBetweenSteps();
+    ASSERT_TRUE(agent->Warp({20, 0, 10}));
+    EXPECT_LT(Flat(body->transform().position(), {20, 0, 10}), 0.2f);
+    EXPECT_LT(Flat(agent->nextPosition(), {20, 0, 10}), 0.2f);
+    engine.Step(kFrame);
+    EXPECT_LT(Flat(body->transform().position(), {20, 0, 10}), 0.3f);
+    // So does moving the object.
+    endBetweenSteps();
+    body->transform().SetPosition({10, 0, 20});
+    engine.Step(kFrame);
+    EXPECT_LT(Flat(agent->nextPosition(), {10, 0, 20}), 0.3f);
+    EXPECT_LT(StepUntil([&] { return Flat(body->transform().position(), {4, 0, 26}) < 0.2f; }), 1200);
+}
+
+// The crowd's step takes the time of the frames since the last one; a frame without time counts
+// for nothing (no step, no carried move, and the cadence goes on as if it had not been).
+TEST_F(AgentTest, TheCrowdStepTakesTheTimeOfItsFramesAndAFrameWithoutTimeCountsNothing) {
+    ASSERT_TRUE(agent->SetDestination({28, 0, 2}));
+    // Planned and up to speed; the first frame stepped, and so did the last.
+    for (int frame = 0; frame < 59; ++frame) navigation.Step(kFrame);
+    const std::uint64_t steps = navigation.steps();
+    const float* point = navigation.crowd()->getAgent(0)->npos;
+    const Vector3 before{point[0], point[1], point[2]};
+    const Vector3 object = body->transform().position();
+    navigation.Step(0);
+    navigation.Step(0);
+    EXPECT_EQ(navigation.steps(), steps);
+    EXPECT_EQ(body->transform().position(), object);
+    navigation.Step(0.05f);  // a long frame between steps: carried on
+    EXPECT_EQ(navigation.steps(), steps);
+    EXPECT_NEAR(Flat(body->transform().position(), object), agent->speed * 0.05f, 0.02f);
+    navigation.Step(0);
+    navigation.Step(0.01f);  // the step: both frames' time
+    EXPECT_EQ(navigation.steps(), steps + 1);
+    EXPECT_NEAR(Flat({point[0], point[1], point[2]}, before), agent->speed * 0.06f, 0.02f);
+    EXPECT_EQ(body->transform().position().x, point[0]);
 }
 
 TEST(CrowdTest, AFullCrowdRefusesTheNextAgentWithAWarning) {
