@@ -156,7 +156,13 @@ struct ColliderRecord {
     // Whether its broadphase bounds were last found from its pose as it is placed now (a sphere
     // turning about its centre keeps them), not only given when it came into play.
     bool boundsAtCentre = false;
-    std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
+    std::uint64_t stamp = 0;  // the transform's world pose stamp when last synced
+    // The same as the look for moved colliders last saw it (never newer than `stamp`: at worst one
+    // more refresh), the root it is filed under for that look, and whether that look has it
+    // already.
+    std::uint64_t seenStamp = 0;
+    const Transform* filedRoot = nullptr;
+    bool queued = false;
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
     // When the shape, pose or filtering last changed (a number of the world's change counter).
@@ -308,9 +314,9 @@ struct Physics::Impl {
         auto at =
             std::upper_bound(ordered.begin(), ordered.end(), raw,
                              [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; });
-        // Stamp 0: the next look at moves refreshes it (a no-op once it is up to date).
-        watched.insert(watched.begin() + (at - ordered.begin()), Watched{raw->transform, 0});
+        // Seen stamp 0: the next look at moves refreshes it (a no-op once it is up to date).
         ordered.insert(at, raw);
+        File(*raw);
         colliders[record->order] = std::move(record);
         Refresh(*raw, true);
         ++version;
@@ -329,10 +335,8 @@ struct Physics::Impl {
         byCollider.erase(it);
         std::uint64_t order = record->order;
         auto at = std::find(ordered.begin(), ordered.end(), record);
-        if (at != ordered.end()) {
-            watched.erase(watched.begin() + (at - ordered.begin()));
-            ordered.erase(at);
-        }
+        if (at != ordered.end()) ordered.erase(at);
+        Unfile(*record);
         // Exits at once, while the collider still exists: of its pairs, and of its pending pairs
         // that met at their last pass (found while both records are there).
         std::vector<std::pair<PairKey, std::pair<Ref<Collider>, Ref<Collider>>>> exitsByKey;
@@ -497,25 +501,69 @@ struct Physics::Impl {
 
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
-        for (std::size_t i = 0; i < ordered.size(); ++i) {
-            ColliderRecord& r = *ordered[i];
-            if (!Unchanged(r)) Refresh(r, false);
-            watched[i].stamp = r.stamp;
+        for (ColliderRecord* r : ordered) {
+            if (!Unchanged(*r)) Refresh(*r, false);
+            r->seenStamp = r->stamp;
         }
+        // Every move so far is seen.
+        if (!Transform::ReadPoseChanges(poseReader, [](const Transform&) {})) FileAll();
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
     // Before a query: a changed shape syncs all; moves sync only the colliders whose transform or
-    // an ancestor moved since.
+    // an ancestor moved since: those filed under the roots of the transforms the core lists as
+    // changed, in creation order (each in turn as the look over every collider would).
     void SyncIfMoved() {
         if (syncedVersion != version) return Sync();
         if (syncedPoses == Transform::poseChanges()) return;
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].transform->worldPoseStamp() <= watched[i].stamp) continue;
-            Refresh(*ordered[i], false);
-            watched[i].stamp = ordered[i]->stamp;
+        std::vector<ColliderRecord*>& moved = scratchMoved;
+        moved.clear();
+        const bool listed = Transform::ReadPoseChanges(poseReader, [&](const Transform& t) {
+            const Transform* root = &t;
+            while (root->parent()) root = root->parent();
+            auto it = byRoot.find(root);
+            if (it == byRoot.end()) return;
+            for (ColliderRecord* r : it->second)
+                if (!r->queued) {
+                    r->queued = true;
+                    moved.push_back(r);
+                }
+        });
+        for (ColliderRecord* r : moved) r->queued = false;
+        if (listed) {
+            std::sort(moved.begin(), moved.end(),
+                      [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; });
+        } else {
+            // The tree changed (or the list was dropped): every collider is looked at.
+            FileAll();
+            moved = ordered;
+        }
+        for (ColliderRecord* r : moved) {
+            if (r->transform->worldPoseStamp() <= r->seenStamp) continue;
+            Refresh(*r, false);
+            r->seenStamp = r->stamp;
         }
         syncedPoses = Transform::poseChanges();
+    }
+
+    // The look for moved colliders finds a collider by the root of its transform.
+    void File(ColliderRecord& r) {
+        const Transform* root = r.transform;
+        while (root->parent()) root = root->parent();
+        r.filedRoot = root;
+        byRoot[root].push_back(&r);
+    }
+    void Unfile(ColliderRecord& r) {
+        auto it = byRoot.find(r.filedRoot);
+        if (it == byRoot.end()) return;
+        std::erase(it->second, &r);
+        if (it->second.empty()) byRoot.erase(it);
+    }
+    // Anew, keeping the lists' room (a new object under a character changes the tree).
+    void FileAll() {
+        for (auto& [root, records] : byRoot) records.clear();
+        for (ColliderRecord* r : ordered) File(*r);
+        std::erase_if(byRoot, [](const auto& entry) { return entry.second.empty(); });
     }
 
     // Whether a body in play moves the collider (one on its object or on an ancestor).
@@ -1472,13 +1520,11 @@ struct Physics::Impl {
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
     std::vector<Rigidbody*> bodyOrder;
     std::vector<ColliderRecord*> ordered;  // the colliders in play, in creation order
-    // Beside `ordered`, what the look for moved colliders reads: each one's transform and its world
-    // pose stamp when last synced (never newer than the record's own: at worst one more refresh).
-    struct Watched {
-        const Transform* transform;
-        std::uint64_t stamp;
-    };
-    std::vector<Watched> watched;
+    // The transforms moved since the look for moved colliders last looked, and the colliders it
+    // finds from them: those under each root (a root's line of colliders in creation order).
+    PoseChangeReader poseReader;
+    std::unordered_map<const Transform*, std::vector<ColliderRecord*>> byRoot;
+    std::vector<ColliderRecord*> scratchMoved;
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
     std::vector<KeyedTriggerPair> scratchPairs;
