@@ -1168,6 +1168,32 @@ struct Physics::Impl {
 #endif
     }
 
+    // Sorts the pass's pairs by key, one entry per pair. A pass finds the same pairs in the same
+    // order as the last one, step after step: while the keys come as they came then, the order
+    // found then is the order (any entry of a pair serves), so only a new list of keys is sorted.
+    void InPairOrder(std::vector<KeyedTriggerPair>& found) {
+        const std::size_t count = found.size();
+        bool same = count == foundKeys.size();
+        for (std::size_t i = 0; same && i < count; ++i) same = found[i].first == foundKeys[i];
+        if (!same) {
+            foundKeys.resize(count);
+            foundOrder.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                foundKeys[i] = found[i].first;
+                foundOrder[i] = static_cast<std::uint32_t>(i);
+            }
+            std::sort(foundOrder.begin(), foundOrder.end(),
+                      [&](std::uint32_t x, std::uint32_t y) { return foundKeys[x] < foundKeys[y]; });
+            foundOrder.erase(
+                std::unique(foundOrder.begin(), foundOrder.end(),
+                            [&](std::uint32_t x, std::uint32_t y) { return foundKeys[x] == foundKeys[y]; }),
+                foundOrder.end());
+        }
+        sortedPairs.clear();
+        for (const std::uint32_t i : foundOrder) sortedPairs.push_back(std::move(found[i]));
+        found.swap(sortedPairs);
+    }
+
     void TriggerPass() {
         ++triggerPasses;
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
@@ -1256,11 +1282,7 @@ struct Physics::Impl {
         for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
         boundsMovedList.clear();
         // One entry per pair, in pair order (the entries of a pair are alike: any one serves).
-        std::sort(now.begin(), now.end(),
-                  [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
-        now.erase(std::unique(now.begin(), now.end(),
-                              [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
-                  now.end());
+        InPairOrder(now);
         // The list of the last pass, kept for its room (taken out while the events go, should one
         // of them come back here).
         std::vector<PendingTrigger> events;
@@ -1527,7 +1549,10 @@ struct Physics::Impl {
     std::vector<ColliderRecord*> scratchMoved;
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
-    std::vector<KeyedTriggerPair> scratchPairs;
+    std::vector<KeyedTriggerPair> scratchPairs, sortedPairs;
+    // The keys of the last pass's pairs as found, and their order by key, one per pair.
+    std::vector<PairKey> foundKeys;
+    std::vector<std::uint32_t> foundOrder;
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
     std::vector<KeyedTriggerPair> revived;  // pending pairs found to have met, for the pass
