@@ -1,6 +1,7 @@
 // Scene objects: lifecycle order, look-ups, handles and destroying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -448,6 +449,86 @@ TEST_F(SceneTest, WorldPoseStampIsTheLatestChangeAlongTheLineOfAncestors) {
     }
     for (GameObject* o : objects) EXPECT_EQ(o->transform().worldPoseStamp(), expected(o->transform()));
     EXPECT_GT(checked, 500);
+}
+
+// Two readers of the changed transforms, reading at their own times through any mix of moves,
+// new parents, new objects and destroys (random steps from a fixed seed): each sees every
+// transform whose own pose changed since it last read, once, and nothing else that lives; a
+// change of the tree since tells it to look at everything instead.
+TEST_F(SceneTest, EachReaderOfChangedTransformsSeesEveryChangeOnce) {
+    struct Reader {
+        PoseChangeReader reader;
+        std::uint64_t readAt = Transform::poseChanges();
+        bool treeChanged = false;
+        int listedReads = 0;
+    };
+    Reader readers[2];
+    std::vector<GameObject*> objects;
+    testing::SeededRandom random(777);
+    auto next = [&random](std::size_t n) { return random.Below(n); };
+    auto any = [&]() -> Transform& { return objects[next(objects.size())]->transform(); };
+    auto treeChanged = [&] {
+        for (Reader& r : readers) r.treeChanged = true;
+    };
+    for (int i = 0; i < 8; ++i) objects.push_back(scene.CreateObject("O" + std::to_string(i)));
+    for (Reader& r : readers) Transform::ReadPoseChanges(r.reader, [](const Transform&) {});
+    for (int step = 0; step < 4000; ++step) {
+        switch (next(10)) {
+            case 0: any().SetLocalPosition({static_cast<float>(step), 2, 3}); break;
+            case 1: any().SetRotation(Quat::Euler({0, static_cast<float>(step), 0})); break;
+            case 2: any().SetLocalScale({2, 2, static_cast<float>(step)}); break;
+            case 3: {
+                if (next(8) != 0) break;
+                Transform& t = any();
+                Transform* parent = next(4) == 0 ? nullptr : &any();
+                const Transform* before = t.parent();
+                t.SetParent(parent, next(2) == 0);
+                if (t.parent() != before) treeChanged();
+                break;
+            }
+            case 4: {
+                if (next(8) != 0) break;
+                Transform* parent = next(2) == 0 ? nullptr : &any();
+                objects.push_back(scene.CreateObject("N" + std::to_string(step), parent));
+                if (parent) treeChanged();
+                break;
+            }
+            case 5: {
+                if (next(8) != 0 || objects.size() <= 8) break;
+                // A tree that leaves its parent changes the tree; a whole tree going does not.
+                GameObject* doomed = objects[next(objects.size())];
+                if (doomed->transform().parent()) treeChanged();
+                const Transform& top = doomed->transform();
+                std::erase_if(objects, [&top](GameObject* o) { return o->transform().IsChildOf(top); });
+                scene.DestroyImmediate(doomed);
+                if (objects.empty()) objects.push_back(scene.CreateObject("Fresh"));
+                break;
+            }
+            default: {
+                Reader& r = readers[next(2)];
+                std::vector<const Transform*> seen;
+                const bool listed =
+                    Transform::ReadPoseChanges(r.reader, [&](const Transform& t) { seen.push_back(&t); });
+                ASSERT_EQ(listed, !r.treeChanged) << "step " << step;
+                if (listed) {
+                    ++r.listedReads;
+                    std::vector<const Transform*> sorted = seen;
+                    std::sort(sorted.begin(), sorted.end());
+                    ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "step " << step;
+                    for (GameObject* o : objects) {
+                        const Transform& t = o->transform();
+                        const bool changed = t.poseStamp() > r.readAt;
+                        ASSERT_EQ(std::binary_search(sorted.begin(), sorted.end(), &t), changed) << "step " << step;
+                    }
+                } else {
+                    EXPECT_TRUE(seen.empty());
+                }
+                r.readAt = Transform::poseChanges();
+                r.treeChanged = false;
+            }
+        }
+    }
+    for (const Reader& r : readers) EXPECT_GT(r.listedReads, 300);
 }
 
 // The world rotation and scale below a root are kept from one read to the next; whatever moved

@@ -11,6 +11,62 @@
 
 namespace grell {
 
+// --- the list of changed transforms ---------------------------------------------------
+
+PoseChangeReader::PoseChangeReader() {
+    next_ = Transform::changesBase_ + Transform::changes_->size();
+    Transform::readers_->push_back(this);
+}
+
+PoseChangeReader::~PoseChangeReader() {
+    std::erase(*Transform::readers_, this);
+    Transform::DropReadChanges();
+}
+
+Transform::~Transform() {
+    if (listedAt_ > changesBase_) (*changes_)[listedAt_ - 1 - changesBase_] = nullptr;
+}
+
+void Transform::ListChange() {
+    if (readers_->empty()) return;
+    std::vector<Transform*>& changes = *changes_;
+    if (listedAt_ > changesBase_) changes[listedAt_ - 1 - changesBase_] = nullptr;
+    changes.push_back(this);
+    listedAt_ = changesBase_ + changes.size();
+    // A reader that stopped reading: the ones behind look at everything at their next read.
+    if (changes.size() > kPoseChangeListLimit) {
+        changesBase_ += changes.size();
+        changes.clear();
+    }
+}
+
+void Transform::TreeChanged() {
+    if (readers_->empty()) return;
+    // An empty entry marks the place; one is enough until something else is listed after it.
+    std::vector<Transform*>& changes = *changes_;
+    if (treeChangedAt_ == changesBase_ + changes.size() && !changes.empty()) return;
+    changes.push_back(nullptr);
+    treeChangedAt_ = changesBase_ + changes.size();
+}
+
+// Drops the entries every reader has read: all of them once the readers are up to date (the
+// usual case with one reader), else the front half when it has been read.
+void Transform::DropReadChanges() {
+    std::vector<Transform*>& changes = *changes_;
+    const std::uint64_t end = changesBase_ + changes.size();
+    std::uint64_t least = end;
+    for (const PoseChangeReader* reader : *readers_) least = std::min(least, std::max(reader->next_, changesBase_));
+    if (least == end) {
+        changesBase_ = end;
+        changes.clear();
+        return;
+    }
+    const std::size_t read = static_cast<std::size_t>(least - changesBase_);
+    if (read < 1024 || read < changes.size() / 2) return;
+    changes.erase(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(read));
+    changesBase_ = least;
+}
+
 // Up the line of ancestors, each in turn: the same steps as a call on each parent, without the
 // calls.
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -119,11 +175,13 @@ void Transform::DetachFromParent() {
     parent_->children_[siblingSlot_] = nullptr;
     ++parent_->emptyChildSlots_;
     parent_ = nullptr;
+    TreeChanged();
     poseStamp_ = ++poseChanges_;
     Touched();
 }
 
 void Transform::AddChild(Transform& child) {
+    TreeChanged();
     child.parent_ = this;
     child.siblingSlot_ = children_.size();
     children_.push_back(&child);

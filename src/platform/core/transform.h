@@ -11,10 +11,26 @@
 namespace grell {
 
 class GameObject;
+class Transform;
+
+// A reader of the transforms whose own pose or parent changed (see `Transform::ReadPoseChanges`):
+// each reader sees every change once, whatever the others read. Registered for its whole life.
+class PoseChangeReader {
+public:
+    PoseChangeReader();
+    ~PoseChangeReader();
+    PoseChangeReader(const PoseChangeReader&) = delete;
+    PoseChangeReader& operator=(const PoseChangeReader&) = delete;
+
+private:
+    friend class Transform;
+    std::uint64_t next_ = 0;  // the place of the first change not read yet
+};
 
 class Transform final : public Object {
 public:
     explicit Transform(GameObject& owner) : Object(ObjectKind::Transform), gameObject_(&owner) {}
+    ~Transform() override;
 
     GameObject& gameObject() const { return *gameObject_; }
 
@@ -104,7 +120,28 @@ public:
     // those marked already), and a read brings an out-of-date copy up from its parent's.
     std::uint64_t worldPoseStamp() const { return lineStale_ ? RefreshWorldStamp() : worldStamp_; }
 
+    // The transforms whose own pose or parent changed since `reader` last read, each once, in no
+    // order to count on (a descendant moved along with its ancestor is not listed: its world pose
+    // stamp tells). A destroyed transform leaves the list. Returns false, listing
+    // nothing, when the reader has to look at every transform instead: the tree changed since
+    // (a transform went under another or left its parent) or the list grew past
+    // `kPoseChangeListLimit` while the reader did not read. Either way the reader is up to date after.
+    template <class Fn>
+    static bool ReadPoseChanges(PoseChangeReader& reader, Fn&& visit) {
+        const bool listed = reader.next_ >= changesBase_ && reader.next_ >= treeChangedAt_;
+        if (listed)
+            for (std::size_t i = static_cast<std::size_t>(reader.next_ - changesBase_); i < changes_->size(); ++i)
+                if (Transform* t = (*changes_)[i]) visit(*t);
+        reader.next_ = changesBase_ + changes_->size();
+        if (reader.next_ > changesRead_) changesRead_ = reader.next_;
+        DropReadChanges();
+        return listed;
+    }
+    // How long the list of changed transforms grows while a reader does not read.
+    static constexpr std::size_t kPoseChangeListLimit = std::size_t{1} << 16;
+
 private:
+    friend class PoseChangeReader;
     friend class GameObject;
     friend class Scene;
     void DetachFromParent();
@@ -114,7 +151,13 @@ private:
     void Touched() {
         if (!lineStale_) worldStamp_ = poseStamp_;
         if (!children_.empty()) MarkChildrenStale();
+        // Listed already where no reader has passed it.
+        if (listedAt_ <= changesRead_) ListChange();
     }
+    void ListChange();
+    static void DropReadChanges();
+    // A change of the tree: readers look at everything once.
+    static void TreeChanged();
     void MarkChildrenStale() const;
     std::uint64_t RefreshWorldStamp() const;
     Quaternion WorldRotation() const;
@@ -153,6 +196,17 @@ private:
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldScale_{1, 1, 1};
     static inline std::uint64_t poseChanges_ = 0;
+    // The list of changed transforms: entry k is at place `changesBase_ + k`; a transform's
+    // latest entry is at `listedAt_ - 1` (0: none), its earlier ones are emptied. `changesRead_`
+    // is the furthest place a reader has read to; `treeChangedAt_` the place of the latest change
+    // of the tree (an empty entry), before which the list says nothing. Kept for the whole run
+    // (transforms of engines that outlive these statics still leave it).
+    std::uint64_t listedAt_ = 0;
+    static inline std::vector<Transform*>* changes_ = new std::vector<Transform*>();
+    static inline std::uint64_t changesBase_ = 0;
+    static inline std::uint64_t changesRead_ = 0;
+    static inline std::uint64_t treeChangedAt_ = 0;
+    static inline std::vector<PoseChangeReader*>* readers_ = new std::vector<PoseChangeReader*>();
 };
 
 }  // namespace grell

@@ -156,7 +156,13 @@ struct ColliderRecord {
     // Whether its broadphase bounds were last found from its pose as it is placed now (a sphere
     // turning about its centre keeps them), not only given when it came into play.
     bool boundsAtCentre = false;
-    std::uint64_t stamp = 0;    // the transform's world pose stamp when last synced
+    std::uint64_t stamp = 0;  // the transform's world pose stamp when last synced
+    // The same as the look for moved colliders last saw it (never newer than `stamp`: at worst one
+    // more refresh), the root it is filed under for that look, and whether that look has it
+    // already.
+    std::uint64_t seenStamp = 0;
+    const Transform* filedRoot = nullptr;
+    bool queued = false;
     Vector3 position{0, 0, 0};  // the object's world pose last written to Bullet
     Quaternion rotation{1, 0, 0, 0};
     // When the shape, pose or filtering last changed (a number of the world's change counter).
@@ -308,9 +314,9 @@ struct Physics::Impl {
         auto at =
             std::upper_bound(ordered.begin(), ordered.end(), raw,
                              [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; });
-        // Stamp 0: the next look at moves refreshes it (a no-op once it is up to date).
-        watched.insert(watched.begin() + (at - ordered.begin()), Watched{raw->transform, 0});
+        // Seen stamp 0: the next look at moves refreshes it (a no-op once it is up to date).
         ordered.insert(at, raw);
+        File(*raw);
         colliders[record->order] = std::move(record);
         Refresh(*raw, true);
         ++version;
@@ -329,10 +335,8 @@ struct Physics::Impl {
         byCollider.erase(it);
         std::uint64_t order = record->order;
         auto at = std::find(ordered.begin(), ordered.end(), record);
-        if (at != ordered.end()) {
-            watched.erase(watched.begin() + (at - ordered.begin()));
-            ordered.erase(at);
-        }
+        if (at != ordered.end()) ordered.erase(at);
+        Unfile(*record);
         // Exits at once, while the collider still exists: of its pairs, and of its pending pairs
         // that met at their last pass (found while both records are there).
         std::vector<std::pair<PairKey, std::pair<Ref<Collider>, Ref<Collider>>>> exitsByKey;
@@ -497,25 +501,69 @@ struct Physics::Impl {
 
     // Every collider against its description and pose (shapes written to directly are found too).
     void Sync() {
-        for (std::size_t i = 0; i < ordered.size(); ++i) {
-            ColliderRecord& r = *ordered[i];
-            if (!Unchanged(r)) Refresh(r, false);
-            watched[i].stamp = r.stamp;
+        for (ColliderRecord* r : ordered) {
+            if (!Unchanged(*r)) Refresh(*r, false);
+            r->seenStamp = r->stamp;
         }
+        // Every move so far is seen.
+        if (!Transform::ReadPoseChanges(poseReader, [](const Transform&) {})) FileAll();
         syncedPoses = Transform::poseChanges();
         syncedVersion = version;
     }
     // Before a query: a changed shape syncs all; moves sync only the colliders whose transform or
-    // an ancestor moved since.
+    // an ancestor moved since: those filed under the roots of the transforms the core lists as
+    // changed, in creation order (each in turn as the look over every collider would).
     void SyncIfMoved() {
         if (syncedVersion != version) return Sync();
         if (syncedPoses == Transform::poseChanges()) return;
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].transform->worldPoseStamp() <= watched[i].stamp) continue;
-            Refresh(*ordered[i], false);
-            watched[i].stamp = ordered[i]->stamp;
+        std::vector<ColliderRecord*>& moved = scratchMoved;
+        moved.clear();
+        const bool listed = Transform::ReadPoseChanges(poseReader, [&](const Transform& t) {
+            const Transform* root = &t;
+            while (root->parent()) root = root->parent();
+            auto it = byRoot.find(root);
+            if (it == byRoot.end()) return;
+            for (ColliderRecord* r : it->second)
+                if (!r->queued) {
+                    r->queued = true;
+                    moved.push_back(r);
+                }
+        });
+        for (ColliderRecord* r : moved) r->queued = false;
+        if (listed) {
+            std::sort(moved.begin(), moved.end(),
+                      [](const ColliderRecord* x, const ColliderRecord* y) { return x->order < y->order; });
+        } else {
+            // The tree changed (or the list was dropped): every collider is looked at.
+            FileAll();
+            moved = ordered;
+        }
+        for (ColliderRecord* r : moved) {
+            if (r->transform->worldPoseStamp() <= r->seenStamp) continue;
+            Refresh(*r, false);
+            r->seenStamp = r->stamp;
         }
         syncedPoses = Transform::poseChanges();
+    }
+
+    // The look for moved colliders finds a collider by the root of its transform.
+    void File(ColliderRecord& r) {
+        const Transform* root = r.transform;
+        while (root->parent()) root = root->parent();
+        r.filedRoot = root;
+        byRoot[root].push_back(&r);
+    }
+    void Unfile(ColliderRecord& r) {
+        auto it = byRoot.find(r.filedRoot);
+        if (it == byRoot.end()) return;
+        std::erase(it->second, &r);
+        if (it->second.empty()) byRoot.erase(it);
+    }
+    // Anew, keeping the lists' room (a new object under a character changes the tree).
+    void FileAll() {
+        for (auto& [root, records] : byRoot) records.clear();
+        for (ColliderRecord* r : ordered) File(*r);
+        std::erase_if(byRoot, [](const auto& entry) { return entry.second.empty(); });
     }
 
     // Whether a body in play moves the collider (one on its object or on an ancestor).
@@ -1120,6 +1168,32 @@ struct Physics::Impl {
 #endif
     }
 
+    // Sorts the pass's pairs by key, one entry per pair. A pass finds the same pairs in the same
+    // order as the last one, step after step: while the keys come as they came then, the order
+    // found then is the order (any entry of a pair serves), so only a new list of keys is sorted.
+    void InPairOrder(std::vector<KeyedTriggerPair>& found) {
+        const std::size_t count = found.size();
+        bool same = count == foundKeys.size();
+        for (std::size_t i = 0; same && i < count; ++i) same = found[i].first == foundKeys[i];
+        if (!same) {
+            foundKeys.resize(count);
+            foundOrder.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                foundKeys[i] = found[i].first;
+                foundOrder[i] = static_cast<std::uint32_t>(i);
+            }
+            std::sort(foundOrder.begin(), foundOrder.end(),
+                      [&](std::uint32_t x, std::uint32_t y) { return foundKeys[x] < foundKeys[y]; });
+            foundOrder.erase(
+                std::unique(foundOrder.begin(), foundOrder.end(),
+                            [&](std::uint32_t x, std::uint32_t y) { return foundKeys[x] == foundKeys[y]; }),
+                foundOrder.end());
+        }
+        sortedPairs.clear();
+        for (const std::uint32_t i : foundOrder) sortedPairs.push_back(std::move(found[i]));
+        found.swap(sortedPairs);
+    }
+
     void TriggerPass() {
         ++triggerPasses;
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
@@ -1208,11 +1282,7 @@ struct Physics::Impl {
         for (ColliderRecord* moved : boundsMovedList) moved->boundsMoved = false;
         boundsMovedList.clear();
         // One entry per pair, in pair order (the entries of a pair are alike: any one serves).
-        std::sort(now.begin(), now.end(),
-                  [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first < y.first; });
-        now.erase(std::unique(now.begin(), now.end(),
-                              [](const KeyedTriggerPair& x, const KeyedTriggerPair& y) { return x.first == y.first; }),
-                  now.end());
+        InPairOrder(now);
         // The list of the last pass, kept for its room (taken out while the events go, should one
         // of them come back here).
         std::vector<PendingTrigger> events;
@@ -1494,16 +1564,17 @@ struct Physics::Impl {
     std::unordered_map<Rigidbody*, std::unique_ptr<BodyRecord>> bodies;
     std::vector<Rigidbody*> bodyOrder;
     std::vector<ColliderRecord*> ordered;  // the colliders in play, in creation order
-    // Beside `ordered`, what the look for moved colliders reads: each one's transform and its world
-    // pose stamp when last synced (never newer than the record's own: at worst one more refresh).
-    struct Watched {
-        const Transform* transform;
-        std::uint64_t stamp;
-    };
-    std::vector<Watched> watched;
+    // The transforms moved since the look for moved colliders last looked, and the colliders it
+    // finds from them: those under each root (a root's line of colliders in creation order).
+    PoseChangeReader poseReader;
+    std::unordered_map<const Transform*, std::vector<ColliderRecord*>> byRoot;
+    std::vector<ColliderRecord*> scratchMoved;
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
-    std::vector<KeyedTriggerPair> scratchPairs;
+    std::vector<KeyedTriggerPair> scratchPairs, sortedPairs;
+    // The keys of the last pass's pairs as found, and their order by key, one per pair.
+    std::vector<PairKey> foundKeys;
+    std::vector<std::uint32_t> foundOrder;
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
     std::vector<KeyedTriggerPair> revived;  // pending pairs found to have met, for the pass

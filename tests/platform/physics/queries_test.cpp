@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
@@ -181,6 +183,79 @@ TEST_F(PhysicsQueryTest, CollidersFollowTheirObjectsBeforeTheNextQuery) {
     collider->SetSize({0, 0, 0});
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}));
     EXPECT_EQ(physics().colliderCount(), 1);
+}
+
+// A query finds a collider where its line of ancestors put it last, whichever transform of the
+// line moved, also after the line went under another root (the old root's moves no longer count).
+TEST_F(PhysicsQueryTest, AQueryFollowsEveryMoveAlongTheLineAndToANewRoot) {
+    GameObject* first = engine.scene().CreateObject("First");
+    GameObject* second = engine.scene().CreateObject("Second");
+    second->transform().SetPosition({0, 0, 2});
+    GameObject* middle = engine.scene().CreateObject("Middle", &first->transform());
+    GameObject* box = Box("Box", {0, 0, 5}, {1, 1, 1}, 0, false, &middle->transform());
+    struct Case {
+        const char* move;
+        std::function<void()> apply;
+        float distance;
+    };
+    const Case cases[] = {
+        {"none", [] {}, 4.5f},
+        {"the root",
+         [&] {
+             first->transform().SetPosition({0, 0, 1});
+         },
+         5.5f},
+        {"the parent",
+         [&] {
+             middle->transform().SetLocalPosition({0, 0, 1});
+         },
+         6.5f},
+        {"its own",
+         [&] {
+             box->transform().SetLocalPosition({0, 0, 4});
+         },
+         5.5f},
+        {"the parent turns",
+         [&] {
+             middle->transform().SetLocalRotation(Quat::Euler({0, 180, 0}));
+         },
+         -1.5f},
+        {"the parent turns back",
+         [&] {
+             middle->transform().SetLocalRotation(Quat::Euler({0, 0, 0}));
+         },
+         5.5f},
+        {"under another root", [&] { middle->transform().SetParent(&second->transform(), false); }, 6.5f},
+        {"the old root",
+         [&] {
+             first->transform().SetPosition({0, 0, 20});
+         },
+         6.5f},
+        {"the new root",
+         [&] {
+             second->transform().SetPosition({0, 0, 0});
+         },
+         4.5f},
+        {"out of the tree", [&] { middle->transform().SetParent(nullptr, false); }, 4.5f},
+        {"the root it left",
+         [&] {
+             second->transform().SetPosition({0, 0, 30});
+         },
+         4.5f},
+        {"its parent, now a root",
+         [&] {
+             middle->transform().SetPosition({0, 0, 2});
+         },
+         5.5f},
+    };
+    for (const Case& each : cases) {
+        each.apply();
+        RaycastHit hit;
+        const bool found = physics().Raycast({0, 0, 0}, {0, 0, each.distance < 0 ? -1.0f : 1.0f}, hit);
+        ASSERT_TRUE(found) << each.move;
+        EXPECT_EQ(hit.gameObject(), box) << each.move;
+        EXPECT_NEAR(hit.distance, std::fabs(each.distance), 1e-3f) << each.move;
+    }
 }
 
 // A walking character's box in the broadphase tree reaches ahead of it by the prediction, so the
