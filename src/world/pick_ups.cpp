@@ -31,6 +31,7 @@ GRELL_REGISTER(Supplement, Component) {
 
 void Supplement::OnEnable() {
     if (!gManager) gManager = engine().scene().FindObjectOfType<GameManager>();
+    spinning = transform().Find(N::kSpinningModel);
 }
 
 SupplementHelper* Supplement::Record() const {
@@ -41,7 +42,8 @@ SupplementHelper* Supplement::Record() const {
 }
 
 void Supplement::Update() {
-    transform().Rotate({0, N::kSpinDegreesPerSecond * Time::deltaTime(), 0});
+    Transform* spun = spinning.Get();
+    (spun ? *spun : transform()).Rotate({0, N::kSpinDegreesPerSecond * Time::deltaTime(), 0});
     timer = timer > 0 ? timer - Time::deltaTime() : 0;
     if (timer < 0) timer = 0;
     // The records are kept where drops are recorded (the hosting machine) and where a late joiner

@@ -28,6 +28,8 @@ inline constexpr std::string_view kAmmoCollected = "Ammo collected!";
 inline constexpr std::string_view kCoinCollected = "You collected 1 coin!";
 inline constexpr std::string_view kFullHealth = "You have full health now!";
 inline constexpr float kSpinDegreesPerSecond = 40.0f;
+// The child that spins; a pick-up without one spins itself.
+inline constexpr std::string_view kSpinningModel = "Model";
 }  // namespace PickUpNames
 
 class Supplement : public Component {
@@ -42,6 +44,9 @@ public:
     // The position of this drop's record in the match's drop records; -1 for none. Bound at every
     // drop (StartTimer), so a reused pick-up never writes into the record of an earlier drop.
     int sh = -1;
+    // What spins: the model child, so that the pick-up's own pose (and its trigger sphere) stays
+    // put and the physics sees no move; none for a pick-up without a model, which spins itself.
+    Ref<Transform> spinning;
 
     void OnEnable() override;
     void Update() override;
