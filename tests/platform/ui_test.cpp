@@ -244,15 +244,19 @@ TEST_F(UiTest, ASettledGridLaysOutAgainAfterAnyChangeItReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Load(Json::array({CanvasOf(
-            Json::array({UiItem("Grid", CornerRectFields(0, 0, 330, 200),
-                                Json::array({Json{{"class", "UiGridLayout"}, {"fields", {{"cellSize", {100, 50}}}}}}),
-                                Json::array({UiItem("A", Json::object()), UiItem("B", Json::object())}))}))}));
-        ui.Frames(3);
-        c.change(engine);
-        ui.Frames();
-        ExpectBox(rect(engine, "Canvas/Grid/A")->screenRect(), c.a);
-        ExpectBox(rect(engine, "Canvas/Grid/B")->screenRect(), c.b);
+        Engine e;
+        testing::UiDriver driver{e};
+        const Json grid = UiItem("Grid", CornerRectFields(0, 0, 330, 200),
+                                 Json::array({Json{{"class", "UiGridLayout"}, {"fields", {{"cellSize", {100, 50}}}}}}),
+                                 Json::array({UiItem("A", Json::object()), UiItem("B", Json::object())}));
+        e.LoadSceneFromData(Json{{"objects", Json::array({CanvasOf(Json::array({grid}))})}}, 0);
+        driver.Frames(3);
+        UiRect* a = rect(e, "Canvas/Grid/A");
+        UiRect* b = rect(e, "Canvas/Grid/B");
+        c.change(e);
+        driver.Frames();
+        ExpectBox(a->screenRect(), c.a);
+        ExpectBox(b->screenRect(), c.b);
     }
 }
 
