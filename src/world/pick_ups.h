@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/catalogue_records.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -59,6 +60,13 @@ public:
     bool Collect(GameObject& collector);
     SupplementHelper* Record() const;
     void ReturnToHolder();
+
+private:
+    // The turn of one spin step and the angle it was made for: frames of the same length turn
+    // alike, so it is worked out again only when the angle changes (bit for bit).
+    bool spinKnown_ = false;
+    float spinAngle_ = 0;
+    Quaternion spinStep_{1, 0, 0, 0};
 };
 
 }  // namespace grell
