@@ -111,9 +111,21 @@ void CharConnector::FindNamePlateIndicatorReferences() {
 namespace {
 void ShowRank(CharConnector& hub, const std::string& title, const std::string& sprite) {
     hub.myRank = title;
-    if (UiImage* image = hub.worldPlayerRankImage.Get())
-        image->sprite = hub.engine().resources().Load<Sprite>(std::string(Names::kRankSprites) + sprite);
-    if (UiText* text = hub.worldPlayerRank.Get()) text->text = "<" + title + ">";
+    if (UiImage* image = hub.worldPlayerRankImage.Get()) {
+        // Refreshes show the same rank again and again: a sprite loaded by that very path already
+        // is the one the load would give.
+        const std::string_view prefix = Names::kRankSprites;
+        const Sprite* shown = image->sprite.get();
+        const bool same = shown && shown->path().size() == prefix.size() + sprite.size() &&
+                          shown->path().starts_with(prefix) && shown->path().ends_with(sprite);
+        if (!same) image->sprite = hub.engine().resources().Load<Sprite>(std::string(prefix) + sprite);
+    }
+    if (UiText* text = hub.worldPlayerRank.Get()) {
+        const std::string& shown = text->text;
+        const bool same = shown.size() == title.size() + 2 && shown.front() == '<' && shown.back() == '>' &&
+                          shown.compare(1, title.size(), title) == 0;
+        if (!same) text->text = "<" + title + ">";
+    }
 }
 }  // namespace
 
@@ -140,7 +152,10 @@ void CharConnector::SetRandomAIRank() {
 }
 
 void CharConnector::SetMyNameplates() {
-    FindNamePlateIndicatorReferences();
+    // Runs with every refresh of the match's players: the parts are looked up by path only while
+    // one of them is missing (the character's own template never moves or renames them).
+    if (!worldPlayerRank || !worldPlayerRankImage || !worldPlayerHealth || !sliderColorReference || !worldPlayerName)
+        FindNamePlateIndicatorReferences();
     if (!hDamage) hDamage = gameObject().GetComponent<HealthAndDamage>();
     HealthAndDamage* health = hDamage.Get();
     if (!health) return;

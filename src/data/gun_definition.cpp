@@ -6,6 +6,7 @@
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/helpers.h"
+#include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/storage/settings_store.h"
 
@@ -17,11 +18,6 @@ GunPtr FirstWith(const std::vector<GunPtr>& guns, auto match) {
         if (gun && match(*gun)) return gun;
     }
     return nullptr;
-}
-
-GunPtr PickOne(const std::vector<GunPtr>& candidates) {
-    if (candidates.empty()) return nullptr;
-    return candidates[static_cast<std::size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
 }
 
 GunPtr PlayerCopy(const GunClass& gun) {
@@ -131,27 +127,57 @@ GunPtr GunDefinition::GetRandomRankingForGun(const GunClass& gClass) {
     return copy;
 }
 
+namespace {
+
+// A candidate of the random-level picks: the gun and the level drawn for its copy. The levels are
+// drawn for every candidate in list order, as when each candidate was copied, but only the one
+// picked is copied.
+struct LevelDraw {
+    const GunClass* gun = nullptr;
+    int level = 0;
+};
+
+LevelDraw DrawLevel(const GunClass& gun) {
+    return {&gun, Random::Range(0, static_cast<int>(gun.gunLevels.size()) - 1)};
+}
+
+GunPtr PickOneDrawn(const std::vector<LevelDraw>& candidates) {
+    if (candidates.empty()) return nullptr;
+    const std::size_t picked = static_cast<std::size_t>(Random::Range(0, static_cast<int>(candidates.size())));
+    // The log lines the other candidates' copies would have written (all the same line): a copy's
+    // rows are numbered by position, so a level is missing there exactly when it is out of range,
+    // once for the source's level the copy takes and once for the drawn one.
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (i == picked) continue;
+        const LevelDraw& c = candidates[i];
+        const int rows = static_cast<int>(c.gun->gunLevels.size());
+        if (c.gun->GunLevel < 0 || c.gun->GunLevel >= rows) Log::Info(GunClass::kMissingLevelMessage);
+        if (c.level < 0 || c.level >= rows) Log::Info(GunClass::kMissingLevelMessage);
+    }
+    GunPtr copy = PlayerCopy(*candidates[picked].gun);
+    copy->SetGunLevel(candidates[picked].level);
+    return copy;
+}
+
+}  // namespace
+
 GunPtr GunDefinition::ShooseAIWepon() {
-    std::vector<GunPtr> candidates;
+    std::vector<LevelDraw> candidates;
     for (const GunPtr& gun : allGuns) {
-        if (gun->Type != GunType::kSingleShot && gun->Type != GunType::kMelee)
-            candidates.push_back(GetRandomRankingForGun(*gun));
+        if (gun->Type != GunType::kSingleShot && gun->Type != GunType::kMelee) candidates.push_back(DrawLevel(*gun));
     }
     if (candidates.empty()) {
-        for (const GunPtr& gun : allGuns) candidates.push_back(GetRandomRankingForGun(*gun));
+        for (const GunPtr& gun : allGuns) candidates.push_back(DrawLevel(*gun));
     }
-    return PickOne(candidates);
+    return PickOneDrawn(candidates);
 }
 
 GunPtr GunDefinition::FindByNameInitial(int type) {
     if (allGuns.empty()) FillAvailable();
-    std::vector<GunPtr> ofType;
-    std::vector<GunPtr> others;
-    for (const GunPtr& gun : allGuns) {
-        GunPtr copy = GetRandomRankingForGun(*gun);
-        (copy->Type == type ? ofType : others).push_back(std::move(copy));
-    }
-    return PickOne(ofType.empty() ? others : ofType);
+    std::vector<LevelDraw> ofType;
+    std::vector<LevelDraw> others;
+    for (const GunPtr& gun : allGuns) (gun->Type == type ? ofType : others).push_back(DrawLevel(*gun));
+    return PickOneDrawn(ofType.empty() ? others : ofType);
 }
 
 void GunDefinition::FullAmmo() {

@@ -58,6 +58,8 @@ void MovementUpdate::Update() {
 void MovementUpdate::Send() {
     NetworkView* view = gameObject().GetComponent<NetworkView>();
     if (!view) return;
+    // With nobody to hear it (a host without joiners), the pose is not even put together.
+    if (!Network::Of(engine()).Heard(view->viewID(), net::SendMode::Others)) return;
     sendArgs_.resize(2);
     sendArgs_[0] = transform().position();
     sendArgs_[1] = transform().rotation();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+
 #include "combat/char_connector.h"
 #include "combat/health_and_damage.h"
 #include "data/data_container.h"
@@ -31,6 +33,7 @@ GRELL_REGISTER(Supplement, Component) {
 
 void Supplement::OnEnable() {
     if (!gManager) gManager = engine().scene().FindObjectOfType<GameManager>();
+    spinning = transform().Find(N::kSpinningModel);
 }
 
 SupplementHelper* Supplement::Record() const {
@@ -41,7 +44,16 @@ SupplementHelper* Supplement::Record() const {
 }
 
 void Supplement::Update() {
-    transform().Rotate({0, N::kSpinDegreesPerSecond * Time::deltaTime(), 0});
+    Transform* spun = spinning.Get();
+    Transform& turned = spun ? *spun : transform();
+    // As Transform::Rotate about its own axes, with the step's turn kept from frame to frame.
+    const float angle = N::kSpinDegreesPerSecond * Time::deltaTime();
+    if (!spinKnown_ || std::memcmp(&angle, &spinAngle_, sizeof angle) != 0) {
+        spinKnown_ = true;
+        spinAngle_ = angle;
+        spinStep_ = Quat::Euler({0, angle, 0});
+    }
+    turned.SetLocalRotation(glm::normalize(turned.localRotation() * spinStep_));
     timer = timer > 0 ? timer - Time::deltaTime() : 0;
     if (timer < 0) timer = 0;
     // The records are kept where drops are recorded (the hosting machine) and where a late joiner

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/catalogue_records.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -28,6 +29,8 @@ inline constexpr std::string_view kAmmoCollected = "Ammo collected!";
 inline constexpr std::string_view kCoinCollected = "You collected 1 coin!";
 inline constexpr std::string_view kFullHealth = "You have full health now!";
 inline constexpr float kSpinDegreesPerSecond = 40.0f;
+// The child that spins; a pick-up without one spins itself.
+inline constexpr std::string_view kSpinningModel = "Model";
 }  // namespace PickUpNames
 
 class Supplement : public Component {
@@ -42,6 +45,9 @@ public:
     // The position of this drop's record in the match's drop records; -1 for none. Bound at every
     // drop (StartTimer), so a reused pick-up never writes into the record of an earlier drop.
     int sh = -1;
+    // What spins: the model child, so that the pick-up's own pose (and its trigger sphere) stays
+    // put and the physics sees no move; none for a pick-up without a model, which spins itself.
+    Ref<Transform> spinning;
 
     void OnEnable() override;
     void Update() override;
@@ -54,6 +60,13 @@ public:
     bool Collect(GameObject& collector);
     SupplementHelper* Record() const;
     void ReturnToHolder();
+
+private:
+    // The turn of one spin step and the angle it was made for: frames of the same length turn
+    // alike, so it is worked out again only when the angle changes (bit for bit).
+    bool spinKnown_ = false;
+    float spinAngle_ = 0;
+    Quaternion spinStep_{1, 0, 0, 0};
 };
 
 }  // namespace grell

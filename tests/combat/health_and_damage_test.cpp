@@ -396,5 +396,29 @@ TEST_F(NameplateTest, RanksAndNameplateVisibility) {
     EXPECT_TRUE(canvas->activeSelf());
 }
 
+TEST_F(NameplateTest, RefreshesWriteTheNameplateAndFindAReplacedPart) {
+    health->playerName = "Rook";
+    health->SetHealth(40);
+    hub->SetMyNameplates();
+    EXPECT_EQ(hub->worldPlayerName->text, "Rook");
+    EXPECT_EQ(hub->worldPlayerHealth->value(), 40);
+    health->playerName = "Rook 2";
+    health->SetHealth(25);
+    hub->SetMyNameplates();
+    EXPECT_EQ(hub->worldPlayerName->text, "Rook 2");
+    EXPECT_EQ(hub->worldPlayerHealth->value(), 25);
+
+    // A part made anew at its place is the one the next refresh writes.
+    GameObject* canvas = engine.scene().Find("Hero/pCanvas");
+    engine.scene().Destroy(engine.scene().Find("Hero/pCanvas/pName"));
+    engine.StepFrames(1, 0.02f);
+    auto* fresh = engine.scene().CreateObject("pName", &canvas->transform())->AddComponent<UiText>();
+    fresh->richText = true;
+    hub->SetMyNameplates();
+    EXPECT_EQ(hub->worldPlayerName.Get(), fresh);
+    EXPECT_EQ(fresh->text, "Rook 2");
+    EXPECT_FALSE(fresh->richText);  // names from other machines are plain text
+}
+
 }  // namespace
 }  // namespace grell

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "data/character.h"
+#include "platform/base/random.h"
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
 #include "support/content_fixture.h"
@@ -160,6 +164,42 @@ TEST_F(GunListsTest, BotWeaponsAreRandomLevelCopies) {
     Helpers::SetDataCont(std::make_shared<DataContainer>());
     EXPECT_EQ(GunDefinition::ShooseAIWepon(), nullptr);
     EXPECT_EQ(GunDefinition::FindByNameInitial(1), nullptr);
+}
+
+TEST_F(GunListsTest, BotWeaponPicksDrawOneLevelPerCandidateAndThenThePick) {
+    // The draws of a bot's weapon, in order: a level for every candidate (list order), then the
+    // candidate. The match replays alike only while these stay the same in order and number.
+    GunDefinition::DefaultStats();
+    const std::vector<GunPtr>& guns = GunDefinition::allGuns;
+    // The level draws of the guns `drawn` picks, then the pick among those `kept` keeps.
+    auto expected = [&](std::uint64_t seed, auto drawn, auto kept) {
+        Random::Seed(seed);
+        std::vector<std::pair<GunPtr, int>> candidates;
+        for (const GunPtr& gun : guns) {
+            if (!drawn(*gun)) continue;
+            const int level = Random::Range(0, static_cast<int>(gun->gunLevels.size()) - 1);
+            if (kept(*gun)) candidates.emplace_back(gun, level);
+        }
+        const auto& picked =
+            candidates[static_cast<std::size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
+        return std::tuple{picked.first->ID, picked.second, Random::Range(0, 1000000)};
+    };
+    auto all = [](const GunClass&) { return true; };
+    auto mainGun = [](const GunClass& g) { return g.Type != 1 && g.Type != 10; };
+    auto meleeGun = [](const GunClass& g) { return g.Type == 10; };
+    for (std::uint64_t seed : {1u, 7u, 23u, 99u}) {
+        SCOPED_TRACE(seed);
+        const auto main = expected(seed, mainGun, all);
+        Random::Seed(seed);
+        GunPtr weapon = GunDefinition::ShooseAIWepon();
+        EXPECT_EQ(std::tuple(weapon->ID, weapon->GunLevel, Random::Range(0, 1000000)), main);
+        EXPECT_EQ(weapon->Damage, weapon->gunLevels[static_cast<std::size_t>(weapon->GunLevel)].damage);
+
+        const auto melee = expected(seed, all, meleeGun);
+        Random::Seed(seed);
+        weapon = GunDefinition::FindByNameInitial(10);
+        EXPECT_EQ(std::tuple(weapon->ID, weapon->GunLevel, Random::Range(0, 1000000)), melee);
+    }
 }
 
 TEST_F(GunListsTest, UpgradeAppliesTheLevelAndPricesTheNextOne) {

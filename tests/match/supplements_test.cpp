@@ -2,6 +2,9 @@
 // player with its effects, the lifetime, the late joiner's state and the records of the drops.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "combat/char_connector.h"
 #include "combat/health_and_damage.h"
 #include "data/helpers.h"
@@ -10,7 +13,9 @@
 #include "match/match_names.h"
 #include "match/match_rewards.h"
 #include "net/match_relays.h"
+#include "platform/base/math.h"
 #include "platform/core/clock.h"
+#include "platform/core/engine.h"
 #include "platform/core/settings.h"
 #include "platform/ui/ui_widgets.h"
 #include "world/pick_ups.h"
@@ -125,6 +130,32 @@ TEST_F(SupplementsTest, WalkingIntoAPickUpCollectsIt) {
     engine.StepFrames(5, 0.02f);
     EXPECT_FALSE(coin->gameObject().activeSelf());
     EXPECT_EQ(balance, 1);
+}
+
+TEST(SupplementSpinTest, TheModelSpinsAndThePickUpItselfStaysPut) {
+    // The model turns about the vertical axis at the pick-up's spin rate; the pick-up's own pose,
+    // and so its trigger, does not move. A pick-up without a model spins itself.
+    for (bool withModel : {true, false}) {
+        SCOPED_TRACE(withModel ? "with a model" : "without a model");
+        Engine engine;
+        Engine::Scope scope(engine);
+        GameObject* pickUp = engine.scene().CreateObject("Coin");
+        pickUp->transform().SetPosition({3, 1, -2});
+        pickUp->transform().SetRotation(Quat::Euler({0, 30, 0}));
+        GameObject* model =
+            withModel ? engine.scene().CreateObject(std::string(PickUpNames::kSpinningModel), &pickUp->transform())
+                      : nullptr;
+        pickUp->AddComponent<Supplement>();
+        const std::uint64_t stamp = pickUp->transform().poseStamp();
+        engine.StepFrames(50, 0.02f);
+        const Transform& spun = model ? model->transform() : pickUp->transform();
+        EXPECT_NEAR(spun.eulerAngles().y, 30 + PickUpNames::kSpinDegreesPerSecond, 1e-2);
+        EXPECT_NEAR(spun.position().x, 3, 1e-5);
+        if (model) {
+            EXPECT_EQ(pickUp->transform().poseStamp(), stamp);
+            EXPECT_NEAR(pickUp->transform().eulerAngles().y, 30, 1e-3);
+        }
+    }
 }
 
 TEST_F(SupplementsTest, AnUntouchedPickUpGoesBackToItsPoolAfterTenSeconds) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,75 @@ TEST_F(UiTest, GridPutsBackAMovedCellAndLeavesCellsInPlaceAlone) {
     b.SetLocalPosition(placed + Vector3{7, -3, 0});
     ui.Frames();
     EXPECT_EQ(b.localPosition(), placed);
+}
+
+TEST_F(UiTest, ASettledGridLaysOutAgainAfterAnyChangeItReads) {
+    // Each change, made once the grid has settled, is laid out by the next late step.
+    struct Case {
+        const char* what;
+        std::function<void(Engine&)> change;
+        UiBox a, b;  // screen boxes of the two cells afterwards
+    };
+    auto rect = [](Engine& e, const char* path) { return e.scene().Find(path)->GetComponent<UiRect>(); };
+    const std::vector<Case> cases = {
+        {"nothing", [](Engine&) {}, {0, 150, 100, 50}, {100, 150, 100, 50}},
+        {"a cell's own size",
+         [&](Engine& e) {
+             rect(e, "Canvas/Grid/B")->SetSizeDelta({30, 30});
+         },
+         {0, 150, 100, 50},
+         {100, 150, 100, 50}},
+        {"a cell moved",
+         [](Engine& e) {
+             e.scene().Find("Canvas/Grid/A")->transform().SetLocalPosition({1, 2, 0});
+         },
+         {0, 150, 100, 50},
+         {100, 150, 100, 50}},
+        {"a cell switched off",
+         [](Engine& e) { e.scene().Find("Canvas/Grid/A")->SetActive(false); },
+         {0, 150, 100, 50},
+         {0, 150, 100, 50}},
+        {"the grid narrower",
+         [&](Engine& e) {
+             rect(e, "Canvas/Grid")->SetSizeDelta({150, 200});
+         },
+         {0, 150, 100, 50},
+         {0, 100, 100, 50}},
+        {"the grid taller",
+         [&](Engine& e) {
+             rect(e, "Canvas/Grid")->SetSizeDelta({330, 300});
+         },
+         {0, 250, 100, 50},
+         {100, 250, 100, 50}},
+        {"the grid's cell size",
+         [](Engine& e) {
+             e.scene().Find("Canvas/Grid")->GetComponent<UiGridLayout>()->cellSize = {60, 40};
+         },
+         {0, 160, 60, 40},
+         {60, 160, 60, 40}},
+        {"the grid's spacing",
+         [](Engine& e) {
+             e.scene().Find("Canvas/Grid")->GetComponent<UiGridLayout>()->spacing = {10, 0};
+         },
+         {0, 150, 100, 50},
+         {110, 150, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        testing::UiDriver driver{e};
+        const Json grid = UiItem("Grid", CornerRectFields(0, 0, 330, 200),
+                                 Json::array({Json{{"class", "UiGridLayout"}, {"fields", {{"cellSize", {100, 50}}}}}}),
+                                 Json::array({UiItem("A", Json::object()), UiItem("B", Json::object())}));
+        e.LoadSceneFromData(Json{{"objects", Json::array({CanvasOf(Json::array({grid}))})}}, 0);
+        driver.Frames(3);
+        UiRect* a = rect(e, "Canvas/Grid/A");
+        UiRect* b = rect(e, "Canvas/Grid/B");
+        c.change(e);
+        driver.Frames();
+        ExpectBox(a->screenRect(), c.a);
+        ExpectBox(b->screenRect(), c.b);
+    }
 }
 
 TEST_F(UiTest, SetCellIsTheFourSettersInOrder) {

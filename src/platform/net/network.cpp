@@ -407,12 +407,10 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
         Log::Warning(fmt::format("Network: remote call {} not sent: no view {}", method, ViewValue(viewId)));
         return;
     }
-    const bool runsHere = mode == SendMode::All || mode == SendMode::AllBuffered ||
-                          (mode == SendMode::Host && role_ == NetworkRole::Host);
+    const bool runsHere = RunsHere(mode);
     // A host with nobody to hear the call keeps no bytes of it: it only runs here. The call is
     // refused alike either way (arguments that cannot travel, a message over the limit).
-    const bool sendsBytes =
-        role_ == NetworkRole::Client || (mode != SendMode::Host && (net::IsBuffered(mode) || HasWelcomedPeer()));
+    const bool sendsBytes = SendsBytes(mode);
     if (!sendsBytes) {
         if (auto fault = RpcFault(method, args)) {
             Log::Error(fmt::format("Network: remote call {} not sent ({})", method, net::WireFaultName(*fault)));
@@ -437,6 +435,20 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
     if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
     // The handler may have destroyed the view or ended the session.
     if (role_ == NetworkRole::Host) SendToClients(encoded.bytes, 0);
+}
+
+bool Network::RunsHere(SendMode mode) const {
+    return mode == SendMode::All || mode == SendMode::AllBuffered ||
+           (mode == SendMode::Host && role_ == NetworkRole::Host);
+}
+
+bool Network::SendsBytes(SendMode mode) const {
+    return role_ == NetworkRole::Client || (mode != SendMode::Host && (net::IsBuffered(mode) || HasWelcomedPeer()));
+}
+
+bool Network::Heard(NetworkViewId viewId, SendMode mode) const {
+    if (!isConnected() || !FindView(viewId)) return true;
+    return RunsHere(mode) || SendsBytes(mode);
 }
 
 net::RpcMessage Network::MakeRpc(NetworkViewId viewId, std::string_view method, SendMode mode, const Args& args) const {

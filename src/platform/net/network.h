@@ -172,6 +172,10 @@ public:
 
     // --- remote calls and network objects ---
     void Rpc(NetworkViewId view, std::string_view method, net::SendMode mode, const Args& args = {});
+    // Whether a remote call of `mode` on `view` with arguments that travel would do anything: run
+    // here or send bytes. A call that would only be refused with a warning (no connection, no such
+    // view) counts as heard, so that it is still made and reported.
+    bool Heard(NetworkViewId view, net::SendMode mode) const;
     // Loads the template, makes it with its views bound to new ids owned by this machine, and
     // sends it to every machine (always buffered). None without a connection or a template.
     GameObject* Instantiate(std::string_view templatePath, const Vector3& position, const Quaternion& rotation,
@@ -249,6 +253,8 @@ private:
     // Why a remote call with these arguments cannot be sent; none when it can.
     std::optional<net::WireFault> RpcFault(std::string_view method, const Args& args) const;
     bool HasWelcomedPeer() const;
+    bool RunsHere(net::SendMode mode) const;
+    bool SendsBytes(net::SendMode mode) const;
     bool CheckSender(const net::RpcMessage& message, const NetworkView& view) const;
     GameObject* MakeInstance(net::InstantiateMessage& message, const std::function<void()>& announce);
     void DestroyLocal(NetworkView& view, std::vector<std::uint32_t>* views);

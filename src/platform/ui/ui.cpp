@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -152,6 +153,36 @@ void UiRect::Refresh() {
 
 void UiRect::Awake() {
     Refresh();
+}
+
+bool UiRect::PlacementState::operator==(const PlacementState& other) const {
+    return pending == other.pending && placed == other.placed && std::memcmp(values, other.values, sizeof values) == 0;
+}
+
+UiRect::PlacementState UiRect::placementState() const {
+    PlacementState state;
+    const Vector3& local = transform().localPosition();
+    const Vector2 placed = placed_ ? *placed_ : Vector2{0, 0};
+    const float values[16] = {anchorMin_.x,
+                              anchorMin_.y,
+                              anchorMax_.x,
+                              anchorMax_.y,
+                              anchoredPosition_.x,
+                              anchoredPosition_.y,
+                              sizeDelta_.x,
+                              sizeDelta_.y,
+                              pivot_.x,
+                              pivot_.y,
+                              placed.x,
+                              placed.y,
+                              local.x,
+                              local.y,
+                              local.z,
+                              0.0f};
+    std::memcpy(state.values, values, sizeof values);
+    state.pending = pendingOffsetMin_.value.has_value() || pendingOffsetMax_.value.has_value();
+    state.placed = placed_.has_value();
+    return state;
 }
 
 Vector2 UiRect::anchorMin() const {

@@ -109,6 +109,19 @@ public:
     // call it after re-parenting an object in code to place it under its new parent at once.
     void Refresh();
 
+    // What a placement of this rectangle reads of itself: its values and where its transform
+    // stands. A rectangle whose transform hangs directly under its parent rectangle's, found with
+    // the state it was left in by a placement and under a parent of the same size and pivot, is
+    // placed again exactly where it is: the layouts that run every frame compare these (bit for
+    // bit) to leave such rectangles alone.
+    struct PlacementState {
+        float values[16] = {};
+        bool pending = false;
+        bool placed = false;
+        bool operator==(const PlacementState& other) const;
+    };
+    PlacementState placementState() const;
+
     void Awake() override;
 
 private:

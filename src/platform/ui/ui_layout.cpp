@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -253,6 +254,15 @@ void UiGridLayout::LayOut() {
     const int n = static_cast<int>(cells.size());
     const Vector2 step = cellSize + spacing;
     const UiBox box = own->rect();
+    // Cells directly under the grid are placed from their own values, where their transforms stand
+    // and the grid's rectangle (its box holds its size and pivot).
+    const float inputs[14] = {cellSize.x, cellSize.y, spacing.x, spacing.y, padding[0], padding[1], padding[2],
+                              padding[3], box.x,      box.y,     box.width, box.height, 0.0f,       0.0f};
+    const int modes[3] = {static_cast<int>(startAxis), static_cast<int>(constraint), constraintCount};
+    bool asLeft = laidOut_.size() == cells.size() && std::memcmp(inputs, lastInputs_, sizeof inputs) == 0 &&
+                  std::memcmp(modes, lastModes_, sizeof modes) == 0;
+    for (std::size_t i = 0; asLeft && i < cells.size(); ++i) asLeft = cells[i]->placementState() == laidOut_[i];
+    if (asLeft) return;
     auto fitting = [](float room, float cell, float gap) {
         return cell + gap > 0 ? std::max(1, static_cast<int>(std::floor((room + gap + 0.001f) / (cell + gap)))) : 1;
     };
@@ -287,6 +297,10 @@ void UiGridLayout::LayOut() {
         const float top = padding[2] + static_cast<float>(row) * step.y;
         cell->SetCell({0, 1}, {0, 1}, cellSize, {left + cellSize.x * pivot.x, -(top + cellSize.y * (1 - pivot.y))});
     }
+    std::memcpy(lastInputs_, inputs, sizeof inputs);
+    std::memcpy(lastModes_, modes, sizeof modes);
+    laidOut_.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) laidOut_[i] = cells[i]->placementState();
 }
 
 // --- UiAspectFitter -----------------------------------------------------------------

@@ -80,7 +80,9 @@ private:
 };
 
 // Lays its active children out in cells, from the upper-left corner, in the late step of every
-// frame and on LayOut(). Padding is (left, right, top, bottom).
+// frame and on LayOut(). Padding is (left, right, top, bottom). A layout that finds its settings,
+// its rectangle and every cell as the one before left them does nothing (it would put each cell
+// where it is).
 class UiGridLayout final : public Component {
     GRELL_COMPONENT(UiGridLayout)
 public:
@@ -102,6 +104,11 @@ public:
 
 private:
     std::vector<UiRect*> cells_;
+    // What the last layout read (its settings, the grid's own rectangle) and the states it left
+    // its cells in: a layout that would read the same finds every cell where it would put it.
+    float lastInputs_[14] = {};
+    int lastModes_[3] = {};
+    std::vector<UiRect::PlacementState> laidOut_;
 };
 
 // Keeps its rectangle at an aspect ratio (width / height).

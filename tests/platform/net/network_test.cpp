@@ -118,6 +118,25 @@ TEST_F(NetworkTest, AHostAloneRunsItsCallsAndRefusesTheSameOnesAsWithPeers) {
     EXPECT_THAT(LinesOf("C1"), ElementsAre("connected", "Note m from 0", "Note m from 0", "Note live from 0"));
 }
 
+TEST_F(NetworkTest, ACallIsHeardWhenItRunsHereOrSendsBytes) {
+    // A host alone hears only the calls that run on it or are kept for joiners; with a joiner, and
+    // on a client, every call is heard. A call that would be refused with a warning counts as heard.
+    const std::vector<std::pair<SendMode, bool>> alone = {
+        {SendMode::Host, true},           {SendMode::Others, false},     {SendMode::All, true},
+        {SendMode::OthersBuffered, true}, {SendMode::AllBuffered, true},
+    };
+    Host();
+    for (const auto& [mode, heard] : alone)
+        EXPECT_EQ(NetOf(*host).Heard(kCore, mode), heard) << net::SendModeName(mode);
+    EXPECT_TRUE(NetOf(*host).Heard(NetworkViewId{999}, SendMode::Others)) << "no such view: warned of";
+    Engine& c1 = Join("C1");
+    Pump();
+    for (const auto& [mode, heard] : alone) {
+        EXPECT_TRUE(NetOf(*host).Heard(kCore, mode)) << net::SendModeName(mode);
+        EXPECT_TRUE(NetOf(c1).Heard(kCore, mode)) << net::SendModeName(mode);
+    }
+}
+
 TEST_F(NetworkTest, BacklogIsReplayedToLateJoinersInOrderAndPrunedForALeaver) {
     Host();
     Engine& c1 = Join("C1");
