@@ -1687,31 +1687,6 @@ void* Physics::bulletBody(const Rigidbody& body) const {
     return r ? r->rigid.get() : nullptr;
 }
 
-namespace {
-
-// Bullet's sweep results kept as the sweep keeps them: the nearest hit whose normal faces the
-// sweep, the first of equals.
-struct NearestSweep : btCollisionWorld::ConvexResultCallback {
-    btVector3 direction{0, 0, 0};
-    bool found = false;
-    btVector3 normal{0, 1, 0};
-    btVector3 point{0, 0, 0};
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace
-                          ? result.m_hitNormalLocal
-                          : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
-        if (result.m_hitFraction >= m_closestHitFraction && found) return m_closestHitFraction;
-        m_closestHitFraction = result.m_hitFraction;
-        found = true;
-        normal = n;
-        point = result.m_hitPointLocal;
-        return result.m_hitFraction;
-    }
-};
-
-}  // namespace
-
 bool Physics::SweepCapsule(const GameObject& self, float radius, float straight, const Vector3& from, const Vector3& to,
                            SweepHit& hit) {
     impl_->SyncIfMoved();
@@ -1759,7 +1734,7 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
                     break;
                 }
             if (!part) {
-                NearestSweep alone;
+                NearestFacingSweep alone;
                 alone.direction = direction;
                 btCollisionWorld::objectQuerySingle(capsule, *start, *end, object, object->getCollisionShape(),
                                                     object->getWorldTransform(), alone, 0);

@@ -61,4 +61,25 @@ void WalkRay(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadp
 // finds hits.
 void WalkRayNearestFirst(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback);
 
+// A sweep's answer as the character controller keeps it: the nearest hit whose normal faces the
+// sweep (`direction`), the first of equals.
+struct NearestFacingSweep : btCollisionWorld::ConvexResultCallback {
+    btVector3 direction{0, 0, 0};
+    bool found = false;
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace
+                                ? result.m_hitNormalLocal
+                                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
+        if (result.m_hitFraction >= m_closestHitFraction && found) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        found = true;
+        normal = n;
+        point = result.m_hitPointLocal;
+        return result.m_hitFraction;
+    }
+};
+
 }  // namespace grell

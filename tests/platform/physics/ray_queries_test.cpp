@@ -306,26 +306,6 @@ TEST(RayWalkTest, ANearestCastGivesTheFirstOfEveryHit) {
     EXPECT_GT(behind, 300);
 }
 
-// Bullet's whole sweep of a capsule, kept as the character controller's sweep keeps it: the nearest
-// hit whose normal faces the sweep, the first of equals.
-struct BulletSweep : btCollisionWorld::ConvexResultCallback {
-    btVector3 direction{0, 0, 0};
-    bool found = false;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace
-                          ? result.m_hitNormalLocal
-                          : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        if (n.dot(direction) >= -1.0e-4f) return m_closestHitFraction;
-        if (result.m_hitFraction >= m_closestHitFraction && found) return m_closestHitFraction;
-        m_closestHitFraction = result.m_hitFraction;
-        found = true;
-        normal = n;
-        point = result.m_hitPointLocal;
-        return result.m_hitFraction;
-    }
-};
-
 TEST(SweepTest, AnAlikeSweepAmongMovedCollidersGivesBulletsOwnAnswer) {
     Engine engine;
     Random random;
@@ -378,7 +358,7 @@ TEST(SweepTest, AnAlikeSweepAmongMovedCollidersGivesBulletsOwnAnswer) {
         for (const Question& q : questions) {
             Physics::SweepHit hit;
             const bool ours = physics.SweepCapsule(*probe, 0.4f, 1.0f, q.from, q.to, hit);
-            BulletSweep bullet;
+            NearestFacingSweep bullet;  // Bullet's whole sweep, kept as the controller keeps it
             bullet.m_collisionFilterGroup = 2;
             bullet.direction = ToBt(q.to) - ToBt(q.from);
             world->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), ToBt(q.from)),
