@@ -12,7 +12,9 @@
 #include "data/content_assets.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "net/player_database.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -138,6 +140,7 @@ GRELL_REGISTER(HealthAndDamage, Component) {
     b.Method(std::string(Names::kDelay), &HealthAndDamage::Delay);
     b.Method(std::string(Names::kGiveMeMyHealthForJoinServer), &HealthAndDamage::GiveMeMyHealthForJoinServer).Remote();
     b.Method(std::string(Names::kGiveMeMyHealthForJoin), &HealthAndDamage::GiveMeMyHealthForJoin).Remote();
+    b.Method(std::string(NetNames::kGiveMeMyDamagersForJoin), &HealthAndDamage::GiveMeMyDamagersForJoin).Remote();
     b.Method("SetMaxHealth", &HealthAndDamage::SetMaxHealth);
     b.Method("StartHit", &HealthAndDamage::StartHit);
     b.Method(std::string(Names::kEndHit), &HealthAndDamage::EndHit);
@@ -317,6 +320,7 @@ void HealthAndDamage::LookUpRosterRecord(bool retry) {
     playerName = record->playerName;
     gameObject().SetName(playerName);
     if (hub) hub->isAI = record->isAI;
+    TakeTeam(record->playerTeam);
     if (avatarSkin == -1) {
         avatarSkin =
             (Constants::MORE_CHARACTERS || record->isAI) ? record->skinID : Prefs::GetInt(Names::kAvatarSkinKey, 0);
@@ -347,6 +351,7 @@ void HealthAndDamage::SetDataForJoin() {
             }
             playerName = record->playerName;
             gameObject().SetName(playerName);
+            TakeTeam(record->playerTeam);
             if (avatarSkin == -1) {
                 avatarSkin = (Constants::MORE_CHARACTERS || record->isAI) ? record->skinID
                                                                           : Prefs::GetInt(Names::kAvatarSkinKey, 0);
@@ -364,6 +369,38 @@ void HealthAndDamage::SetAvatarSkinFromPlayerPrefs() {
 
 void HealthAndDamage::GiveMeMyHealthForJoinServer(NetworkPlayer netPlayer) {
     Send(*this, Names::kGiveMeMyHealthForJoin, net::SendMode::Others, {netPlayer, myHealth, maxHealth});
+    // Then who hurt it since its last death: the asker missed those hits.
+    Json list = Json::array();
+    for (const std::string& id : assistants) list.push_back(id);
+    Send(*this, NetNames::kGiveMeMyDamagersForJoin, net::SendMode::Others, {netPlayer, WriteJson(list)});
+}
+
+void HealthAndDamage::GiveMeMyDamagersForJoin(NetworkPlayer netPlayer, const std::string& damagers,
+                                              const MessageInfo& info) {
+    if (netPlayer != Network::Of(engine()).player()) return;
+    if (info.sender.index != 0) return;  // the host answers
+    auto parsed = ParseJson(damagers);
+    std::vector<std::string> list;
+    bool good = parsed && parsed.value().is_array();
+    if (good) {
+        for (const Json& id : parsed.value()) {
+            if (!id.is_string() || id.get<std::string>().empty()) {
+                good = false;
+                break;
+            }
+            const std::string text = id.get<std::string>();
+            if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+        }
+    }
+    if (!good) {
+        Log::Error(
+            fmt::format("The host's damagers of {} are not a list of ids; the copy keeps its own", gameObject().name()),
+            Names::kLogTag);
+        return;
+    }
+    // Every hit announced after the host answered reaches this machine after the answer, so the
+    // host's list replaces what this copy gathered before.
+    assistants = std::move(list);
 }
 
 void HealthAndDamage::GiveMeMyHealthForJoin(NetworkPlayer netPlayer, int tmpHealth, int hMax) {
@@ -721,6 +758,10 @@ void HealthAndDamage::ColourTeamMarker(int team) {
 
 void HealthAndDamage::UpdateMyTeamEverywhere(int team) {
     if (!connector) SetDataForJoin();
+    TakeTeam(team);
+}
+
+void HealthAndDamage::TakeTeam(int team) {
     CharConnector* hub = connector.Get();
     if (!IsAI()) ColourTeamMarker(team);
     if (Constants::DEATHMACH && IsCharacter()) {

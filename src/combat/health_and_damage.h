@@ -129,6 +129,9 @@ public:
     void Delay();
     void GiveMeMyHealthForJoinServer(NetworkPlayer netPlayer);
     void GiveMeMyHealthForJoin(NetworkPlayer netPlayer, int tmpHealth, int hMax);
+    // The host's damagers list of this character for the asker: a late joiner's copy takes it whole
+    // (it missed the hits before it came), so its death pass credits the host's assists.
+    void GiveMeMyDamagersForJoin(NetworkPlayer netPlayer, const std::string& damagers, const MessageInfo& info);
     void SetMaxHealth();
 
     // The hit flash.
@@ -156,6 +159,10 @@ public:
     void UpdateAssists(const std::string& whoDiedId, const std::string& attackerId);
     void UpdateMyHealthRecordEverywhere(int health);
     void UpdateMyTeamEverywhere(int team);
+    // The team on this copy (marker, deathmatch marker, nameplate fill): from the announcement,
+    // and from the roster record at set-up and whenever the record changes (the announcement is
+    // not kept for a machine that comes later).
+    void TakeTeam(int team);
     void ChangeTeamIfNecesarry(const std::string& name, int team);
     void DeactivateThisMonster();
 
