@@ -29,6 +29,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
 #include "toolkit/orv_tween.h"
+#include "world/enemy_generator.h"
 
 namespace grell {
 
@@ -74,8 +75,8 @@ std::string UniquePlayerName(std::string_view wanted, const std::vector<std::str
     }
 }
 
-BotNames& BotNames::Current() {
-    return EngineLocal<BotNames>::Current();
+MadeUpBotNames& MadeUpBotNames::Current() {
+    return EngineLocal<MadeUpBotNames>::Current();
 }
 
 RosterLink& RosterLink::Current() {
@@ -269,15 +270,11 @@ void HealthAndDamage::Initialize() {
         if (UiSlider* bar = progressBar.Get()) bar->SetValueWithoutNotify(static_cast<float>(maxHealth));
         if (firstTime) {
             if (IsAI()) {
-                auto& names = BotNames::Current().free;
-                if (!names.empty()) {
-                    const int index = engine().random().Range(0, static_cast<int>(names.size()));
-                    playerName = names[static_cast<std::size_t>(index)];
-                    names.erase(names.begin() + index);
-                } else {
-                    // The list of bot names is used up: a made-up name keeps bots apart.
-                    playerName = fmt::format("Bot {}", ++BotNames::Current().generated);
-                }
+                // The spawner's table, as the hosted game's bots have it.
+                if (auto* spawner = engine().scene().FindObjectOfType<EnemyGenerator>())
+                    playerName = spawner->DrawSinglePlayerBotName();
+                else
+                    playerName = fmt::format("Bot {}", ++MadeUpBotNames::Current().generated);
             } else {
                 playerName = Prefs::GetString(Names::kPlayerNameKey);
                 SetAvatarSkinFromPlayerPrefs();

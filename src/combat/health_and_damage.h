@@ -59,12 +59,11 @@ struct RosterLink {
     void DeleteCharacter(std::string_view viewId) const;
 };
 
-// The bot names still free in a single-player match; a bot takes one at random and removes it. The
-// spawner fills the list; once it is used up, bots get made-up names ("Bot 1", "Bot 2", ...).
-struct BotNames {
-    std::vector<std::string> free;
+// Single-player bots take their names from the spawner's bot-name table; in a match without a
+// spawner they get made-up names ("Bot 1", "Bot 2", ...), counted here.
+struct MadeUpBotNames {
     int generated = 0;
-    static BotNames& Current();
+    static MadeUpBotNames& Current();
 };
 
 // The pick-up kinds of a match and the hosting machine's record of every drop. The match manager
