@@ -317,7 +317,7 @@ void HealthAndDamage::LookUpRosterRecord(bool retry) {
     playerName = record->playerName;
     gameObject().SetName(playerName);
     if (hub) hub->isAI = record->isAI;
-    TakeTeam(record->playerTeam);
+    if (!teamAnnounced_) TakeTeam(record->playerTeam);
     if (avatarSkin == -1) {
         avatarSkin =
             (Constants::MORE_CHARACTERS || record->isAI) ? record->skinID : Prefs::GetInt(Names::kAvatarSkinKey, 0);
@@ -348,7 +348,7 @@ void HealthAndDamage::SetDataForJoin() {
             }
             playerName = record->playerName;
             gameObject().SetName(playerName);
-            TakeTeam(record->playerTeam);
+            if (!teamAnnounced_) TakeTeam(record->playerTeam);
             if (avatarSkin == -1) {
                 avatarSkin = (Constants::MORE_CHARACTERS || record->isAI) ? record->skinID
                                                                           : Prefs::GetInt(Names::kAvatarSkinKey, 0);
@@ -739,6 +739,7 @@ void HealthAndDamage::UpdateMyHealthRecordEverywhere(int health) {
 
 void HealthAndDamage::SetTeam(int team) {
     myTeam = team;
+    teamAnnounced_ = true;
     Send(*this, Names::kUpdateMyTeamEverywhere, net::SendMode::All, {team});
 }
 
@@ -755,6 +756,7 @@ void HealthAndDamage::ColourTeamMarker(int team) {
 
 void HealthAndDamage::UpdateMyTeamEverywhere(int team) {
     if (!connector) SetDataForJoin();
+    teamAnnounced_ = true;
     TakeTeam(team);
 }
 

@@ -159,8 +159,8 @@ public:
     void UpdateMyHealthRecordEverywhere(int health);
     void UpdateMyTeamEverywhere(int team);
     // The team on this copy (marker, deathmatch marker, nameplate fill): from the announcement,
-    // and from the roster record at set-up and whenever the record changes (the announcement is
-    // not kept for a machine that comes later).
+    // from the roster record at set-up when none was heard (the announcement is not kept for a
+    // machine that comes later), and whenever the record changes.
     void TakeTeam(int team);
     void ChangeTeamIfNecesarry(const std::string& name, int team);
     void DeactivateThisMonster();
@@ -195,6 +195,10 @@ private:
     void ColourTeamMarker(int team);
     void LookUpRosterRecord(bool retry);
     bool initialized_ = false;
+    // This copy heard its team announced (or announced it): the set-up's record look-up, a stand-in
+    // for a machine that missed the announcement, leaves the team alone; a change of the record
+    // still applies.
+    bool teamAnnounced_ = false;
     // The death pass of the current life has run here; a second lethal announcement is skipped.
     bool deathCounted_ = false;
 };
