@@ -1,19 +1,244 @@
 #pragma once
-// The main menu's manager, one per menu scene, found by type. Only what the toolkit reaches of it is
-// here so far; the full class comes with the menus.
+// The main menu's manager, one per menu scene, found by type. Its creation step installs the
+// content, creates "allEnemiesKills", binds every panel and control of the canvas "DF2Canvas" by
+// child name (`Initialize`, menu_canvas.h holds the table) and sets the chest strip; its start
+// step restores the maps, makes the engine's achievement tracker once, restores the profile and
+// shows only the main panel. Navigation between the panels follows one rule (`XFromY`: click,
+// hide the source, show the target, the title and the chest strip follow the main panel).
+//
+// Every bound object is kept in `menuObjects` by field name; the ones the menu's own operations
+// use are also typed fields. A child missing from the canvas is logged with its path and the menu
+// goes on without it.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/character.h"
+#include "platform/base/event.h"
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/engine.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/resources.h"
+#include "platform/core/routine.h"
 
 namespace grell {
 
 class CameraAudioMainMenu;
+class GameObject;
+class OrvTween;
+class ServerControl;
+class Shop;
+class SplashScreen;
+class Transform;
+class UiButton;
+class UiImage;
+class UiInputField;
+class UiRawImage;
+class UiRect;
+class UiText;
+class UiToggle;
+struct MenuEntry;
 
 class DfManager : public Component {
     GRELL_COMPONENT(DfManager)
 public:
-    // The scene's menu sound hub (none when the scene has none); the slideshow clicks through it.
+    using GetTimeReceived = Event<std::string>;
+
+    // --- data (declaration order of the menu's fields) ----------------------------------------
+    GetTimeReceived onTimeReceived;
+    Ref<Shop> shop;
+    std::vector<Ref<UiText>> allCoinsFromMain;
+    std::vector<Ref<GameObject>> leaderboardPool;
+    Ref<GameObject> mainpage;
+    // The shop's gun list (its class comes with the shop); none when the scene has none.
+    Ref<Component> scrollerGuns;
+    int tableNumber = 0;
+    // Wipes the settings store at start; honoured in debug builds only.
+    bool DeleteAll = false;
+    int enableAds = 1;
+    int daysPlayed = 0;
+    int expiration = 0;
+    int daysActivated = 0;
+    Ref<UiToggle> cbxAds;
+    Ref<UiButton> btnBuyAdsControl;
+    int skinId = 0;
+    std::vector<std::shared_ptr<Material>> skinMaterial = std::vector<std::shared_ptr<Material>>(3);
+    Ref<GameObject> pnlGlobalNotification;
+    Ref<UiText> lblGNotificationText;
+    int rewardsSelectedIndex = 0;
+    int consecutiveDays = 0;
+    bool hadResponse = false;
+    Ref<GameObject> pnlGlobalRooms, pnlLocalRooms, pnlAvatar, pnlMain, pnlMultiplayer, pnlSelectTeam, pnlOptions,
+        pnlShop;
+    Ref<GameObject> pnlSurvival, pnlAds, pnlRateUs;
+    Ref<GameObject> pnlChestPrize, pnlChest;
+    Ref<GameObject> btnThermalZui, btnNightVisionZui;
+    Ref<GameObject> btnSurvival;
+    Ref<GameObject> pnlAchivements;
+    int achivementPoints = 0;
+    int maxEnemies = 7;
+    Ref<UiInputField> maxEnemiesTexBox;
+    std::string storeLink;
     Ref<CameraAudioMainMenu> cm;
+    std::shared_ptr<Characters> charContainer;
+    Ref<UiButton> btnMultiplayer, btnAvatar, btnOptions, btnShop, btnLeaderboard;
+    Ref<Transform> avatarPosition;
+    Ref<GameObject> avatar;
+    std::vector<Ref<GameObject>> avatars;
+    CharacterPtr characterData;
+    Ref<GameObject> pnlLeaderBoard;
+    int teamDeath = 1;
+    Ref<GameObject> coverflowMaps, coverflowMapsSurvival;
+    int loggedIn = 0;
+    Ref<ServerControl> serverCtrl;
+    std::string playerName;
+    std::string password;
+    int maxPlayers = 6;
+    std::vector<Ref<GameObject>> achivementsPool;
+    Ref<UiRawImage> splash;
+    Ref<UiImage> imgGameName;
+    std::map<int, int> trophy;
+    std::vector<Ref<GameObject>> trophyRoomPool;
+    Ref<GameObject> pnlOpenChestBeforeTimer;
+    Ref<UiButton> btnYesOpenBeforeTime, btnNoOpenBeforeTime;
+    Ref<UiText> txtOpenBeforeTime;
+    Ref<GameObject> pnlBtnMasterNotificationsContainer;
+    Ref<UiButton> btnFacebook;
+    Ref<GameObject> pnlScrollerGuns;
+    Ref<GameObject> backgroundFront;
+    bool useParticleInMain = false;
+    Ref<GameObject> pnlParticles;
+    std::string goToPanel;
+    bool canMoveMaps = false, canMoveWeapons = false, canMoveMapsSP = false;
+    Ref<GameObject> pnlDoublePrice;
+    int maxGifts = 2;
+    int nowGift = 0;
+    // Every object the binding found, by field name (tween pairs under both fields), and the row
+    // templates it loaded.
+    std::map<std::string, Ref<GameObject>, std::less<>> menuObjects;
+    std::map<std::string, std::shared_ptr<Template>, std::less<>> menuTemplates;
+    // The bindings that found nothing, by field.
+    std::vector<std::string> missingBindings;
+
+    // --- store-backed properties --------------------------------------------------------------
+    int LoggedIn();
+    void SetLoggedIn(int value);
+    int EnableAds();
+    void SetEnableAds(int value);
+    int TeamDeath();
+    void SetTeamDeath(int value);
+    int AchivementPoints();
+    void SetAchivementPoints(int value);
+    int Skin() const { return skinId; }
+    void SetSkin(int value);
+    int RewardsSelectedIndex() const { return rewardsSelectedIndex; }
+    void SetRewardsSelectedIndex(int value);
+
+    // --- creation and start -------------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void OnApplicationQuit() override;
+    void Initialize();
+    void ConnectExplosionEffect();
+    void FindAllCoins();
+    void MakeParticles();
+    void SetFacebookVisibility();
+    // Binds a button's click to a method of `component` by name, looked up at each click.
+    static void ScriptBinder(UiButton* button, Component* component, const std::string& methodName);
+    // A control made from `source` under `parent`: its first component of exactly type T.
+    template <class T>
+    T* AddControl(Transform* parent, const Template& source);
+    void Update() override {}
+    void RemoveAllLocksForMaps() {}
+    void ChangeDFButtonImages(UiButton*, UiText*) {}
+    void ReadjustScrollingSideAchivements() {}
+
+    // The object bound for a field (none when the binding found nothing).
+    GameObject* MenuObject(std::string_view field) const;
+    template <class T>
+    T* MenuWidget(std::string_view field) const;
+
+    // --- navigation, messages and options -----------------------------------------------------
+    void GlobalNotification(const std::string& message, bool good);
+    void HideGlobalNotification();
+    void MenuInteractive();
+    void OptionsFromMain();
+    void MainFromOptions();
+    void ShopFromMain();
+    void MainFromShop();
+    void LeaveSelectTeam();
+    void ShowAdsOptions();
+    void HideAdsOptions();
+    void CheckAds();
+    void SetUpVisionControl();
+    void EnableMoveWeapons() { canMoveWeapons = true; }
+    void EnableMoveMaps() { canMoveMaps = true; }
+    void EnableMoveMapsSP() { canMoveMapsSP = true; }
+    void OpenRateLink();
+    static void ChangeRectSize(UiRect* rect, float width, float height);
+    static void ChangeRectPosition(UiRect* rect, float x, float y);
+    void CreateVRCamera();
+    void CheatGold(bool shiftHeld, bool gHeld);
+    void SetChestVisibility();
+
+    // --- the survival road of the lobby and the loading screen ----------------------------------
+    void SurvivalFromMainMenu();
+    void MainMenuFromSurvival();
+    void StartSurvival();
+    void IncreaseEnemies();
+    void DecreaseEnemies();
+    void SlideMapSinglePlayerRight();
+    void SlideMapSinglePlayerLeft();
+    void SlideMapRight();
+    void SlideMapLeft();
+    void SlideWeaponRight();
+    void SlideWeaponLeft();
+    // Shows the loading screen's root and starts loading scene `level`.
+    void StartLevel(int level);
+    void BackFromGame();
+    void SetPlayerTimePlayed();
+    void SetRankingOnAvatarPanel();
+
+    // The achievement toast (the tracker's granted event); shown by the menus' achievements.
+    void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
+
+    // Loading screen of this menu.
+    SplashScreen* Splash() const;
+
+private:
+    void Bind(const MenuEntry& entry);
+    void RunBindingStep(int step);
+    void AfterBinding(const MenuEntry& entry, GameObject& found);
+    void TakeTypedFields();
+    void StartSteps();
+    void SetUpAvatars();
+    void HidePanelsAtStart();
+    void Click();
+    void ShowTitle(bool shown);
+    void ShowFrontBackground();
+    bool HasFrontBackground() const;
+    void RefreshMapCards(GameObject* list);
+    void Slide(GameObject* list, bool& armed, std::string_view armMethod, bool next);
+    int SelectedTable(GameObject* list) const;
+    void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);
 };
+
+template <class T>
+T* DfManager::MenuWidget(std::string_view field) const {
+    GameObject* object = MenuObject(field);
+    return object ? object->template GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* DfManager::AddControl(Transform* parent, const Template& source) {
+    GameObject* made = engine().scene().Instantiate(source, parent);
+    if (!made) return nullptr;
+    for (const auto& c : made->components())
+        if (c && &c->GetClass() == &T::StaticClass()) return static_cast<T*>(c.get());
+    return nullptr;
+}
 
 }  // namespace grell

@@ -76,6 +76,7 @@ class Material final : public Resource {
 public:
     std::string shader;
     Color color = Color::White;
+    std::shared_ptr<Texture> mainTexture;
 };
 class AudioClip final : public Resource {
 public:
@@ -118,6 +119,9 @@ public:
     // Adds a resource made in code (tests, generated content).
     void Add(std::string_view path, std::shared_ptr<Resource> resource);
     void Unload(std::string_view path);
+    // Forgets every loaded resource nothing else holds any more (a later load reads it again);
+    // returns how many.
+    std::size_t UnloadUnused();
     void UnloadAll();
 
 private:
