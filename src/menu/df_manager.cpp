@@ -189,8 +189,8 @@ void DfManager::SetSkin(int value) {
     skinId = value;
     // In character mode the stored value is the character's id, otherwise the skin's index.
     int stored = value;
-    if (Constants::MORE_CHARACTERS.Of(engine()) && charContainer &&
-        value >= 0 && value < static_cast<int>(charContainer->allCharactersAvailable.size()))
+    if (Constants::MORE_CHARACTERS.Of(engine()) && charContainer && value >= 0 &&
+        value < static_cast<int>(charContainer->allCharactersAvailable.size()))
         stored = charContainer->allCharactersAvailable[static_cast<std::size_t>(value)]->ID();
     Prefs::SetInt(N::kAvatarSkinKey, stored);
 }
@@ -261,8 +261,8 @@ void DfManager::SetFacebookVisibility() {
 void DfManager::MakeParticles() {
     auto content = Helpers::DataCont();
     if (!content || !content->gameType) return;
-    auto source = engine().resources().Load<Template>(std::string(N::kParticlesFolder) +
-                                                      content->gameType->particlePrefabPath);
+    auto source =
+        engine().resources().Load<Template>(std::string(N::kParticlesFolder) + content->gameType->particlePrefabPath);
     GameObject* parent = pnlParticles.Get();
     if (!source || !parent) return;
     if (GameObject* made = engine().scene().Instantiate(*source, &parent->transform()))
@@ -299,7 +299,7 @@ void DfManager::StartSteps() {
     if (Display::Of(e).antiAliasing() > 0) Display::Of(e).SetAntiAliasing(0);
     // 3. The loading screen's headset camera (nothing to start).
     if (SplashScreen* screen = Splash()) screen->StartVRCamera();
-    // 4. The store wipe of a development build.
+        // 4. The store wipe of a development build.
 #ifndef NDEBUG
     if (DeleteAll) Prefs::DeleteAll();
 #else

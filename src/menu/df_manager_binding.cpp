@@ -114,7 +114,8 @@ void DfManager::Bind(const MenuEntry& entry) {
         case MenuRoot::FirstChildOf: {
             GameObject* parent = MenuObject(entry.parent);
             if (parent && entry.root == MenuRoot::FirstChildOf)
-                parent = parent->transform().childCount() > 0 ? &parent->transform().GetChild(0)->gameObject() : nullptr;
+                parent =
+                    parent->transform().childCount() > 0 ? &parent->transform().GetChild(0)->gameObject() : nullptr;
             Transform* t = parent ? parent->transform().Find(entry.path) : nullptr;
             found = t ? &t->gameObject() : nullptr;
             where = fmt::format("{}/{}", entry.parent, entry.path);
@@ -197,7 +198,8 @@ void DfManager::AfterBinding(const MenuEntry& entry, GameObject& found) {
         if (any)
             if (auto content = Helpers::DataCont()) {
                 std::string_view sprite;
-                if (content->selectedCompany == DataContainer::OurGameCompany::VarnelGames) sprite = N::kVarnelGamesSprite;
+                if (content->selectedCompany == DataContainer::OurGameCompany::VarnelGames)
+                    sprite = N::kVarnelGamesSprite;
                 if (content->selectedCompany == DataContainer::OurGameCompany::Quorel) sprite = N::kQuorelSprite;
                 if (!sprite.empty())
                     if (auto* image = found.GetComponent<UiImage>()) image->sprite = e.resources().Load<Sprite>(sprite);

@@ -13,7 +13,6 @@
 #include "net/server_control.h"
 #include "platform/base/log.h"
 #include "platform/base/math.h"
-#include "progression/achievements.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/achievements.h"
 #include "progression/shop.h"
 #include "toolkit/grid_children_scaler.h"
 #include "toolkit/menu_audio.h"
@@ -58,7 +58,7 @@ std::string_view SizeName(int size) {
 }
 
 std::string_view EnvironmentName(int environment) {
-    static constexpr std::string_view names[] = {"Urban", "Rural",  "Desert", "Snow",  "Nature",
+    static constexpr std::string_view names[] = {"Urban", "Rural", "Desert", "Snow",  "Nature",
                                                  "Scifi", "Ocean", "Space",  "Hills", "Medieval"};
     return environment >= 0 && environment < 10 ? names[environment] : "";
 }
@@ -235,8 +235,8 @@ void DfManager::SetUpVisionControl() {
     auto content = Helpers::DataCont();
     if (!content) return;
     if (content->useThermal)
-        BindVisionButton("scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnThermalZui", N::kThermalVisionKey,
-                         true, btnThermalZui);
+        BindVisionButton("scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnThermalZui", N::kThermalVisionKey, true,
+                         btnThermalZui);
     if (content->useNightVision)
         BindVisionButton("scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnNightVisionZui", N::kNightVisionKey,
                          false, btnNightVisionZui);
@@ -343,13 +343,15 @@ void DfManager::RefreshMapCards(GameObject* list) {
     for (const Map& map : content->allMapsForGame.MapsForGame()) {
         Transform* card = list->transform().Find(map.Name());
         if (!card) continue;
-        for (auto [child, text] : {std::pair{N::kCardSize, SizeName(static_cast<int>(map.Size()))},
-                                   std::pair{N::kCardEnvironment, EnvironmentName(static_cast<int>(map.Environment()))}})
+        for (auto [child, text] :
+             {std::pair{N::kCardSize, SizeName(static_cast<int>(map.Size()))},
+              std::pair{N::kCardEnvironment, EnvironmentName(static_cast<int>(map.Environment()))}})
             if (Transform* label = card->Find(child)) {
                 if (auto* t = label->gameObject().GetComponent<UiText>()) t->text = std::string(text);
                 label->gameObject().SetActive(false);
             }
-        if (Transform* locked = card->Find(N::kCardLocked); locked && map.Unlocked() && locked->gameObject().activeSelf())
+        if (Transform* locked = card->Find(N::kCardLocked);
+            locked && map.Unlocked() && locked->gameObject().activeSelf())
             locked->gameObject().SetActive(false);
     }
 }
@@ -455,7 +457,8 @@ void DfManager::SetRankingOnAvatarPanel() {
     if (UiText* kills = MenuWidget<UiText>("lblkillsEnemiesValue"))
         kills->text = std::to_string(Prefs::GetInt(N::kAllEnemiesKillsKey, 0));
     if (UiText* players = MenuWidget<UiText>("lblkillsPlayersValue"))
-        players->text = std::to_string(Achivements::Of(engine()).GetAchivementTracker(AchievementType::KillsPlayers, 4));
+        players->text =
+            std::to_string(Achivements::Of(engine()).GetAchivementTracker(AchievementType::KillsPlayers, 4));
 }
 
 }  // namespace grell

@@ -122,7 +122,13 @@ constexpr MenuEntry kTable[] = {
     {76, "btnGoToLink", R::Global, "", "btnGoToLink", K::Button, {}, "pnlGamePreview/btnGoToLink"},
     {76, "imgGameIcon", R::Global, "", "imgGameIcon", K::Image, {}, "pnlGamePreview/imgGameIcon"},
     {76, "lblOurGameTitle", R::Global, "", "lblOurGameTitle", K::Text, {}, "pnlGamePreview/lblOurGameTitle"},
-    {76, "lblOurGameDescription", R::Global, "", "lblOurGameDescription", K::Text, {},
+    {76,
+     "lblOurGameDescription",
+     R::Global,
+     "",
+     "lblOurGameDescription",
+     K::Text,
+     {},
      "pnlGamePreview/lblOurGameDescription"},
     {77, "btnBackToOurGames", R::Global, "", "btnBackToOurGames", K::Button, {}, "pnlGamePreview/btnBackToOurGames"},
     {78, "pnlGamePreview", R::Global, "", "pnlGamePreview", K::Object, {}, "pnlGamePreview"},
@@ -135,8 +141,7 @@ constexpr MenuEntry kTable[] = {
     {83, "txtOpenBeforeTime", R::Field, "pnlOpenChestBeforeTimer", "txtOpenBeforeTime", K::Text},
     {84, "pnlBtnMasterNotificationsContainer", R::Canvas, "", "pnlMainMenu/pnlBtnMasterNotificationsContainer",
      K::Object},
-    {85, "btnMasterNotifications", R::Field, "pnlBtnMasterNotificationsContainer", "btnMasterNotifications",
-     K::Button},
+    {85, "btnMasterNotifications", R::Field, "pnlBtnMasterNotificationsContainer", "btnMasterNotifications", K::Button},
     {86, "txtNotificationsUnread", R::Field, "pnlBtnMasterNotificationsContainer", "imgDot/txtNotificationsCount",
      K::Text},
     {87, "pnlMasterNotifications", R::Canvas, "", "pnlMasterNotifications", K::Object},
@@ -158,22 +163,21 @@ constexpr MenuEntry kTable[] = {
     {95, "twnMasterNotificationPopupsContentScaleIn", R::Field, "pnlMasterNotificationPopups", "pnlContent",
      K::TweenPair, "twnMasterNotificationPopupsContentSlideOut"},
     {96, "btnCloseMasterNotificationPopup", R::Field, "pnlMasterNotificationPopups", "btnClose", K::Button},
-    {97, "txtMasterNotificationPopupTitle", R::Field, "twnMasterNotificationPopupsContentScaleIn", "txtTitle",
-     K::Text},
+    {97, "txtMasterNotificationPopupTitle", R::Field, "twnMasterNotificationPopupsContentScaleIn", "txtTitle", K::Text},
     {97, "txtMasterNotificationPopupDescription", R::Field, "twnMasterNotificationPopupsContentScaleIn",
      "txtDescription", K::Text},
     {97, "imgMasterNotificationPopupIcon", R::Field, "twnMasterNotificationPopupsContentScaleIn", "imgIcon",
      K::RawImage},
-    {97, "btnPopupNotificationLink", R::Field, "twnMasterNotificationPopupsContentScaleIn",
-     "btnPopupNotificationLink", K::Button},
+    {97, "btnPopupNotificationLink", R::Field, "twnMasterNotificationPopupsContentScaleIn", "btnPopupNotificationLink",
+     K::Button},
     {98, "sessionCount", R::None, "", "", K::Step},
     {99, "pnlAchievementDisplay", R::Canvas, "", "pnlDisplayAchievements/sldAchievement", K::Slider},
     {100, "txtAchievementDisplayName", R::Field, "pnlAchievementDisplay",
      "Fill Area/Fill/pnlAchievementSldDisplay/txtName", K::Text},
     {100, "txtAchievementDisplayDescription", R::Field, "pnlAchievementDisplay",
      "Fill Area/Fill/pnlAchievementSldDisplay/txtDescription", K::Text},
-    {100, "imgAchievementDisplay", R::Field, "pnlAchievementDisplay",
-     "Fill Area/Fill/pnlAchievementSldDisplay/imgIcon", K::RawImage},
+    {100, "imgAchievementDisplay", R::Field, "pnlAchievementDisplay", "Fill Area/Fill/pnlAchievementSldDisplay/imgIcon",
+     K::RawImage},
     {100, "txtAchievementDisplayPoints", R::Field, "pnlAchievementDisplay",
      "Fill Area/Fill/pnlAchievementSldDisplay/imgPoints/Text", K::Text},
     {101, "achivementsPool", R::None, "", "", K::Step},
@@ -282,9 +286,10 @@ bool Covers(std::string_view path) {
 
 // Objects made hidden (the manager's start hides the panels it must; these are hidden by content).
 bool StartsHidden(std::string_view path) {
-    static const std::string_view hidden[] = {"pnlMainMenu/pnlDoublePrice", "pnlOptions/pnlAds", "pnlRateUs",
-                                              "pnlMasterNotifications", "pnlMasterNotificationsPopup",
-                                              "pnlDisplayAchievements", "pnlMainMenu/pnlReward"};
+    static const std::string_view hidden[] = {
+        "pnlMainMenu/pnlDoublePrice", "pnlOptions/pnlAds",           "pnlRateUs",
+        "pnlMasterNotifications",     "pnlMasterNotificationsPopup", "pnlDisplayAchievements",
+        "pnlMainMenu/pnlReward"};
     return std::find(std::begin(hidden), std::end(hidden), path) != std::end(hidden);
 }
 
@@ -339,14 +344,30 @@ const Color kField{0.16f, 0.2f, 0.28f, 1};
 // A button's label from its name: "btnSurvival" reads "Survival".
 std::string Caption(std::string_view name) {
     static const std::map<std::string_view, std::string_view> words = {
-        {"btnSurvival", "Survival"},      {"btnPlay", "Play survival"},      {"btnMultiplayer", "Multiplayer"}, {"btnShop", "Shop"},
-        {"btnOptions", "Options"},        {"btnProfile", "Profile"},         {"btnLeaderboard", "Leaderboard"},
-        {"btnTrophyRoom", "Trophy room"}, {"btnOurGames", "Our games"},      {"btnFBProfile", "Social"},
-        {"btnBack", "Back"},              {"btnStart", "Start"},             {"btnPlus", "+"},
-        {"btnMinus", "-"},                {"btnSlideLeft", "<"},             {"btnSlideRight", ">"},
-        {"btnAds", "Ads"},                {"btnClose", "X"},                 {"btnAdsControl", "Ads control"},
-        {"btnThermalZui", "Thermal vision"}, {"btnNightVisionZui", "Night vision"},
-        {"btnRate", "Rate"},              {"btnRateLater", "Later"},         {"btnRateNever", "Never"},
+        {"btnSurvival", "Survival"},
+        {"btnPlay", "Play survival"},
+        {"btnMultiplayer", "Multiplayer"},
+        {"btnShop", "Shop"},
+        {"btnOptions", "Options"},
+        {"btnProfile", "Profile"},
+        {"btnLeaderboard", "Leaderboard"},
+        {"btnTrophyRoom", "Trophy room"},
+        {"btnOurGames", "Our games"},
+        {"btnFBProfile", "Social"},
+        {"btnBack", "Back"},
+        {"btnStart", "Start"},
+        {"btnPlus", "+"},
+        {"btnMinus", "-"},
+        {"btnSlideLeft", "<"},
+        {"btnSlideRight", ">"},
+        {"btnAds", "Ads"},
+        {"btnClose", "X"},
+        {"btnAdsControl", "Ads control"},
+        {"btnThermalZui", "Thermal vision"},
+        {"btnNightVisionZui", "Night vision"},
+        {"btnRate", "Rate"},
+        {"btnRateLater", "Later"},
+        {"btnRateNever", "Never"},
     };
     if (auto it = words.find(name); it != words.end()) return std::string(it->second);
     std::string_view rest = name.starts_with("btn") ? name.substr(3) : name;
@@ -354,10 +375,9 @@ std::string Caption(std::string_view name) {
 }
 
 Json TextComp(std::string text, int fontSize, Color color = Color::White, bool takesPointer = true) {
-    return Comp("UiText", {{"text", std::move(text)},
-                           {"fontSize", fontSize},
-                           {"color", Rgba(color)},
-                           {"takesPointer", takesPointer}});
+    return Comp(
+        "UiText",
+        {{"text", std::move(text)}, {"fontSize", fontSize}, {"color", Rgba(color)}, {"takesPointer", takesPointer}});
 }
 
 Json StretchRect(Place p) {
@@ -398,11 +418,13 @@ void KindComponents(const Node& node, const std::string& path, Json& out) {
             case K::Step: break;
             case K::Button:
                 out.push_back(Comp("UiImage", {{"color", Rgba(path.find("pnlMainMenu/btn") == 0 &&
-                                                                      path.find("btnSurvival") == std::string::npos && path.find("btnPlay") == std::string::npos &&
+                                                                      path.find("btnSurvival") == std::string::npos &&
+                                                                      path.find("btnPlay") == std::string::npos &&
                                                                       path.find("btnMultiplayer") == std::string::npos
                                                                   ? kSecondButton
                                                                   : kButton)}}));
-                out.push_back(node.onClick.is_null() ? Comp("UiButton") : Comp("UiButton", {{"onClick", node.onClick}}));
+                out.push_back(node.onClick.is_null() ? Comp("UiButton")
+                                                     : Comp("UiButton", {{"onClick", node.onClick}}));
                 break;
             case K::Text: out.push_back(TextComp("", 28)); break;
             case K::Image: out.push_back(Comp("UiImage")); break;
@@ -410,11 +432,11 @@ void KindComponents(const Node& node, const std::string& path, Json& out) {
             case K::Slider: out.push_back(Comp("UiSlider")); break;
             case K::Toggle:
                 out.push_back(Comp("UiImage", {{"color", Rgba(kField)}}));
-                out.push_back(Comp("UiToggle", {{"graphic", Ref(path + "/Checkmark")}}));
+                out.push_back(Comp("UiToggle", {{"graphic", Ref("DF2Canvas/" + path + "/Checkmark")}}));
                 break;
             case K::InputField:
                 out.push_back(Comp("UiImage", {{"color", Rgba(kField)}}));
-                out.push_back(Comp("UiInputField", {{"textComponent", Ref(path + "/Text")}}));
+                out.push_back(Comp("UiInputField", {{"textComponent", Ref("DF2Canvas/" + path + "/Text")}}));
                 break;
             case K::TweenPair:
                 out.push_back(Comp("OrvTween"));
@@ -493,7 +515,8 @@ void AddMapList(Node& panel, std::string_view list, const std::string& panelPath
                                {"anchorMax", {0, 1}},
                                {"pivot", {0, 0.5f}},
                                {"sizeDelta", {kCardWidth * static_cast<float>(maps.size()), 0}}}));
-    cards->Add(Comp("UiGridLayout", {{"cellSize", {kCardWidth, kCardHeight}}, {"constraint", 2}, {"constraintCount", 1}}));
+    cards->Add(
+        Comp("UiGridLayout", {{"cellSize", {kCardWidth, kCardHeight}}, {"constraint", 2}, {"constraintCount", 1}}));
     cards->Add(Comp("SimpleSlideshow"));
     for (const Map& map : maps) {
         Node* card = cards->Child(map.Name());
@@ -507,7 +530,8 @@ void AddMapList(Node& panel, std::string_view list, const std::string& panelPath
         name->Add(TextComp(map.Name(), 30, Color::White, false));
         for (std::string_view label : {N::kCardSize, N::kCardEnvironment}) {
             Node* l = card->Child(label);
-            l->Add(StretchRect({0.05f, label == N::kCardSize ? 0.8f : 0.7f, 0.6f, label == N::kCardSize ? 0.9f : 0.8f}));
+            l->Add(
+                StretchRect({0.05f, label == N::kCardSize ? 0.8f : 0.7f, 0.6f, label == N::kCardSize ? 0.9f : 0.8f}));
             l->Add(TextComp("", 22, Color::White, false));
         }
         Node* locked = card->Child(N::kCardLocked);
@@ -624,8 +648,7 @@ Json MakeMenuCanvas() {
     for (auto [path, background] : {std::pair{kOptionsMusic, true}, std::pair{kOptionsEffects, false}}) {
         Node* slider = root.Path(path);
         slider->AddKind(K::Slider);
-        slider->Add(Comp("ControlSoundMainManu",
-                         {{"cameraAudio", Ref("MenuAudio")}, {"background", background}}));
+        slider->Add(Comp("ControlSoundMainManu", {{"cameraAudio", Ref("MenuAudio")}, {"background", background}}));
         Node* label = slider->Child("Label");
         label->Add(StretchRect({-0.45f, 0, -0.02f, 1}));
         label->Add(TextComp(background ? "Music" : "Effects", 28, Color::White, false));
@@ -634,15 +657,13 @@ Json MakeMenuCanvas() {
     // The message panel's and its text's tween: the panel shows itself, the text fades in.
     byField.at("pnlGlobalNotification")->Add(Comp("OrvTween", {{"type", 0}, {"timeDuration", 0.3f}}));
     byField.at("lblGNotificationText")
-        ->Add(Comp("OrvTween", {{"type", 2},
-                                {"timeDuration", 0.5f},
-                                {"colorValueStart", {0, 1, 0, 0}},
-                                {"colorValueEnd", {0, 1, 0, 1}}}));
+        ->Add(Comp(
+            "OrvTween",
+            {{"type", 2}, {"timeDuration", 0.5f}, {"colorValueStart", {0, 1, 0, 0}}, {"colorValueEnd", {0, 1, 0, 1}}}));
     // The map lists of the survival and multiplayer panels.
     AddMapList(*byField.at("pnlSurvival"), "Tables", "DF2Canvas/pnlSurvival", content);
     AddMapList(*byField.at("pnlMultiplayer"), "TablesG", "DF2Canvas/pnlMultiplayer", content);
-    root.Path("pnlSurvival/pnlMaxEnemies/lblEnemies")
-        ->Add(TextComp("Enemies", 26, Color::White, false));
+    root.Path("pnlSurvival/pnlMaxEnemies/lblEnemies")->Add(TextComp("Enemies", 26, Color::White, false));
     AddWidgetParts(root);
 
     Json canvas = NodeJson(root, "", 0, 1);
@@ -662,15 +683,16 @@ Json MakeLoadingScreen() {
     for (int i = 0; i < kSplashGuns; ++i) {
         const std::string gun = "Gun" + std::to_string(i + 1);
         const float x0 = 0.1f + 0.28f * static_cast<float>(i);
-        guns.push_back(Json{{"name", gun},
-                            {"components", Json::array({StretchRect({x0, 0.12f, x0 + 0.24f, 0.42f}),
-                                                        Comp("UiImage", {{"color", Rgba(Color{0, 0, 0, 0.5f})}})})},
-                            {"children", Json::array({Json{{"name", "Icon"},
-                                                           {"components", Json::array({StretchRect({0.1f, 0.3f, 0.9f, 0.95f}),
-                                                                                       Comp("UiRawImage")})}},
-                                                      Json{{"name", "Name"},
-                                                           {"components", Json::array({StretchRect({0.05f, 0.02f, 0.95f, 0.28f}),
-                                                                                       TextComp("", 26)})}}})}});
+        guns.push_back(Json{
+            {"name", gun},
+            {"components", Json::array({StretchRect({x0, 0.12f, x0 + 0.24f, 0.42f}),
+                                        Comp("UiImage", {{"color", Rgba(Color{0, 0, 0, 0.5f})}})})},
+            {"children",
+             Json::array(
+                 {Json{{"name", "Icon"},
+                       {"components", Json::array({StretchRect({0.1f, 0.3f, 0.9f, 0.95f}), Comp("UiRawImage")})}},
+                  Json{{"name", "Name"},
+                       {"components", Json::array({StretchRect({0.05f, 0.02f, 0.95f, 0.28f}), TextComp("", 26)})}}})}});
         icons.push_back(Ref(picture + "/Guns/" + gun + "/Icon"));
         names.push_back(Ref(picture + "/Guns/" + gun + "/Name"));
     }
@@ -687,10 +709,11 @@ Json MakeLoadingScreen() {
                                              {"splash", Ref(picture)},
                                              {"gunImages", icons},
                                              {"gunNames", names}})})},
-        {"children", Json::array({title, Json{{"name", "Guns"},
-                                              {"components", Json::array({StretchRect({0, 0, 1, 1})})},
-                                              {"children", guns}},
-                                  progress})}};
+        {"children",
+         Json::array(
+             {title,
+              Json{{"name", "Guns"}, {"components", Json::array({StretchRect({0, 0, 1, 1})})}, {"children", guns}},
+              progress})}};
     return Json{{"name", std::string(N::kSplashRoot)},
                 {"components", Json::array({Comp("UiRect"), Comp("UiCanvas", {{"sortOrder", 10}})})},
                 {"children", Json::array({pictureObject})}};
@@ -704,7 +727,8 @@ Json MakeMenuScene() {
               {"keepAcrossLoads", true},
               {"components", Json::array({Comp("NetworkView", {{"viewId", 1}}), Comp("ServerControl"),
                                           Comp("PlayerDatabase"), Comp("CommunicationWindow")})}};
-    return Json{{"name", "Menu"}, {"objects", Json::array({audio, MakeMenuCanvas(), MakeLoadingScreen(), core, manager})}};
+    return Json{{"name", "Menu"},
+                {"objects", Json::array({audio, MakeMenuCanvas(), MakeLoadingScreen(), core, manager})}};
 }
 
 namespace {
@@ -722,23 +746,24 @@ Json Row(std::string name, std::vector<std::pair<std::string, Json>> parts, Json
 std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
     static const std::vector<std::pair<std::string_view, Json>> templates = [] {
         std::vector<std::pair<std::string_view, Json>> out;
-        out.emplace_back(N::kLeaderboardRow,
-                         Row("lblPlayerLeaderboardZui",
-                             {{"name", Json::array({StretchRect({0, 0, 0.7f, 1}), TextComp("", 28)})},
-                              {"score", Json::array({StretchRect({0.7f, 0, 1, 1}), TextComp("", 28)})}}));
         out.emplace_back(
-            N::kAchievementRow,
-            Row("AchivementPrefabZui",
-                {{"AchivementPicture", Json::array({StretchRect({0, 0, 0.12f, 1}), Comp("UiRawImage")})},
-                 {"lblName", Json::array({StretchRect({0.14f, 0.5f, 0.6f, 1}), TextComp("", 26)})},
-                 {"lblDescription", Json::array({StretchRect({0.14f, 0, 0.6f, 0.5f}), TextComp("", 20)})},
-                 {"Progress", Json::array({StretchRect({0.62f, 0.3f, 0.88f, 0.7f}), Comp("UiSlider")})},
-                 {"lblCounter", Json::array({StretchRect({0.9f, 0, 1, 1}), TextComp("", 24)})}}));
-        out.emplace_back(N::kAchievementCategoryButton,
-                         Row("AchivementsBtnPrefab", {{"Label", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
-                             Json::array({Comp("UiImage"), Comp("UiButton")})));
-        out.emplace_back(N::kRoomRow, Row("lblOneRoom", {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
-                                          Json::array({Comp("UiImage")})));
+            N::kLeaderboardRow,
+            Row("lblPlayerLeaderboardZui", {{"name", Json::array({StretchRect({0, 0, 0.7f, 1}), TextComp("", 28)})},
+                                            {"score", Json::array({StretchRect({0.7f, 0, 1, 1}), TextComp("", 28)})}}));
+        out.emplace_back(N::kAchievementRow,
+                         Row("AchivementPrefabZui",
+                             {{"AchivementPicture", Json::array({StretchRect({0, 0, 0.12f, 1}), Comp("UiRawImage")})},
+                              {"lblName", Json::array({StretchRect({0.14f, 0.5f, 0.6f, 1}), TextComp("", 26)})},
+                              {"lblDescription", Json::array({StretchRect({0.14f, 0, 0.6f, 0.5f}), TextComp("", 20)})},
+                              {"Progress", Json::array({StretchRect({0.62f, 0.3f, 0.88f, 0.7f}), Comp("UiSlider")})},
+                              {"lblCounter", Json::array({StretchRect({0.9f, 0, 1, 1}), TextComp("", 24)})}}));
+        out.emplace_back(
+            N::kAchievementCategoryButton,
+            Row("AchivementsBtnPrefab", {{"Label", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
+                Json::array({Comp("UiImage"), Comp("UiButton")})));
+        out.emplace_back(N::kRoomRow,
+                         Row("lblOneRoom", {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
+                             Json::array({Comp("UiImage")})));
         out.emplace_back(N::kPlayerLabel,
                          Row("lblPNZui", {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
                              Json::array({Comp("UiImage")})));

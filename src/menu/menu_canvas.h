@@ -36,18 +36,18 @@ enum class MenuKind {
 
 // Where a binding's search starts.
 enum class MenuRoot {
-    Canvas,    // the canvas "DF2Canvas" (`mainpage`)
-    Global,    // the whole scene, active objects only
-    Field,     // the object of a field bound earlier
+    Canvas,        // the canvas "DF2Canvas" (`mainpage`)
+    Global,        // the whole scene, active objects only
+    Field,         // the object of a field bound earlier
     FirstChildOf,  // the first child of a field's object
-    Resource,  // a resource path
-    Scene,     // the scene, by type
+    Resource,      // a resource path
+    Scene,         // the scene, by type
     None,
 };
 
 struct MenuEntry {
-    int step;                 // the binding step it belongs to (1 to 110)
-    std::string_view field;   // the manager's field
+    int step;                // the binding step it belongs to (1 to 110)
+    std::string_view field;  // the manager's field
     MenuRoot root;
     std::string_view parent;  // the field the search starts from (Field, FirstChildOf)
     std::string_view path;    // child names joined by "/", a resource path or a class name
