@@ -272,5 +272,52 @@ TEST_F(MenuTest, TheMainPanelFitsA16By9AndA4By3Screen) {
     }
 }
 
+// Character mode on a 480 x 320 screen: the stored character is found by its id, every avatar is
+// at half scale and the avatar's place rises once for the row, not once per character.
+TEST_F(MenuTest, CharacterModeFindsTheStoredCharacterByIdAndRaisesTheAvatarOnce) {
+    struct Case {
+        int storedPlace;  // the stored id is the id of the character at this place; -1: an unknown id
+        int skinId;
+    };
+    for (const Case& c : {Case{2, 2}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.storedPlace);
+        (void)Prefs::DeleteAll();
+        Constants::MORE_CHARACTERS = true;
+        Display::Of(engine).SetSize(480, 320);
+        auto characters = LoadCharactersAsset(engine.resources());
+        ASSERT_GE(characters->allCharactersAvailable.size(), 3u);
+        (void)Prefs::SetInt(N::kAvatarSkinKey,
+                            c.storedPlace < 0 ? 9999 : characters->allCharactersAvailable[c.storedPlace]->ID());
+        Json scene = MakeMenuScene();
+        engine.LoadSceneFromData(scene, 0);
+        GameObject* place = ui.Find(Menu("pnlProfile/pnlLookAvatar/zombie/AvatarPos"));
+        ASSERT_NE(place, nullptr);
+        const float before = place->transform().position().y;
+        LogRecorder log;
+        ui.Frames(2);
+        DfManager* menu = engine.scene().FindObjectOfType<DfManager>();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->skinId, c.skinId);
+        EXPECT_EQ(menu->avatars.size(), characters->allCharactersAvailable.size());
+        for (const auto& avatar : menu->avatars) EXPECT_FLOAT_EQ(avatar->transform().localScale().x, 0.5f);
+        EXPECT_NEAR(place->transform().position().y - before, 0.15f, 1e-4f);
+        EXPECT_EQ(log.ContainsTagged("menu", "The stored avatar 9999 is no character of this game; the first is shown"),
+                  c.storedPlace < 0);
+    }
+}
+
+// At quit the last-played time is stored at once, and one pending offer key at most is dropped.
+TEST_F(MenuTest, QuittingStoresTheLastPlayedTimeAndDropsOnePendingOfferKey) {
+    Enter();
+    (void)Prefs::SetString(N::kGunWithMostKillsKey, "12;75");
+    (void)Prefs::SetInt(N::kCollectedCoinsKey, 7);
+    engine.Quit();
+    EXPECT_FALSE(Prefs::HasKey(N::kGunWithMostKillsKey));
+    EXPECT_TRUE(Prefs::HasKey(N::kCollectedCoinsKey));
+    EXPECT_FALSE(Prefs::GetString(N::kLastPlayedDateTimeKey).empty());
+    engine.Quit();
+    EXPECT_FALSE(Prefs::HasKey(N::kCollectedCoinsKey));
+}
+
 }  // namespace
 }  // namespace grell
