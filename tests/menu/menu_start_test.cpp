@@ -286,6 +286,10 @@ TEST_F(MenuTest, CharacterModeFindsTheStoredCharacterByIdAndRaisesTheAvatarOnce)
         Display::Of(engine).SetSize(480, 320);
         auto characters = LoadCharactersAsset(engine.resources());
         ASSERT_GE(characters->allCharactersAvailable.size(), 3u);
+        // The menu's avatar models (placeholders: the content has none of its own yet).
+        for (const auto& character : characters->allCharactersAvailable)
+            engine.resources().Add("Characters/" + character->PrefabPath(),
+                                   std::make_shared<Template>(Json{{"name", character->Name()}}));
         (void)Prefs::SetInt(N::kAvatarSkinKey,
                             c.storedPlace < 0 ? 9999 : characters->allCharactersAvailable[c.storedPlace]->ID());
         Json scene = MakeMenuScene();
