@@ -8,6 +8,7 @@
 #include "character/joystick.h"
 #include "character/touch_look.h"
 #include "data/constants.h"
+#include "data/helpers.h"
 #include "match/hud_canvas.h"
 #include "match/match_names.h"
 #include "platform/base/log.h"
@@ -358,19 +359,36 @@ void GameManager::Start() {
     if (Constants::HUNTER.Of(engine())) Step("CreateTrophyTimerLabels", &GameManager::CreateTrophyTimerLabels);
 }
 
-// Hooks for the parts of the match that come later: the character
-// asset handle, the kill feed and damage numbers, the quick bar, the loading picture, score rows,
-// skins, the spinning pick-up, survival set-up, secret spots and trophies.
+// Steps of the creation and the start: the coin labels, the loading picture, the scene's spinning
+// decoration and the weapon list (the others live with their subjects).
 void GameManager::CollectCoinLabels() {
     allCoinsFromGame.clear();
     for (CoinsControl* label : engine().scene().FindObjectsOfType<CoinsControl>())
         if (UiText* text = label->gameObject().GetComponent<UiText>()) allCoinsFromGame.emplace_back(text);
 }
 void GameManager::LoadCharacterContainer() {}
-void GameManager::SetLoadingPnlImageFromDataContainer() {}
-void GameManager::FindSpinAround() {}
+void GameManager::SetLoadingPnlImageFromDataContainer() {
+    GameObject* loading = HudObject("pnlLoading");
+    Transform* first = loading && loading->transform().childCount() > 0 ? loading->transform().GetChild(0) : nullptr;
+    auto* picture = first ? first->gameObject().GetComponent<UiRawImage>() : nullptr;
+    std::shared_ptr<DataContainer> content = Helpers::DataCont();
+    if (picture && content) picture->texture = content->GetMeBackgroundForMap();
+}
+void GameManager::FindSpinAround() {
+    sAround = nullptr;
+    for (const auto& object : engine().scene().objects()) {
+        if (object->destroyed()) continue;
+        if (Component* spin = object->GetComponent(Names::kSpinAroundClass)) {
+            sAround = spin;
+            return;
+        }
+    }
+}
 void GameManager::LoadAllTrophySprites() {}
-void GameManager::FindActiveGuns() {}
+void GameManager::FindActiveGuns() {
+    aGuns = nullptr;
+    GetActiveGuns();
+}
 void GameManager::CreateTrophyTimerLabels() {}
 
 // --- the HUD binding ----------------------------------------------------------------------------

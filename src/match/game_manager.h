@@ -19,6 +19,7 @@
 #include "data/player_data.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
+#include "platform/base/ordered_map.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
@@ -89,8 +90,9 @@ public:
     int myMana = 0;
     int myExperience = 0;
 
-    // Characters present: in multiplayer by network view id text, in single player by position.
-    std::map<std::string, Ref<GameObject>> allPlayers;
+    // Characters present: in multiplayer by network view id text, in single player by position;
+    // walked in the order they were found (the tag search's order).
+    OrderedMap<std::string, Ref<GameObject>> allPlayers;
     std::vector<std::string> allRedPlayers;
     std::vector<std::string> allBluePlayers;
 
@@ -402,6 +404,8 @@ public:
     bool accDirection = false;   // false: growing, true: shrinking back to 0
     bool sniperClicked = false;  // the player wants the scope back after each sniper reload
     Ref<ActiveGuns> aGuns;
+    // The scene's spinning decoration, found at creation and only kept.
+    Ref<Component> sAround;
     // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
     std::function<float(float, float)> randomSpread;
 
