@@ -238,6 +238,7 @@ public:
     Ref<CameraOptions> camOptions;
     // Lists the HUD's look area in the slider component's touch areas, with the stored sensitivity.
     void BindLookArea();
+    void BindHudComponents();
     // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
     std::vector<std::shared_ptr<Material>> skinMaterial;
     // The hit-flash and vision-mode skins, loaded at creation when the scene gives none.

@@ -346,26 +346,10 @@ Json MoveTween(int edit, float seconds, float delay, Vector3 from, Vector3 to) {
 constexpr int kEditScale = 4;
 constexpr int kEditAnchoredPosition = 5;
 
-// A reference inside the canvas (a path from the canvas; `index`: the n-th component of its kind).
-Json CanvasRef(std::string_view path, int index = 0) {
-    Json ref{{"ref", std::string(path)}};
-    if (index > 0) ref["index"] = index;
-    return ref;
-}
-
 // A graphic that shows but lets the finger through to what lies under it.
 Json Passive(const char* cls, Json fields = Json::object()) {
     fields["takesPointer"] = false;
     return Json{{"class", cls}, {"fields", std::move(fields)}};
-}
-
-// A button's click calling a method of a component on the canvas.
-Json ClickCall(std::string_view target, std::string_view component, std::string_view method) {
-    return Json{{"class", "UiButton"},
-                {"fields",
-                 {{"onClick", Json::array({Json{{"target", CanvasRef(target)},
-                                                {"component", std::string(component)},
-                                                {"method", std::string(method)}}})}}}};
 }
 
 Json RectJson(std::string_view name, int index) {
@@ -478,8 +462,7 @@ void AddQuickBarAndWeaponList(const std::map<std::string_view, Node*>& byField) 
     content->extra.push_back(
         Json{{"class", "UiGridLayout"},
              {"fields", {{"cellSize", {110, 110}}, {"spacing", {10, 0}}, {"constraint", 2}, {"constraintCount", 1}}}});
-    content->extra.push_back(
-        Json{{"class", "ActiveGuns"}, {"fields", {{"labelGunName", CanvasRef("pnlHud/lblItemName")}}}});
+    content->extra.push_back(Json{{"class", "ActiveGuns"}});
     Node* item = content->Child("Item");
     item->kinds.push_back(K::Image);
     item->extra.push_back(Json{{"class", "InventoryItem"}, {"fields", {{"fromScrollerBar", false}}}});
@@ -488,26 +471,13 @@ void AddQuickBarAndWeaponList(const std::map<std::string_view, Node*>& byField) 
                           [](const std::unique_ptr<Node>& c) { return c->name == "Guns"; });
 }
 
-// The chat (its send button and the on/off switch of the options menu), the radar with its dot
+// The chat's send control and on/off switch (bound to their buttons by the match), the radar with its dot
 // template and purchase button, and the HUD's animations: the death and re-entry overlays, the
 // empty-gun flash and the crosshair's two scale tweens.
 void AddChatRadarAndAnimations(Node& root, const std::map<std::string_view, Node*>& byField) {
-    const std::string chat = "pnlHud/Chat";
-    Node* send = byField.at("btnSend");
-    send->extra.push_back(ClickCall(chat + "/TextPanel/Send", "SendMessageToEveryone", "ClickCall"));
-    send->extra.push_back(
-        Json{{"class", "SendMessageToEveryone"}, {"fields", {{"textBox", CanvasRef(chat + "/TextPanel/TextBox")}}}});
-    const std::string chatOption = "pnlMenuOptions/Options/Menu Items/Chat1";
-    byField.at("ChatInMenuOptions")
-        ->extra.push_back(Json{{"class", "MenuOptions"},
-                               {"fields",
-                                {{"con", CanvasRef(chat)},
-                                 {"btnChatShowHide", CanvasRef(chatOption + "/" + std::string(kChatToggleName))},
-                                 {"btnSend", CanvasRef(chat + "/TextPanel/Send")},
-                                 {"tbChat", CanvasRef(chat + "/TextPanel/TextBox")}}}});
-    Node* toggle = byField.at("btnChatShowHide");
-    toggle->extra.push_back(ClickCall(chatOption, "MenuOptions", "Show"));
-    toggle->Child("Label")->kinds.push_back(K::Text);
+    byField.at("btnSend")->extra.push_back(Json{{"class", "SendMessageToEveryone"}});
+    byField.at("ChatInMenuOptions")->extra.push_back(Json{{"class", "MenuOptions"}});
+    byField.at("btnChatShowHide")->Child("Label")->kinds.push_back(K::Text);
 
     Node* radar = byField.at("radarMain");
     radar->extra.push_back(Json{{"class", "RadarZui"}});
@@ -598,9 +568,8 @@ Json MakeHudCanvas() {
     toast->kinds.push_back(K::RawImage);
     toast->extra.push_back(MoveTween(kEditAnchoredPosition, 0.4f, 0, {0, 200, 0}, {0, -160, 0}));
     toast->extra.push_back(MoveTween(kEditAnchoredPosition, 0.4f, 2, {0, -160, 0}, {0, 200, 0}));
-    toast->extra.push_back(Json{
-        {"class", "OrvTweenQueue"},
-        {"fields", {{"tweens", Json::array({CanvasRef("pnlHud/QuestPicoka"), CanvasRef("pnlHud/QuestPicoka", 1)})}}}});
+    // Its queue plays the two (the match hands them to it).
+    toast->extra.push_back(Json{{"class", "OrvTweenQueue"}});
     toast->Child("Text")->kinds.push_back(K::Text);
     // The central message fades in, stays 2 s and fades out.
     Node* message = byField.at("lblGNotificationText");
