@@ -61,7 +61,8 @@ TEST_F(DailyQuestsTest, TheCatalogueOffersEveryKindForTheGunsMapsCreaturesAndCha
 
     const GunClass& gun = *content->allGunsAvailable.front();
     const Map& map = content->allMapsForGame.MapsForGame().back();
-    const DailyQuest& onMap = m.allDailyQuests[Q::xKillsWithWeaponOnXMap].find(gun.ID * 1000 + map.ID())->second;
+    const DailyQuest& onMap =
+        m.allDailyQuests[Q::xKillsWithWeaponOnXMap].find(gun.ID * DailyQuestsManager::kMapKeySpan + map.ID())->second;
     EXPECT_EQ(onMap, DailyQuest(gun.ID, "Get 10 kills with " + gun.Name + " on " + map.Name() + " map.", 10, 200,
                                 Q::xKillsWithWeaponOnXMap, true, map.ID()));
     EXPECT_EQ(m.allDailyQuests[Q::xKillsWithWeapon].find(gun.ID)->second.description, "Get 30 kills with " + gun.Name);
@@ -140,7 +141,8 @@ TEST_F(DailyQuestsTest, ACompletedQuestFreesItsKindAndTheSetIsStoredWithoutIt) {
     const Map& map = content->allMapsForGame.MapsForGame().back();
     DailyQuestMap stored;
     stored[Q::xKillsWithWeaponOnXMap].Insert(
-        gun.ID * 1000 + map.ID(), m.allDailyQuests[Q::xKillsWithWeaponOnXMap].find(gun.ID * 1000 + map.ID())->second);
+        gun.ID * DailyQuestsManager::kMapKeySpan + map.ID(),
+        m.allDailyQuests[Q::xKillsWithWeaponOnXMap].find(gun.ID * DailyQuestsManager::kMapKeySpan + map.ID())->second);
     stored[Q::WinXMapXTimes].Insert(map.ID(), m.allDailyQuests[Q::WinXMapXTimes].find(map.ID())->second);
     stored[Q::killXPlayers].Insert(999, DailyQuest(999, "Kill Nobody 10 times.", 10, 20, Q::killXPlayers, false, 0));
     engine.settings().SetString(DailyQuestsManager::kStoreKey, SerializeBinaryDataToString(stored));
