@@ -192,7 +192,12 @@ const DailyQuest* DailyQuestsManager::GetRandomDailyQuests() {
 
 void DailyQuestsManager::SaveQuestsState() {
     Engine::Scope scope(engine_);
-    Prefs::SetString(kStoreKey, SerializeBinaryDataToString(activeDailyQuests.value_or(DailyQuestMap{})));
+    // Before the set-up there are no active quests, and what is stored stays.
+    if (!activeDailyQuests) {
+        Log::Error("The daily quests are not set up; nothing is stored", kTag);
+        return;
+    }
+    Prefs::SetString(kStoreKey, SerializeBinaryDataToString(*activeDailyQuests));
 }
 
 void DailyQuestsManager::OnQuestTrackingUpdated(int questID, int questValue) {
@@ -213,12 +218,12 @@ void DailyQuestsManager::QuestIsCompleted(DailyQuestType type, int questKey) {
             activeDailyQuests->Erase(type);
         }
     }
+    if (activeDailyQuests) SaveQuestsState();
     if (!quest) {
         Log::Error(fmt::format("No daily quest of kind {} under {} to complete", static_cast<int>(type), questKey),
                    kTag);
         return;
     }
-    SaveQuestsState();
     OnQuestCompleted(*quest);
 }
 

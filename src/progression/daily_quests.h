@@ -61,6 +61,7 @@ public:
     // An offer of a kind not active yet, at random; none (logged without active quests) when there
     // is no such kind.
     const DailyQuest* GetRandomDailyQuests();
+    // Stores the active quests under "DailyQuests"; before SetupQuests nothing (logged).
     void SaveQuestsState();
     // Relays an active quest's progress, then stores the active quests.
     void OnQuestTrackingUpdated(int questID, int questValue);
