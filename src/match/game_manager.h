@@ -496,6 +496,13 @@ public:
     void Reincarnate();
     void ResetTimer();
     void TrackTimePlayedAchievement();
+    // The achievement progress of the match is stored also when the match is left (the scene goes,
+    // whichever way), when the game is paused or quits, and at single-player game over, besides
+    // the end of a multiplayer match.
+    void SaveAchievementProgress();
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
     // Whole minutes of a span of seconds, halves to the even neighbour (89 -> 1, 90 -> 2, 150 -> 2).
     static int MinutesPlayed(double seconds);
     static void RegisterSurvival(ClassBuilder<GameManager>& b);
