@@ -128,9 +128,6 @@ TEST(AchievementProgressTest, KillsOfASurvivalMatchMoveTheKillRecordsAndTheNextL
         const Vector3 aim = target->transform().position() + Vector3{0, 1, 0} - camera->transform().position();
         camera->transform().SetLocalEulerAngles(
             {-std::atan2(aim.y, std::sqrt(aim.x * aim.x + aim.z * aim.z)) * Math::Rad2Deg, 0, 0});
-        // The hub re-arms the fire gate after each shot once the player's gun is in his hand;
-        // until then the gun's pause is waited here and the gate opened as the re-arm would.
-        Constants::CAN_SHOOT = true;
         ASSERT_TRUE(ui.Click(Hud("pnlHud/btnAttack")));
         ui.Frames(3);
     }
