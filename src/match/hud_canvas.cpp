@@ -7,6 +7,7 @@
 
 #include "data/content_generator.h"
 #include "match/match_names.h"
+#include "progression/shop_content.h"
 
 namespace grell {
 
@@ -450,6 +451,7 @@ Json MakeHudCanvas() {
     AddTouchControls(byField);
 
     Json canvas = NodeJson(root, 0, "");
+    AddShopToHudCanvas(canvas);
     canvas["components"] =
         Json::array({Json{{"class", "UiRect"}}, Json{{"class", "UiCanvas"}, {"fields", {{"size", {1920, 1080}}}}}});
     return canvas;

@@ -102,11 +102,12 @@ Routine GameManager::GetTimeDate(bool Now) {
     hadResponse = true;
     const std::string text = time->ToString();
     Prefs::SetString(Now ? Names::kTimeAndDateNowKey : Names::kLastPlayedDateTimeKey, text);
+    // The boosts that waited for this time start first, so the shop's cards count them down.
+    SettlePendingBoosts(true);
     if (GameObject* shop = HudObject(Names::kScrollerGuns))
         shop->SendMessage(Names::kSetBoosterDataAftherGetTimeResponce, Args{Value(text)},
                           SendOptions::DontRequireReceiver);
     onTimeReceived.Raise(text);
-    SettlePendingBoosts(true);
 }
 
 }  // namespace grell
