@@ -54,11 +54,15 @@ TEST(GunRulesTest, TheUpgradeRuleAndTheExperienceBarFollowTheSteps) {
         std::array<int, 3> bar;  // minimum, maximum, next level's requirement
     };
     const Row rows[] = {
-        {0, 0, false, {0, 300, 300}},        {0, 300, false, {300, 700, 300}},  // not more than step 1
-        {0, 301, true, {300, 700, 300}},     {1, 700, false, {700, 1000, 700}}, {1, 701, true, {700, 1000, 700}},
-        {4, 7500, true, {7000, 8000, 3000}}, {9, 9000, true, {0, 300, 9000}},  // the last step lets a gun climb to the
-                                                                               // top
-        {10, 9000, false, {0, 0, 9000}},                                       // the top level
+        {0, 0, false, {0, 300, 300}},
+        {0, 300, false, {300, 700, 300}},  // not more than step 1
+        {0, 301, true, {300, 700, 300}},
+        {1, 700, false, {700, 1000, 700}},
+        {1, 701, true, {700, 1000, 700}},
+        {4, 7500, true, {7000, 8000, 3000}},
+        {9, 9000, true, {0, 300, 9000}},  // the last step lets a gun climb to the
+                                          // top
+        {10, 9000, false, {0, 0, 9000}},  // the top level
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.level << "/" << row.experience);
