@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "combat/weapon_list.h"
 #include "data/constants.h"
 #include "data/gun_definition.h"
@@ -111,6 +113,27 @@ TEST_F(MatchShopTest, ACoinPickedUpInTheMatchPaysForAGunBoughtInTheMatchShop) {
         EXPECT_TRUE(std::any_of(weapons->glist.begin(), weapons->glist.end(),
                                 [](const GunPtr& gun) { return gun && gun->ID == kGlock; }));
     }
+}
+
+TEST_F(MatchShopTest, TheHudsHealthButtonRefillsTheAvatarForACoin) {
+    Prefs::SetInt(Names::kCoinsKey, 2);
+    engine.LoadSceneFromData(testing::FloorMatchScene({{"Start", 0, 2, 0}}, {}), 1);
+    auto* gm = engine.scene().FindObjectOfType<GameManager>();
+    engine.StepFrames(5, 0.02f);
+    CharConnector* hub = gm->character.Get();
+    ASSERT_TRUE(hub && hub->hDamage);
+    HealthAndDamage& health = *hub->hDamage;
+    ASSERT_TRUE(ui.Click(Hud("pnlHud/btnHealthMax")));
+    EXPECT_EQ(ui.Text(Hud("pnlHud/QuestPicoka/Text")), "You already have full health!");
+    EXPECT_EQ(Prefs::GetInt(Names::kCoinsKey), 2);
+    health.SetHealth(health.Health() - 30);
+    analytics.Clear();
+    ASSERT_TRUE(ui.Click(Hud("pnlHud/btnHealthMax")));
+    EXPECT_EQ(health.Health(), health.MaxHealth());
+    EXPECT_EQ(ui.Text(Hud("pnlHud/QuestPicoka/Text")), "You have purchased  full health!");
+    EXPECT_EQ(Prefs::GetInt(Names::kCoinsKey), 1);
+    ASSERT_FALSE(analytics.resourceEvents().empty());
+    EXPECT_EQ(analytics.resourceEvents().back().itemType, "Buy Max Health");
 }
 
 }  // namespace
