@@ -19,6 +19,7 @@
 #include "net/message_set.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "progression/inventory_item.h"
 #include "world/enemy_generator.h"
 
 namespace grell::testing {
@@ -102,7 +103,8 @@ TEST_F(LateJoinTest, EveryCopyOnALateJoinerIsSetUpWithItsControllerTeamAndOwners
     std::vector<GameObject*> bots = Bots(h, 3);
     ASSERT_EQ(bots.size(), 3u);
     Engine& a = JoinWithAvatar("A", 2);
-    Run(0.5f, 0.02f);
+    // Each player's starting gun has come (the quick bar hands one out after its delay).
+    Run(InventoryItem::kStartingWeaponDelay + 0.5f, 0.02f);
 
     // The owners' guns: a pistol for the host's player, a melee weapon for the client's, and for
     // each bot a pistol its owner gave it after its own draw.
