@@ -114,6 +114,23 @@ void RosterLink::DeleteCharacter(std::string_view viewId) const {
     records->erase(it);
 }
 
+void RosterLink::RemoveBot(std::string_view viewId) const {
+    Engine* engine = Engine::CurrentOrNull();
+    PlayerDatabase* roster = database.Get();
+    if (roster && engine && Network::Of(*engine).isHost()) {
+        roster->RemoveBot(std::string(viewId));
+        return;
+    }
+    DeleteCharacter(viewId);
+}
+
+int RosterLink::JoinedPlayers() const {
+    if (PlayerDatabase* roster = database.Get()) return roster->JoinedPlayers();
+    if (!records) return 0;
+    return static_cast<int>(std::count_if(records->begin(), records->end(),
+                                          [](const PlayerDataClass& r) { return !r.isAI && r.networkPlayer != 0; }));
+}
+
 GRELL_REGISTER(HealthAndDamage, Component) {
     b.Field("connector", &HealthAndDamage::connector);
     b.Field("gManager", &HealthAndDamage::gManager);
@@ -363,7 +380,10 @@ void HealthAndDamage::SetAvatarSkinFromPlayerPrefs() {
 }
 
 void HealthAndDamage::GiveMeMyHealthForJoinServer(NetworkPlayer netPlayer) {
-    Send(*this, Names::kGiveMeMyHealthForJoin, net::SendMode::Others, {netPlayer, myHealth, maxHealth});
+    // The answer goes to the asker alone (the first argument still names it).
+    if (NetworkView* view = ViewOf(*this); view && Multiplayer())
+        Network::Of(engine()).RpcTo(netPlayer, view->viewID(), Names::kGiveMeMyHealthForJoin,
+                                    {netPlayer, myHealth, maxHealth});
 }
 
 void HealthAndDamage::GiveMeMyHealthForJoin(NetworkPlayer netPlayer, int tmpHealth, int hMax) {
@@ -562,24 +582,10 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
                                                         const std::string& destroyedPlayer,
                                                         const std::string& myNetViewID, int prefabID, bool isMonster,
                                                         const MessageInfo& info) {
+    // A hit is announced by the machine that dealt it, which owns the attacker or the victim: the
+    // hosting machine relays no other (the message set's sender rule).
+    (void)info;
     const std::string own = ViewIdText();
-    // The trust model lets any machine announce a hit; one that owns neither the victim nor the
-    // attacker is noted.
-    Network& net = Network::Of(engine());
-    if (info.sender.index >= 0 && info.sender != net.player()) {
-        NetworkView* victimView = ViewOf(*this);
-        bool ownsAttacker = false;
-        if (auto id = ParseNetworkViewId(attackerViewID)) {
-            if (NetworkView* attackerView = net.FindView(*id)) ownsAttacker = attackerView->owner() == info.sender;
-        }
-        const bool ownsVictim = victimView && victimView->owner() == info.sender;
-        if (!ownsAttacker && !ownsVictim) {
-            Log::Warning(fmt::format("Health of {} ({}) announced by machine {}, which owns neither it nor the "
-                                     "attacker {}",
-                                     gameObject().name(), own, info.sender.index, attackerViewID),
-                         Names::kLogTag);
-        }
-    }
     if (myNetViewID != own) {
         Log::Warning(
             fmt::format("Health announcement for {} arrived on {}; the view it arrived on counts", myNetViewID, own),

@@ -73,10 +73,10 @@ Engine& HostedMatchTest::Make(const std::string& name, const MatchMode& mode) {
     return engine;
 }
 
-Engine& HostedMatchTest::Host(const MatchMode& mode) {
+Engine& HostedMatchTest::Host(const MatchMode& mode, int connections) {
     host = &Make("H", mode);
     Engine::Scope scope(*host);
-    EXPECT_TRUE(Network::Of(*host).StartHosting(8, 0, false));
+    EXPECT_TRUE(Network::Of(*host).StartHosting(connections, 0, false));
     host->LoadSceneFromData(MatchScene(), 1);
     if (!mode.avatars) Gm(*host).joinedGame = true;
     Gm(*host).InitializeServer();
