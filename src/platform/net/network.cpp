@@ -303,8 +303,10 @@ Status Network::StartHosting(int connections, std::uint16_t port, bool useNat) {
     if (connections < 0) return Error{"a negative connection count"};
     LogNatStandIn();
     auto transport = backend().MakeTransport();
-    // A few slots over the limit, so that a joiner of a full game hears why it was refused.
-    if (Status listening = transport->Listen(bindAddress_, port, static_cast<std::size_t>(connections) + 4);
+    // Slots over the limit: a joiner of a full game hears why it was refused, and one address's
+    // joiners waiting to greet never take the last free slot.
+    if (Status listening =
+            transport->Listen(bindAddress_, port, static_cast<std::size_t>(connections) + kMaxUngreetedPerAddress + 1);
         !listening) {
         return listening;
     }
@@ -935,7 +937,8 @@ bool Network::TakeToken(Peer& peer, bool question) {
 }
 
 void Network::DropSilentPeers() {
-    if (role_ != NetworkRole::Host || !transport_) return;
+    // While dispatch is held a greeting may be waiting in the queue: nobody is judged then.
+    if (role_ != NetworkRole::Host || !transport_ || dispatchHeld()) return;
     const double now = engine_.clock().unscaledTimeAsDouble();
     std::vector<net::PeerId> silent;
     for (const auto& [id, peer] : peers_)

@@ -679,9 +679,9 @@ TEST_F(NetworkTest, TheHostChecksAClientsCallBeforeItRelaysItAndItsAnswersFollow
 TEST_F(NetworkTest, SilentLinksLoseTheirSlotsAtTheGreetingDeadline) {
     Host(1);
     // Links that never greet, from as many addresses as the game has slots (the one connection
-    // and the spare ones that tell a joiner of a full game why).
+    // and the spare ones).
     std::vector<std::unique_ptr<RawPeer>> silent;
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 1 + Network::kMaxUngreetedPerAddress + 1; ++i) {
         silent.push_back(std::make_unique<RawPeer>(loop, fmt::format("192.0.2.{}", i + 1)));
         silent.back()->Connect(NetOf(*host).serverPort());
     }
