@@ -618,8 +618,8 @@ public:
     Ref<Transform> playerTeam;
     // Health bars handed out by EnableProgresBar.
     std::vector<Ref<GameObject>> bars;
-    // The host's open connections (unset: the network's count); a departure with 8 or 9 left
-    // brings a bot in.
+    // The host's open connections (unset: the players of other machines left in the roster); a
+    // departure of a roster player with 8 or 9 left brings a bot in.
     std::function<int()> openConnections;
 
     PlayerDatabase* Roster();
