@@ -313,17 +313,9 @@ TEST_F(HostedMatchTest, ABotKilledJustBeforeTheEndComesBackAtTheRestart) {
 TEST_F(HostedMatchTest, PastTheConnectionCapAKilledBotLeavesTheHostsRosterAndEveryMachinesScene) {
     Engine& h = Host({true, 0, false});
     Engine& c = Join("C", {true, 0, false});
-    // Six more machines connected (no match of their own): seven connections on the host.
-    for (int i = 0; i < 6; ++i) {
-        engines.push_back(std::make_unique<Engine>(EngineOptions{GRELL_CONTENT_DIR}));
-        names.push_back("X" + std::to_string(i));
-        Engine& extra = *engines.back();
-        Engine::Scope scope(extra);
-        Network::Of(extra).UseBackend<LoopNetworkBackend>(loop);
-        Constants::IS_SINGLE_PLAYER.Of(extra) = false;
-        ASSERT_TRUE(Network::Of(extra).Connect("127.0.0.1", Network::Of(h).serverPort()));
-    }
-    ASSERT_TRUE(PumpUntil([&] { return Network::Of(h).connectionCount() == 7; }));
+    // Six more players joined: seven on the host's roster besides itself, past the cap.
+    for (int i = 0; i < 6; ++i) Join("X" + std::to_string(i), {true, 0, false});
+    ASSERT_EQ(Network::Of(h).connectionCount(), 7);
     GameObject* bot = nullptr;
     {
         Engine::Scope s(h);
