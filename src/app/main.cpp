@@ -436,7 +436,8 @@ int main(int argc, char** argv) {
         if (!windowed.match.map.empty()) {
             grell::MatchOptions match = windowed.match;
             match.mode = grell::ParseMatchMode(windowed.mode).value_or(grell::MatchMode::Deathmatch);
-            if (windowSeconds->count() == 0) match.seconds = match.mode == grell::MatchMode::Survival ? 0 : kHostedMatchSeconds;
+            if (windowSeconds->count() == 0)
+                match.seconds = match.mode == grell::MatchMode::Survival ? 0 : kHostedMatchSeconds;
             o.match = match;
         }
         grell::WindowGame game(std::move(o));

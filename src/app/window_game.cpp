@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -144,6 +145,12 @@ int WindowGame::Run() {
         const auto dt = static_cast<float>(now - last);
         last = now;
         if (!Frame(dt)) break;
+        // Without vsync (a virtual display) the clock keeps the display's pace.
+        if (!window_->vsync()) {
+            const double next = now + 1.0 / std::max(1, window_->refreshRate());
+            if (const double wait = next - Now(); wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
     }
     return 0;
 }

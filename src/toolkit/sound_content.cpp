@@ -19,15 +19,15 @@ namespace {
 
 // What a stand-in sounds like.
 enum class Voice {
-    Bang,     // a noise burst that dies away (firearms)
-    Swish,    // noise that swells and fades (blades, fists, throws)
-    Buzz,     // a rough tone with a wobble (beams)
-    Click,    // a very short tick
-    Blip,     // a short bright tone
-    Step,     // a soft thump
-    Melody,   // four slow notes, made to loop
-    Wind,     // soft slow noise, made to loop
-    Growl,    // a low rough tone that wavers
+    Bang,    // a noise burst that dies away (firearms)
+    Swish,   // noise that swells and fades (blades, fists, throws)
+    Buzz,    // a rough tone with a wobble (beams)
+    Click,   // a very short tick
+    Blip,    // a short bright tone
+    Step,    // a soft thump
+    Melody,  // four slow notes, made to loop
+    Wind,    // soft slow noise, made to loop
+    Growl,   // a low rough tone that wavers
 };
 
 struct Sound {
@@ -136,13 +136,14 @@ std::vector<Sound> Sounds(const DataContainer& content) {
     for (const GunPtr& gun : content.allGuns) {
         if (!gun) continue;
         const Voice voice = ShotVoice(gun->Type);
-        add(gun->PathToWeaponAudio, voice, kShotSoundSeconds, voice == Voice::Buzz ? 110.0f : ShotBrightness(gun->Type));
+        add(gun->PathToWeaponAudio, voice, kShotSoundSeconds,
+            voice == Voice::Buzz ? 110.0f : ShotBrightness(gun->Type));
     }
     add("Audio/muzika/EmptyWeapon", Voice::Click, 0.05f, 0);
     add(Constants::MUSIC_BUTTON_CLICK, Voice::Blip, 0.06f, 880);
-    for (const std::string* step : {&Constants::MUSIC_BETON, &Constants::MUSIC_METAL, &Constants::MUSIC_PESAK,
-                                    &Constants::MUSIC_SNEG, &Constants::MUSIC_TRAVA, &Constants::MUSIC_VODA,
-                                    &Constants::MUSIC_DASKE})
+    for (const std::string* step :
+         {&Constants::MUSIC_BETON, &Constants::MUSIC_METAL, &Constants::MUSIC_PESAK, &Constants::MUSIC_SNEG,
+          &Constants::MUSIC_TRAVA, &Constants::MUSIC_VODA, &Constants::MUSIC_DASKE})
         add(*step, Voice::Step, 0.12f, 0);
     add(Constants::MUSIC_BACKGROUND_MAIN, Voice::Melody, 2.4f, 220);
     add(Constants::MUSIC_BACKGROUND_NEW, Voice::Melody, 2.4f, 262);
@@ -169,13 +170,13 @@ std::string WavFile(const std::vector<std::uint8_t>& samples, int sampleRate) {
     out += "RIFF";
     PutLittleEndian(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";
-    PutLittleEndian(out, 16, 4);                                     // format block length
-    PutLittleEndian(out, 1, 2);                                      // plain samples
-    PutLittleEndian(out, 1, 2);                                      // one channel
+    PutLittleEndian(out, 16, 4);                                      // format block length
+    PutLittleEndian(out, 1, 2);                                       // plain samples
+    PutLittleEndian(out, 1, 2);                                       // one channel
     PutLittleEndian(out, static_cast<std::uint32_t>(sampleRate), 4);  // samples a second
     PutLittleEndian(out, static_cast<std::uint32_t>(sampleRate), 4);  // bytes a second
-    PutLittleEndian(out, 1, 2);                                      // bytes a sample frame
-    PutLittleEndian(out, 8, 2);                                      // bits a sample
+    PutLittleEndian(out, 1, 2);                                       // bytes a sample frame
+    PutLittleEndian(out, 8, 2);                                       // bits a sample
     out += "data";
     PutLittleEndian(out, dataBytes, 4);
     out.append(reinterpret_cast<const char*>(samples.data()), samples.size());

@@ -3,8 +3,8 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace grell::testing {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/run_grell.h"
 #include "app/window_game.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/window/gl_renderer.h"
-#include "app/run_grell.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
@@ -28,6 +28,16 @@ namespace grell {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
+
+void DumpFrame(WindowGame& game, const char* file) {
+    const auto& p = game.window().pixels();
+    FILE* f = fopen(file, "wb");
+    const int w = game.window().pixelWidth(), h = game.window().pixelHeight();
+    fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) fwrite(&p[(static_cast<std::size_t>(y) * w + x) * 4], 1, 3, f);
+    fclose(f);
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -173,6 +183,7 @@ TEST_F(WindowTest, ASurvivalMatchIsDrawnAndTheFireButtonShoots) {
     ASSERT_NE(ammunition, nullptr);
     ASSERT_FALSE(ammunition->text.empty()) << "the HUD never showed the gun's ammunition";
     ASSERT_TRUE(game.Frame(kFrame));
+    DumpFrame(game, "/tmp/window-match.ppm");
 
     // The scene: shapes drawn by the main camera, and the middle of the view is not its background.
     const window::FrameStats& stats = game.window().renderer().stats();
@@ -217,8 +228,9 @@ TEST(WindowCommandTest, WithoutADisplayItSaysSoInOneLine) {
         const testing::GrellRun run =
             testing::RunGrellWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, arguments);
         EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.output, "grell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
-                              "`grell play` runs the game headless\n");
+        EXPECT_EQ(run.output,
+                  "grell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                  "`grell play` runs the game headless\n");
     }
 }
 

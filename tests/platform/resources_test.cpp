@@ -120,8 +120,8 @@ TEST_F(ContentTest, DamagedContentGivesErrorsAndDefaults) {
     EXPECT_TRUE(log.Contains("Resource Odd: \"color\" is not three or four numbers", LogType::Error));
     EXPECT_TRUE(resources.Load<AudioClip>("Out")->file.empty());
     EXPECT_TRUE(resources.Load<AudioClip>("Abs")->file.empty());
-    EXPECT_TRUE(log.Contains("Resource Out: the file \"../../etc/passwd\" is outside the resource folder",
-                             LogType::Error));
+    EXPECT_TRUE(
+        log.Contains("Resource Out: the file \"../../etc/passwd\" is outside the resource folder", LogType::Error));
     EXPECT_FLOAT_EQ(resources.Load<AudioClip>("Out")->length, 1.0f);
     EXPECT_EQ(resources.Load<AudioClip>("In")->file, dir.path() / "resources" / "Audio/In.wav");
 

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(WindowRendererTest, DrawsTheShapesTheCameraSeesInTheirColour) {
     Camera* camera = MakeCamera();
-    MakeBox({0, 0, 5}, Color{1, 0, 0, 1});  // straight ahead (+Z is forward)
+    MakeBox({0, 0, 5}, Color{1, 0, 0, 1});   // straight ahead (+Z is forward)
     MakeBox({0, 0, -5}, Color{0, 1, 0, 1});  // behind the camera
     Draw();
     const Color middle = At(kWidth / 2, kHeight / 2);

@@ -45,8 +45,8 @@ std::unique_ptr<Xvfb> Xvfb::Start(std::string& why, int width, int height) {
         close(ready[0]);
         // Quiet: its start-up lines are not the test's.
         if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready[1]);

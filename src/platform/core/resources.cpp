@@ -183,8 +183,9 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
             auto material = std::make_shared<Material>();
             material->shader = MetaValue(entry, "shader", std::string());
             if (const auto color = entry.meta.find("color"); color != entry.meta.end()) {
-                const bool fits = color->is_array() && (color->size() == 3 || color->size() == 4) &&
-                                  std::all_of(color->begin(), color->end(), [](const Json& c) { return c.is_number(); });
+                const bool fits =
+                    color->is_array() && (color->size() == 3 || color->size() == 4) &&
+                    std::all_of(color->begin(), color->end(), [](const Json& c) { return c.is_number(); });
                 if (fits) {
                     const auto& c = *color;
                     material->color = Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
@@ -204,8 +205,9 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
                 // Inside the resource folder only: a list cannot point a clip at any file of the machine.
                 const std::filesystem::path relative = std::filesystem::path(file).lexically_normal();
                 if (relative.is_absolute() || relative.empty() || *relative.begin() == "..")
-                    Log::Error(fmt::format("Resource {}: the file \"{}\" is outside the resource folder; it is left out",
-                                           entry.spelledPath, file));
+                    Log::Error(
+                        fmt::format("Resource {}: the file \"{}\" is outside the resource folder; it is left out",
+                                    entry.spelledPath, file));
                 else
                     clip->file = root_ / relative;
             }

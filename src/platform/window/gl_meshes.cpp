@@ -17,7 +17,8 @@ void Lathe(MeshData& m, int rings, int segments, Place place) {
     const auto first = static_cast<unsigned>(m.vertices.size() / 6);
     for (int r = 0; r <= rings; ++r)
         for (int s = 0; s <= segments; ++s) {
-            auto [p, n] = place(r, static_cast<float>(s) / static_cast<float>(segments) * 2 * std::numbers::pi_v<float>);
+            auto [p, n] =
+                place(r, static_cast<float>(s) / static_cast<float>(segments) * 2 * std::numbers::pi_v<float>);
             Put(m, p, n);
         }
     const auto row = static_cast<unsigned>(segments + 1);

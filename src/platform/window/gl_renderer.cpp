@@ -298,8 +298,8 @@ void GlRenderer::GatherScene() {
             glm::mat4 model = WorldMatrix(body->transform()) * glm::translate(glm::mat4(1), shape.center);
             if (direction == 0) model = glm::rotate(model, glm::radians(90.0f), Vector3{0, 0, 1});
             if (direction == 2) model = glm::rotate(model, glm::radians(90.0f), Vector3{1, 0, 0});
-            items_.push_back({&capsule(radius, height), model, MaterialColor(*renderer, kBodyColor),
-                              body->gameObject().layer()});
+            items_.push_back(
+                {&capsule(radius, height), model, MaterialColor(*renderer, kBodyColor), body->gameObject().layer()});
             continue;
         }
         bool hasShape = false;
@@ -325,8 +325,8 @@ void GlRenderer::GatherScene() {
                     {&box, glm::scale(glm::translate(world, shape.center), shape.size), color, object.layer()});
                 break;
             case ShapeKind::Sphere:
-                items_.push_back({&sphere, glm::scale(glm::translate(world, shape.center), Vector3(shape.radius)), color,
-                                  object.layer()});
+                items_.push_back({&sphere, glm::scale(glm::translate(world, shape.center), Vector3(shape.radius)),
+                                  color, object.layer()});
                 break;
             case ShapeKind::Capsule: {
                 glm::mat4 model = glm::translate(world, shape.center);
@@ -375,8 +375,7 @@ void GlRenderer::DrawItems(const glm::mat4& viewProjection, int cullingMask) {
     for (const Item& item : items_) {
         const int bit = item.layer >= 0 && item.layer < 32 ? (1 << item.layer) : 0;
         if ((cullingMask & bit) == 0) continue;
-        if (ranges.empty() || ranges.back().mesh != item.mesh)
-            ranges.push_back({item.mesh, instances_.size() / 20, 0});
+        if (ranges.empty() || ranges.back().mesh != item.mesh) ranges.push_back({item.mesh, instances_.size() / 20, 0});
         ++ranges.back().count;
         const float* m = glm::value_ptr(item.model);
         instances_.insert(instances_.end(), m, m + 16);
@@ -517,8 +516,8 @@ void GlRenderer::AddQuad(const Vector3 corners[4], const Color& color, GLuint te
     ++stats_.uiQuads;
 }
 
-void GlRenderer::AddText(Transform& at, const std::string& text, int fontSize, bool bold, Color color,
-                         float areaWidth, Vector2 center, const Clip& clip, bool world) {
+void GlRenderer::AddText(Transform& at, const std::string& text, int fontSize, bool bold, Color color, float areaWidth,
+                         Vector2 center, const Clip& clip, bool world) {
     if (!texts_ || text.empty() || color.a <= 0) return;
     // Screen texts are made at the pixel size they are shown at; world ones at their own size.
     const Vector3 scale = at.lossyScale();
@@ -567,7 +566,9 @@ void GlRenderer::GatherCanvas(Transform& node, std::vector<Clip>& clips, bool wo
         // The outline, in canvas units of this item.
         const float t = std::min({kOutline, (right - x0) * 0.5f, box.height * 0.5f});
         if (t <= 0) continue;
-        const float edges[4][4] = {{x0, y0, right, y0 + t}, {x0, y1 - t, right, y1}, {x0, y0 + t, x0 + t, y1 - t},
+        const float edges[4][4] = {{x0, y0, right, y0 + t},
+                                   {x0, y1 - t, right, y1},
+                                   {x0, y0 + t, x0 + t, y1 - t},
                                    {right - t, y0 + t, right, y1 - t}};
         for (const auto& e : edges) {
             const Vector3 quad[4] = {corner(e[0], e[1]), corner(e[2], e[1]), corner(e[2], e[3]), corner(e[0], e[3])};
@@ -605,7 +606,8 @@ void GlRenderer::AddScreenText(const std::string& text, int fontSize, Color colo
     if (alignment == 1) left = x + (width - w) * 0.5f;
     if (alignment == 2) left = x + width - w;
     const float bottom = screen_.y - top - h;
-    const Vector3 corners[4] = {{left, bottom, 0}, {left + w, bottom, 0}, {left + w, bottom + h, 0}, {left, bottom + h, 0}};
+    const Vector3 corners[4] = {
+        {left, bottom, 0}, {left + w, bottom, 0}, {left + w, bottom + h, 0}, {left, bottom + h, 0}};
     AddQuad(corners, color, made->texture, Clip{});
 }
 
@@ -631,7 +633,9 @@ void GlRenderer::GatherImmediateGui() {
         }
         switch (item.kind) {
             case GuiItemKind::Label: break;
-            case GuiItemKind::Texture: AddQuad(area, Color{item.color.r, item.color.g, item.color.b, 0.5f}, white_, {}); break;
+            case GuiItemKind::Texture:
+                AddQuad(area, Color{item.color.r, item.color.g, item.color.b, 0.5f}, white_, {});
+                break;
             case GuiItemKind::Box:
             case GuiItemKind::Window:
             case GuiItemKind::Button:
@@ -739,7 +743,8 @@ void GlRenderer::Render(int width, int height) {
     GatherImmediateGui();
     if (!overlay_.empty()) {
         const float h = 30;
-        const Vector3 backing[4] = {{0, screen_.y - h, 0}, {460, screen_.y - h, 0}, {460, screen_.y, 0}, {0, screen_.y, 0}};
+        const Vector3 backing[4] = {
+            {0, screen_.y - h, 0}, {460, screen_.y - h, 0}, {460, screen_.y, 0}, {0, screen_.y, 0}};
         AddQuad(backing, Color{0, 0, 0, 0.6f}, white_, {});
         AddScreenText(overlay_, 20, Color::White, 8, 3, 0, 0);
     }

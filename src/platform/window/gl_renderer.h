@@ -39,8 +39,8 @@ class TextCache;
 
 struct FrameStats {
     int cameras = 0;
-    int shapes = 0;    // scene shapes drawn, over every camera
-    int uiQuads = 0;   // interface quads (texts included)
+    int shapes = 0;   // scene shapes drawn, over every camera
+    int uiQuads = 0;  // interface quads (texts included)
     int drawCalls = 0;
     std::int64_t triangles = 0;
 };

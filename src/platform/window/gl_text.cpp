@@ -54,8 +54,8 @@ const TextTexture* TextCache::Get(const std::string& text, int pixels, bool bold
     TTF_Font* font = Font(pixels, bold);
     if (!font) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                       static_cast<Uint32>(std::max(0, wrapWidth)));
+    SDL_Surface* drawn =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!drawn) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(drawn);

@@ -24,10 +24,12 @@ Result<std::unique_ptr<OffscreenGl>> OffscreenGl::Open(int width, int height) {
     EGLint configs = 0;
     if (!eglChooseConfig(display, configWanted, &config, 1, &configs) || configs < 1)
         return Error{"EGL has no OpenGL configuration"};
-    const EGLint contextWanted[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint contextWanted[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextWanted);
-    if (context == EGL_NO_CONTEXT) return Error{fmt::format("EGL made no OpenGL 3.3 core context ({:#x})", eglGetError())};
+    if (context == EGL_NO_CONTEXT)
+        return Error{fmt::format("EGL made no OpenGL 3.3 core context ({:#x})", eglGetError())};
     gl->context_ = context;
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
         return Error{"EGL cannot use a context without a surface"};

@@ -79,13 +79,18 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Engine& engine, const WindowO
                                        std::max(1, options.width), std::max(1, options.height), flags);
     if (!window->window_) return Error{fmt::format("the window cannot open: {}", SDL_GetError())};
     window->context_ = SDL_GL_CreateContext(window->window_);
-    if (!window->context_)
-        return Error{fmt::format("the window has no OpenGL 3.3 core context: {}", SDL_GetError())};
+    if (!window->context_) return Error{fmt::format("the window has no OpenGL 3.3 core context: {}", SDL_GetError())};
     SDL_GL_MakeCurrent(window->window_, window->context_);
-    if (options.vsync && SDL_GL_SetSwapInterval(1) != 0)
-        Log::Warning(fmt::format("Window: no vsync ({}); frames are not paced by the display", SDL_GetError()),
-                     "window");
+    window->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window->window_)), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        window->refreshRate_ = mode.refresh_rate;
+    if (options.vsync && !window->vsync_)
+        Log::Info(fmt::format("Window: no vsync here ({}); frames are paced by the clock at {} a second",
+                              SDL_GetError(), window->refreshRate_),
+                  "window");
     window->renderer_ = std::make_unique<GlRenderer>(engine);
     if (!window->renderer_->ready())
         return Error{fmt::format("the window cannot draw: {}", window->renderer_->error())};
@@ -105,6 +110,8 @@ SdlWindow::~SdlWindow() {
     if (window_) SDL_DestroyWindow(window_);
     Fingers().clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // What SDL still holds (its message bus link) goes with the last of its parts.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void SdlWindow::Resized() {
@@ -238,7 +245,8 @@ void SdlWindow::Draw() {
 
 Color SdlWindow::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_ || pixels_.empty()) return Color{0, 0, 0, 0};
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth_) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth_) + static_cast<std::size_t>(x)) * 4;
     if (at + 3 >= pixels_.size()) return Color{0, 0, 0, 0};
     return Color{pixels_[at] / 255.0f, pixels_[at + 1] / 255.0f, pixels_[at + 2] / 255.0f, pixels_[at + 3] / 255.0f};
 }

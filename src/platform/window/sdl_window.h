@@ -69,6 +69,11 @@ public:
     // The colour of one pixel of that frame; (0, 0) is the bottom left.
     Color PixelAt(int x, int y) const;
 
+    // Whether swapping waits for the display's refresh; when not, the caller paces the frames at
+    // refreshRate() a second.
+    bool vsync() const { return vsync_; }
+    int refreshRate() const { return refreshRate_; }
+
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     // Window pixels (top-left origin, as SDL's events give them) of a screen point of the engine.
@@ -92,6 +97,8 @@ private:
     Vector2 screen_{1920, 1080};
     bool mouseDown_ = false;
     bool keepPixels_ = false;
+    bool vsync_ = false;
+    int refreshRate_ = 60;
     bool wheelFed_ = false;
     std::vector<std::uint8_t> pixels_;
     bool closeRequested_ = false;
