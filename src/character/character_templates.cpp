@@ -374,12 +374,14 @@ Json Template(const CharacterData& data, bool humanoid) {
         Json fpsArms = Avatar(P::kAvatarFps, kAvatarFpsPath, false, true, "", P::kFirstPersonLayer,
                               Json::array({Node(P::kWeaponPosFps, {0.25f, -0.25f, 0.5f})}));
         fpsArms["children"][0]["layer"] = P::kFirstPersonLayer;
-        // The first-person camera draws the arms and the weapon in hand over the view.
-        Json cameraFps =
-            Node(P::kCameraFps, {0, 0, 0},
-                 Json::array({Component(
-                     "Camera", Json{{"fieldOfView", 60}, {"depth", 1}, {"cullingMask", 1 << P::kFirstPersonLayer}})}),
-                 Json::array({fpsArms}));
+        // The first-person camera draws the arms and the weapon in hand over the view: it clears
+        // only the depth (clear flags 2), keeping what the main camera drew.
+        Json cameraFps = Node(P::kCameraFps, {0, 0, 0},
+                              Json::array({Component("Camera", Json{{"fieldOfView", 60},
+                                                                    {"depth", 1},
+                                                                    {"cullingMask", 1 << P::kFirstPersonLayer},
+                                                                    {"clearFlags", 2}})}),
+                              Json::array({fpsArms}));
         Json cameraTps =
             Node(P::kCameraTps, {0, 0.4f, -2.5f},
                  Json::array({Component("Camera", Json::object(), false), Component("ThirdPersonOrbitCam")}));

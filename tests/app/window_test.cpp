@@ -29,16 +29,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-void DumpFrame(WindowGame& game, const char* file) {
-    const auto& p = game.window().pixels();
-    FILE* f = fopen(file, "wb");
-    const int w = game.window().pixelWidth(), h = game.window().pixelHeight();
-    fprintf(f, "P6 %d %d 255\n", w, h);
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) fwrite(&p[(static_cast<std::size_t>(y) * w + x) * 4], 1, 3, f);
-    fclose(f);
-}
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,21 +173,23 @@ TEST_F(WindowTest, ASurvivalMatchIsDrawnAndTheFireButtonShoots) {
     ASSERT_NE(ammunition, nullptr);
     ASSERT_FALSE(ammunition->text.empty()) << "the HUD never showed the gun's ammunition";
     ASSERT_TRUE(game.Frame(kFrame));
-    DumpFrame(game, "/tmp/window-match.ppm");
 
     // The scene: shapes drawn by the main camera, and the middle of the view is not its background.
     const window::FrameStats& stats = game.window().renderer().stats();
     EXPECT_GE(stats.cameras, 1);
     EXPECT_GT(stats.shapes, 10);
-    Camera* camera = Camera::main();
-    ASSERT_NE(camera, nullptr);
+    const std::vector<Camera*> cameras = CameraService::Of(game.engine()).cameras();
+    ASSERT_FALSE(cameras.empty());
+    Camera* camera = cameras.front();
+    // Below the horizon, between the HUD's controls: the map's floor, in no HUD colour and not the sky.
     int scenery = 0;
-    for (int i = 0; i < 9; ++i) {
-        const Color c = PixelOf(game, {960 + 60.0f * static_cast<float>(i - 4), 700});
+    for (int i = 0; i < 12; ++i) {
+        const Color c = PixelOf(game, {400 + 100.0f * static_cast<float>(i), 450});
         const Color bg = camera->backgroundColor;
-        if (std::fabs(c.r - bg.r) + std::fabs(c.g - bg.g) + std::fabs(c.b - bg.b) > 0.1f) ++scenery;
+        const bool sky = std::fabs(c.r - bg.r) + std::fabs(c.g - bg.g) + std::fabs(c.b - bg.b) < 0.1f;
+        if (!sky && Brightness(c) < 0.8f) ++scenery;
     }
-    EXPECT_GT(scenery, 0) << "only the camera's background in the middle of the view";
+    EXPECT_GE(scenery, 6) << "the floor is missing below the horizon";
 
     // The joystick: its outline is drawn where the HUD canvas places it.
     GameObject* joystick = manager->HudObject("pnlJoystick");

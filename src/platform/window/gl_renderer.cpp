@@ -451,6 +451,7 @@ void GlRenderer::DrawCamera(Camera& camera, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    glUseProgram(sceneProgram_);
     glUniform1i(uTwoSided_, 0);
     // Meshes of the content wind either way: they are drawn from both sides.
     std::vector<Item> keep;

@@ -19,11 +19,12 @@ Result<std::unique_ptr<OffscreenGl>> OffscreenGl::Open(int width, int height) {
     gl->width_ = width;
     gl->height_ = height;
     if (!eglBindAPI(EGL_OPENGL_API)) return Error{"EGL does not offer OpenGL"};
-    const EGLint configWanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
+    // No surface is drawn to (the frame buffer below is), so any configuration will do, or none
+    // where the driver takes contexts without one.
+    const EGLint configWanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    EGLConfig config = EGL_NO_CONFIG_KHR;
     EGLint configs = 0;
-    if (!eglChooseConfig(display, configWanted, &config, 1, &configs) || configs < 1)
-        return Error{"EGL has no OpenGL configuration"};
+    if (!eglChooseConfig(display, configWanted, &config, 1, &configs) || configs < 1) config = EGL_NO_CONFIG_KHR;
     const EGLint contextWanted[] = {
         EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
