@@ -100,7 +100,7 @@ protected:
     static std::vector<UiImage*> ShownImages(Engine& engine) {
         std::vector<UiImage*> shown;
         for (UiImage* image : engine.scene().FindObjectsOfType<UiImage>())
-            if (image->isShown() && image->rectTransform() && image->shownAlpha() > 0.5f) {
+            if (image->isShown() && image->rectTransform()) {
                 UiCanvas* canvas = image->rectTransform()->rootCanvas();
                 if (canvas && !canvas->worldSpace) shown.push_back(image);
             }
@@ -125,15 +125,24 @@ TEST_F(WindowTest, OpensOnTheMenuDrawsItsCanvasAndQuitsKeepingTheStore) {
     EXPECT_EQ(game.window().pixelWidth(), 1280);
     EXPECT_EQ(game.window().pixelHeight(), 720);
 
+    // Each outline sampled where no other image than one behind it (an ancestor) covers it.
     const std::vector<UiImage*> images = ShownImages(game.engine());
-    for (std::size_t i = 0; i < images.size() && i < 12; ++i) {
-        const UiBox box = images[i]->rectTransform()->screenRect();
-        if (box.width < 12 || box.height < 12) continue;
-        SCOPED_TRACE(images[i]->gameObject().name());
-        const Color outline = PixelOf(game, {box.x + 1.5f, box.center().y});
-        EXPECT_NEAR(outline.r, images[i]->color.r, 0.2f);
-        EXPECT_NEAR(outline.g, images[i]->color.g, 0.2f);
-        EXPECT_NEAR(outline.b, images[i]->color.b, 0.2f);
+    int checked = 0;
+    for (UiImage* image : images) {
+        const UiBox box = image->rectTransform()->screenRect();
+        if (checked == 12 || box.width < 12 || box.height < 12 || image->shownAlpha() < 0.95f) continue;
+        const Vector2 at{box.x + 1.5f, box.center().y};
+        bool covered = false;
+        for (UiImage* other : images)
+            covered = covered || (other != image && !image->transform().IsChildOf(other->transform()) &&
+                                  other->rectTransform()->screenRect().Contains(at));
+        if (covered) continue;
+        SCOPED_TRACE(image->gameObject().name());
+        const Color outline = PixelOf(game, at);
+        EXPECT_NEAR(outline.r, image->color.r, 0.1f);
+        EXPECT_NEAR(outline.g, image->color.g, 0.1f);
+        EXPECT_NEAR(outline.b, image->color.b, 0.1f);
+        ++checked;
     }
     if (images.empty()) {
         // The menu's background (no camera, no canvas yet) everywhere it is sampled.

@@ -90,6 +90,7 @@ const Color kBodyColor{0.7f, 0.6f, 0.5f, 1};
 const Color kParticleColor{1.0f, 0.65f, 0.2f, 1};
 // Images (their sprites have no pixels in this content): a faint fill and an outline this wide.
 constexpr float kImageFill = 0.3f;
+constexpr float kWorldCanvasUnit = 0.01f;
 constexpr float kOutline = 3;
 
 Color PaletteColor(const std::string& name) {
@@ -477,7 +478,11 @@ void GlRenderer::DrawCamera(Camera& camera, int width, int height) {
         uiVertices_.clear();
         uiBatches_.clear();
         std::vector<Clip> clips;
-        for (Transform* canvas : worldCanvases_) GatherCanvas(*canvas, clips, true);
+        for (Transform* canvas : worldCanvases_) {
+            worldCanvas_ = canvas->position();
+            GatherCanvas(*canvas, clips, true);
+        }
+        worldCanvas_.reset();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -489,9 +494,14 @@ void GlRenderer::DrawCamera(Camera& camera, int width, int height) {
 
 // --- the interface ---------------------------------------------------------------------------
 
-void GlRenderer::AddQuad(const Vector3 corners[4], const Color& color, GLuint texture, const Clip& clip,
+void GlRenderer::AddQuad(const Vector3 given[4], const Color& color, GLuint texture, const Clip& clip,
                          const Vector2 uv0, const Vector2 uv1) {
     if (color.a <= 0) return;
+    // A world-space canvas is laid out in canvas units about its own place, drawn kWorldCanvasUnit
+    // metres to the unit (the name plates' 120 x 50 units are 1.2 m by 0.5 m).
+    Vector3 corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = worldCanvas_ ? *worldCanvas_ + (given[i] - *worldCanvas_) * kWorldCanvasUnit : given[i];
     int rect[4] = {0, 0, 0, 0};
     if (clip.on) {
         rect[0] = static_cast<int>(std::floor(clip.rect[0] * pixelsPerUnit_.x));

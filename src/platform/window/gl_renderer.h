@@ -9,7 +9,8 @@
 // its material's colour; playing particle systems as small balls. Light is the scene's ambient
 // light and one fixed sun. World-space canvases (name plates) are drawn in the scene, the
 // screen-space canvases over it (sort order, then child order; masks clip), then the immediate-
-// mode GUI's last pass and an optional overlay line.
+// mode GUI's last pass and an optional overlay line. A world-space canvas is drawn a centimetre
+// to its unit about its place.
 //
 // The screen is the `Display` size (what the engine, the cameras and the canvases see); it is
 // stretched to the pixels drawn into. Images carry only sizes in this content (no pixels), so an
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -130,6 +132,7 @@ private:
     std::vector<UiVertex> uiVertices_;
     std::vector<UiBatch> uiBatches_;
     std::vector<Transform*> worldCanvases_;
+    std::optional<Vector3> worldCanvas_;  // the place of the world-space canvas being gathered
     Vector2 screen_{1280, 720};
     Vector2 pixelsPerUnit_{1, 1};
     std::uint64_t frame_ = 0;
