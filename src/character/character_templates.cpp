@@ -388,6 +388,9 @@ Json Template(const CharacterData& data, bool humanoid) {
         cameraTps["active"] = false;
         Json second = Node(P::kSecondCamera, {0, 0, 0},
                            Json::array({Component("Camera", Json{{"rect", Json::array({0.5f, 0.0f, 0.5f, 1.0f})}})}));
+        // The headset's second eye stays off unless a headset view asks for it (the match switches
+        // the local player's off again): a bot's or a remote player's would draw over the view.
+        second["active"] = false;
         Json audio = Component("AudioSource", Json{{"playOnAwake", false}});
         children.push_back(
             Node(P::kMainCamera, {0, body.headHeight - 0.1f, 0},
