@@ -144,6 +144,7 @@ void Frame(benchmark::State& state, bool deathmatch, bool plain) {
     renderer.SetCapture(false);
     gl->Finish();
     const window::FrameStats stats = renderer.stats();
+    const std::size_t triangles = renderer.captured().size() / 12;
     std::unique_ptr<PlainLoop> loop;
     if (plain) loop = std::make_unique<PlainLoop>(renderer.captured());
     for (auto _ : state) {
@@ -153,7 +154,7 @@ void Frame(benchmark::State& state, bool deathmatch, bool plain) {
             renderer.Render(kWidth, kHeight);
         gl->Finish();
     }
-    state.counters["triangles"] = static_cast<double>(renderer.captured().size() / 12);
+    state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["draw_calls"] = plain ? 1 : stats.drawCalls;
     state.counters["shapes"] = stats.shapes;
     state.counters["ui_quads"] = stats.uiQuads;
