@@ -297,9 +297,11 @@ Json Nameplate(float height) {
         health,
         Node("pName", {0, 0, 0}, Json::array({rect(0, 12, 100, 14), Component("UiText", Json{{"fontSize", 12}})})),
     });
+    // Turned to the local player's camera every frame, so the name reads from the front.
     return Node(P::kNameplate, {0, height + 0.4f, 0},
                 Json::array({rect(0, 0, 120, 50),
-                             Component("UiCanvas", Json{{"worldSpace", true}, {"size", Json::array({120, 50})}})}),
+                             Component("UiCanvas", Json{{"worldSpace", true}, {"size", Json::array({120, 50})}}),
+                             Component("LookAtLocalPlayer")}),
                 children);
 }
 
