@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
@@ -97,6 +98,32 @@ TEST_F(WindowRendererTest, DrawsTheShapesTheCameraSeesInTheirColour) {
     right->SetLayer(0);
     Draw();
     EXPECT_GT(At(218, kHeight / 2).g, 0.3f);
+}
+
+// A body is drawn as a capsule of the collider it dresses: a solid one, or else, as on a bot walked
+// by its agent, its controller switched off or its trigger box. A trigger on its own is not drawn.
+TEST_F(WindowRendererTest, DrawsABodyWhoseOnlyCollidersAreOffOrTriggers) {
+    MakeCamera();
+    GameObject* bot = engine.scene().CreateObject("Bot");
+    bot->transform().SetPosition({0, -1, 5});
+    auto* controller = bot->AddComponent<CharacterController>();
+    controller->center = {0, 1, 0};
+    controller->SetEnabled(false);
+    bot->AddComponent<BoxCollider>()->isTrigger = true;
+    GameObject* avatar = engine.scene().CreateObject("Avatar");
+    avatar->transform().SetParent(&bot->transform(), false);
+    auto skin = std::make_shared<Material>();
+    skin->color = Color{1, 0, 0, 1};
+    avatar->AddComponent<SkinnedMeshRenderer>()->SetMaterial(skin);
+    GameObject* zone = engine.scene().CreateObject("Zone");
+    zone->transform().SetPosition({3, 0, 8});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    Draw();
+    EXPECT_EQ(renderer->stats().shapes, 1);
+    const Color middle = At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(middle.r, 0.3f) << "the body in its skin's colour";
+    EXPECT_LT(middle.b, 0.1f);
+    EXPECT_GT(At(218, kHeight / 2).b, 0.9f) << "the trigger zone is not drawn";
 }
 
 TEST_F(WindowRendererTest, DrawsImagesAtTheirCanvasPlacesAndMasksClipThem) {

@@ -154,12 +154,17 @@ bool UnderCamera(const GameObject& object) {
 }
 
 // The nearest body collider at or above `object`: a box or capsule that is not a trigger.
+// The body a skinned renderer dresses: the nearest solid box or capsule above it, else the nearest
+// one switched off or a trigger (a bot walked by its agent has its controller off and only a
+// trigger box around it; the shape still gives its size).
 Collider* BodyAbove(const GameObject& object) {
-    for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        for (Collider* c : t->gameObject().GetComponents<Collider>()) {
-            if (!c->enabled() || c->isTrigger) continue;
-            const ShapeKind kind = c->shape().kind;
-            if (kind == ShapeKind::Box || kind == ShapeKind::Capsule) return c;
+    for (const bool solidOnly : {true, false}) {
+        for (const Transform* t = &object.transform(); t; t = t->parent()) {
+            for (Collider* c : t->gameObject().GetComponents<Collider>()) {
+                if (solidOnly && (!c->enabled() || c->isTrigger)) continue;
+                const ShapeKind kind = c->shape().kind;
+                if (kind == ShapeKind::Box || kind == ShapeKind::Capsule) return c;
+            }
         }
     }
     return nullptr;

@@ -5,12 +5,11 @@
 // mask against the objects' layers) draws the scene as simple shapes: each collider that is not a
 // trigger (box, sphere, capsule, mesh) in the colour of a renderer on its object, or a stand-in
 // colour; each mesh renderer without a collider as a box of its object's size; each skinned
-// renderer (a character's or a creature's body) as a capsule fitting the body collider above it, in
-// its material's colour; playing particle systems as small balls. Light is the scene's ambient
-// light and one fixed sun. World-space canvases (name plates) are drawn in the scene, the
-// screen-space canvases over it (sort order, then child order; masks clip), then the immediate-
-// mode GUI's last pass and an optional overlay line. A world-space canvas is drawn a centimetre
-// to its unit about its place.
+// renderer (a character's or a creature's body) as a capsule fitting the body collider above it
+// (a solid one, else one switched off or a trigger, as a bot's), in its material's colour; playing particle systems as
+// small balls. Light is the scene's ambient light and one fixed sun. World-space canvases (name plates) are drawn in
+// the scene, the screen-space canvases over it (sort order, then child order; masks clip), then the immediate- mode
+// GUI's last pass and an optional overlay line. A world-space canvas is drawn a centimetre to its unit about its place.
 //
 // The screen is the `Display` size (what the engine, the cameras and the canvases see); it is
 // stretched to the pixels drawn into. Images carry only sizes in this content (no pixels), so an
