@@ -434,7 +434,7 @@ public:
     void JumpUp();
     void JumpDown();
     void BombFlashbang() {}
-    Routine ZoomInCameraBlack(Camera* camera);
+    Routine ZoomInCameraBlack(Ref<Camera> camera);
     Routine ChangeAccuracy();
 
     // Target queries for bots and beam weapons.
