@@ -22,6 +22,7 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/achievements.h"
 #include "progression/shop.h"
 #include "toolkit/camera_audio.h"
 
@@ -304,8 +305,24 @@ Routine GameManager::CountTimePlayed() {
         co_await EndOfFrame{};
         timePlayedTotal_ += static_cast<double>(Time::deltaTime());
         timePlayed = static_cast<float>(timePlayedTotal_);
-        Prefs::SetFloat(Names::kTimePlayedKey, timePlayed);
+        // A store write every frame would cost more than the rest of the frame: the stored value
+        // runs at most a second behind (the menu shows whole minutes).
+        if (timePlayedTotal_ - storedTimePlayed_ >= 1.0) StoreTimePlayed();
     }
+}
+
+void GameManager::StoreTimePlayed() {
+    storedTimePlayed_ = timePlayedTotal_;
+    Prefs::SetFloat(Names::kTimePlayedKey, static_cast<float>(timePlayedTotal_));
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) StoreTimePlayed();
+}
+
+void GameManager::OnApplicationQuit() {
+    StoreTimePlayed();
+    Achivements::Of(engine()).SaveAchievements();
 }
 
 void GameManager::FixedUpdate() {
@@ -507,6 +524,7 @@ void GameManager::ReadTimePlayed() {
         Prefs::SetFloat(Names::kTimePlayedKey, 0.0f);
     }
     timePlayedTotal_ = timePlayed;
+    storedTimePlayed_ = timePlayedTotal_;
 }
 
 void GameManager::StartCountTimePlayed() {

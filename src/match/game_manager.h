@@ -188,13 +188,20 @@ public:
     static std::string ChatColor(int value);
     // Two digits below 10, else the plain decimal.
     static std::string TwoDigits(int value);
-    // The time played, summed in double; `timePlayed` and the stored key hold it as a float.
+    // The time played, summed in double; `timePlayed` and the stored key hold it as a float. The
+    // stored value is written once it is a second or more behind, and exactly on pause, at quit and
+    // at the end of a match (StoreTimePlayed).
     double TimePlayedTotal() const { return timePlayedTotal_; }
     Routine CountTimePlayed();
+    void StoreTimePlayed();
 
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    // Pause and quit keep the time played; quit also keeps the achievements (the last match's map
+    // played and won among them).
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
     // Creation steps, in order (see Awake).
     void CollectCoinLabels();
@@ -685,6 +692,7 @@ private:
 
     bool isGameFinished_ = false;
     double timePlayedTotal_ = 0;
+    double storedTimePlayed_ = 0;  // the total as last stored
 };
 
 }  // namespace grell

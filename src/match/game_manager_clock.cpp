@@ -89,7 +89,6 @@ void GameManager::CloseWithoutDMPanelClose() {
 }
 
 void GameManager::StopGame() {
-    Achivements::Of(engine()).SaveAchievements();
     CancelInvoke(Names::kStopGame);
     SetIsGameFinished(true);
     timerRunning = false;
@@ -105,13 +104,15 @@ void GameManager::StopGame() {
     gameObject().SendMessage(Names::kAnimateBestGunXP, Args{}, SendOptions::DontRequireReceiver);
     CheckMapPlayWon();
     gameObject().SendMessage(Names::kTrackTimePlayedAchievement, Args{}, SendOptions::DontRequireReceiver);
+    // Saved once the match's own progress is in: the map played and won, the time played.
+    Achivements::Of(engine()).SaveAchievements();
+    StoreTimePlayed();
 }
 
 void GameManager::StopGameOverNetwork() {
     Engine& e = engine();
     Show(HudObject("pnlDeathMatch"), false);
     SetIsGameFinished(true);
-    Achivements::Of(e).SaveAchievements();
     timerRunning = false;
     MenuOptionsHide();
     ShopHide();
@@ -120,6 +121,9 @@ void GameManager::StopGameOverNetwork() {
     gameObject().SendMessage(Names::kAnimateBestGunXP, Args{}, SendOptions::DontRequireReceiver);
     CheckMapPlayWon();
     gameObject().SendMessage(Names::kTrackTimePlayedAchievement, Args{}, SendOptions::DontRequireReceiver);
+    // Saved once the match's own progress is in: the map played and won, the time played.
+    Achivements::Of(e).SaveAchievements();
+    StoreTimePlayed();
     Show(HudObject("bntJoinDMGame"), false);
     Show(HudObject("bntRestartDMGame"), false);
     gameObject().SendMessage(Names::kSendScoreNow, Args{}, SendOptions::DontRequireReceiver);
