@@ -13,6 +13,7 @@
 #include "net/player_database.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
+#include "platform/base/text.h"
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
 #include "platform/net/network.h"
@@ -34,10 +35,15 @@ double WallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A name or text a peer chose, as the terminal shows it: control characters and bytes that are
+// not UTF-8 as '?', and no longer than a name may be.
 std::string Printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    return out;
+    return PrintableText(FirstCodePoints(text, kMaxPlayerNameLength));
+}
+
+// A game's name: a player name and "'s room".
+std::string PrintableGameName(std::string_view text) {
+    return PrintableText(FirstCodePoints(text, kMaxPlayerNameLength + ServerNames::GameName("").size()));
 }
 
 std::string_view TeamName(int team) {
@@ -48,17 +54,9 @@ std::string_view TeamName(int team) {
     }
 }
 
-// The column width of the names: the longest in code points, at least the header's.
-std::size_t Width(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 std::string Padded(std::string_view text, std::size_t width) {
     std::string out(text);
-    for (std::size_t n = Width(text); n < width; ++n) out += ' ';
+    for (std::size_t n = CodePointCount(text); n < width; ++n) out += ' ';
     return out;
 }
 
@@ -122,7 +120,7 @@ std::vector<EndRow> SettledEndRows(std::vector<EndRow> now, const std::vector<En
 
 std::string EndTable(const std::vector<EndRow>& rows, bool showTeams) {
     std::size_t width = 4;
-    for (const EndRow& row : rows) width = std::max(width, Width(Printable(row.name)));
+    for (const EndRow& row : rows) width = std::max(width, CodePointCount(Printable(row.name)));
     std::string out = fmt::format("{}  Kills  Deaths  Assists  Team\n", Padded("Name", width));
     for (const EndRow& row : rows)
         out += fmt::format("{}  {:>5}  {:>6}  {:>7}  {}\n", Padded(Printable(row.name), width), row.kills, row.deaths,
@@ -170,12 +168,19 @@ std::vector<std::string> SearchGameTypes(int tables, std::optional<int> table, s
     return types;
 }
 
-std::optional<net::HostEntry> PickGame(const std::vector<net::HostEntry>& games, std::string_view name) {
+MatchMode ListedMode(const ServerNames::GameMode& mode) {
+    if (!mode.deathmatch) return MatchMode::TeamDeathmatch;
+    return mode.hunter ? MatchMode::Hunter : MatchMode::Deathmatch;
+}
+
+std::optional<net::HostEntry> PickGame(const std::vector<net::HostEntry>& games, std::string_view name,
+                                       std::optional<MatchMode> mode) {
     for (const net::HostEntry& entry : games) {
         if (!name.empty() && entry.gameName != name) continue;
         if (entry.connectedPlayers >= entry.playerLimit) continue;
         if (entry.addresses.empty() || entry.port == 0) continue;
-        if (!ServerNames::ParsePublic(entry.gameType, entry.comment)) continue;
+        const auto listed = ServerNames::ParsePublic(entry.gameType, entry.comment);
+        if (!listed || (mode && ListedMode(*listed) != *mode)) continue;
         return entry;
     }
     return std::nullopt;
@@ -271,7 +276,12 @@ ServerControl* MatchSession::serverControl() {
 }
 
 std::string MatchSession::Name() const {
-    return options_.playerName.empty() ? Prefs::GetString(MatchNames::kPlayerNameKey) : options_.playerName;
+    const std::string name =
+        options_.playerName.empty() ? Prefs::GetString(MatchNames::kPlayerNameKey) : options_.playerName;
+    // Without a name the roster shows the hosting machine's record (player 0) as "Player 0"; its
+    // game is named after that.
+    if (Trim(name).empty()) return "Player 0";
+    return name;
 }
 
 Status MatchSession::Start() {
@@ -288,7 +298,7 @@ Status MatchSession::Start() {
             const bool dm = options_.match.mode != MatchMode::TeamDeathmatch;
             net::HostEntry entry;
             entry.gameType = ServerNames::PublicGameType(table.value(), dm);
-            entry.comment = ServerNames::PublicComment(dm);
+            entry.comment = ServerNames::PublicComment(dm, options_.match.mode == MatchMode::Hunter);
             entry.addresses = {options_.address->host};
             entry.port = options_.address->port;
             entry.playerLimit = 1;
@@ -316,7 +326,7 @@ Status MatchSession::Start() {
         if (!net.isHost())
             return Error{fmt::format("The game could not be hosted on port {} (is it in use?)", options_.port)};
         notes_.push_back(fmt::format("grell host: hosting \"{}\" on port {}: {} on {}",
-                                     Printable(ServerNames::GameName(Name())), net.serverPort(),
+                                     PrintableGameName(ServerNames::GameName(Name())), net.serverPort(),
                                      ModeTitle(options_.match.mode),
                                      Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name()));
     }
@@ -416,7 +426,8 @@ void MatchSession::Search() {
                 break;
             }
     } else {
-        found = PickGame(games, options_.game);
+        found = PickGame(games, options_.game,
+                         options_.modeGiven ? std::optional<MatchMode>(options_.match.mode) : std::nullopt);
     }
     if (found) {
         JoinFound(*found);
@@ -432,7 +443,7 @@ void MatchSession::Search() {
                         "directly)",
                         options_.address->host, options_.address->port));
     else if (!options_.game.empty())
-        Finish(fmt::format("No game named \"{}\" with room is listed", Printable(options_.game)));
+        Finish(fmt::format("No game named \"{}\" with room is listed", PrintableGameName(options_.game)));
     else
         Finish("No game with room is listed");
 }
@@ -440,30 +451,28 @@ void MatchSession::Search() {
 void MatchSession::JoinFound(const net::HostEntry& entry) {
     const auto mode = ServerNames::ParsePublic(entry.gameType, entry.comment);
     if (!mode) {
-        Finish(fmt::format("The game \"{}\" is not one of this game's", Printable(entry.gameName)));
+        Finish(fmt::format("The game \"{}\" is not one of this game's", PrintableGameName(entry.gameName)));
         return;
     }
     const auto& maps = Helpers::DataCont()->allMapsForGame.MapsForGame();
     if (mode->table < 1 || mode->table > static_cast<int>(maps.size())) {
-        Finish(fmt::format("The game \"{}\" is on a map this game does not have (table {})", Printable(entry.gameName),
-                           mode->table));
+        Finish(fmt::format("The game \"{}\" is on a map this game does not have (table {})",
+                           PrintableGameName(entry.gameName), mode->table));
         return;
     }
-    if (!mode->deathmatch) {
-        options_.match.mode = MatchMode::TeamDeathmatch;
-    } else if (options_.match.mode == MatchMode::TeamDeathmatch || options_.match.mode == MatchMode::Survival) {
-        options_.match.mode = MatchMode::Deathmatch;
-    }
+    // The joiner plays the host's mode, as its listing says (a team match can be a hunt as well).
+    options_.match.mode = ListedMode(*mode);
     if (options_.match.mode == MatchMode::TeamDeathmatch && options_.match.team == 0) options_.match.team = 1;
     options_.match.map = maps[static_cast<std::size_t>(mode->table - 1)].Name();
     ApplyMatchFlags(options_.match);
+    Constants::HUNTER = mode->hunter;
     ServerControl* control = serverControl();
     if (!control) {
         Finish("The menu scene has no server control to join with");
         return;
     }
     control->SetHostData(entry);
-    notes_.push_back(fmt::format("grell join: joining \"{}\" at {}:{}, {} on {}", Printable(entry.gameName),
+    notes_.push_back(fmt::format("grell join: joining \"{}\" at {}:{}, {} on {}", PrintableGameName(entry.gameName),
                                  entry.addresses.front(), entry.port, ModeTitle(options_.match.mode),
                                  options_.match.map));
     (void)OpenMatch(mode->table);
