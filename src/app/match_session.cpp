@@ -546,11 +546,12 @@ void MatchSession::ManageBots() {
         for (int i = 0; i < *options_.match.enemies; ++i)
             if (generator->MakeBot()) ++made;
         if (made < *options_.match.enemies)
-            Log::Warning(fmt::format("Only {} of {} bots could be made", made, *options_.match.enemies), kLogTag);
+            Log::Tell(LogType::Warning, fmt::format("Only {} of {} bots could be made", made, *options_.match.enemies),
+                      kLogTag);
     }
     if (!generator && matchTime() >= kBotsWithoutAvatar && !botsPlaced_) {
         botsPlaced_ = scheduleStopped_ = true;
-        Log::Warning("The match scene has no spawner: no bots", kLogTag);
+        Log::Tell(LogType::Warning, "The match scene has no spawner: no bots", kLogTag);
     }
 }
 
@@ -606,9 +607,10 @@ void MatchSession::ConfirmListing() {
     if (late) {
         query_.reset();
         listingTries_ = -1;
-        Log::Warning(fmt::format("The master server at {}:{} did not list the game; join it with --address",
-                                 master.host, master.port),
-                     kLogTag);
+        Log::Tell(LogType::Warning,
+                  fmt::format("The master server at {}:{} did not list the game; join it with --address", master.host,
+                              master.port),
+                  kLogTag);
     }
 }
 
