@@ -87,6 +87,7 @@ GRELL_REGISTER(GameManager, Component) {
     b.Method("LeaveDeathMatch", &GameManager::LeaveDeathMatch);
     GameManager::RegisterShooting(b);
     GameManager::RegisterMultiplayer(b);
+    GameManager::RegisterJoin(b);
     GameManager::RegisterSurvival(b);
     GameManager::RegisterSupplements(b);
     GameManager::RegisterRewards(b);

@@ -646,6 +646,13 @@ public:
     void ClearTeamPanel();
     GameObject* EnableProgresBar(GameObject* target);
 
+    // A late join (game_manager_join.cpp): the host's roster reached this machine; the characters
+    // already in the match take their records (raises onServerDataReceived).
+    void DataReceivedFromServerOnJoin();
+    // The host's roster has reached this joining machine (a hub starting later need not wait).
+    bool serverDataReceived = false;
+    static void RegisterJoin(ClassBuilder<GameManager>& b);
+
     // Match clock, end and restart (game_manager_clock.cpp).
     static constexpr float kMatchSeconds = 240.0f;
     // "mm:ss" of whole minutes and seconds.
