@@ -19,6 +19,7 @@
 #include "data/player_data.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
+#include "platform/base/ordered_map.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
@@ -89,8 +90,9 @@ public:
     int myMana = 0;
     int myExperience = 0;
 
-    // Characters present: in multiplayer by network view id text, in single player by position.
-    std::map<std::string, Ref<GameObject>> allPlayers;
+    // Characters present: in multiplayer by network view id text, in single player by position;
+    // walked in the order they were found (the tag search's order).
+    OrderedMap<std::string, Ref<GameObject>> allPlayers;
     std::vector<std::string> allRedPlayers;
     std::vector<std::string> allBluePlayers;
 
@@ -243,6 +245,7 @@ public:
     Ref<CameraOptions> camOptions;
     // Lists the HUD's look area in the slider component's touch areas, with the stored sensitivity.
     void BindLookArea();
+    void BindHudComponents();
     // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
     std::vector<std::shared_ptr<Material>> skinMaterial;
     // The hit-flash and vision-mode skins, loaded at creation when the scene gives none.
@@ -409,6 +412,8 @@ public:
     bool accDirection = false;   // false: growing, true: shrinking back to 0
     bool sniperClicked = false;  // the player wants the scope back after each sniper reload
     Ref<ActiveGuns> aGuns;
+    // The scene's spinning decoration, found at creation and only kept.
+    Ref<Component> sAround;
     // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
     std::function<float(float, float)> randomSpread;
 
@@ -498,6 +503,13 @@ public:
     void Reincarnate();
     void ResetTimer();
     void TrackTimePlayedAchievement();
+    // The achievement progress of the match is stored also when the match is left (the scene goes,
+    // whichever way), when the game is paused or quits, and at single-player game over, besides
+    // the end of a multiplayer match.
+    void SaveAchievementProgress();
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
     // Whole minutes of a span of seconds, halves to the even neighbour (89 -> 1, 90 -> 2, 150 -> 2).
     static int MinutesPlayed(double seconds);
     static void RegisterSurvival(ClassBuilder<GameManager>& b);
