@@ -25,7 +25,6 @@
 #include "platform/physics/physics.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
-#include "progression/achievements.h"
 #include "progression/shop.h"
 #include "toolkit/camera_audio.h"
 #include "toolkit/orv_tween.h"
@@ -318,17 +317,11 @@ Routine GameManager::CountTimePlayed() {
 }
 
 void GameManager::StoreTimePlayed() {
+    // Before the start has read the stored total there is nothing of this match's to keep, and
+    // writing would put 0 over it.
+    if (!timePlayedRead_) return;
     storedTimePlayed_ = timePlayedTotal_;
     Prefs::SetFloat(Names::kTimePlayedKey, static_cast<float>(timePlayedTotal_));
-}
-
-void GameManager::OnApplicationPause(bool paused) {
-    if (paused) StoreTimePlayed();
-}
-
-void GameManager::OnApplicationQuit() {
-    StoreTimePlayed();
-    if (Achivements* tracker = Achivements::IfMade(engine())) tracker->SaveAchievements();
 }
 
 void GameManager::FixedUpdate() {
@@ -584,6 +577,7 @@ void GameManager::ReadTimePlayed() {
     }
     timePlayedTotal_ = timePlayed;
     storedTimePlayed_ = timePlayedTotal_;
+    timePlayedRead_ = true;
 }
 
 void GameManager::StartCountTimePlayed() {

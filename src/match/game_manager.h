@@ -191,8 +191,8 @@ public:
     // Two digits below 10, else the plain decimal.
     static std::string TwoDigits(int value);
     // The time played, summed in double; `timePlayed` and the stored key hold it as a float. The
-    // stored value is written once it is a second or more behind, and exactly on pause, at quit and
-    // at the end of a match (StoreTimePlayed).
+    // stored value is written once it is a second or more behind, and exactly on pause, at quit, at
+    // the end of a match and when the match is left (StoreTimePlayed).
     double TimePlayedTotal() const { return timePlayedTotal_; }
     Routine CountTimePlayed();
     void StoreTimePlayed();
@@ -200,10 +200,6 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
-    // Pause and quit keep the time played; quit also keeps the achievements (the last match's map
-    // played and won among them).
-    void OnApplicationPause(bool paused) override;
-    void OnApplicationQuit() override;
 
     // Creation steps, in order (see Awake).
     void CollectCoinLabels();
@@ -505,7 +501,7 @@ public:
     void TrackTimePlayedAchievement();
     // The achievement progress of the match is stored also when the match is left (the scene goes,
     // whichever way), when the game is paused or quits, and at single-player game over, besides
-    // the end of a multiplayer match.
+    // the end of a multiplayer match; so is the time played (StoreTimePlayed).
     void SaveAchievementProgress();
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
@@ -712,6 +708,7 @@ private:
     bool isGameFinished_ = false;
     double timePlayedTotal_ = 0;
     double storedTimePlayed_ = 0;  // the total as last stored
+    bool timePlayedRead_ = false;  // the start has read the stored total
 };
 
 }  // namespace grell

@@ -248,6 +248,26 @@ TEST_F(GameManagerTest, TheTimePlayedIsStoredOnceASecondAndExactlyOnPauseQuitAnd
     engine.SetSettings(nullptr);
 }
 
+// Leaving the match keeps the time played to the frame; a manager that goes before its start has
+// read the stored total writes nothing over it.
+TEST_F(GameManagerTest, LeavingTheMatchStoresTheExactTimeAndAnUnstartedManagerKeepsTheStoredOne) {
+    const Json other{{"name", "Other"}, {"objects", Json::array({Obj("Empty")})}};
+    Prefs::SetFloat(MatchNames::kTimePlayedKey, 1234.0f);
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    engine.LoadSceneFromData(other, 2);  // gone before its first frame
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(Prefs::GetFloat(MatchNames::kTimePlayedKey), 1234.0f);
+
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    for (int i = 0; i < 100; ++i) engine.Step(1.0f / 60.0f);
+    const float exact = static_cast<float>(gm->TimePlayedTotal());
+    EXPECT_GT(exact, 1235.0f);
+    EXPECT_NE(Prefs::GetFloat(MatchNames::kTimePlayedKey), exact);  // a fraction of a second behind
+    engine.LoadSceneFromData(other, 2);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(Prefs::GetFloat(MatchNames::kTimePlayedKey), exact);
+}
+
 TEST_F(GameManagerTest, TimePlayedIsSummedInDoubleAndStoredAsAFloat) {
     Prefs::SetFloat(MatchNames::kTimePlayedKey, 600000.0f);  // past the point where float sums stall
     Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
