@@ -54,6 +54,7 @@
 #include "platform/net/network.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
+#include "progression/shop_content.h"
 #include "world/nav_mesh_bake.h"
 #include "world/world_content.h"
 
@@ -376,6 +377,7 @@ int WriteContent(const std::string& contentDir) {
         [&] { return WriteWorldContent(resources); },
         [&] { return WriteHudCanvas(resources); },
         [&] { return WritePickUpTemplates(resources); },
+        [&] { return WriteShopContent(resources); },
         [&] { return WriteProjectileTemplates(resources); },
         [&] { return WriteSceneNavMeshes(content.string(), resources); },
     };

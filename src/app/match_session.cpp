@@ -29,6 +29,24 @@ constexpr std::string_view kLogTag = "session";
 constexpr double kBotsWithoutAvatar = 2.0;
 // Seconds between two looks at the roster while the match runs.
 constexpr double kSnapshotEvery = 0.5;
+// Seconds of game time a joiner waits to be let in, whatever its attempts do: each ends by itself
+// within the connect time-out, so this only bounds a host that never answers the greeting.
+constexpr double kJoinConnectSeconds = 60.0;
+
+// Why a connection attempt failed, as a player reads it.
+std::string JoinFailureText(int error) {
+    switch (static_cast<ConnectError>(error)) {
+        case ConnectError::ServerFull: return "the game is full";
+        case ConnectError::VersionMismatch: return "the host runs another version of the game";
+        case ConnectError::ServerNotReady: return "the host is not taking players yet";
+        case ConnectError::BadAddress: return "the address does not resolve";
+        case ConnectError::AlreadyConnected: return "this machine is in a game already";
+        case ConnectError::NatPunchthroughFailed: return "the host could not be reached through its router";
+        case ConnectError::ConnectionFailed:
+        case ConnectError::None: break;
+    }
+    return "no answer (nothing listens there, or the link was refused or lost)";
+}
 
 double WallSeconds() {
     using namespace std::chrono;
@@ -251,6 +269,12 @@ MatchSession::MatchSession(Engine& engine, SessionOptions options) : engine_(eng
 
 MatchSession::~MatchSession() = default;
 
+void MatchSession::TakeJoinNotes() {
+    if (!joinTries_) return;
+    for (std::string& note : joinTries_->notes) notes_.push_back(std::move(note));
+    joinTries_->notes.clear();
+}
+
 std::vector<std::string> MatchSession::TakeNotes() {
     return std::exchange(notes_, {});
 }
@@ -323,12 +347,17 @@ Status MatchSession::Start() {
         net.SetBindAddress(options_.bind);
         control->port = options_.port;
         control->CreateRoomGlobal(Name(), options_.players, table.value());
-        if (!net.isHost())
-            return Error{fmt::format("The game could not be hosted on port {} (is it in use?)", options_.port)};
-        notes_.push_back(fmt::format("grell host: hosting \"{}\" on port {}: {} on {}",
-                                     PrintableGameName(ServerNames::GameName(Name())), net.serverPort(),
-                                     ModeTitle(options_.match.mode),
-                                     Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name()));
+        if (!net.isHost()) {
+            // The network's own reason: the port in use, or a bind address of another machine.
+            const std::string why = control->hostingProblem.empty()
+                                        ? fmt::format("port {} could not be used", options_.port)
+                                        : control->hostingProblem;
+            return Error{fmt::format("The game could not be hosted: {}", why)};
+        }
+        notes_.push_back(fmt::format(
+            "grell host: hosting \"{}\" on {}:{}: {} on {}", PrintableGameName(ServerNames::GameName(Name())),
+            options_.bind.empty() ? "every address" : options_.bind, net.serverPort(), ModeTitle(options_.match.mode),
+            Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name()));
     }
     return OpenMatch(table.value());
 }
@@ -339,8 +368,10 @@ Status MatchSession::OpenMatch(int table) {
         Finish(fmt::format("The scene of map '{}' (table {}) did not load", options_.match.map, table));
         return Error{end_.problem};
     }
-    matchStart_ = engine_.clock().time();
+    // A joiner's match (and its clock) starts once the host has let it in.
+    if (options_.role != SessionRole::Join) matchStart_ = engine_.clock().time();
     stage_ = Stage::Playing;
+    stageStart_ = engine_.clock().time();
     return {};
 }
 
@@ -394,6 +425,12 @@ void MatchSession::Search() {
         }
         std::optional<bool> dm;
         if (options_.modeGiven) dm = options_.match.mode != MatchMode::TeamDeathmatch;
+        // A game named or at an address is looked for in every map and mode, so that one of
+        // another map or mode is told as such rather than not found.
+        if (options_.address || !options_.game.empty()) {
+            table.reset();
+            dm.reset();
+        }
         const HostPort master = options_.master.value_or(
             HostPort{Constants::MASTER_SERVER_HOST, static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT)});
         query_ = std::make_unique<MasterQuery>(master, SearchGameTypes(static_cast<int>(maps.size()), table, dm));
@@ -426,12 +463,28 @@ void MatchSession::Search() {
                 break;
             }
     } else {
-        found = PickGame(games, options_.game,
-                         options_.modeGiven ? std::optional<MatchMode>(options_.match.mode) : std::nullopt);
+        // --mode narrows a quick match to that mode (a hunt apart from a plain deathmatch); a game
+        // named is taken in any mode, so that one of another mode is told as such.
+        found = PickGame(
+            games, options_.game,
+            options_.modeGiven && options_.game.empty() ? std::optional<MatchMode>(options_.match.mode) : std::nullopt);
     }
     if (found) {
+        if (std::string wrong = NotAsked(*found); !wrong.empty()) {
+            Finish(wrong);
+            return;
+        }
         JoinFound(*found);
         return;
+    }
+    if (!options_.game.empty()) {
+        // Listed, but with no room: that is why.
+        for (const net::HostEntry& entry : games)
+            if (entry.gameName == options_.game) {
+                Finish(fmt::format("The game \"{}\" is full ({} of {} players)", PrintableGameName(options_.game),
+                                   entry.connectedPlayers + 1, entry.playerLimit + 1));
+                return;
+            }
     }
     if (WallSeconds() - searchStart_ + 1.0 < options_.searchSeconds) {
         nextSearch_ = WallSeconds() + 1.0;
@@ -446,6 +499,26 @@ void MatchSession::Search() {
         Finish(fmt::format("No game named \"{}\" with room is listed", PrintableGameName(options_.game)));
     else
         Finish("No game with room is listed");
+}
+
+std::string MatchSession::NotAsked(const net::HostEntry& entry) const {
+    const auto mode = ServerNames::ParsePublic(entry.gameType, entry.comment);
+    if (!mode) return {};
+    const auto& maps = Helpers::DataCont()->allMapsForGame.MapsForGame();
+    if (mode->table < 1 || mode->table > static_cast<int>(maps.size())) return {};
+    const std::string map = maps[static_cast<std::size_t>(mode->table - 1)].Name();
+    // A hunt is listed as a deathmatch that says so; it is another mode than a plain deathmatch.
+    const MatchMode listed = ListedMode(*mode);
+    const bool wrongMode = options_.modeGiven && listed != options_.match.mode;
+    bool wrongMap = false;
+    if (options_.mapGiven) {
+        Result<int> asked = MatchTable(*Helpers::DataCont(), options_.match.map);
+        wrongMap = asked && asked.value() != mode->table;
+    }
+    if (!wrongMode && !wrongMap) return {};
+    return fmt::format("The game \"{}\" is a {} on {}, not the {}{} asked for", PrintableGameName(entry.gameName),
+                       ModeTitle(listed), map, wrongMode ? ModeTitle(options_.match.mode) : ModeTitle(listed),
+                       wrongMap ? " on " + options_.match.map : std::string());
 }
 
 void MatchSession::JoinFound(const net::HostEntry& entry) {
@@ -472,25 +545,50 @@ void MatchSession::JoinFound(const net::HostEntry& entry) {
         return;
     }
     control->SetHostData(entry);
-    notes_.push_back(fmt::format("grell join: joining \"{}\" at {}:{}, {} on {}", PrintableGameName(entry.gameName),
-                                 entry.addresses.front(), entry.port, ModeTitle(options_.match.mode),
-                                 options_.match.map));
+    // Each failed attempt is told as it happens; the last one's reason is the join's.
+    joinTries_ = std::make_shared<JoinTries>();
+    joinTries_->port = entry.port;
+    joinTries_->total = std::max(ServerControl::kMaxConnectTries, static_cast<int>(entry.addresses.size()));
+    control->joinAttemptFailed.Add([tries = joinTries_](std::string address, int error) {
+        tries->lastError = error;
+        ++tries->failed;
+        tries->notes.push_back(fmt::format("grell join: {} at {}:{} (attempt {} of {})", JoinFailureText(error),
+                                           address, tries->port, tries->failed, tries->total));
+    });
+    const std::string what =
+        entry.gameName.empty() ? std::string("the game") : fmt::format("\"{}\"", PrintableGameName(entry.gameName));
+    std::string at;
+    for (const std::string& address : entry.addresses) at += (at.empty() ? "" : " or ") + address;
+    notes_.push_back(fmt::format("grell join: joining {} at {}:{}, {} on {}", what, at.empty() ? "?" : at, entry.port,
+                                 ModeTitle(options_.match.mode), options_.match.map));
     (void)OpenMatch(mode->table);
 }
 
 void MatchSession::Play() {
+    TakeJoinNotes();
     if (engine_.activeSceneIndex() != table_) {
         const bool joined = connectedNoted_;
-        if (options_.role == SessionRole::Join)
-            Finish(joined ? "The connection to the host closed before the match ended"
-                          : "The game could not be joined");
-        else
+        if (options_.role == SessionRole::Join && joined) {
+            Finish("The connection to the host closed before the match ended");
+        } else if (options_.role == SessionRole::Join) {
+            const int error = joinTries_ ? joinTries_->lastError : -1;
+            Finish(error < 0 ? std::string("The game could not be joined")
+                             : fmt::format("The game could not be joined: {}", JoinFailureText(error)));
+        } else {
             Finish("The match scene closed before the match ended");
+        }
         return;
     }
     Network& net = Network::Of(engine_);
-    if (options_.role == SessionRole::Join && !connectedNoted_ && net.isConnected()) {
+    if (options_.role == SessionRole::Join && !connectedNoted_) {
+        if (!net.isConnected()) {
+            // Attempts end by themselves (each within the connect time-out); this is a backstop.
+            if (engine_.clock().time() - stageStart_ >= kJoinConnectSeconds)
+                Finish(fmt::format("The game could not be joined: no answer within {:.0f} s", kJoinConnectSeconds));
+            return;
+        }
         connectedNoted_ = true;
+        matchStart_ = engine_.clock().time();
         notes_.push_back(fmt::format("grell join: joined as player {}", net.player().index));
     }
     if (options_.role == SessionRole::Host) ConfirmListing();
@@ -588,9 +686,11 @@ void MatchSession::ConfirmListing() {
     query_->Poll();
     const bool late = WallSeconds() - queryStart_ >= options_.masterAnswerSeconds;
     if (query_->done() && !query_->failed()) {
-        const std::uint16_t port = Network::Of(engine_).serverPort();
+        // This game's own entry: the one the master server gave this registration (another game
+        // may use the same port on another machine).
+        const std::optional<std::uint32_t> id = Network::Of(engine_).registrationId();
         for (const net::HostEntry& entry : query_->games())
-            if (entry.port == port) listed_ = true;
+            if (id && entry.id == *id) listed_ = true;
         query_.reset();
         if (listed_) {
             notes_.push_back(

@@ -91,7 +91,8 @@ TEST(HostedMatchTest, AHostWithoutANameListsTheNameOfItsRow) {
         "host --map Subway --mode dm --enemies 0 --seconds 1 --port 0 "
         "--master 127.0.0.1:9 --data-dir " +
         data.path().string());
-    EXPECT_NE(run.output.find("grell host: hosting \"Player 0's room\" on port"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("grell host: hosting \"Player 0's room\" on every address:"), std::string::npos)
+        << run.output;
     EXPECT_TRUE(HasRowOf(EndRows(run.output), "Player 0")) << run.output;
 }
 
@@ -135,7 +136,7 @@ TEST(HostedMatchTest, AMasterAHostAndTwoJoinersPlayADeathmatchAndAgreeOnTheRows)
 }
 
 // A hunter game is listed as one: a joiner that names no mode plays it as a hunt, one that asks
-// for a plain deathmatch does not take it.
+// for a plain deathmatch does not take it, and one that names it with that mode is told why.
 TEST(HostedMatchTest, AHunterGameIsJoinedAsAHunt) {
     if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
     const auto deadline = ChildProcess::Clock::now() + 120s;
@@ -152,6 +153,14 @@ TEST(HostedMatchTest, AHunterGameIsJoinedAsAHunt) {
                                     plainData.path().string());
     EXPECT_NE(plain.status, 0) << plain.output;
     EXPECT_NE(plain.output.find("No game with room is listed"), std::string::npos) << plain.output;
+    // Named, it is found, and told to be a hunt rather than the deathmatch asked for.
+    const GrellRun named =
+        RunGrell("join --master " + masterAddress +
+                 " --game \"Lovac's room\" --mode dm --wait 1 --name Obican --data-dir " + plainData.path().string());
+    EXPECT_NE(named.status, 0) << named.output;
+    EXPECT_NE(named.output.find("The game \"Lovac's room\" is a hunter on Subway, not the deathmatch asked for"),
+              std::string::npos)
+        << named.output;
 
     ChildProcess joiner({GRELL_EXE, "join", "--master", masterAddress, "--wait", "30", "--name", "Gost", "--data-dir",
                          joinData.path().string()});
