@@ -145,7 +145,7 @@ TEST(HostedMatchTest, AHunterGameIsJoinedAsAHunt) {
     ASSERT_TRUE(listening) << master.output();
     const std::string masterAddress = "127.0.0.1:" + listening->substr(listening->rfind(' ') + 1);
     TempDir hostData, joinData, plainData;
-    ChildProcess host({GRELL_EXE, "host", "--map", "Subway", "--mode", "hunter", "--enemies", "1", "--seconds", "8",
+    ChildProcess host({GRELL_EXE, "host", "--map", "Subway", "--mode", "hunter", "--enemies", "1", "--seconds", "15",
                        "--port", "0", "--master", masterAddress, "--name", "Lovac", "--data-dir",
                        hostData.path().string()});
     ASSERT_TRUE(host.WaitForLine("grell host: listed with the master server", deadline)) << host.output();
@@ -153,14 +153,6 @@ TEST(HostedMatchTest, AHunterGameIsJoinedAsAHunt) {
                                     plainData.path().string());
     EXPECT_NE(plain.status, 0) << plain.output;
     EXPECT_NE(plain.output.find("No game with room is listed"), std::string::npos) << plain.output;
-    // Named, it is found, and told to be a hunt rather than the deathmatch asked for.
-    const GrellRun named =
-        RunGrell("join --master " + masterAddress +
-                 " --game \"Lovac's room\" --mode dm --wait 1 --name Obican --data-dir " + plainData.path().string());
-    EXPECT_NE(named.status, 0) << named.output;
-    EXPECT_NE(named.output.find("The game \"Lovac's room\" is a hunter on Subway, not the deathmatch asked for"),
-              std::string::npos)
-        << named.output;
 
     ChildProcess joiner({GRELL_EXE, "join", "--master", masterAddress, "--wait", "30", "--name", "Gost", "--data-dir",
                          joinData.path().string()});
@@ -168,6 +160,14 @@ TEST(HostedMatchTest, AHunterGameIsJoinedAsAHunt) {
     ASSERT_TRUE(joining) << joiner.output();
     EXPECT_NE(joining->find("\"Lovac's room\""), std::string::npos) << *joining;
     EXPECT_NE(joining->find(", hunter on Subway"), std::string::npos) << *joining;
+    // Named, while the hunt goes on, it is found, and told to be a hunt rather than the deathmatch asked for.
+    const GrellRun named =
+        RunGrell("join --master " + masterAddress +
+                 " --game \"Lovac's room\" --mode dm --wait 1 --name Obican --data-dir " + plainData.path().string());
+    EXPECT_NE(named.status, 0) << named.output;
+    EXPECT_NE(named.output.find("The game \"Lovac's room\" is a hunter on Subway, not the deathmatch asked for"),
+              std::string::npos)
+        << named.output;
     const auto exit = joiner.WaitForExit(deadline);
     ASSERT_TRUE(exit) << joiner.output();
     EXPECT_EQ(*exit, 0) << joiner.output();
