@@ -191,9 +191,12 @@ public:
     static std::string ChatColor(int value);
     // Two digits below 10, else the plain decimal.
     static std::string TwoDigits(int value);
-    // The time played, summed in double; `timePlayed` and the stored key hold it as a float.
+    // The time played, summed in double; `timePlayed` and the stored key hold it as a float. The
+    // stored value is written once it is a second or more behind, and exactly on pause, at quit, at
+    // the end of a match and when the match is left (StoreTimePlayed).
     double TimePlayedTotal() const { return timePlayedTotal_; }
     Routine CountTimePlayed();
+    void StoreTimePlayed();
 
     void Awake() override;
     void Start() override;
@@ -440,7 +443,7 @@ public:
     void JumpUp();
     void JumpDown();
     void BombFlashbang() {}
-    Routine ZoomInCameraBlack(Camera* camera);
+    Routine ZoomInCameraBlack(Ref<Camera> camera);
     Routine ChangeAccuracy();
 
     // Target queries for bots and beam weapons.
@@ -499,7 +502,7 @@ public:
     void TrackTimePlayedAchievement();
     // The achievement progress of the match is stored also when the match is left (the scene goes,
     // whichever way), when the game is paused or quits, and at single-player game over, besides
-    // the end of a multiplayer match.
+    // the end of a multiplayer match; so is the time played (StoreTimePlayed).
     void SaveAchievementProgress();
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
@@ -706,6 +709,8 @@ private:
 
     bool isGameFinished_ = false;
     double timePlayedTotal_ = 0;
+    double storedTimePlayed_ = 0;  // the total as last stored
+    bool timePlayedRead_ = false;  // the start has read the stored total
 };
 
 }  // namespace grell

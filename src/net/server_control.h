@@ -34,16 +34,19 @@ class NetworkView;
 namespace ServerNames {
 // GAME_NAME + "5" + table, or GAME_NAME + "5DM" + table in deathmatch.
 std::string PublicGameType(int table, bool deathmatch);
-// GAME_NAME + "5coorporate", or GAME_NAME + "5DeathMatch".
-std::string PublicComment(bool deathmatch);
+// GAME_NAME + "5coorporate", or GAME_NAME + "5DeathMatch"; a hunting game (Constants::HUNTER)
+// adds "Hunter", so a joiner runs the host's mode.
+std::string PublicComment(bool deathmatch, bool hunter = false);
 std::string GameName(std::string_view playerName);  // + "'s room"
 struct GameMode {
     bool deathmatch = false;
     int table = 0;
+    bool hunter = false;
     friend bool operator==(const GameMode&, const GameMode&) = default;
 };
 // The mode and table of a listed public game (from its comment and game type), or of a password
-// game (both from its comment); none when the texts do not have the form.
+// game (both from its comment, which says nothing of hunting); none when the texts do not have
+// the form.
 std::optional<GameMode> ParsePublic(std::string_view gameType, std::string_view comment);
 std::optional<GameMode> ParsePassword(std::string_view comment);
 }  // namespace ServerNames

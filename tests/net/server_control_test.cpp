@@ -36,6 +36,12 @@ TEST(ServerNamesTest, GameTypesCommentsAndTheirReading) {
         // A password game carries the public game type as its comment.
         EXPECT_EQ(ServerNames::ParsePassword(c.type), (ServerNames::GameMode{c.dm, c.table})) << c.type;
     }
+    // A hunting game carries it in its comment, so a joiner runs the host's mode.
+    EXPECT_EQ(ServerNames::PublicComment(true, true), "Kelvo15DeathMatchHunter");
+    EXPECT_EQ(ServerNames::ParsePublic("Kelvo15DM3", "Kelvo15DeathMatchHunter"),
+              (ServerNames::GameMode{true, 3, true}));
+    EXPECT_EQ(ServerNames::ParsePublic("Kelvo153", "Kelvo15coorporateHunter"), (ServerNames::GameMode{false, 3, true}));
+    EXPECT_EQ(ServerNames::ParsePublic("Kelvo15DM3", "Kelvo15Hunter"), std::nullopt);
     EXPECT_EQ(ServerNames::GameName("Ana"), "Ana's room");
     EXPECT_EQ(ServerNames::ParsePublic("Kelvo15x", "Kelvo15coorporate"), std::nullopt);
     EXPECT_EQ(ServerNames::ParsePassword("secret"), std::nullopt);
@@ -244,7 +250,8 @@ TEST_F(ServerControlTest, HostedGamesAreFoundThroughTheMasterServer) {
     pump(4);
     ASSERT_EQ(joins, std::vector<int>{0});
     EXPECT_EQ(sc.offeredRooms[0].gameName, "Ana's room");
-    EXPECT_EQ(sc.offeredRooms[0].comment, "Kelvo15coorporate");
+    // The menu of this content plays hunts (it has creatures), and its games say so.
+    EXPECT_EQ(sc.offeredRooms[0].comment, "Kelvo15coorporateHunter");
     EXPECT_EQ(sc.offeredRooms[0].playerLimit, 1);
     {
         Engine::Scope s(seeker);
