@@ -24,6 +24,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "progression/shop.h"
 #include "toolkit/camera_audio.h"
+#include "world/scenery.h"
 
 namespace grell {
 
@@ -90,6 +91,7 @@ GRELL_REGISTER(GameManager, Component) {
     GameManager::RegisterSupplements(b);
     GameManager::RegisterRewards(b);
     GameManager::RegisterScoreUpload(b);
+    GameManager::RegisterTrophies(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -368,10 +370,10 @@ void GameManager::CollectCoinLabels() {
 }
 void GameManager::LoadCharacterContainer() {}
 void GameManager::SetLoadingPnlImageFromDataContainer() {}
-void GameManager::FindSpinAround() {}
-void GameManager::LoadAllTrophySprites() {}
+void GameManager::FindSpinAround() {
+    sAround = engine().scene().FindObjectOfType<SpinAround>();
+}
 void GameManager::FindActiveGuns() {}
-void GameManager::CreateTrophyTimerLabels() {}
 
 // --- the HUD binding ----------------------------------------------------------------------------
 
