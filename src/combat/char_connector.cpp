@@ -220,8 +220,10 @@ void CharConnector::FirstFrameSetUp() {
     HubRoster* roster = FindHubRoster(engine());
     hDamage = gameObject().GetComponent<HealthAndDamage>();
     FindNamePlateIndicatorReferences();
-    if (!roster || roster->PlayerCount() < 2) {
-        if (GameManager* manager = SceneManager()) {
+    // Waiting for the host's roster, unless it has come already (it comes once per join).
+    GameManager* waitingOn = SceneManager();
+    if (!roster || (roster->PlayerCount() < 2 && !(waitingOn && waitingOn->serverDataReceived))) {
+        if (GameManager* manager = waitingOn) {
             manager->onServerDataReceived.Remove(this, &CharConnector::DataReceved);
             manager->onServerDataReceived.Add(this, &CharConnector::DataReceved);
         }
@@ -387,8 +389,9 @@ void CharConnector::Initialize() {
             weapons = {GunDefinition::FindByNameInitial(10), GunDefinition::FindByNameInitial(1),
                        GunDefinition::ShooseAIWepon()};
             // The weapon change replaces the record in hand (a template's initial one when none).
+            // A copy that its owner has told its gun keeps that one.
             if (!gunSelected) gunSelected = std::make_shared<GunClass>();
-            ChangeWeapon(weapons[2]);
+            if (isMine || !ownersGunKnown) ChangeWeapon(weapons[2]);
         }
         handed = avatar.Get();
     } else {
@@ -397,6 +400,9 @@ void CharConnector::Initialize() {
             EnableOwn<CharacterController>(self, true);
             EnableOwn<CharacterMotor>(self, true);
             isMine = true;
+            // The local player holds a gun record from the start: the match's weapon choice
+            // replaces it (and reaches the other machines from then on).
+            if (!gunSelected) gunSelected = std::make_shared<GunClass>();
             if (!moreCharacters) avatarMeshes = MeshesOf(avatarFPS);
             SetObjectActive(avatar, false);
             SetObjectActive(avatarFPS, true);
@@ -421,8 +427,10 @@ void CharConnector::Initialize() {
     if (IAnimConnector* controller = AnimCtrl())
         controller->CallStrict(N::kSetAnimsOnAvatar,
                                {static_cast<const Object*>(handed), static_cast<const Component*>(this)});
-    if (!single && !gunSelected && view && Network::Of(e).isConnected())
-        view->RPC(C::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
+    // A copy of a character another machine owns asks for the owner's gun (what it drew is only a
+    // stand-in until the answer comes), unless the owner has told it already.
+    if (!single && view && Network::Of(e).isConnected() && (!gunSelected || (!isMine && !ownersGunKnown)))
+        view->RPC(NetNames::kAskForMyWeapon, net::SendMode::Host, {view->viewID()});
     if (HealthAndDamage* health = hDamage.Get()) health->StartFromCharConnector(this);
 }
 

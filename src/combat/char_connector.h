@@ -197,7 +197,7 @@ public:
     void ChangeWeaponOthers();
     // Remote calls of the weapon; the real sender comes with the message info.
     void ChangeWeaponOnRoomLevel(int gunID, int level, int netViewID, const MessageInfo& info);
-    void AskForMyWeapon(NetworkViewId netID);
+    void AskForMyWeapon(NetworkViewId netID, const MessageInfo& info);
     void YourWeaponIs(NetworkViewId netID, int yourWeaponId, const MessageInfo& info);
     void NetworkShoot();
     void ShootOverNetwork();
@@ -220,6 +220,12 @@ public:
     GameObject* MakeModel(GameObject& hand);
     void EnsureSparkle(bool named);
     bool remaking_ = false;  // the switch runs again once after making a model
+    // A copy holds the gun its owner told it (its owner's change, or the answer to its question);
+    // a set-up after that keeps it rather than drawing one.
+    bool ownersGunKnown = false;
+    // Asked by a copy of a character the hosting machine does not own: the owner tells every copy
+    // its gun.
+    void AskOwnerForMyWeapon(NetworkViewId netID, const MessageInfo& info);
 
     // ---- Explosion hits and beam weapons ----
     // Area damage of an exploding projectile of this character, and the explosion notices.
@@ -227,6 +233,10 @@ public:
     void CallReceiveExplosionHit(GameObject* goHitPoz);
     void ReceiveExplosionHit(const std::string& attName, const std::string& bullName, float x, float y, float z,
                              const MessageInfo& info);
+    // The survival controller's own beams: the bolt list of the tesla (or of force lightning) made
+    // on the weapon in hand, and one bolt at each enemy (damage on this machine).
+    void PrepareBeam(bool teslaBeam);
+    void BeamAt(bool teslaBeam, const std::vector<GameObject*>& enemies);
     // Beam shots and their replays on the other machines.
     void ShootTesla();
     void ShootLightning();

@@ -55,6 +55,7 @@ void CharConnector::RegisterWeapon(ClassBuilder<CharConnector>& b) {
     b.Method(std::string(NetNames::kChangeWeaponOnRoomLevel), &CharConnector::ChangeWeaponOnRoomLevel).Remote();
     b.Method(std::string(NetNames::kAskForMyWeapon), &CharConnector::AskForMyWeapon).Remote();
     b.Method(std::string(NetNames::kYourWeaponIs), &CharConnector::YourWeaponIs).Remote();
+    b.Method(std::string(NetNames::kAskOwnerForMyWeapon), &CharConnector::AskOwnerForMyWeapon).Remote();
     b.Method(std::string(NetNames::kNetworkShoot), &CharConnector::NetworkShoot).Remote();
     b.Method("ChangeWeaponLocal", &CharConnector::ChangeWeaponLocal);
     b.Method("ChangeWeaponOthers", &CharConnector::ChangeWeaponOthers);
@@ -240,19 +241,41 @@ void CharConnector::ChangeWeaponOnRoomLevel(int gunID, int /*level*/, int netVie
         return;
     }
     gunSelected = std::move(gun);
+    ownersGunKnown = true;
     ChangeWeaponOthers();
     if (gunSelected->Type != GunType::kThrown)
         if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);
 }
 
-void CharConnector::AskForMyWeapon(NetworkViewId netID) {
-    if (!gunSelected) return;
+void CharConnector::AskForMyWeapon(NetworkViewId netID, const MessageInfo& info) {
+    NetworkView* mine = gameObject().GetComponent<NetworkView>();
+    // The question is about this character, and it is still in play here.
+    if (!mine || mine->viewID() != netID) return;
+    bool inPlay = false;
     for (GameObject* player : engine().scene().FindGameObjectsWithTag(MatchNames::kPlayerTag)) {
         NetworkView* view = player->GetComponent<NetworkView>();
-        if (!view || view->viewID() != netID) continue;
-        if (NetworkView* mine = gameObject().GetComponent<NetworkView>())
-            mine->RPC(NetNames::kYourWeaponIs, net::SendMode::Others, {netID, gunSelected->ID});
+        inPlay = inPlay || (view && view->viewID() == netID);
     }
+    if (!inPlay) return;
+    if (mine->isMine()) {
+        // The hosting machine owns it (its own player, its bots and creatures): it answers.
+        if (gunSelected) mine->RPC(NetNames::kYourWeaponIs, net::SendMode::Others, {netID, gunSelected->ID});
+        return;
+    }
+    // Another machine owns it: only the owner knows the gun, and it tells every copy.
+    Log::Info(fmt::format("{} asked player {} for the gun of {}", info.sender.index, mine->owner().index,
+                          gameObject().name()),
+              "combat");
+    mine->RPC(NetNames::kAskOwnerForMyWeapon, net::SendMode::Others, {netID});
+}
+
+void CharConnector::AskOwnerForMyWeapon(NetworkViewId netID, const MessageInfo& info) {
+    NetworkView* mine = gameObject().GetComponent<NetworkView>();
+    if (!mine || mine->viewID() != netID || !mine->isMine() || !gunSelected) return;
+    if (info.sender.index != 0) return;  // the hosting machine passes the question on
+    const int me = Network::Of(engine()).player().index;
+    networkPlayerID = me;
+    mine->RPC(NetNames::kChangeWeaponOnRoomLevel, net::SendMode::Others, {gunSelected->ID, gunSelected->GunLevel, me});
 }
 
 void CharConnector::YourWeaponIs(NetworkViewId netID, int yourWeaponId, const MessageInfo& info) {
@@ -265,6 +288,7 @@ void CharConnector::YourWeaponIs(NetworkViewId netID, int yourWeaponId, const Me
         return;
     }
     gunSelected = std::move(gun);
+    ownersGunKnown = true;
     ChangeWeaponOthers();
     if (gunSelected->Type != GunType::kThrown)
         if (auto* audio = GetWeaponAudio()) audio->ChangeSound(gunSelected->PathToWeaponAudio);

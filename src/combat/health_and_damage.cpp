@@ -12,7 +12,9 @@
 #include "data/content_assets.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "net/player_database.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
 #include "toolkit/orv_tween.h"
+#include "world/enemy_generator.h"
 
 namespace grell {
 
@@ -72,8 +75,8 @@ std::string UniquePlayerName(std::string_view wanted, const std::vector<std::str
     }
 }
 
-BotNames& BotNames::Current() {
-    return EngineLocal<BotNames>::Current();
+MadeUpBotNames& MadeUpBotNames::Current() {
+    return EngineLocal<MadeUpBotNames>::Current();
 }
 
 RosterLink& RosterLink::Current() {
@@ -138,6 +141,7 @@ GRELL_REGISTER(HealthAndDamage, Component) {
     b.Method(std::string(Names::kDelay), &HealthAndDamage::Delay);
     b.Method(std::string(Names::kGiveMeMyHealthForJoinServer), &HealthAndDamage::GiveMeMyHealthForJoinServer).Remote();
     b.Method(std::string(Names::kGiveMeMyHealthForJoin), &HealthAndDamage::GiveMeMyHealthForJoin).Remote();
+    b.Method(std::string(NetNames::kGiveMeMyDamagersForJoin), &HealthAndDamage::GiveMeMyDamagersForJoin).Remote();
     b.Method("SetMaxHealth", &HealthAndDamage::SetMaxHealth);
     b.Method("StartHit", &HealthAndDamage::StartHit);
     b.Method(std::string(Names::kEndHit), &HealthAndDamage::EndHit);
@@ -271,15 +275,11 @@ void HealthAndDamage::Initialize() {
         if (UiSlider* bar = progressBar.Get()) bar->SetValueWithoutNotify(static_cast<float>(maxHealth));
         if (firstTime) {
             if (IsAI()) {
-                auto& names = BotNames::Current().free;
-                if (!names.empty()) {
-                    const int index = engine().random().Range(0, static_cast<int>(names.size()));
-                    playerName = names[static_cast<std::size_t>(index)];
-                    names.erase(names.begin() + index);
-                } else {
-                    // The list of bot names is used up: a made-up name keeps bots apart.
-                    playerName = fmt::format("Bot {}", ++BotNames::Current().generated);
-                }
+                // The spawner's table, as the hosted game's bots have it.
+                if (auto* spawner = engine().scene().FindObjectOfType<EnemyGenerator>())
+                    playerName = spawner->DrawSinglePlayerBotName();
+                else
+                    playerName = fmt::format("Bot {}", ++MadeUpBotNames::Current().generated);
             } else {
                 playerName = Prefs::GetString(Names::kPlayerNameKey);
                 SetAvatarSkinFromPlayerPrefs();
@@ -322,6 +322,7 @@ void HealthAndDamage::LookUpRosterRecord(bool retry) {
     playerName = record->playerName;
     gameObject().SetName(playerName);
     if (hub) hub->isAI = record->isAI;
+    if (!teamAnnounced_) TakeTeam(record->playerTeam);
     if (avatarSkin == -1) {
         avatarSkin =
             (Constants::MORE_CHARACTERS || record->isAI) ? record->skinID : Prefs::GetInt(Names::kAvatarSkinKey, 0);
@@ -352,6 +353,7 @@ void HealthAndDamage::SetDataForJoin() {
             }
             playerName = record->playerName;
             gameObject().SetName(playerName);
+            if (!teamAnnounced_) TakeTeam(record->playerTeam);
             if (avatarSkin == -1) {
                 avatarSkin = (Constants::MORE_CHARACTERS || record->isAI) ? record->skinID
                                                                           : Prefs::GetInt(Names::kAvatarSkinKey, 0);
@@ -369,6 +371,38 @@ void HealthAndDamage::SetAvatarSkinFromPlayerPrefs() {
 
 void HealthAndDamage::GiveMeMyHealthForJoinServer(NetworkPlayer netPlayer) {
     Send(*this, Names::kGiveMeMyHealthForJoin, net::SendMode::Others, {netPlayer, myHealth, maxHealth});
+    // Then who hurt it since its last death: the asker missed those hits.
+    Json list = Json::array();
+    for (const std::string& id : assistants) list.push_back(id);
+    Send(*this, NetNames::kGiveMeMyDamagersForJoin, net::SendMode::Others, {netPlayer, WriteJson(list)});
+}
+
+void HealthAndDamage::GiveMeMyDamagersForJoin(NetworkPlayer netPlayer, const std::string& damagers,
+                                              const MessageInfo& info) {
+    if (netPlayer != Network::Of(engine()).player()) return;
+    if (info.sender.index != 0) return;  // the host answers
+    auto parsed = ParseJson(damagers);
+    std::vector<std::string> list;
+    bool good = parsed && parsed.value().is_array();
+    if (good) {
+        for (const Json& id : parsed.value()) {
+            if (!id.is_string() || id.get<std::string>().empty()) {
+                good = false;
+                break;
+            }
+            const std::string text = id.get<std::string>();
+            if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+        }
+    }
+    if (!good) {
+        Log::Error(
+            fmt::format("The host's damagers of {} are not a list of ids; the copy keeps its own", gameObject().name()),
+            Names::kLogTag);
+        return;
+    }
+    // Every hit announced after the host answered reaches this machine after the answer, so the
+    // host's list replaces what this copy gathered before.
+    assistants = std::move(list);
 }
 
 void HealthAndDamage::GiveMeMyHealthForJoin(NetworkPlayer netPlayer, int tmpHealth, int hMax) {
@@ -722,6 +756,7 @@ void HealthAndDamage::UpdateMyHealthRecordEverywhere(int health) {
 
 void HealthAndDamage::SetTeam(int team) {
     myTeam = team;
+    teamAnnounced_ = true;
     Send(*this, Names::kUpdateMyTeamEverywhere, net::SendMode::All, {team});
 }
 
@@ -738,6 +773,11 @@ void HealthAndDamage::ColourTeamMarker(int team) {
 
 void HealthAndDamage::UpdateMyTeamEverywhere(int team) {
     if (!connector) SetDataForJoin();
+    teamAnnounced_ = true;
+    TakeTeam(team);
+}
+
+void HealthAndDamage::TakeTeam(int team) {
     CharConnector* hub = connector.Get();
     if (!IsAI()) ColourTeamMarker(team);
     if (Constants::DEATHMACH && IsCharacter()) {

@@ -59,12 +59,11 @@ struct RosterLink {
     void DeleteCharacter(std::string_view viewId) const;
 };
 
-// The bot names still free in a single-player match; a bot takes one at random and removes it. The
-// spawner fills the list; once it is used up, bots get made-up names ("Bot 1", "Bot 2", ...).
-struct BotNames {
-    std::vector<std::string> free;
+// Single-player bots take their names from the spawner's bot-name table; in a match without a
+// spawner they get made-up names ("Bot 1", "Bot 2", ...), counted here.
+struct MadeUpBotNames {
     int generated = 0;
-    static BotNames& Current();
+    static MadeUpBotNames& Current();
 };
 
 // The pick-up kinds of a match and the hosting machine's record of every drop. The match manager
@@ -129,6 +128,9 @@ public:
     void Delay();
     void GiveMeMyHealthForJoinServer(NetworkPlayer netPlayer);
     void GiveMeMyHealthForJoin(NetworkPlayer netPlayer, int tmpHealth, int hMax);
+    // The host's damagers list of this character for the asker: a late joiner's copy takes it whole
+    // (it missed the hits before it came), so its death pass credits the host's assists.
+    void GiveMeMyDamagersForJoin(NetworkPlayer netPlayer, const std::string& damagers, const MessageInfo& info);
     void SetMaxHealth();
 
     // The hit flash.
@@ -161,6 +163,10 @@ public:
     void UpdateAssists(const std::string& whoDiedId, const std::string& attackerId);
     void UpdateMyHealthRecordEverywhere(int health);
     void UpdateMyTeamEverywhere(int team);
+    // The team on this copy (marker, deathmatch marker, nameplate fill): from the announcement,
+    // from the roster record at set-up when none was heard (the announcement is not kept for a
+    // machine that comes later), and whenever the record changes.
+    void TakeTeam(int team);
     void ChangeTeamIfNecesarry(const std::string& name, int team);
     void DeactivateThisMonster();
 
@@ -194,6 +200,10 @@ private:
     void ColourTeamMarker(int team);
     void LookUpRosterRecord(bool retry);
     bool initialized_ = false;
+    // This copy heard its team announced (or announced it): the set-up's record look-up, a stand-in
+    // for a machine that missed the announcement, leaves the team alone; a change of the record
+    // still applies.
+    bool teamAnnounced_ = false;
     // The death pass of the current life has run here; a second lethal announcement is skipped.
     bool deathCounted_ = false;
 };

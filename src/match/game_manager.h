@@ -20,6 +20,7 @@
 #include "net/match_relays.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
+#include "platform/base/ordered_map.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
@@ -93,8 +94,9 @@ public:
     int myMana = 0;
     int myExperience = 0;
 
-    // Characters present: in multiplayer by network view id text, in single player by position.
-    std::map<std::string, Ref<GameObject>> allPlayers;
+    // Characters present: in multiplayer by network view id text, in single player by position;
+    // walked in the order they were found (the tag search's order).
+    OrderedMap<std::string, Ref<GameObject>> allPlayers;
     std::vector<std::string> allRedPlayers;
     std::vector<std::string> allBluePlayers;
 
@@ -240,6 +242,7 @@ public:
     Ref<CameraOptions> camOptions;
     // Lists the HUD's look area in the slider component's touch areas, with the stored sensitivity.
     void BindLookArea();
+    void BindHudComponents();
     // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
     std::vector<std::shared_ptr<Material>> skinMaterial;
     // The hit-flash and vision-mode skins, loaded at creation when the scene gives none.
@@ -406,6 +409,8 @@ public:
     bool accDirection = false;   // false: growing, true: shrinking back to 0
     bool sniperClicked = false;  // the player wants the scope back after each sniper reload
     Ref<ActiveGuns> aGuns;
+    // The scene's spinning decoration, found at creation and only kept.
+    Ref<Component> sAround;
     // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
     std::function<float(float, float)> randomSpread;
 
@@ -643,6 +648,13 @@ public:
     void ClearTeamPanel();
     GameObject* EnableProgresBar(GameObject* target);
 
+    // A late join (game_manager_join.cpp): the host's roster reached this machine; the characters
+    // already in the match take their records (raises onServerDataReceived).
+    void DataReceivedFromServerOnJoin();
+    // The host's roster has reached this joining machine (a hub starting later need not wait).
+    bool serverDataReceived = false;
+    static void RegisterJoin(ClassBuilder<GameManager>& b);
+
     // Match clock, end and restart (game_manager_clock.cpp).
     static constexpr float kMatchSeconds = 240.0f;
     // "mm:ss" of whole minutes and seconds.
@@ -694,8 +706,6 @@ public:
     std::vector<Ref<GameObject>> trophyTimerLbls;
     std::shared_ptr<Template> trophyTimerLblPrefab;
     Ref<Transform> trophyTimerLblParent;
-    // The scene's decoration rotator, kept only.
-    Ref<Component> sAround;
 
     // Registers a dead creature's loot (the creature's hub, by name, at its death).
     void AddLoot(const std::string& creatureViewId, GameObject* loot);

@@ -324,7 +324,7 @@ void GameManager::RefreshPlayers() {
                            kLogTag);
                 continue;
             }
-            allPlayers.emplace(ToString(view->viewID()), player);
+            allPlayers.Insert(ToString(view->viewID()), player);
         }
     }
     if (Component* radar = Radar()) radar->Call(Names::kRefreshAllTrackers);
@@ -432,6 +432,8 @@ void GameManager::SetupMultiplayerGame() {
         health->SetNamePlateName();
     }
     if (hub) hub->FPS(this);
+    // A gun chosen before the avatar existed goes into its hand now (and to the other machines).
+    if (hub && gunSelected) hub->ChangeWeapon(gunSelected);
     SetSkinOfAvatarFPS(hub ? hub->GetSkinMeshFPS() : nullptr, skin);
     SetSkinOfSpecificAvatar(hub ? hub->GetSkinMeshAvatar() : nullptr, skin);
     Camera* cameraComponent = camera ? camera->gameObject().GetComponent<Camera>() : nullptr;
@@ -469,7 +471,7 @@ void GameManager::JoinGame() {
     Engine& e = engine();
     joinedGame = true;
     if (Constants::TEAM_PLAYER.Of(e) <= 0) {
-        Show(HudObject("pnlTeam"), false);
+        // The warning goes over the team panel, which stays: the player picks a team from it.
         Notification(std::string(Names::kChooseTeamWarning));
         return;
     }

@@ -102,6 +102,8 @@ void GameManager::SetGunSelected(GunPtr gun) {
 
 void GameManager::ChangeWeapon() {
     IsSniperVisible();
+    // Another gun in hand: a reload of the one before is no longer waited for.
+    isReloading = false;
     Constants::CAN_SHOOT.Of(engine()) = true;
     if (!gunSelected) return;
     const int type = gunSelected->Type;
@@ -337,7 +339,8 @@ void GameManager::StopShoot() {
     if (gunSelected->Type == GunType::kMachineGun && character) character->StopWeaponAudioFromGM();
     accDirection = true;
     if (gunSelected->BulletsNow >= 1) CancelInvoke(Names::kShoot);
-    Constants::CAN_SHOOT.Of(engine()) = true;
+    // Letting go during a reload leaves the gate to the reload's end.
+    if (!isReloading) Constants::CAN_SHOOT.Of(engine()) = true;
     shootEnabled.Raise(false);
 }
 
@@ -418,7 +421,9 @@ void GameManager::ShowBullets() {
         SetLabel(*this, fmt::format("{}/{}", gun.BulletsNow, gun.BulletsMax));
         if (flash) flash->Stop();
         if (character) character->RefreshWeaponSound();
-        Constants::CAN_SHOOT.Of(engine()) = true;
+        // While a reload runs the gate stays shut: the reload's end opens it (a tap meanwhile
+        // would start the reload over, and the arms' walk clip would cut the reload clip short).
+        if (!isReloading) Constants::CAN_SHOOT.Of(engine()) = true;
         return;
     }
     SetLabel(*this, std::string(Names::kOutOfAmmo));

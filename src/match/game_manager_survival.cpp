@@ -130,6 +130,8 @@ void GameManager::SetupSurvivalGame() {
     if (CharConnector* hub = character.Get()) {
         hub->AwakeFromAbove(this, charData, false);
         hub->FPS(this);
+        // A gun chosen before the avatar existed goes into its hand now.
+        if (gunSelected) hub->ChangeWeapon(gunSelected);
         // A stored skin this game has no material for leaves the models their own (noted once).
         if (storedSkin >= 0 && storedSkin < static_cast<int>(skinMaterial.size())) {
             SetSkinOfAvatarFPS(hub->GetSkinMeshFPS(), storedSkin);

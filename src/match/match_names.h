@@ -287,6 +287,7 @@ inline constexpr std::string_view kClearAllTrophyIfIHave = "ClearAllTrophyIfIHav
 inline constexpr std::string_view kRadarClass = "RadarZui";
 inline constexpr std::string_view kRefreshAllTrackers = "RefreshAllTrackers";
 inline constexpr std::string_view kRadarMarkerClass = "RadarMarker";
+inline constexpr std::string_view kSpinAroundClass = "SpinAround";
 inline constexpr std::string_view kTempMonsterKills = "TempMonsterKills";
 
 // Log and notification texts.

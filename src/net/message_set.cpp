@@ -20,6 +20,7 @@ const std::vector<MessageSpec>& Table() {
         // CharConnector
         {N::kAskForMyWeapon, "CharConnector", {V}, M::Host},
         {N::kYourWeaponIs, "CharConnector", {V, I}, M::Others, Sender::HostOnly},
+        {N::kAskOwnerForMyWeapon, "CharConnector", {V}, M::Others, Sender::HostOnly},
         // The third value is the owner's network player number.
         {N::kChangeWeaponOnRoomLevel, "CharConnector", {I, I, I}, M::Others, Sender::OwnsView},
         {N::kNetworkShoot, "CharConnector", {}, M::Others, Sender::OwnsView},
@@ -29,6 +30,7 @@ const std::vector<MessageSpec>& Table() {
         // HealthAndDamage
         {N::kGiveMeMyHealthForJoinServer, "HealthAndDamage", {P}, M::Host, Sender::PlayerArg, 0},
         {N::kGiveMeMyHealthForJoin, "HealthAndDamage", {P, I, I}, M::Others, Sender::HostOnly},
+        {N::kGiveMeMyDamagersForJoin, "HealthAndDamage", {P, S}, M::Others, Sender::HostOnly},
         {N::kUpdateMyCurrentAttackerEverywhere, "HealthAndDamage", {S, I, I, S, S, S, I, B}, M::All},
         {N::kUpdateAssists, "HealthAndDamage", {S, S}, M::All},
         // Others when set to full by the owner, all from the hit handler.

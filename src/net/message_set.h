@@ -26,6 +26,9 @@ namespace NetNames {
 // ---- CharConnector (the avatar's view) ----
 inline constexpr std::string_view kAskForMyWeapon = "AskForMyWeapon";  // (viewid netID)
 inline constexpr std::string_view kYourWeaponIs = "YourWeaponIs";      // (viewid, i32 weapon)
+// (viewid netID), from the host to the others: the owner of netID answers with its gun
+// (ChangeWeaponOnRoomLevel to the others) when the host does not own the character it was asked of.
+inline constexpr std::string_view kAskOwnerForMyWeapon = "AskOwnerForMyWeapon";
 inline constexpr std::string_view kChangeWeaponOnRoomLevel =
     "ChangeWeaponOnRoomLevel";                                                   // (i32 gun, i32 level, i32 player)
 inline constexpr std::string_view kNetworkShoot = "NetworkShoot";                // ()
@@ -36,6 +39,9 @@ inline constexpr std::string_view kReceiveExplosionHit = "ReceiveExplosionHit"; 
 // ---- HealthAndDamage (the avatar's view) ----
 inline constexpr std::string_view kGiveMeMyHealthForJoinServer = "GiveMeMyHealthForJoinServer";  // (player)
 inline constexpr std::string_view kGiveMeMyHealthForJoin = "GiveMeMyHealthForJoin";  // (player, i32 health, i32 max)
+// (player, text damagers): after the health, the host's damagers list of the character (a JSON
+// array of view id texts) for the asker, so a late joiner credits the same assists.
+inline constexpr std::string_view kGiveMeMyDamagersForJoin = "GiveMeMyDamagersForJoin";
 inline constexpr std::string_view kUpdateMyCurrentAttackerEverywhere = "UpdateMyCurrentAttackerEverywhere";
 inline constexpr std::string_view kUpdateAssists = "UpdateAssists";                                    // (str, str)
 inline constexpr std::string_view kUpdateMyHealthRecordEverywhere = "UpdateMyHealthRecordEverywhere";  // (i32)

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "data/character.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
@@ -88,6 +90,16 @@ void PlayerDatabase::CallManager(std::string_view method, const Args& args) {
 
 void PlayerDatabase::RefreshPanels() {
     CallManager(Constants::DEATHMACH.Of(engine()) ? NetNames::kGmSetDMPanel : NetNames::kGmSetTeamMembers);
+}
+
+void PlayerDatabase::TeamToCharacter(const PlayerDataClass& record) {
+    if (!HasView(record)) return;
+    const std::optional<NetworkViewId> id = ParseNetworkViewId(*record.networkViewID);
+    NetworkView* view = id ? Network::Of(engine()).FindView(*id) : nullptr;
+    if (!view) return;
+    // A character not set up yet takes the record's team at its set-up.
+    auto* health = view->gameObject().GetComponent<HealthAndDamage>();
+    if (health && health->connector) health->TakeTeam(record.playerTeam);
 }
 
 // --- announcing ---------------------------------------------------------------------------------
@@ -220,6 +232,7 @@ void PlayerDatabase::AddAIPlayerToList(NetworkPlayer nPlayer, NetworkViewId netw
     record.playerRank = playerRank;
     PlayerList.push_back(std::move(record));
     MakeNamesUnique();
+    TeamToCharacter(PlayerList.back());
     CallManager(NetNames::kGmServerAllowedJoin, {nPlayer});
     CallManager(NetNames::kGmPlayerArrived, {id});
     RefreshPanels();
@@ -232,6 +245,7 @@ void PlayerDatabase::UpdatePlayerOverNet(int netPlayer, const std::string& netvi
     for (PlayerDataClass& r : PlayerList) {
         if (r.networkPlayer != netPlayer || HasView(r)) continue;
         r.networkViewID = netviewID;
+        TeamToCharacter(r);
         ++given;
     }
     for (int i = 0; i < given; ++i) CallManager(NetNames::kGmPlayerArrived, {netviewID});
@@ -253,8 +267,11 @@ void PlayerDatabase::EditPlayerListWithNameAndSkin(const std::string& nPlayerVie
 
 void PlayerDatabase::ChangeTeamMember(int whatPlayer, int pTeam) {
     // The host's bots and creatures carry the host's number; only humans change team.
-    for (PlayerDataClass& r : PlayerList)
-        if (r.networkPlayer == whatPlayer && !r.isAI) r.playerTeam = pTeam;
+    for (PlayerDataClass& r : PlayerList) {
+        if (r.networkPlayer != whatPlayer || r.isAI) continue;
+        r.playerTeam = pTeam;
+        TeamToCharacter(r);
+    }
     CallManager(NetNames::kGmSetTeamMembers);
 }
 
@@ -263,6 +280,7 @@ void PlayerDatabase::ChangeBotTeamMember(const std::string& botViewId, int pTeam
     for (PlayerDataClass& r : PlayerList) {
         if (!r.isAI || !SameView(r, botViewId)) continue;
         r.playerTeam = pTeam;
+        TeamToCharacter(r);
         changed = true;
     }
     if (changed) CallManager(NetNames::kGmSetTeamMembers);
@@ -357,6 +375,7 @@ void PlayerDatabase::SetDataLocaly(int netplayerData, const std::optional<std::s
     r.idCharacter = idCharacter;
     r.playerRank = rank;
     if (assists) r.SetPlayerAssists(*assists);
+    TeamToCharacter(r);
     if (!isCharacter) CallManager(NetNames::kGmMakeTrophyInfoButtons, {idCharacter});
 }
 

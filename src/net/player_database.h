@@ -127,6 +127,9 @@ private:
     GameManager* Manager();
     void CallManager(std::string_view method, const Args& args = {});
     void RefreshPanels();
+    // The character of a record takes the record's team (its health's team): a machine that came
+    // after the owner announced it has only the record to go by.
+    void TeamToCharacter(const PlayerDataClass& record);
 };
 
 }  // namespace grell

@@ -21,4 +21,10 @@ inline constexpr std::string_view kCoinSourceItem = " Dobio Varnel Coin";
 inline constexpr std::string_view kThermalVisionName = "Thermal Vision";
 inline constexpr std::string_view kNightVisionName = "Night Vision";
 
+// The children of a quick-bar slot and of a weapon-list item: the gun's icon, the boost badge and
+// the level label.
+inline constexpr std::string_view kSlotTextureChild = "textureSprite";
+inline constexpr std::string_view kSlotBoostChild = "imgBoost";
+inline constexpr std::string_view kSlotLevelChild = "txtLevel";
+
 }  // namespace grell::ProgressionNames

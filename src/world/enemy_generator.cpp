@@ -1,5 +1,7 @@
 #include "world/enemy_generator.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "combat/char_connector.h"
@@ -128,6 +130,11 @@ std::string EnemyGenerator::DrawBotName() {
     std::string name = enemyNames[static_cast<std::size_t>(i)];
     enemyNames.erase(enemyNames.begin() + i);
     return name;
+}
+
+std::string EnemyGenerator::DrawSinglePlayerBotName() {
+    if (enemyNames.empty()) return fmt::format("{} {}", kFallbackBotName, ++madeUpBotNames);
+    return DrawBotName();
 }
 
 // --- the schedule ----------------------------------------------------------------------------------

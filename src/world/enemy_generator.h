@@ -73,6 +73,10 @@ public:
     void TellEnemiesIArived();
     // A bot name drawn from the table and removed from it; the fallback once it is empty.
     std::string DrawBotName();
+    // A single-player bot's name, drawn from the same table by the bot's health component; once
+    // the table is used up, "Bot 1", "Bot 2", ... (single player tells characters apart by name).
+    std::string DrawSinglePlayerBotName();
+    int madeUpBotNames = 0;
 
     void Awake() override;
     void Start() override;

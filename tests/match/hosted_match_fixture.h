@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,13 @@ struct MatchMode {
     bool deathmatch = true;
     int team = 0;
     bool avatars = true;  // false: the machines never join with an avatar (a lighter match)
-    bool hunter = false;  // hunter mode: creatures carry loot
+    // A committed map's scene index: the machine starts in the menu scene (its "ServerCore" goes
+    // along) and opens the map as the menus do. 0: the arena built here.
+    int scene = 0;
+    // Stored as the menus store the chosen character ("AvatarSkin"); none: nothing stored.
+    std::optional<int> character{};
+    bool moreCharacters = false;  // the game's several-characters switch
+    bool hunter = false;          // hunter mode: creatures carry loot
 };
 
 class HostedMatchTest : public ::testing::Test {

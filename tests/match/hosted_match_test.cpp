@@ -13,6 +13,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/net/network.h"
 #include "platform/ui/ui_graphics.h"
 #include "world/enemy_generator.h"
 
@@ -95,7 +96,7 @@ TEST_F(HostedMatchTest, InTeamDeathmatchAClientChoosesATeamBeforeItsAvatarIsMade
     }
     EXPECT_FALSE(cgm.shooter);
     EXPECT_TRUE(Shown(c, "pnlWarning"));
-    EXPECT_FALSE(Shown(c, "pnlTeam"));
+    EXPECT_TRUE(Shown(c, "pnlTeam")) << "the panel stays for the player to pick a team";
     {
         Engine::Scope s(c);
         cgm.AddPlayerToBlueTeam();
@@ -303,6 +304,52 @@ TEST_F(HostedMatchTest, ABotKilledJustBeforeTheEndComesBackAtTheRestart) {
     EXPECT_EQ(health->Health(), health->MaxHealth());
     EXPECT_FALSE(controller->destroyed);
     EXPECT_FALSE(health->destroyed);
+}
+
+TEST_F(HostedMatchTest, PastTheConnectionCapAKilledBotLeavesTheHostsRosterAndEveryMachinesScene) {
+    Engine& h = Host({true, 0, false});
+    Engine& c = Join("C", {true, 0, false});
+    // Six more machines connected (no match of their own): seven connections on the host.
+    for (int i = 0; i < 6; ++i) {
+        engines.push_back(std::make_unique<Engine>(EngineOptions{GRELL_CONTENT_DIR}));
+        names.push_back("X" + std::to_string(i));
+        Engine& extra = *engines.back();
+        Engine::Scope scope(extra);
+        Network::Of(extra).UseBackend<LoopNetworkBackend>(loop);
+        Constants::IS_SINGLE_PLAYER.Of(extra) = false;
+        ASSERT_TRUE(Network::Of(extra).Connect("127.0.0.1", Network::Of(h).serverPort()));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Network::Of(h).connectionCount() == 7; }));
+    GameObject* bot = nullptr;
+    {
+        Engine::Scope s(h);
+        bot = h.scene().FindObjectOfType<EnemyGenerator>()->MakeBot();
+    }
+    ASSERT_NE(bot, nullptr);
+    Pump();
+    const std::string id = ToString(bot->GetComponent<NetworkView>()->viewID());
+    auto listed = [&](Engine& e) {
+        for (const auto& r : Db(e).PlayerList)
+            if (r.networkViewID == id) return true;
+        return false;
+    };
+    ASSERT_TRUE(listed(h));
+    const NetworkViewId view = bot->GetComponent<NetworkView>()->viewID();
+    ASSERT_TRUE(Network::Of(c).FindView(view));
+    {
+        Engine::Scope s(h);
+        auto* health = bot->GetComponent<HealthAndDamage>();
+        health->myAttacker = "Lava";
+        health->JustHited(health->MaxHealth() * 2, 0, std::string());
+    }
+    Run(3.0f, 0.02f);
+    EXPECT_FALSE(listed(h)) << "the host's roster lets it go";
+    EXPECT_EQ(Network::Of(c).FindView(view), nullptr) << "its copy is gone";
+    for (Engine* e : {&h, &c}) {
+        Engine::Scope s(*e);
+        Gm(*e).RefreshPlayers();
+        EXPECT_FALSE(Gm(*e).allPlayers.contains(id));
+    }
 }
 
 TEST_F(HostedMatchTest, ForgedEndsRestartsAndClocksFromAClientChangeNothing) {

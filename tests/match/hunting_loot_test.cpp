@@ -31,7 +31,12 @@ constexpr int kRaptor = 2;  // the raptor's id in the creature catalogue
 
 class HuntingLootTest : public HostedMatchTest {
 protected:
-    static constexpr MatchMode kHunter{true, 0, true, true};
+    static MatchMode Hunter() {
+        MatchMode mode;
+        mode.hunter = true;
+        return mode;
+    }
+    const MatchMode kHunter = Hunter();
 
     GameObject* Avatar(Engine& e) { return Gm(e).shooter.Get(); }
     static GameObject* CopyOn(Engine& e, const GameObject* original) {
