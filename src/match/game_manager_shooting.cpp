@@ -26,6 +26,7 @@
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
 #include "platform/ui/ui_graphics.h"
+#include "progression/achievements.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {
@@ -316,8 +317,7 @@ void GameManager::CountLongRangeKill(GameObject& victim, GameObject& me, int bef
     // Only the change from alive to dead counts: shooting a body that is dead already does not.
     if (before <= 0 || after > 0) return;
     if (Vec3::Distance(victim.transform().position(), me.transform().position()) <= Names::kLongRangeKill) return;
-    engine().scene().CallOnAll(Names::kUpdateAchievementProgress,
-                               {Names::kAchievementOthers, Names::kLongRangeKillId, 1});
+    Achivements::Of(engine()).UpdateAchievementProgress(AchievementType::Others, Names::kLongRangeKillId, 1);
 }
 
 void GameManager::MakeBulletHole(const RaycastHit& hit) {

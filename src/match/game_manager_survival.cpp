@@ -205,6 +205,7 @@ void GameManager::MovePlayerToStartingPos() {
 void GameManager::GameOver() {
     Show(hud.Get(), false);
     Show(HudObject("pnlGameOver"), true);
+    SaveAchievementProgress();
 }
 
 void GameManager::Restart() {
@@ -328,6 +329,23 @@ void GameManager::SetSecretsOnTheMap() {
 
 int GameManager::MinutesPlayed(double seconds) {
     return static_cast<int>(std::nearbyint(seconds / 60.0));
+}
+
+void GameManager::SaveAchievementProgress() {
+    // Without a tracker nothing was reported.
+    if (Achivements* tracker = Achivements::IfMade(engine())) tracker->SaveAchievements();
+}
+
+void GameManager::OnDestroy() {
+    SaveAchievementProgress();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) SaveAchievementProgress();
+}
+
+void GameManager::OnApplicationQuit() {
+    SaveAchievementProgress();
 }
 
 void GameManager::TrackTimePlayedAchievement() {
