@@ -64,6 +64,10 @@ void LavaDeath::Start() {
     gManager = engine().scene().FindObjectOfType<GameManager>();
 }
 
+void LavaDeath::FixedUpdate() {
+    hurtThisStep_ = false;
+}
+
 void LavaDeath::PlayHitSound() {
     HitSound(gManager.Get());
 }
@@ -94,8 +98,9 @@ void LavaDeath::OnTriggerStay(Collider& other) {
         if (SinglePlayer(*this)) {
             if (health) health->DmGByLava();
             PlayHitSound();
-        } else if (IsLocalPlayer(standing) && health) {
-            // One health point per physics step, named after the lava.
+        } else if (IsLocalPlayer(standing) && health && !hurtThisStep_) {
+            // One health point per physics step, named after the lava, however many colliders stay.
+            hurtThisStep_ = true;
             PlayHitSound();
             health->GetDamagedEnviroment(1, gameObject().name(), std::string());
         }
@@ -124,6 +129,14 @@ void LavaAudioTrigger::Start() {
 
 void LavaAudioTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(W::kPlayerTag)) return;
+    std::erase_if(inside_, [](const auto& entry) { return !entry.first; });
+    GameObject* who = &other.gameObject();
+    auto it = std::find_if(inside_.begin(), inside_.end(), [&](const auto& entry) { return entry.first.Get() == who; });
+    if (it != inside_.end()) {
+        ++it->second;
+        return;
+    }
+    inside_.emplace_back(who, 1);
     LavaDeath* lavaVolume = lavaDeath.Get();
     if (!lavaVolume) return;
     auto* source = lavaVolume->gameObject().GetComponent<AudioSource>();
@@ -134,6 +147,12 @@ void LavaAudioTrigger::OnTriggerEnter(Collider& other) {
         if (source) source->Play();
         lavaVolume->isPlaying = true;
     }
+}
+
+void LavaAudioTrigger::OnTriggerExit(Collider& other) {
+    GameObject* who = &other.gameObject();
+    auto it = std::find_if(inside_.begin(), inside_.end(), [&](const auto& entry) { return entry.first.Get() == who; });
+    if (it != inside_.end() && --it->second <= 0) inside_.erase(it);
 }
 
 // --- the instant-death volume -------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // The deadly volumes of the maps besides the ticking damage volume (enviromental_damage.h):
 // - `LavaDeath`: a lava pit (`holeLava`) that kills the local player on entry, and a lava floor
 //   (`lava`) that hurts while one stands in it; its ambience sound is switched by a child volume
-//   with `LavaAudioTrigger`, each entry toggling it;
+//   with `LavaAudioTrigger`, each character's entry toggling it (once, whatever its colliders); the
+//   floor takes one point per physics step, not one per collider;
 // - `DeathCollider`: an instant-death volume for the local player;
 // - `ParticleTrap`: a particle effect that fires every 15 to 25 s, its damage object switched on
 //   only while the particles play; `ParticleOnEnter`: particles started by a player walking in;
@@ -11,6 +12,8 @@
 // death road of the match (in a hosted game announced to every machine as a death of one's own
 // doing); monsters tagged "Enemy" touching a pit or a lava floor die or burn.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -38,12 +41,15 @@ public:
     bool isPlaying = false;
 
     void Start() override;
+    void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 
 private:
     void PlayHitSound();
+    // The floor has hurt the local player in this physics step (a character has several colliders).
+    bool hurtThisStep_ = false;
 };
 
 class LavaAudioTrigger : public Component {
@@ -53,6 +59,12 @@ public:
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+
+private:
+    // The characters inside and how many of their colliders: a character's entry toggles once,
+    // however many colliders it has.
+    std::vector<std::pair<Ref<GameObject>, int>> inside_;
 };
 
 class DeathCollider : public Component {

@@ -19,6 +19,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/transform.h"
 #include "platform/physics/character_motor.h"
+#include "support/ui_driver.h"
 #include "world/enemy_generator.h"
 #include "world/enviromental_damage.h"
 #include "world/raid_loot.h"
@@ -55,8 +56,8 @@ protected:
         who->transform().SetPosition(at);
         if (auto* motor = who->GetComponent<CharacterMotor>()) motor->SetVelocity({0, 0, 0});
     }
-    // The host's raptor, killed by the host's player: its loot lies where it fell.
-    GameObject* DeadRaptor(const Vector3& at) {
+    // A raptor of the host's, set up as the spawner sets up its creatures.
+    GameObject* LiveRaptor(const Vector3& at) {
         Engine::Scope s(*host);
         GameObject* raptor = Network::Of(*host).Instantiate("Characters/InGame/Raptor", at, Quat::Identity(), 1);
         EXPECT_NE(raptor, nullptr);
@@ -64,11 +65,23 @@ protected:
         host->scene().FindObjectOfType<EnemyGenerator>()->SpawnMonsterAndDino(
             *raptor, *catalogue->GetMonsterForID(kRaptor), 1, kRaptor);
         Pump(3);
+        return raptor;
+    }
+    // The host's raptor, killed by the host's player: its loot lies where it fell.
+    GameObject* DeadRaptor(const Vector3& at) {
+        GameObject* raptor = LiveRaptor(at);
+        Engine::Scope s(*host);
         auto* health = raptor->GetComponent<HealthAndDamage>();
         health->myAttacker = Avatar(*host)->name();
         health->JustHited(10000, 0, CharacterViewId(Avatar(*host)));
         Pump(3);
         return raptor;
+    }
+    // The path of a HUD object as the UI driver names it: from its scene root down.
+    static std::string PathOf(const Transform* t) {
+        std::string path;
+        for (; t; t = t->parent()) path = t->gameObject().name() + (path.empty() ? "" : "/" + path);
+        return path;
     }
     static std::string Stored(Engine& e) {
         Engine::Scope s(e);
@@ -230,6 +243,78 @@ TEST_F(HuntingLootTest, AJoinerIsToldTheLootInPlayAndEndsTheCarryWithTheHost) {
     EXPECT_TRUE(lyingHere->gameObject().activeSelf());
     EXPECT_EQ(Stored(a), "2:1 ");
     EXPECT_EQ(Stored(j), "none");
+}
+
+TEST_F(HuntingLootTest, NeitherACreatureNorADeadPlayerPicksUpLoot) {
+    Engine& h = Host(kHunter);
+    Run(0.6f, 0.02f);
+    QuietSpawner(h);
+    Engine& a = Join("A", kHunter);
+    Run(0.6f, 0.02f);
+    Put(h, Avatar(h), {-30, 0, -30});
+    Put(a, Avatar(a), {-20, 0, -30});
+    Run(0.3f, 0.02f);
+    GameObject* raptor = DeadRaptor({20, 0, 20});
+    GameObject* hunter = LiveRaptor({-20, 0, 20});
+    // A living creature stands on the loot on its owner's machine.
+    Vector3 at = LootOn(h, raptor)->transform().position();
+    Put(h, hunter, {at.x, 0, at.z});
+    Run(0.5f, 0.02f);
+    for (Engine* e : {&h, &a}) EXPECT_FALSE(LootOn(*e, raptor)->IsCarried());
+    Put(h, hunter, {-20, 0, 20});
+    // A player who has died walks over it on his own machine.
+    Gm(a).iAmDead = true;
+    WalkIn(a, *LootOn(a, raptor));
+    Run(0.5f, 0.02f);
+    for (Engine* e : {&h, &a}) EXPECT_FALSE(LootOn(*e, raptor)->IsCarried());
+    // Alive again and back on it, he carries it.
+    Put(a, Avatar(a), {-20, 0, -30});
+    Run(0.2f, 0.02f);
+    Gm(a).iAmDead = false;
+    WalkIn(a, *LootOn(a, raptor));
+    Run(0.5f, 0.02f);
+    for (Engine* e : {&h, &a}) EXPECT_EQ(LootOn(*e, raptor)->carrier(), CharacterViewId(Avatar(a)));
+}
+
+TEST_F(HuntingLootTest, TheHuntPanelsCountTheCreaturesAndHoldingOneShowsItsDetailsWhileThePlayerStandsStill) {
+    Engine& h = Host(kHunter);
+    Run(0.6f, 0.02f);
+    QuietSpawner(h);
+    Engine& a = Join("A", kHunter);
+    Run(0.6f, 0.02f);
+    LiveRaptor({20, 0, 20});
+    Run(0.3f, 0.02f);
+    Transform* panel = Gm(a).HuntPanel(kRaptor);
+    ASSERT_NE(panel, nullptr);
+    const std::string path = PathOf(panel);
+    UiDriver ui(a);
+    EXPECT_TRUE(ui.Visible(path));
+    // A new kind's count shows from the next refresh on.
+    EXPECT_FALSE(
+        ui.Visible(path + "/" + std::string(TrophyNames::kPanelButton) + "/" + std::string(TrophyNames::kPanelCount)));
+    LiveRaptor({-20, 0, 20});
+    Run(0.3f, 0.02f);
+    const std::string count =
+        path + "/" + std::string(TrophyNames::kPanelButton) + "/" + std::string(TrophyNames::kPanelCount);
+    EXPECT_TRUE(ui.Visible(count));
+    EXPECT_EQ(ui.Text(count), "2");
+
+    // The details show while the finger is on the panel's button, and the player cannot move or shoot.
+    Transform* details = Hud(a, "dinoInfoPanel") ? &Hud(a, "dinoInfoPanel")->transform() : nullptr;
+    ASSERT_NE(details, nullptr);
+    EXPECT_FALSE(ui.Visible(PathOf(details)));
+    ASSERT_TRUE(ui.Press(path + "/" + std::string(TrophyNames::kPanelButton)));
+    EXPECT_TRUE(ui.Visible(PathOf(details)));
+    auto catalogue = LoadCharactersAsset(a.resources());
+    EXPECT_THAT(ui.Texts(PathOf(details)), ::testing::Contains(catalogue->GetMonsterForID(kRaptor)->Name()));
+    EXPECT_TRUE(Gm(a).paused);
+    EXPECT_FALSE(Avatar(a)->GetComponent<CharacterMotor>()->canControl);
+    EXPECT_FALSE(Constants::CAN_SHOOT.Of(a));
+    ui.Lift();
+    EXPECT_FALSE(ui.Visible(PathOf(details)));
+    EXPECT_FALSE(Gm(a).paused);
+    EXPECT_TRUE(Avatar(a)->GetComponent<CharacterMotor>()->canControl);
+    EXPECT_TRUE(Constants::CAN_SHOOT.Of(a));
 }
 
 }  // namespace

@@ -108,8 +108,6 @@ TEST_F(WorldNetworkTest, HazardKillsCreditTheZonesThrowerOrNobodyAndHurtOnlyOnTh
         EXPECT_EQ(Record(*e, victim)->playerDead(), 1);
         EXPECT_EQ(Db(*e).FindCharacter(hostsOwn)->playerKills(), 0);
     }
-    // The client's player in the map's fire: hurt once, on its own machine; the host's copy takes
-    // the health the client tells.
     // The bots go (they would shoot); the client's player, at a known health, in the map's fire:
     // hurt once a tick, on its own machine; the host's copy takes the health the client tells.
     for (GameObject* bot : {thrower, victim}) {

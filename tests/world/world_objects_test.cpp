@@ -18,6 +18,7 @@
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "platform/animation/animation.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -27,9 +28,11 @@
 #include "platform/physics/character_controller.h"
 #include "platform/physics/character_motor.h"
 #include "platform/physics/collider.h"
+#include "platform/services/audio.h"
 #include "platform/services/mesh.h"
 #include "platform/services/particles.h"
 #include "platform/services/render.h"
+#include "progression/achievements.h"
 #include "support/matchers.h"
 #include "toolkit/orv_tween.h"
 #include "world/enemy_ai.h"
@@ -506,6 +509,90 @@ TEST_F(WorldObjectsTest, AParticleTrapFiresEvery15To25SecondsAndHurtsOnlyWhileIt
     }
 }
 
+TEST_F(WorldObjectsTest, ALavaFloorTakesTheLocalPlayersHealthEachPhysicsStepInAHostedGameAndItsAmbienceToggles) {
+    Constants::IS_SINGLE_PLAYER = false;
+    GameObject& floor = Box("LavaFloor", {0, 0, 0}, {4, 2, 4});
+    auto* lava = floor.AddComponent<LavaDeath>();
+    lava->holeLava = false;
+    lava->lava = true;
+    floor.AddComponent<AudioSource>();
+    GameObject* ambience = engine.scene().CreateObject("LavaAmbience", &floor.transform());
+    ambience->SetLayer(2);
+    ambience->AddComponent<LavaAudioTrigger>();
+    auto* ambienceBox = ambience->AddComponent<BoxCollider>();
+    ambienceBox->SetSize({12, 2, 12});
+    ambienceBox->SetTrigger(true);
+    GameObject& ana = Character("Ana", kAway, false, true);
+    GameObject& bot = Character("Bot", kAway, true);
+    engine.StepFrames(2, kFrame);
+
+    // Each entry into the ambience volume around the lava switches its sound.
+    EXPECT_FALSE(lava->isPlaying);
+    MoveTo(ana, {5, 0, 0});
+    EXPECT_TRUE(lava->isPlaying);
+    MoveTo(ana, kAway);
+    MoveTo(ana, {5, 0, 0});
+    EXPECT_FALSE(lava->isPlaying);
+    MoveTo(ana, kAway);
+
+    // A bot standing in the lava is this machine's business nowhere: its owner deals with it.
+    MoveTo(bot, {0, 0, 0});
+    Run(1);
+    EXPECT_EQ(Health(bot).Health(), 100);
+    MoveTo(bot, kAway);
+
+    MoveTo(ana, {0, 0, 0});
+    const int before = Health(ana).Health();
+    Run(1);
+    const int steps = static_cast<int>(std::lround(1 / Time::fixedDeltaTime()));
+    EXPECT_NEAR(before - Health(ana).Health(), steps, 1);
+    MoveTo(ana, kAway);
+    const int left = Health(ana).Health();
+    Run(1);
+    EXPECT_EQ(Health(ana).Health(), left);
+    EXPECT_EQ(Health(ana).myAttacker, "LavaFloor");
+}
+
+TEST_F(WorldObjectsTest, ADoorOpensAndClosesForCharactersAndAFountainSplashesWhenAPlayerWalksIn) {
+    GameObject& door = Box("SaloonDoor", {0, 0, 0}, {3, 3, 3});
+    auto* anim = door.AddComponent<Animation>();
+    anim->playAutomatically = false;
+    for (const char* name : {"Open", "Close"}) {
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = name;
+        clip->length = 0.5f;
+        anim->AddClip(clip);
+    }
+    door.AddComponent<Doors>();
+    GameObject& fountain = Box("Fountain", {20, 0, 0}, {3, 3, 3});
+    auto* splash = fountain.AddComponent<ParticleSystem>();
+    splash->playOnAwake = false;
+    splash->loop = false;
+    splash->duration = 2;
+    splash->Stop();
+    fountain.AddComponent<ParticleOnEnter>()->partikal = splash;
+    GameObject& bot = Character("Bot", kAway, true);
+    GameObject& crate = Box("Crate", kAway, {1, 1, 1});
+    crate.SetLayer(0);
+    crate.GetComponent<BoxCollider>()->SetTrigger(false);
+    engine.StepFrames(2, kFrame);
+
+    MoveTo(crate, {0, 0, 0});
+    EXPECT_FALSE(anim->isPlaying());
+    MoveTo(crate, kAway);
+    MoveTo(bot, {0, 0, 0});
+    EXPECT_TRUE(anim->IsPlaying("Open"));
+    Run(1);
+    MoveTo(bot, kAway);
+    EXPECT_TRUE(anim->IsPlaying("Close"));
+
+    MoveTo(crate, {20, 0, 0});
+    EXPECT_FALSE(splash->isPlaying());
+    MoveTo(crate, kAway);
+    MoveTo(bot, {20, 0, 0});
+    EXPECT_TRUE(splash->isPlaying());
+}
+
 // --- trigger volumes of the maps ----------------------------------------------------------------
 
 TEST_F(WorldObjectsTest, OnlyTheLocalPlayerSetsOffTheMapsPlayerVolumesAndCreaturesHideNowhere) {
@@ -543,6 +630,31 @@ TEST_F(WorldObjectsTest, OnlyTheLocalPlayerSetsOffTheMapsPlayerVolumesAndCreatur
         EXPECT_EQ(Vec3::Distance(c.who->transform().position(), Vector3{40, 0, 0}) > 1.0f, c.respawned);
         MoveTo(*c.who, kAway);
     }
+}
+
+TEST_F(WorldObjectsTest, TheHideAndSeekProbeMeasuresOnlyWhileItsAchievementIsOpen) {
+    GameObject* managerObject = engine.scene().CreateObject("Manager");
+    auto* manager = managerObject->AddComponent<GameManager>();
+    manager->timerRunning = true;
+    GameObject* probeObject = engine.scene().CreateObject("Probe");
+    probeObject->transform().SetPosition({0, 0, 12});
+    auto* probe = probeObject->AddComponent<MeasureDistance>();
+    // Without the achievement there is nothing to hint at: the probe switches itself off.
+    engine.StepFrames(2, kFrame);
+    EXPECT_FALSE(probe->enabled());
+    EXPECT_EQ(probe->distance, 0);
+
+    Achievement open;
+    open.Name = "MaybeTheyAreBlind";
+    OrderedMap<int, Achievement> others;
+    others.InsertOrAssign(1, open);
+    Achivements::Of(engine).globalAchivements.InsertOrAssign(AchievementType::Others, others);
+    GameObject* second = engine.scene().CreateObject("Probe2");
+    second->transform().SetPosition({0, 0, 12});
+    auto* measuring = second->AddComponent<MeasureDistance>();
+    engine.StepFrames(2, kFrame);
+    EXPECT_TRUE(measuring->enabled());
+    EXPECT_NEAR(measuring->distance, 12, 0.01f);
 }
 
 TEST_F(WorldObjectsTest, TheHeadUnderALowCeilingStopsTheLocalPlayersJump) {
