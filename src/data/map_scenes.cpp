@@ -404,7 +404,8 @@ void AddWorldObjects(Builder& b, int mapId) {
     switch (mapId) {
         case 2: {  // Subway: barrels on the platforms, the live rail, steam vents, station doors
             barrels({{-0.3f, 0.12f}, {0.25f, 0.12f}, {-0.2f, -0.12f}, {0.3f, -0.12f}});
-            add(DamageVolume("ThirdRail", {0, 0.3f, 6}, {w - 30, 0.6f, 0.8f}, kElectricity, 10, 1));
+            // A stretch of live rail west of the train, off the monsters' ways from their spots.
+            add(DamageVolume("ThirdRail", {-0.25f * w, 0.3f, 6}, {0.15f * w, 0.6f, 0.8f}, kElectricity, 10, 1));
             add(ParticleTrapObject("SteamVent1", b.Spot(-0.1f * w, 0.05f * w, 1.5f), kGas));
             add(ParticleTrapObject("SteamVent2", b.Spot(0.12f * w, -0.05f * w, 1.5f), kGas));
             add(DoorObject("StationDoorWest", b.Spot(-0.42f * w, 0.15f * w, 2.5f)));
