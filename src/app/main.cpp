@@ -36,6 +36,7 @@
 #include "match/game_manager.h"
 #include "match/hud_canvas.h"
 #include "match/pick_up_content.h"
+#include "menu/menu_canvas.h"
 #include "platform/base/log.h"
 #include "platform/core/class_index.h"
 #include "platform/core/engine.h"
@@ -442,6 +443,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WriteWorldContent(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteMenuContent(scenesDir, contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

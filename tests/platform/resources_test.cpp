@@ -150,9 +150,17 @@ TEST_F(ContentTest, AsyncLoadReportsProgressAndCanBeAwaited) {
     engine.LoadSceneNow(0);
     auto op = engine.LoadSceneAsync(1);
     EXPECT_FALSE(op->isDone);
-    engine.Step();
-    EXPECT_GT(op->progress, 0.0f);
-    EXPECT_FALSE(op->isDone);
+    // The progress rises frame by frame up to 0.9 while the old scene runs on.
+    float last = 0;
+    for (int frame = 0; frame < engine.asyncLoadFrames(); ++frame) {
+        engine.Step();
+        EXPECT_GT(op->progress, last);
+        EXPECT_LE(op->progress, 0.9f + 1e-6f);
+        EXPECT_FALSE(op->isDone);
+        EXPECT_EQ(engine.activeSceneName(), "Menu");
+        last = op->progress;
+    }
+    EXPECT_FLOAT_EQ(last, 0.9f);
     engine.Step();
     EXPECT_TRUE(op->isDone);
     EXPECT_FLOAT_EQ(op->progress, 1.0f);

@@ -266,6 +266,12 @@ void Resources::Unload(std::string_view path) {
     std::erase_if(records_, [&](const auto& kv) { return kv.first.rfind(key + "#", 0) == 0; });
 }
 
+std::size_t Resources::UnloadUnused() {
+    loadedBySpelling_.clear();
+    // Records made from data assets stay: they are what the game holds of those assets.
+    return std::erase_if(cache_, [](const auto& kv) { return kv.second.use_count() == 1; });
+}
+
 void Resources::UnloadAll() {
     cache_.clear();
     loadedBySpelling_.clear();

@@ -82,6 +82,7 @@ class Material final : public Resource {
 public:
     std::string shader;
     Color color = Color::White;
+    std::shared_ptr<Texture> mainTexture;
     // Texture offsets by property name ("_MainTex"); (0, 0) for a name without one.
     std::map<std::string, Vector2, std::less<>> textureOffsets;
     void SetTextureOffset(std::string_view name, const Vector2& offset) { textureOffsets[std::string(name)] = offset; }
@@ -131,6 +132,9 @@ public:
     // Adds a resource made in code (tests, generated content).
     void Add(std::string_view path, std::shared_ptr<Resource> resource);
     void Unload(std::string_view path);
+    // Forgets every loaded resource nothing else holds any more (a later load reads it again);
+    // returns how many.
+    std::size_t UnloadUnused();
     void UnloadAll();
 
 private:
