@@ -96,6 +96,7 @@ GRELL_REGISTER(GameManager, Component) {
     GameManager::RegisterSupplements(b);
     GameManager::RegisterRewards(b);
     GameManager::RegisterScoreUpload(b);
+    GameManager::RegisterTrophies(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -399,12 +400,10 @@ void GameManager::FindSpinAround() {
         }
     }
 }
-void GameManager::LoadAllTrophySprites() {}
 void GameManager::FindActiveGuns() {
     aGuns = nullptr;
     GetActiveGuns();
 }
-void GameManager::CreateTrophyTimerLabels() {}
 
 // --- the HUD binding ----------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "data/character.h"
 #include "data/data_container.h"
 #include "data/player_data.h"
+#include "net/match_relays.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
 #include "platform/base/ordered_map.h"
@@ -48,6 +49,9 @@ class Template;
 class Material;
 class GameObject;
 class Transform;
+class DinoButtonInfo;
+class RaidLoot;
+class UiButton;
 class UiRawImage;
 class UiSlider;
 class UiText;
@@ -701,7 +705,59 @@ public:
     static void RegisterMultiplayer(ClassBuilder<GameManager>& b);
     static void RegisterClock(ClassBuilder<GameManager>& b);
 
+    // ---- Hunter trophies and loot (game_manager_trophies.cpp, match/trophies.h) ----
+    // Loot in play, by the view id text of its creature.
+    std::map<std::string, Ref<RaidLoot>> lootList;
+    // The hunt panels (one per creature kind, named with its character id) and the caught panels.
+    std::vector<Ref<Transform>> trophyPanelList;
+    std::shared_ptr<Template> trophyPanelPrefab;
+    std::vector<Ref<Transform>> trophyCatchedPanelList;
+    Ref<Transform> dinoInfoPanel;
+    std::vector<std::shared_ptr<Sprite>> trophySprites;
+    // Every countdown label made, the template and the pool object that holds the free ones.
+    std::vector<Ref<GameObject>> trophyTimerLbls;
+    std::shared_ptr<Template> trophyTimerLblPrefab;
+    Ref<Transform> trophyTimerLblParent;
+
+    // Registers a dead creature's loot (the creature's hub, by name, at its death).
+    void AddLoot(const std::string& creatureViewId, GameObject* loot);
+    void SetTrophyData();
+    void MakeTrophyInfoButtons(int id);
+    void RemoveTrophyInfoButtons(int id);
+    std::shared_ptr<Sprite> GetTrophyImageSprite(const std::string& name, const std::string& state) const;
+    void ClickTrophyButton(UiButton* btn, DinoButtonInfo* dbi);
+    void ShowTrophyDetailsPanel();
+    void HideTrophyDetailsPanel();
+    GameObject* GetFirstAvailableTrophyTimer(const std::string& name);
+    void AddTrophyToCatchedList(int id);
+    // The local player's pick-up (picker and creature view id texts), for the host to decide.
+    void ServerControlLootTest(const std::string& id, const std::string& parentViewID);
+    // The hosting machine: the first player asking for a lying loot carries it; every machine is
+    // told. A loot carried already or a picker or creature not in play changes nothing.
+    void DecideLootPickUp(const std::string& id, const std::string& parentViewID);
+    // Applies a carry on this machine (from the hosting machine's decision).
+    void AttachLootToPlayerWhoPicked(const std::string& id, const std::string& parentViewID);
+    // The loot in play as the host tells a joiner, and a joiner taking it (once per match).
+    std::vector<MatchRelays::LootState> LootsForJoiner() const;
+    void SetLootsFromServer(const std::vector<MatchRelays::LootState>& loots);
+    // Entries of the join state whose creature was not known yet, tried again (the roster's join
+    // snapshot calls it once it is in).
+    void ApplyPendingLootState();
+    void SetTimeForNetViewID(const std::string& netId, float timeOnServer);
+    // The hosting machine releases what a leaving player's characters carry before they go.
+    void ReleaseLootOf(NetworkPlayer leaver);
+    // Releases the loot `go` carries (the local player's object when none).
+    void ClearAllTrophyIfIHave(GameObject* go);
+    void ClearAllTrophyIfIHave();
+    // The hunt panel, or caught panel, named with the creature's character id; none when absent.
+    Transform* HuntPanel(int id) const;
+    Transform* CaughtPanel(int id) const;
+    static void RegisterTrophies(ClassBuilder<GameManager>& b);
+
 private:
+    bool ApplyLootState(const MatchRelays::LootState& entry);
+    bool lootStateReceived_ = false;
+    std::vector<MatchRelays::LootState> pendingLootState_;
     void Step(std::string_view name, void (GameManager::*step)());
     void MakeSpawnList(std::string_view team, std::string_view logPrefix, std::vector<Ref<Transform>>& list);
     int Draw(int minInclusive, int maxExclusive);

@@ -480,7 +480,8 @@ void ServerControl::ReturnedTimeToHunterFromServer(const std::string& serverData
         Log::Error("Server: an unreadable hunter clock was dropped", kLogTag);
         return;
     }
-    if (!clock->loots.empty() && setLootsFromServer) setLootsFromServer(clock->loots);
+    // The match manager takes the loot state of its own join (an empty one included) once.
+    if (setLootsFromServer) setLootsFromServer(clock->entries);
     GameManager* manager = Manager();
     if (!manager) return;
     manager->tdmTimer = clock->globalTime;
@@ -512,10 +513,29 @@ void ServerControl::SendMessageToOthers(const std::string& message) {
 }
 
 void ServerControl::CallGameManagerLoot(const std::string& id, const std::string& parentViewID) {
-    if (NetworkView* view = View()) view->RPC(NetNames::kGMLootTestFunction, net::SendMode::All, {id, parentViewID});
+    // The hosting machine decides who carries a loot, so two players reaching it at once agree.
+    if (Network::Of(engine()).isHost()) {
+        CallManager(NetNames::kGmDecideLootPickUp, {id, parentViewID});
+        return;
+    }
+    if (NetworkView* view = View()) view->RPC(NetNames::kGMLootTestFunction, net::SendMode::Host, {id, parentViewID});
 }
 
-void ServerControl::GMLootTestFunction(const std::string& id, const std::string& parentViewID) {
+void ServerControl::AnnounceLootCarrier(const std::string& id, const std::string& parentViewID) {
+    if (NetworkView* view = View()) view->RPC(NetNames::kGMLootTestFunction, net::SendMode::Others, {id, parentViewID});
+}
+
+void ServerControl::GMLootTestFunction(const std::string& id, const std::string& parentViewID,
+                                       const MessageInfo& info) {
+    if (Network::Of(engine()).isHost()) {
+        CallManager(NetNames::kGmDecideLootPickUp, {id, parentViewID});
+        return;
+    }
+    // A client applies the hosting machine's decisions only.
+    if (info.sender.index != 0) {
+        Log::Warning("Server: a loot pick-up that did not come from the host was dropped", kLogTag);
+        return;
+    }
     CallManager(NetNames::kGmAttachLootToPlayerWhoPicked, {id, parentViewID});
 }
 

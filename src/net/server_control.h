@@ -100,7 +100,7 @@ public:
     // The match manager's loot and supplements as the host answers a joiner, and what a joiner
     // does with the hunter clock's loot table (the match manager sets these).
     std::function<std::vector<MatchRelays::LootState>()> lootsForJoiner;
-    std::function<void(const MatchRelays::LootTable&)> setLootsFromServer;
+    std::function<void(const std::vector<MatchRelays::LootState>&)> setLootsFromServer;
     std::function<std::vector<SupplementHelper>()> allSupplementsDroppedEver;
 
     void Awake() override;
@@ -141,7 +141,10 @@ public:
     void StopGameServer();
     void RestartDMGameOverNetworkServer();
     void SendMessageToOthersServer(const std::string& message);
+    // A pick-up of the local player: the hosting machine decides it; a client asks it.
     void CallGameManagerLoot(const std::string& id, const std::string& parentViewID);
+    // The hosting machine's decision, to the others.
+    void AnnounceLootCarrier(const std::string& id, const std::string& parentViewID);
     void CallAssasinSpecialToOthers(const std::string& id, bool active);
     void CallSetBombOn(const std::string& bombData, const std::string& netId);
     void GetAllActiveSupplements();
@@ -156,7 +159,8 @@ public:
     void StopGameOverNetwork();
     void RestartDMGameOverNetwork();
     void SendMessageToOthers(const std::string& message);
-    void GMLootTestFunction(const std::string& id, const std::string& parentViewID);
+    // On the hosting machine a client's pick-up request; on a client the host's decision.
+    void GMLootTestFunction(const std::string& id, const std::string& parentViewID, const MessageInfo& info);
     void CallAssasinSpecialToOthersNetwork(const std::string& id, bool active);
     void SetBombOnNetwork(const std::string& bombData, const std::string& netId);
     void GiveMeAllSupplements();

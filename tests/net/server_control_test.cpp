@@ -95,12 +95,22 @@ TEST(HunterClockTest, TheJoinersLootTable) {
     EXPECT_FLOAT_EQ(none->globalTime, 120.5f);
     EXPECT_TRUE(none->loots.empty());
 
-    auto clock = ReadHunterClock(WriteHunterClock(30, {{"5", 9, "07"}, {"6", 2, std::nullopt}, {"5", 3, "01"}}));
+    const LootState carried{"5", 9, "07", "3145728", std::nullopt};
+    const LootState lying{"6", 2, std::nullopt, std::nullopt, Vector3{1.5f, 0, -2}};
+    auto clock = ReadHunterClock(WriteHunterClock(30, {carried, lying, {"5", 3, "01", std::nullopt, std::nullopt}}));
     ASSERT_TRUE(clock);
     EXPECT_EQ(clock->loots, (LootTable{{"5", {"9", "7"}}, {"6", {"2", "-1"}}}));
+    // The whole entries: the carrier of a carried loot, where a lying one lies.
+    ASSERT_EQ(clock->entries.size(), 2u);
+    EXPECT_EQ(clock->entries[0].carrier, carried.carrier);
+    EXPECT_EQ(clock->entries[0].time, std::optional<std::string>("7"));
+    EXPECT_EQ(clock->entries[1], lying);
     EXPECT_FALSE(ReadHunterClock("{"));
     EXPECT_FALSE(ReadHunterClock(R"({"globalTime": "soon"})"));
     EXPECT_FALSE(ReadHunterClock(R"({"globalTime": 1, "loots": {"0": {"id": "5", "characterId": "x"}}})"));
+    EXPECT_FALSE(ReadHunterClock(R"({"loots": {"0": {"id": "5", "carrier": 7}}})"));
+    EXPECT_FALSE(ReadHunterClock(R"({"loots": {"0": {"id": "5", "position": [1, 2]}}})"));
+    EXPECT_FALSE(ReadHunterClock(R"({"loots": {"0": {"id": "5", "position": [1, 2, 1e300]}}})"));
 }
 
 class ServerControlTest : public NetMachines {
