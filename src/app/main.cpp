@@ -559,7 +559,11 @@ int main(int argc, char** argv) {
     windowCommand->add_flag("--no-sound", windowMuted, "Play without sound");
     addCommon(windowCommand, windowed);
     CLI::Option* windowSeconds =
-        addMatch(windowCommand, windowed, "Seconds a deathmatch or team deathmatch lasts (240 unless told)");
+        addMatch(windowCommand, windowed,
+                 "Bots at the start instead of the spawner's own schedule (dm and hunter: the schedule runs "
+                 "unless told; tdm: none unless told)",
+                 "Seconds a deathmatch or team deathmatch lasts", "240");
+    windowCommand->get_option("--map")->default_str("the menu");
 
     // A word where the subcommand goes that names none is kept as an extra and reported as unknown
     // after parsing (a required subcommand would say only that one is required). Set after the
