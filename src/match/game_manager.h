@@ -25,6 +25,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "progression/shop_scene.h"
 
 namespace grell {
 
@@ -51,7 +52,7 @@ class UiRawImage;
 class UiSlider;
 class UiText;
 
-class GameManager : public Component {
+class GameManager : public Component, public ShopSceneManager {
     GRELL_COMPONENT(GameManager)
 public:
     // The ten match events. Listeners added with an owner (`Add(this, &T::Method)` or
@@ -296,9 +297,9 @@ public:
     void ChickNotification(const std::string& message, bool booleanVal);
     void HideNotificationOnDisable();
     // The central message, green for good news and red for bad.
-    void GlobalNotification(const std::string& message, bool good);
+    void GlobalNotification(const std::string& message, bool good) override;
     void GlobalNotificationVisibility();
-    void UpdateAllCoinsTextValues(int currentCoins);
+    void UpdateAllCoinsTextValues(int currentCoins) override;
     void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
     void StopAchievementsDisplayAnimation();
     Routine AnimateAchievementDisplay();
@@ -327,7 +328,7 @@ public:
     // The stored layout, or the default guns when nothing usable is stored.
     void SetDefaultGuns();
     void SerializeInvontoryData();
-    void RefreshQuickBarSlots();
+    void RefreshQuickBarSlots() override;
 
     // --- hit feedback (hit_feedback.cpp) ---
     std::vector<Ref<GameObject>> statsPool;
@@ -422,7 +423,7 @@ public:
     void ReloadWeapon();
     void ShowBullets();
     // The label only, when the name is the selected gun's (the shop's gun card after an upgrade).
-    void ShowBullets(const std::string& gunNameStatic);
+    void ShowBullets(const std::string& gunNameStatic) override;
     ActiveGuns* GetActiveGuns();
     Vector2 GetSpotByAccuracy();
     Vector2 GetSpotByAccuracyVR();
@@ -557,7 +558,7 @@ public:
     Routine AnimateGunXPRewardValues();
     void AutoRestartAllGunsMaxLevel();
     void CloseXPRewardPanel();
-    void SetBoosterActivated(int gunID, bool bActive);
+    void SetBoosterActivated(int gunID, bool bActive) override;
     // Starts the boost on the gun against the stored server time and saves the gun progress.
     void ApplyBoost(GunClass& gun, bool bActive);
     // The boosts waiting for a server time: started once one is known, else refunded (the shop
@@ -579,7 +580,8 @@ public:
     Routine SendScore();
     // The payload of a web-service reply; none (logged) for a reply that is not XML or lacks it.
     static std::optional<std::string> GetStringForResponse(const std::string& text);
-    void CallGetTimeDate();
+    void CallGetTimeDate() override;
+    bool HasServerTime() const override { return hadResponse; }
     Routine GetTimeDate(bool Now);
     // The score upload's address for this record (public for the tests).
     static std::string ScoreUrl(const std::string& base, const std::string& nickname, const std::string& email,
@@ -616,8 +618,8 @@ public:
     Ref<Transform> playerTeam;
     // Health bars handed out by EnableProgresBar.
     std::vector<Ref<GameObject>> bars;
-    // The host's open connections (unset: the network's count); a departure with 8 or 9 left
-    // brings a bot in.
+    // The host's open connections (unset: the players of other machines left in the roster); a
+    // departure of a roster player with 8 or 9 left brings a bot in.
     std::function<int()> openConnections;
 
     PlayerDatabase* Roster();

@@ -8,6 +8,7 @@
 #include "data/content_generator.h"
 #include "match/match_names.h"
 #include "progression/progression_names.h"
+#include "progression/shop_content.h"
 
 namespace grell {
 
@@ -603,6 +604,7 @@ Json MakeHudCanvas() {
     cursor->Child("Picture")->extra.push_back(Passive("UiRawImage"));
 
     Json canvas = NodeJson(root, 0, "");
+    AddShopToHudCanvas(canvas);
     canvas["components"] =
         Json::array({Json{{"class", "UiRect"}}, Json{{"class", "UiCanvas"}, {"fields", {{"size", {1920, 1080}}}}}});
     return canvas;

@@ -75,18 +75,18 @@ Engine& HostedMatchTest::Make(const std::string& name, const MatchMode& mode) {
     return engine;
 }
 
-Engine& HostedMatchTest::Host(const MatchMode& mode) {
+Engine& HostedMatchTest::Host(const MatchMode& mode, int connections) {
     host = &Make("H", mode);
     Engine::Scope scope(*host);
     if (mode.scene > 0) {
         // As the menus host: the menu scene first, then the map, whose loading starts the match.
         EXPECT_TRUE(host->LoadSceneNow(0));
-        EXPECT_TRUE(Network::Of(*host).StartHosting(8, 0, false));
+        EXPECT_TRUE(Network::Of(*host).StartHosting(connections, 0, false));
         EXPECT_TRUE(host->LoadSceneNow(mode.scene));
         if (!mode.avatars) Gm(*host).joinedGame = true;
         return *host;
     }
-    EXPECT_TRUE(Network::Of(*host).StartHosting(8, 0, false));
+    EXPECT_TRUE(Network::Of(*host).StartHosting(connections, 0, false));
     host->LoadSceneFromData(MatchScene(), 1);
     if (!mode.avatars) Gm(*host).joinedGame = true;
     Gm(*host).InitializeServer();

@@ -54,7 +54,7 @@ protected:
 
     Engine& Make(const std::string& name, const MatchMode& mode);
     // The host starts its match (the scene-loaded step of the network service).
-    Engine& Host(const MatchMode& mode = {});
+    Engine& Host(const MatchMode& mode = {}, int connections = 8);
     // A client connects; its join runs from the connection event.
     Engine& Join(const std::string& name, const MatchMode& mode = {});
     void Pump(int frames = 4, float dt = 0.02f);
