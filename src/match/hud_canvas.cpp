@@ -156,8 +156,9 @@ constexpr HudAction kActions[] = {
     {"pnlTeam/btnJoinGame", "JoinGame"},
     {"pnlTeam/btnLeaveTeam", "LeaveSelectTeam"},
     {"pnlHud/btnSniper", "Sniper"},
-    // The single-player game-over panel's way back into the match.
+    // The single-player game-over panel's way back into the match, and out to the menu.
     {"pnlGameOver/btnRestart", "Restart"},
+    {"pnlGameOver/btnMainMenu", "BackToMainMenu"},
 };
 
 // The name of the object made as child 0 where the binding takes the first child.
@@ -238,6 +239,7 @@ const std::map<std::string_view, Rect>& Places() {
         {"lblControls", {0.5f, 0, 0, 60, 600, 50}},
         {"btnResume", {0.5f, 0.5f, 0, 40, 340, 90}},
         {"btnRestart", {0.5f, 0.5f, 0, -120, 340, 90}},
+        {"btnMainMenu", {0.5f, 0.5f, 0, -230, 340, 90}},
         {"btnExit", {0.5f, 0.5f, 0, -80, 340, 90}},
         {"btnYes", {0.5f, 0.5f, -190, -100, 340, 90}},
         {"btnNo", {0.5f, 0.5f, 190, -100, 340, 90}},
@@ -554,6 +556,12 @@ Json MakeHudCanvas() {
         label->kinds.push_back(K::Text);
     }
     AddChatRadarAndAnimations(root, byField);
+    // The game-over panel's picture: the loading screen hands it the map's picture.
+    Node* gameOver = byField.at("pnlGameOver");
+    gameOver->Child("Texture Sprite")->kinds.push_back(K::RawImage);
+    // Behind the panel's buttons.
+    std::stable_partition(gameOver->children.begin(), gameOver->children.end(),
+                          [](const std::unique_ptr<Node>& c) { return c->name == "Texture Sprite"; });
     // The shop's purchase buttons of the vision modes.
     for (std::string_view path : {MatchNames::kBtnThermalZuiPath, MatchNames::kBtnNightVisionZuiPath})
         byField.at("pnlShop")->Path(path)->kinds.push_back(K::Button);

@@ -2,56 +2,147 @@
 
 #include <fmt/format.h>
 
+#include "data/avatar_custom_skin.h"
 #include "data/constants.h"
 #include "data/content_assets.h"
+#include "data/data_container.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
+#include "menu/menu_names.h"
+#include "menu/splash_screen.h"
+#include "net/server_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/core/transform.h"
 #include "platform/http/http.h"
+#include "platform/services/device.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
 #include "progression/chest_item.h"
 #include "progression/daily_quests.h"
 #include "progression/guns_module.h"
+#include "progression/prize_card.h"
 #include "progression/progression_names.h"
 #include "progression/shop.h"
 #include "toolkit/menu_audio.h"
+#include "toolkit/orv_tween_queue.h"
+#include "toolkit/scroll_list.h"
 
 namespace grell {
+
+namespace N = MenuNames;
 
 namespace {
 constexpr std::string_view kTag = "menu";
 constexpr std::string_view kNoInternet = "There is no internet connection!";
 
-void Show(GameObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
+// Operations of the menu Parts still to come (profile, notifications, rewards, trophy room,
+// cross-promotion): called by name once they are there, silently passed over until then.
+constexpr std::string_view kSetTrophiesFromMonsterList = "SetTrophiesFromMonsterList";
+constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
+constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
+constexpr std::string_view kUpdateUnreadBadge = "SetUnreadNotificationsCount";
+constexpr std::string_view kOpenDoublePricePanel = "OpenDoublePricePanel";
 }  // namespace
 
 GRELL_REGISTER(DfManager, Component) {
-    b.Field("cm", &DfManager::cm);
     b.Field("shop", &DfManager::shop);
+    b.Field("mainpage", &DfManager::mainpage);
     b.Field("scrollerGuns", &DfManager::scrollerGuns);
+    b.Field("tableNumber", &DfManager::tableNumber);
+    b.Field("DeleteAll", &DfManager::DeleteAll);
+    b.Field("enableAds", &DfManager::enableAds);
+    b.Field("daysPlayed", &DfManager::daysPlayed);
+    b.Field("expiration", &DfManager::expiration);
+    b.Field("daysActivated", &DfManager::daysActivated);
+    b.Field("cbxAds", &DfManager::cbxAds);
+    b.Field("btnBuyAdsControl", &DfManager::btnBuyAdsControl);
+    b.Field("skinId", &DfManager::skinId);
+    b.Field("skinMaterial", &DfManager::skinMaterial);
     b.Field("pnlGlobalNotification", &DfManager::pnlGlobalNotification);
     b.Field("lblGNotificationText", &DfManager::lblGNotificationText);
-    b.Field("btnBuyAdsControl", &DfManager::btnBuyAdsControl);
-    b.Field("cbxAds", &DfManager::cbxAds);
+    b.Field("rewardsSelectedIndex", &DfManager::rewardsSelectedIndex);
+    b.Field("consecutiveDays", &DfManager::consecutiveDays);
+    b.Field("hadResponse", &DfManager::hadResponse);
+    b.Field("pnlMain", &DfManager::pnlMain);
+    b.Field("pnlSurvival", &DfManager::pnlSurvival);
+    b.Field("pnlOptions", &DfManager::pnlOptions);
+    b.Field("pnlShop", &DfManager::pnlShop);
+    b.Field("pnlChest", &DfManager::pnlChest);
     b.Field("btnThermalZui", &DfManager::btnThermalZui);
     b.Field("btnNightVisionZui", &DfManager::btnNightVisionZui);
+    b.Field("achivementPoints", &DfManager::achivementPoints);
+    b.Field("maxEnemies", &DfManager::maxEnemies);
+    b.Field("maxEnemiesTexBox", &DfManager::maxEnemiesTexBox);
+    b.Field("storeLink", &DfManager::storeLink);
+    b.Field("cm", &DfManager::cm);
+    b.Field("teamDeath", &DfManager::teamDeath);
+    b.Field("coverflowMaps", &DfManager::coverflowMaps);
+    b.Field("coverflowMapsSurvival", &DfManager::coverflowMapsSurvival);
+    b.Field("loggedIn", &DfManager::loggedIn);
+    b.Field("serverCtrl", &DfManager::serverCtrl);
+    b.Field("playerName", &DfManager::playerName);
+    b.Field("password", &DfManager::password);
+    b.Field("maxPlayers", &DfManager::maxPlayers);
+    b.Field("splash", &DfManager::splash);
+    b.Field("goToPanel", &DfManager::goToPanel);
+    b.Field("canMoveMaps", &DfManager::canMoveMaps);
+    b.Field("canMoveWeapons", &DfManager::canMoveWeapons);
+    b.Field("canMoveMapsSP", &DfManager::canMoveMapsSP);
+    b.Field("maxGifts", &DfManager::maxGifts);
+    b.Field("nowGift", &DfManager::nowGift);
+    b.Field("prizeCard", &DfManager::prizeCard);
     b.Field("pnlOpenChestBeforeTimer", &DfManager::pnlOpenChestBeforeTimer);
     b.Field("btnYesOpenBeforeTime", &DfManager::btnYesOpenBeforeTime);
     b.Field("btnNoOpenBeforeTime", &DfManager::btnNoOpenBeforeTime);
     b.Field("txtOpenBeforeTime", &DfManager::txtOpenBeforeTime);
+    b.Method("Initialize", &DfManager::Initialize);
     b.Method("FindAllCoins", &DfManager::FindAllCoins);
-    b.Method("GlobalNotification", &DfManager::GlobalNotification);
+    b.Method("MakeParticles", &DfManager::MakeParticles);
+    b.Method("SetFacebookVisibility", &DfManager::SetFacebookVisibility);
+    b.Method("RemoveAllLocksForMaps", &DfManager::RemoveAllLocksForMaps);
+    b.Method("ReadjustScrollingSideAchivements", &DfManager::ReadjustScrollingSideAchivements);
+    b.Method(std::string(N::kGlobalNotification), &DfManager::GlobalNotification);
+    b.Method("HideGlobalNotification", &DfManager::HideGlobalNotification);
+    b.Method("MenuInteractive", &DfManager::MenuInteractive);
+    b.Method("OptionsFromMain", &DfManager::OptionsFromMain);
+    b.Method("MainFromOptions", &DfManager::MainFromOptions);
+    b.Method("ShopFromMain", &DfManager::ShopFromMain);
+    b.Method("MainFromShop", &DfManager::MainFromShop);
+    b.Method("LeaveSelectTeam", &DfManager::LeaveSelectTeam);
+    b.Method("ShowAdsOptions", &DfManager::ShowAdsOptions);
+    b.Method("HideAdsOptions", &DfManager::HideAdsOptions);
+    b.Method("CheckAds", &DfManager::CheckAds);
+    b.Method("SetUpVisionControl", &DfManager::SetUpVisionControl);
+    b.Method(std::string(N::kEnableMoveWeapons), &DfManager::EnableMoveWeapons);
+    b.Method(std::string(N::kEnableMoveMaps), &DfManager::EnableMoveMaps);
+    b.Method(std::string(N::kEnableMoveMapsSP), &DfManager::EnableMoveMapsSP);
+    b.Method("OpenRateLink", &DfManager::OpenRateLink);
+    b.Method("CreateVRCamera", &DfManager::CreateVRCamera);
+    b.Method("SetChestVisibility", &DfManager::SetChestVisibility);
+    b.Method("SurvivalFromMainMenu", &DfManager::SurvivalFromMainMenu);
+    b.Method("MainMenuFromSurvival", &DfManager::MainMenuFromSurvival);
+    b.Method("StartSurvival", &DfManager::StartSurvival);
+    b.Method("IncreaseEnemies", &DfManager::IncreaseEnemies);
+    b.Method("DecreaseEnemies", &DfManager::DecreaseEnemies);
+    b.Method("SlideMapSinglePlayerRight", &DfManager::SlideMapSinglePlayerRight);
+    b.Method("SlideMapSinglePlayerLeft", &DfManager::SlideMapSinglePlayerLeft);
+    b.Method("SlideMapRight", &DfManager::SlideMapRight);
+    b.Method("SlideMapLeft", &DfManager::SlideMapLeft);
+    b.Method("SlideWeaponRight", &DfManager::SlideWeaponRight);
+    b.Method("SlideWeaponLeft", &DfManager::SlideWeaponLeft);
+    b.Method(std::string(N::kStartLevel), &DfManager::StartLevel);
+    b.Method("BackFromGame", &DfManager::BackFromGame);
+    b.Method("SetPlayerTimePlayed", &DfManager::SetPlayerTimePlayed);
+    b.Method("SetRankingOnAvatarPanel", &DfManager::SetRankingOnAvatarPanel);
+    b.Method("DisplayAchievement", &DfManager::DisplayAchievement);
     b.Method("SetBoosterActivated", &DfManager::SetBoosterActivated);
     b.Method("CallGetTimeDate", &DfManager::CallGetTimeDate);
     b.Method(std::string(MatchNames::kGetTimeDate), &DfManager::GetTimeDate);
@@ -59,20 +150,314 @@ GRELL_REGISTER(DfManager, Component) {
     b.Method("GivePrize", &DfManager::GivePrize);
     b.Method("SetAndOpenChestBeforeTime", &DfManager::SetAndOpenChestBeforeTime);
     b.Method("HideOpenChestBeforeTIme", &DfManager::HideOpenChestBeforeTIme);
-    b.Method("DisplayAchievement", &DfManager::DisplayAchievement);
 }
 
-void DfManager::Start() {
+namespace {
+
+void Show(GameObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+// Calls an operation of the manager by name when its class has it.
+void CallIfBuilt(Component& manager, std::string_view method, const Args& args = {}) {
+    if (manager.GetClass().HasMethod(method)) manager.Call(method, args);
+}
+
+}  // namespace
+
+// --- store-backed properties --------------------------------------------------------------------
+
+int DfManager::LoggedIn() {
+    loggedIn = Prefs::GetInt(N::kLoggedInKey, 0);
+    return loggedIn;
+}
+
+void DfManager::SetLoggedIn(int value) {
+    loggedIn = value;
+    Prefs::SetInt(N::kLoggedInKey, value == 1 ? 1 : 0);
+}
+
+int DfManager::EnableAds() {
+    enableAds = Prefs::GetInt(N::kEnableAdsKey, 1);
+    return enableAds;
+}
+
+void DfManager::SetEnableAds(int value) {
+    Prefs::SetInt(N::kEnableAdsKey, value == 1 ? 1 : 0);
+}
+
+int DfManager::TeamDeath() {
+    teamDeath = Prefs::GetInt(N::kTeamDeathKey, 1);
+    return teamDeath;
+}
+
+void DfManager::SetTeamDeath(int value) {
+    Prefs::SetInt(N::kTeamDeathKey, value != 0 ? 1 : 0);
+}
+
+int DfManager::AchivementPoints() {
+    achivementPoints = Achivements::Of(engine()).GetTotalAchivementPoints();
+    return achivementPoints;
+}
+
+void DfManager::SetAchivementPoints(int value) {
+    achivementPoints = value;
+    Prefs::SetInt(N::kAchivementPointsKey, value);
+}
+
+void DfManager::SetSkin(int value) {
+    skinId = value;
+    // In character mode the stored value is the character's id, otherwise the skin's index.
+    int stored = value;
+    if (Constants::MORE_CHARACTERS.Of(engine()) && charContainer && value >= 0 &&
+        value < static_cast<int>(charContainer->allCharactersAvailable.size()))
+        stored = charContainer->allCharactersAvailable[static_cast<std::size_t>(value)]->ID();
+    Prefs::SetInt(N::kAvatarSkinKey, stored);
+}
+
+void DfManager::SetRewardsSelectedIndex(int value) {
+    rewardsSelectedIndex = value;
+    if (auto* scroller = MenuWidget<ScrollRectSnap>("RewardsScroller")) scroller->currentSelectedIndex = value;
+}
+
+GameObject* DfManager::MenuObject(std::string_view field) const {
+    auto it = menuObjects.find(field);
+    return it == menuObjects.end() ? nullptr : it->second.Get();
+}
+
+SplashScreen* DfManager::Splash() const {
+    UiRawImage* picture = splash.Get();
+    return picture ? picture->gameObject().GetComponent<SplashScreen>() : nullptr;
+}
+
+// --- creation -----------------------------------------------------------------------------------
+
+void DfManager::Awake() {
     Engine& e = engine();
+    ConnectExplosionEffect();
+    if (!Helpers::DataCont()) Helpers::SetDataCont(LoadDataContainerAsset(e.resources()));
+    if (!Prefs::HasKey(N::kAllEnemiesKillsKey)) Prefs::SetInt(N::kAllEnemiesKillsKey, 0);
+    // The trophy list's set-up decides hunter mode first: a game with monsters and at least one
+    // creature to hunt.
+    if (auto content = Helpers::DataCont(); content && content->hasMonsters) {
+        auto characters = LoadCharactersAsset(e.resources());
+        const std::size_t count = characters ? characters->allMonstersAvailable.size() : 0;
+        Constants::HUNTER.Of(e) = count > 0;
+        Log::Error(fmt::format("Hunter = {}. Count: {}", count > 0 ? "true" : "false", count), kTag);
+    }
+    CallIfBuilt(*this, kSetTrophiesFromMonsterList);
+    Initialize();
+    const bool chests = Helpers::DataCont() && Helpers::DataCont()->useChest;
+    Show(pnlChest.Get(), chests);
+    Log::Info(chests ? N::kChestOn : N::kChestOff, kTag);
+    if (!Constants::SPLASH_VIDEO_PLAYED.Of(e)) Constants::SPLASH_VIDEO_PLAYED.Of(e) = true;
+}
+
+void DfManager::ConnectExplosionEffect() {
+    // The decorative explosions are scene content the menu does not have yet; with any of the
+    // three missing nothing is subscribed.
+    auto* first = MenuWidget<OrvTweenQueue>("Explosion1");
+    auto* second = MenuWidget<OrvTweenQueue>("Explosion2");
+    auto* after = MenuWidget<OrvTween>("AfterEffect");
+    if (!first || !second || !after) return;
+    Ref<OrvTween> glow = after;
+    for (OrvTweenQueue* queue : {first, second})
+        queue->onQueueStarted().Add(*this, [glow] {
+            if (OrvTween* t = glow.Get()) t->Play();
+        });
+}
+
+void DfManager::FindAllCoins() {
+    allCoinsFromMain.clear();
+    for (CoinsControl* label : engine().scene().FindObjectsOfType<CoinsControl>())
+        if (UiText* text = label->gameObject().GetComponent<UiText>()) allCoinsFromMain.emplace_back(text);
+}
+
+void DfManager::SetFacebookVisibility() {
+    const bool shown = Helpers::DataCont() && Helpers::DataCont()->useFacebook;
+    if (UiButton* button = btnFacebook.Get()) button->gameObject().SetActive(shown);
+}
+
+void DfManager::MakeParticles() {
+    auto content = Helpers::DataCont();
+    if (!content || !content->gameType) return;
+    auto source =
+        engine().resources().Load<Template>(std::string(N::kParticlesFolder) + content->gameType->particlePrefabPath);
+    GameObject* parent = pnlParticles.Get();
+    if (!source || !parent) return;
+    if (GameObject* made = engine().scene().Instantiate(*source, &parent->transform()))
+        made->transform().SetLocalPosition({0, 0, 84.77f});
+}
+
+void DfManager::ScriptBinder(UiButton* button, Component* component, const std::string& methodName) {
+    if (!button) return;
+    button->onClick.RemoveAllListeners();
+    Ref<Component> target = component;
+    button->onClick.AddListener(*button, [target, methodName] {
+        if (Component* c = target.Get()) c->Call(methodName);
+    });
+}
+
+// --- start --------------------------------------------------------------------------------------
+
+void DfManager::Start() {
+    StartSteps();
+}
+
+void DfManager::StartSteps() {
+    Engine& e = engine();
+    // 1. The leaderboard's rows.
+    leaderboardPool.clear();
+    if (auto row = menuTemplates.find("playerLeaderBoard"); row != menuTemplates.end() && row->second)
+        if (GameObject* parent = MenuObject("spnlLeaderboard"))
+            for (int i = 0; i < 10; ++i)
+                if (GameObject* made = e.scene().Instantiate(*row->second, &parent->transform())) {
+                    made->SetActive(false);
+                    leaderboardPool.emplace_back(made);
+                }
+    // 2. No anti-aliasing in the menu.
+    if (Display::Of(e).antiAliasing() > 0) Display::Of(e).SetAntiAliasing(0);
+    // 3. The loading screen's headset camera (nothing to start).
+    if (SplashScreen* screen = Splash()) screen->StartVRCamera();
+        // 4. The store wipe of a development build.
+#ifndef NDEBUG
+    if (DeleteAll) Prefs::DeleteAll();
+#else
+    if (DeleteAll) Log::Warning("The store wipe at start is for development builds only", kTag);
+#endif
+    // 5. The characters of character mode.
+    if (Constants::MORE_CHARACTERS.Of(e) && !charContainer) charContainer = LoadCharactersAsset(e.resources());
+    // 6. The maps' progress.
+    if (auto content = Helpers::DataCont()) content->LoadMapData();
+    // 7. The shop's gun list.
+    scrollerGuns = e.scene().FindObjectOfType<SetGunsModule>();
+    // 8. The engine's achievement tracker, made once; this menu's toast is its only display.
     Achivements& tracker = Achivements::Of(e);
     tracker.ResetAllGUIEventListeners();
     tracker.onAchievementGranted.Add(this, &DfManager::DisplayAchievement);
+    // 9. The daily quests manager, made once with the character catalogue and left dormant.
     if (!e.FindState<DailyQuestsManager>()) DailyQuestsManager::Of(e).Initialize(LoadCharactersAsset(e.resources()));
+    // 10. The rank ladder's points.
+    AchivementPoints();
+    // 11. The menu's sound hub.
+    cm = e.scene().FindObjectOfType<CameraAudioMainMenu>();
+    // 12. The profile's name.
+    playerName = Prefs::GetString(N::kPlayerNameKey, "");
+    // 13. The ads control.
+    if (Prefs::HasKey(N::kAdsControlKey)) {
+        if (UiToggle* box = cbxAds.Get()) box->gameObject().SetActive(true);
+        if (UiButton* buy = btnBuyAdsControl.Get()) buy->interactable = false;
+    } else {
+        if (UiToggle* box = cbxAds.Get()) box->gameObject().SetActive(false);
+        if (UiButton* buy = btnBuyAdsControl.Get()) buy->gameObject().SetActive(true);
+    }
+    if (EnableAds() == 1)
+        if (UiToggle* box = cbxAds.Get()) box->SetIsOnWithoutNotify(true);
+    // 14. The daily routines.
+    for (std::string_view routine : {N::kCheckDailyPrice, N::kCheckDaysPlayed})
+        if (GetClass().HasMethod(routine)) StartRoutine(routine);
+    // 15. The avatar skins.
+    skinMaterial = e.resources().LoadAll<Material>(N::kAvatarSkinsFolder);
+    // 16. The avatars.
+    SetUpAvatars();
+    // 17-20. Music and buttons, login boxes, cross-promotion layout, the profile's numbers.
+    MenuInteractive();
+    CallIfBuilt(*this, kIsLoggedIn);
+    CallIfBuilt(*this, kRescaleOurGamesItems);
+    SetPlayerTimePlayed();
+    SetRankingOnAvatarPanel();
+    // 21. Only the main panel.
+    HidePanelsAtStart();
+    auto content = Helpers::DataCont();
+    // 22. The unread notifications.
+    if (content && content->useMasterNotifications) CallIfBuilt(*this, kUpdateUnreadBadge);
+    // 23. The particles.
+    if (content && content->gameType && content->gameType->useParticleInMain) {
+        if (content->gameType->particlePrefabPath.empty())
+            Log::Error(N::kParticlePathMissing, kTag);
+        else
+            MakeParticles();
+    }
+    // 24. The animated rays.
+    if (GameObject* canvas = mainpage.Get())
+        if (Transform* rays = canvas->transform().Find(N::kAnimZraci))
+            rays->gameObject().SetActive(content && content->gameType && content->gameType->useAnimatedTexture);
+    // 25. The double-reward offer.
+    if (content) {
+        switch (content->videoRewardType) {
+            case videoReward::Exp:
+                CallIfBuilt(*this, kOpenDoublePricePanel,
+                            {std::string(Prefs::GetString(N::kGunWithMostKillsKey).empty() ? "false" : "true")});
+                break;
+            case videoReward::Coins:
+                CallIfBuilt(*this, kOpenDoublePricePanel,
+                            {std::string(Prefs::HasKey(N::kCollectedCoinsKey) ? "true" : "false")});
+                break;
+            default: break;
+        }
+    }
 }
 
-void DfManager::DisplayAchievement(std::string name, std::string description, std::string /*imagePath*/, int points) {
-    Log::Info(fmt::format("Achievement: {} ({}), {} points", name, description, points), "menu");
+void DfManager::SetUpAvatars() {
+    Engine& e = engine();
+    if (!Constants::MORE_CHARACTERS.Of(e)) {
+        if (Prefs::HasKey(N::kAvatarSkinKey))
+            skinId = Prefs::GetInt(N::kAvatarSkinKey, 0);
+        else
+            SetSkin(0);
+        return;
+    }
+    avatars.clear();
+    Transform* place = avatarPosition.Get();
+    const bool smallScreen = Display::Of(e).width() == 480 && Display::Of(e).height() == 320;
+    if (charContainer && place) {
+        for (const CharacterPtr& character : charContainer->allCharactersAvailable) {
+            auto source = e.resources().Load<Template>(std::string(N::kCharactersFolder) + character->PrefabPath());
+            if (!source) continue;
+            GameObject* made = e.scene().Instantiate(*source, place->position(), place->rotation(), place);
+            if (!made) continue;
+            made->transform().SetLocalScale(smallScreen ? Vector3{0.5f, 0.5f, 0.5f} : Vector3{1, 1, 1});
+            made->SetActive(false);
+            avatars.emplace_back(made);
+        }
+        // The small screen's offset, once for the whole row.
+        if (smallScreen) place->SetPosition(place->position() + Vector3{0, 0.15f, 0});
+    }
+    const auto& available = charContainer ? charContainer->allCharactersAvailable : std::vector<CharacterPtr>{};
+    if (Prefs::HasKey(N::kAvatarSkinKey)) {
+        // The stored value is a character's id: its place in the list is the avatar shown.
+        const int id = Prefs::GetInt(N::kAvatarSkinKey, 0);
+        skinId = 0;
+        bool found = false;
+        for (std::size_t i = 0; i < available.size(); ++i)
+            if (available[i]->ID() == id) {
+                skinId = static_cast<int>(i);
+                found = true;
+                break;
+            }
+        if (!found && !available.empty())
+            Log::Error(fmt::format("The stored avatar {} is no character of this game; the first is shown", id), kTag);
+        characterData = available.empty() ? nullptr : available[static_cast<std::size_t>(skinId)];
+    } else {
+        skinId = 0;
+        characterData = charContainer && !available.empty() ? charContainer->GetFirstCharacter() : nullptr;
+        if (characterData) Prefs::SetInt(N::kAvatarSkinKey, characterData->ID());
+        // The shop's gun list is rebuilt for that character's guns.
+        if (characterData)
+            if (SetGunsModule* guns = GetSetGunsModule()) guns->RegenerateData(characterData->weapons);
+    }
+    if (skinId >= 0 && skinId < static_cast<int>(avatars.size())) avatar = avatars[static_cast<std::size_t>(skinId)];
 }
+
+void DfManager::HidePanelsAtStart() {
+    for (std::string_view field :
+         {"pnlLeaderBoard", "pnlShop", "pnlLocalRooms", "pnlMultiplayer", "pnlOptions", "pnlSelectTeam",
+          "pnlGlobalRooms", "pnlAvatar", "pnlGlobalNotification", "pnlSurvival", "pnlAchivements", "pnlOurGames",
+          "pnlGamePreview", "pnlRewards", "pnlTrophyRoom", "pnlTrophyDetails", "btnSurvival"})
+        Show(MenuObject(field), false);
+}
+
+// --- quit ---------------------------------------------------------------------------------------
 
 void DfManager::OnApplicationPause(bool paused) {
     if (!paused) return;
@@ -81,17 +466,22 @@ void DfManager::OnApplicationPause(bool paused) {
 
 void DfManager::OnApplicationQuit() {
     if (Achivements* tracker = Achivements::IfMade(engine())) tracker->SaveAchievements();
+    // The last-played time is written at once (the device's clock); the server's reply, when it
+    // comes before the process ends, puts the server's time in its place.
+    Prefs::SetString(N::kLastPlayedDateTimeKey, DateTime::Now().ToString());
+    StartRoutine(GetTimeDate(false));
+    if (Prefs::HasKey(N::kGunWithMostKillsKey))
+        Prefs::DeleteKey(N::kGunWithMostKillsKey);
+    else if (Prefs::HasKey(N::kCollectedCoinsKey))
+        Prefs::DeleteKey(N::kCollectedCoinsKey);
 }
 
-void DfManager::Awake() {
-    FindAllCoins();
+void DfManager::DisplayAchievement(std::string name, std::string description, std::string /*imagePath*/, int points) {
+    // The toast itself comes with the achievements panel.
+    Log::Info(fmt::format("Achievement: {} ({}), {} points", name, description, points), kTag);
 }
 
-void DfManager::FindAllCoins() {
-    allCoinsFromMain.clear();
-    for (CoinsControl* label : engine().scene().FindObjectsOfType<CoinsControl>())
-        if (UiText* text = label->gameObject().GetComponent<UiText>()) allCoinsFromMain.emplace_back(text);
-}
+// --- the shop's manager --------------------------------------------------------------------------
 
 Shop* DfManager::GetShop() {
     if (!shop) shop = engine().scene().FindObjectOfType<Shop>();
@@ -101,16 +491,6 @@ Shop* DfManager::GetShop() {
 SetGunsModule* DfManager::GetSetGunsModule() {
     if (!scrollerGuns) scrollerGuns = engine().scene().FindObjectOfType<SetGunsModule>();
     return scrollerGuns.Get();
-}
-
-void DfManager::GlobalNotification(const std::string& message, bool good) {
-    if (UiText* label = lblGNotificationText.Get()) {
-        label->text = message;
-        label->color = good ? Color::Green : Color::Red;
-    } else {
-        Log::Info(message, kTag);
-    }
-    Show(pnlGlobalNotification.Get(), true);
 }
 
 void DfManager::UpdateAllCoinsTextValues(int currentCoins) {
@@ -194,7 +574,7 @@ void DfManager::SettlePendingBoosts(bool timeKnown) {
 // --- chests -------------------------------------------------------------------------------------
 
 void DfManager::GivePrize(bool /*silverChest*/) {
-    // The chest-prize panel and its sequence of prize cards belong to the menu's own panels.
+    // The chest-prize panel and its sequence of prize cards come with the chest prizes.
 }
 
 void DfManager::SetAndOpenChestBeforeTime(ChestItem* item, bool silver) {

@@ -1,21 +1,34 @@
 #pragma once
-// The main menu's manager, one per menu scene, found by type. Only what the toolkit and the shop
-// reach of it is here so far (the message panel, the coin labels, the shop and its gun list, the
-// server time, boosts and the chests' early opening), with its start-up's part in progression; the
-// full class comes with the menus.
+// The main menu's manager, one per menu scene, found by type. Its creation step installs the
+// content, creates "allEnemiesKills", binds every panel and control of the canvas "DF2Canvas" by
+// child name (`Initialize`, menu_canvas.h holds the table) and sets the chest strip; its start
+// step restores the maps, makes the engine's achievement tracker once, restores the profile and
+// shows only the main panel. Navigation between the panels follows one rule (`XFromY`: click,
+// hide the source, show the target, the title and the chest strip follow the main panel).
 //
-// Start: the engine's achievement tracker is made and loaded on the first entry into the menu and
-// kept across scenes; every entry drops the tracker's display listeners and adds this menu's
-// achievement toast, so only the scene in use shows achievements. The daily quests manager is made
-// once, with the character catalogue, and left dormant.
+// Every bound object is kept in `menuObjects` by field name; the ones the menu's own operations
+// use are also typed fields. A child missing from the canvas is logged with its path and the menu
+// goes on without it.
+//
+// The engine's achievement tracker and daily quests manager are made on the first entry into the
+// menu and kept across scenes; every entry drops the tracker's display listeners and adds this
+// menu's achievement toast, so only the scene in use shows achievements. For the shop's pieces the
+// menu is the scene's `ShopSceneManager`: messages, coin labels, server time, boosts and the
+// chests' early opening.
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/character.h"
 #include "platform/base/event.h"
 #include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/resources.h"
 #include "platform/core/routine.h"
 #include "progression/shop_scene.h"
 
@@ -24,57 +37,150 @@ namespace grell {
 class CameraAudioMainMenu;
 class ChestItem;
 class GameObject;
+class GunCard;
+class OrvTween;
+class ServerControl;
 class SetGunsModule;
 class Shop;
+class SplashScreen;
+class Transform;
 class UiButton;
+class UiImage;
+class UiInputField;
+class UiRawImage;
+class UiRect;
 class UiText;
 class UiToggle;
+struct MenuEntry;
 
 class DfManager : public Component, public ShopSceneManager {
     GRELL_COMPONENT(DfManager)
 public:
     using GetTimeReceived = Event<std::string>;
 
-    // The scene's menu sound hub (none when the scene has none); the slideshow clicks through it.
-    Ref<CameraAudioMainMenu> cm;
-    // The menu's shop and its gun list; unset, the scene's own (found by type).
+    // --- data (declaration order of the menu's fields) ----------------------------------------
+    GetTimeReceived onTimeReceived;
     Ref<Shop> shop;
+    std::vector<Ref<UiText>> allCoinsFromMain;
+    std::vector<Ref<GameObject>> leaderboardPool;
+    Ref<GameObject> mainpage;
+    // The shop's gun list; none when the scene has none.
     Ref<SetGunsModule> scrollerGuns;
-    // The message panel and its text.
+    int tableNumber = 0;
+    // Wipes the settings store at start; honoured in debug builds only.
+    bool DeleteAll = false;
+    int enableAds = 1;
+    int daysPlayed = 0;
+    int expiration = 0;
+    int daysActivated = 0;
+    Ref<UiToggle> cbxAds;
+    Ref<UiButton> btnBuyAdsControl;
+    int skinId = 0;
+    std::vector<std::shared_ptr<Material>> skinMaterial = std::vector<std::shared_ptr<Material>>(3);
     Ref<GameObject> pnlGlobalNotification;
     Ref<UiText> lblGNotificationText;
-    // The shop's purchase buttons.
-    Ref<UiButton> btnBuyAdsControl;
-    Ref<UiToggle> cbxAds;
-    Ref<GameObject> btnThermalZui;
-    Ref<GameObject> btnNightVisionZui;
-    // The confirmation of a chest opened before its time.
-    Ref<GameObject> pnlOpenChestBeforeTimer;
-    Ref<UiButton> btnYesOpenBeforeTime;
-    Ref<UiButton> btnNoOpenBeforeTime;
-    Ref<UiText> txtOpenBeforeTime;
-    // Every coin label of the scene (FindAllCoins).
-    std::vector<Ref<UiText>> allCoinsFromMain;
-
-    // Raised with the server's date-time text, or the machine's when the server gives none.
-    GetTimeReceived onTimeReceived;
-    // A server time was received in this menu.
+    int rewardsSelectedIndex = 0;
+    int consecutiveDays = 0;
     bool hadResponse = false;
+    Ref<GameObject> pnlGlobalRooms, pnlLocalRooms, pnlAvatar, pnlMain, pnlMultiplayer, pnlSelectTeam, pnlOptions,
+        pnlShop;
+    Ref<GameObject> pnlSurvival, pnlAds, pnlRateUs;
+    Ref<GameObject> pnlChestPrize, pnlChest;
+    Ref<GameObject> btnThermalZui, btnNightVisionZui;
+    Ref<GameObject> btnSurvival;
+    Ref<GameObject> pnlAchivements;
+    int achivementPoints = 0;
+    int maxEnemies = 7;
+    Ref<UiInputField> maxEnemiesTexBox;
+    std::string storeLink;
+    Ref<CameraAudioMainMenu> cm;
+    std::shared_ptr<Characters> charContainer;
+    Ref<UiButton> btnMultiplayer, btnAvatar, btnOptions, btnShop, btnLeaderboard;
+    Ref<Transform> avatarPosition;
+    Ref<GameObject> avatar;
+    std::vector<Ref<GameObject>> avatars;
+    CharacterPtr characterData;
+    Ref<GameObject> pnlLeaderBoard;
+    int teamDeath = 1;
+    Ref<GameObject> coverflowMaps, coverflowMapsSurvival;
+    int loggedIn = 0;
+    Ref<ServerControl> serverCtrl;
+    std::string playerName;
+    std::string password;
+    int maxPlayers = 6;
+    std::vector<Ref<GameObject>> achivementsPool;
+    Ref<UiRawImage> splash;
+    Ref<UiImage> imgGameName;
+    std::map<int, int> trophy;
+    std::vector<Ref<GameObject>> trophyRoomPool;
+    Ref<GameObject> pnlOpenChestBeforeTimer;
+    Ref<UiButton> btnYesOpenBeforeTime, btnNoOpenBeforeTime;
+    Ref<UiText> txtOpenBeforeTime;
+    Ref<GameObject> pnlBtnMasterNotificationsContainer;
+    Ref<UiButton> btnFacebook;
+    Ref<GameObject> pnlScrollerGuns;
+    Ref<GameObject> backgroundFront;
+    bool useParticleInMain = false;
+    Ref<GameObject> pnlParticles;
+    std::string goToPanel;
+    bool canMoveMaps = false, canMoveWeapons = false, canMoveMapsSP = false;
+    Ref<GameObject> pnlDoublePrice;
+    int maxGifts = 2;
+    int nowGift = 0;
+    // The chest prize panel's card.
+    Ref<GunCard> prizeCard;
     // Paid boosts waiting for a server time: (gun id, bActive).
     std::vector<std::pair<int, bool>> pendingBoosts;
+    // Every object the binding found, by field name (tween pairs under both fields), and the row
+    // templates it loaded.
+    std::map<std::string, Ref<GameObject>, std::less<>> menuObjects;
+    std::map<std::string, std::shared_ptr<Template>, std::less<>> menuTemplates;
+    // The bindings that found nothing, by field.
+    std::vector<std::string> missingBindings;
 
+    // --- store-backed properties --------------------------------------------------------------
+    int LoggedIn();
+    void SetLoggedIn(int value);
+    int EnableAds();
+    void SetEnableAds(int value);
+    int TeamDeath();
+    void SetTeamDeath(int value);
+    int AchivementPoints();
+    void SetAchivementPoints(int value);
+    int Skin() const { return skinId; }
+    void SetSkin(int value);
+    int RewardsSelectedIndex() const { return rewardsSelectedIndex; }
+    void SetRewardsSelectedIndex(int value);
+
+    // --- creation and start -------------------------------------------------------------------
     void Awake() override;
     void Start() override;
-    // The menu's achievement toast; until the menus draw it, the announcement goes to the log.
-    void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
     // Achievement progress reported in the menu (the shop's upgrades) is stored at pause and quit.
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
-
+    void Initialize();
+    void ConnectExplosionEffect();
     void FindAllCoins();
     Shop* GetShop();
     SetGunsModule* GetSetGunsModule();
+    void MakeParticles();
+    void SetFacebookVisibility();
+    // Binds a button's click to a method of `component` by name, looked up at each click.
+    static void ScriptBinder(UiButton* button, Component* component, const std::string& methodName);
+    // A control made from `source` under `parent`: its first component of exactly type T.
+    template <class T>
+    T* AddControl(Transform* parent, const Template& source);
+    void Update() override {}
+    void RemoveAllLocksForMaps() {}
+    void ChangeDFButtonImages(UiButton*, UiText*) {}
+    void ReadjustScrollingSideAchivements() {}
 
+    // The object bound for a field (none when the binding found nothing).
+    GameObject* MenuObject(std::string_view field) const;
+    template <class T>
+    T* MenuWidget(std::string_view field) const;
+
+    // --- navigation, messages and options -----------------------------------------------------
     // ShopSceneManager.
     void GlobalNotification(const std::string& message, bool good) override;
     // The boost starts from "timeAndDateNow" (3 days) when a server time is known; a paid boost
@@ -84,21 +190,95 @@ public:
     void CallGetTimeDate() override;
     bool HasServerTime() const override { return hadResponse; }
     void UpdateAllCoinsTextValues(int currentCoins) override;
+    void HideGlobalNotification();
+    void MenuInteractive();
+    void OptionsFromMain();
+    void MainFromOptions();
+    void ShopFromMain();
+    void MainFromShop();
+    void LeaveSelectTeam();
+    void ShowAdsOptions();
+    void HideAdsOptions();
+    void CheckAds();
+    void SetUpVisionControl();
+    void EnableMoveWeapons() { canMoveWeapons = true; }
+    void EnableMoveMaps() { canMoveMaps = true; }
+    void EnableMoveMapsSP() { canMoveMapsSP = true; }
+    void OpenRateLink();
+    static void ChangeRectSize(UiRect* rect, float width, float height);
+    static void ChangeRectPosition(UiRect* rect, float x, float y);
+    void CreateVRCamera();
+    void CheatGold(bool shiftHeld, bool gHeld);
+    void SetChestVisibility();
 
+    // --- the survival road of the lobby and the loading screen ----------------------------------
+    void SurvivalFromMainMenu();
+    void MainMenuFromSurvival();
+    void StartSurvival();
+    void IncreaseEnemies();
+    void DecreaseEnemies();
+    void SlideMapSinglePlayerRight();
+    void SlideMapSinglePlayerLeft();
+    void SlideMapRight();
+    void SlideMapLeft();
+    void SlideWeaponRight();
+    void SlideWeaponLeft();
+    // Shows the loading screen's root and starts loading scene `level`.
+    void StartLevel(int level);
+    void BackFromGame();
+    void SetPlayerTimePlayed();
+    void SetRankingOnAvatarPanel();
+
+    // --- server time and chests ----------------------------------------------------------------
     // The server-time request: stores the reply under "timeAndDateNow" (Now) or
     // "lastPlayedDateTime", hands it to the shop's gun list and raises onTimeReceived. Without a
     // readable reply the machine's time is raised instead and nothing is stored.
     Routine GetTimeDate(bool Now);
-
-    // The chests: the prize cards of an opened chest (the prize panel comes with the menus), and
-    // the confirmation of an early opening for coins.
+    // The chests: the prize cards of an opened chest (the prize panel comes with the chest
+    // prizes), and the confirmation of an early opening for coins.
     void GivePrize(bool silverChest);
     void SetAndOpenChestBeforeTime(ChestItem* item, bool silver);
     void HideOpenChestBeforeTIme();
 
+    // The achievement toast (the tracker's granted event); shown by the menus' achievements.
+    void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
+
+    // Loading screen of this menu.
+    SplashScreen* Splash() const;
+
 private:
+    void Bind(const MenuEntry& entry);
+    void RunBindingStep(int step);
+    void AfterBinding(const MenuEntry& entry, GameObject& found);
+    void TakeTypedFields();
+    void StartSteps();
+    void SetUpAvatars();
+    void HidePanelsAtStart();
+    void Click();
+    void ShowTitle(bool shown);
+    void ShowFrontBackground();
+    bool HasFrontBackground() const;
+    void RefreshMapCards(GameObject* list);
+    void Slide(GameObject* list, bool& armed, std::string_view armMethod, bool next);
+    int SelectedTable(GameObject* list) const;
+    void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);
     void ApplyBoost(int gunID, bool bActive);
     void SettlePendingBoosts(bool timeKnown);
 };
+
+template <class T>
+T* DfManager::MenuWidget(std::string_view field) const {
+    GameObject* object = MenuObject(field);
+    return object ? object->template GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* DfManager::AddControl(Transform* parent, const Template& source) {
+    GameObject* made = engine().scene().Instantiate(source, parent);
+    if (!made) return nullptr;
+    for (const auto& c : made->components())
+        if (c && &c->GetClass() == &T::StaticClass()) return static_cast<T*>(c.get());
+    return nullptr;
+}
 
 }  // namespace grell

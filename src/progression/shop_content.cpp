@@ -98,7 +98,7 @@ Json* ComponentOf(Json& node, std::string_view className) {
 
 }  // namespace
 
-void AddShopToHudCanvas(Json& canvas) {
+void AddGunListToCanvas(Json& canvas) {
     constexpr std::string_view kList = "pnlShop/ScrollerGunsContainer/ScrollerGuns";
     if (Json* list = NodeAt(canvas, kList)) {
         if (Json* rect = ComponentOf(*list, "UiRect"))
@@ -119,6 +119,10 @@ void AddShopToHudCanvas(Json& canvas) {
     // references, so it also works as a scene's own objects).
     if (Json* container = NodeAt(canvas, "pnlShop/ScrollerGunsContainer"))
         container->at("components").push_back(Comp("UiScrollView", Json{{"horizontal", true}, {"vertical", false}}));
+}
+
+void AddShopToHudCanvas(Json& canvas) {
+    AddGunListToCanvas(canvas);
     // The shop binds the buttons of its purchases itself (Shop::BindMatchButtons).
     if (Json* shop = NodeAt(canvas, "pnlShop"))
         shop->at("children")

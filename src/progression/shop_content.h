@@ -23,6 +23,11 @@ inline constexpr float kGunCardWidth = 440;
 inline constexpr float kGunCardHeight = 640;
 inline constexpr float kGunCardSpacing = 20;
 
+// The shop's gun list on a canvas with "pnlShop/ScrollerGunsContainer/ScrollerGuns" (the match's
+// HUD canvas and the menu's): the list is a `SetGunsModule` laying its cards out in a row,
+// left-aligned in "ScrollerGunsContainer", which slides it sideways.
+void AddGunListToCanvas(Json& canvas);
+
 // The match shop on the HUD canvas (`MakeHudCanvas` calls it): the gun list "ScrollerGuns" (a
 // `SetGunsModule` laying its cards out in a row, left-aligned in "ScrollerGunsContainer", which
 // slides it sideways), the button of full ammunition for every gun "btnFullAmmoAll", and the HUD's

@@ -282,7 +282,10 @@ void Engine::Step(float dt) {
     if (pendingLoad_) {
         if (pendingLoad_->framesLeft > 0) {
             --pendingLoad_->framesLeft;
-            if (pendingLoad_->operation) pendingLoad_->operation->progress = 0.5f;
+            if (pendingLoad_->operation && pendingLoad_->frames > 0)
+                pendingLoad_->operation->progress =
+                    0.9f * static_cast<float>(pendingLoad_->frames - pendingLoad_->framesLeft) /
+                    static_cast<float>(pendingLoad_->frames);
         } else {
             PendingLoad load = std::move(*pendingLoad_);
             pendingLoad_.reset();
@@ -310,7 +313,8 @@ void Engine::LoadScene(int index) {
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int index) {
     LoadScene(index);
     pendingLoad_->operation = std::make_shared<AsyncOperation>();
-    pendingLoad_->framesLeft = 1;
+    pendingLoad_->framesLeft = asyncLoadFrames_;
+    pendingLoad_->frames = asyncLoadFrames_;
     return pendingLoad_->operation;
 }
 

@@ -135,7 +135,11 @@ public:
     std::string SceneName(int index) const;
     // Switches at the end of the current frame; of several requests in one frame the last wins.
     void LoadScene(int index);
+    // Switches after `asyncLoadFrames()` frames, the operation's progress rising towards 0.9
+    // meanwhile; at the switch it reads 1 and done. A newer request releases the older one.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
+    int asyncLoadFrames() const { return asyncLoadFrames_; }
+    void SetAsyncLoadFrames(int frames) { asyncLoadFrames_ = frames < 1 ? 1 : frames; }
     // Switches at once (start-up and tests); asked for while the engine runs game code (a hook,
     // routine or callback), at the end of the frame. False when the scene is missing or unreadable.
     bool LoadSceneNow(int index);
@@ -227,7 +231,9 @@ private:
         int index;
         std::shared_ptr<AsyncOperation> operation;
         int framesLeft;
+        int frames = 0;
     };
+    int asyncLoadFrames_ = 3;
     std::optional<PendingLoad> pendingLoad_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;

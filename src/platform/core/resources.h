@@ -7,7 +7,10 @@
 //   media.json            stand-ins for textures, sprites, materials and audio clips:
 //                         {"textures": {"Icons/Gun1": {"width": 64, "height": 64}},
 //                          "sprites": {...}, "materials": {"Skins/Red": {}},
-//                          "audio": {"Audio/Shot": {"length": 0.4}}}
+//                          "audio": {"Audio/Shot": {"length": 0.4, "file": "Audio/Shot.wav"}}}
+//                         a material may give its "color" ([r, g, b] or [r, g, b, a]); a clip its
+//                         sound "file" (relative to the resource folder), which a front end
+//                         that plays sound reads; headless, only the length counts.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -82,10 +85,13 @@ class Material final : public Resource {
 public:
     std::string shader;
     Color color = Color::White;
+    std::shared_ptr<Texture> mainTexture;
 };
 class AudioClip final : public Resource {
 public:
     float length = 0.0f;
+    // The sound's file (a WAV file), empty for a clip that has only its length.
+    std::filesystem::path file;
 };
 
 class Resources {
@@ -124,6 +130,9 @@ public:
     // Adds a resource made in code (tests, generated content).
     void Add(std::string_view path, std::shared_ptr<Resource> resource);
     void Unload(std::string_view path);
+    // Forgets every loaded resource nothing else holds any more (a later load reads it again);
+    // returns how many.
+    std::size_t UnloadUnused();
     void UnloadAll();
 
 private:

@@ -392,6 +392,7 @@ TEST_F(NetworkTest, DispatchWaitsForASceneLoad) {
     Host();
     Engine& c1 = Join("C1");
     Journal().clear();
+    host->SetAsyncLoadFrames(1);
     host->LoadSceneAsync(0);
     ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("early")});
     Pump(4);

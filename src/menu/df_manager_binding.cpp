@@ -1,0 +1,349 @@
+// The menu manager's binding: every panel and control of the canvas by child name, in the order of
+// the binding table (menu_canvas.h), with the clicks bound in code and the set-up steps between.
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "data/constants.h"
+#include "data/data_container.h"
+#include "data/helpers.h"
+#include "menu/df_manager.h"
+#include "menu/menu_canvas.h"
+#include "menu/menu_names.h"
+#include "net/server_control.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
+#include "platform/core/transform.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_graphics.h"
+#include "platform/ui/ui_widgets.h"
+#include "progression/prize_card.h"
+#include "progression/shop.h"
+#include "toolkit/orv_tween.h"
+
+namespace grell {
+
+namespace N = MenuNames;
+
+namespace {
+constexpr std::string_view kTag = "menu";
+
+// Operations of later menu Parts the binding reaches by name (no-ops until they are there).
+constexpr std::string_view kRateUsRate = "RateUsRate";
+constexpr std::string_view kRateUsLater = "RateUsLater";
+constexpr std::string_view kRateUsNever = "RateUsNever";
+constexpr std::string_view kMainFromTrophyRoom = "MainFromTrophyRoom";
+constexpr std::string_view kTrophyRoomFromTrophyInfo = "TrophyRoomFromTrophyInfo";
+constexpr std::string_view kOpenMasterNotifications = "OpenMasterNotifications";
+constexpr std::string_view kCloseMasterNotifications = "CloseMasterNotifications";
+constexpr std::string_view kOpenMasterPopup = "OpenMasterPopup";
+constexpr std::string_view kGetAllPoinstForTrophy = "GetAllPoinstForTrophy";
+constexpr std::string_view kLoadAllTrophySprites = "LoadAllTrophySprites";
+constexpr std::string_view kOurGamesReferences = "OurGamesReferences";
+constexpr std::string_view kResetNotificationTimes = "ResetAllNotificationTimesIfExpired";
+constexpr std::string_view kSetMasterNotificationsSidebar = "SetMasterNotificationsSidebar";
+constexpr std::string_view kPopulateOnlyPopups = "PopulateOnlyPopups";
+constexpr std::string_view kCallGetTimeDate = "CallGetTimeDate";
+constexpr std::string_view kCheckLogin = "CheckLogin";
+constexpr std::string_view kPoolTrophyRoom = "PoolTrophyRoom";
+constexpr std::string_view kSetTrophyRoomInfo = "SetTrophyRoomInfo";
+
+void Show(GameObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+// The component's operation by name, when its class has it.
+void CallIfBuilt(Component& c, std::string_view method, const Args& args = {}) {
+    if (c.GetClass().HasMethod(method)) c.Call(method, args);
+}
+
+// A click that calls the manager's operation by name once that operation is there.
+void BindClick(GameObject* object, DfManager& manager, std::string_view method) {
+    auto* button = object ? object->GetComponent<UiButton>() : nullptr;
+    if (!button) return;
+    Ref<DfManager> target = &manager;
+    std::string name(method);
+    button->onClick.AddListener(manager, [target, name] {
+        if (DfManager* m = target.Get()) CallIfBuilt(*m, name);
+    });
+}
+
+// The n-th tween of an object.
+OrvTween* NthTween(GameObject* object, std::size_t n) {
+    if (!object) return nullptr;
+    auto tweens = object->GetComponents<OrvTween>();
+    return n < tweens.size() ? tweens[n] : nullptr;
+}
+
+}  // namespace
+
+void DfManager::Initialize() {
+    menuObjects.clear();
+    menuTemplates.clear();
+    missingBindings.clear();
+    int lastStep = 0;
+    for (const MenuEntry& entry : MenuBindingTable()) {
+        if (entry.kind == MenuKind::Step) {
+            RunBindingStep(entry.step);
+        } else {
+            Bind(entry);
+        }
+        lastStep = entry.step;
+    }
+    (void)lastStep;
+    TakeTypedFields();
+}
+
+void DfManager::Bind(const MenuEntry& entry) {
+    Engine& e = engine();
+    Scene& scene = e.scene();
+    if (entry.hunterOnly && !Constants::HUNTER.Of(e)) return;
+    GameObject* found = nullptr;
+    std::string where;
+    switch (entry.root) {
+        case MenuRoot::Canvas: {
+            GameObject* canvas = mainpage.Get();
+            Transform* t = canvas ? canvas->transform().Find(entry.path) : nullptr;
+            found = t ? &t->gameObject() : nullptr;
+            where = fmt::format("{}/{}", N::kCanvas, entry.path);
+            break;
+        }
+        case MenuRoot::Field:
+        case MenuRoot::FirstChildOf: {
+            GameObject* parent = MenuObject(entry.parent);
+            if (parent && entry.root == MenuRoot::FirstChildOf)
+                parent =
+                    parent->transform().childCount() > 0 ? &parent->transform().GetChild(0)->gameObject() : nullptr;
+            Transform* t = parent ? parent->transform().Find(entry.path) : nullptr;
+            found = t ? &t->gameObject() : nullptr;
+            where = fmt::format("{}/{}", entry.parent, entry.path);
+            break;
+        }
+        case MenuRoot::Global:
+            found = scene.Find(entry.path);
+            where = std::string(entry.path);
+            if (entry.field == "mainpage") mainpage = found;
+            break;
+        case MenuRoot::Resource: {
+            auto made = e.resources().Load<Template>(entry.path);
+            if (!made) {
+                Log::Error(fmt::format("Menu: no template \"{}\" for {}", entry.path, entry.field), kTag);
+                missingBindings.emplace_back(entry.field);
+                return;
+            }
+            menuTemplates[std::string(entry.field)] = std::move(made);
+            return;
+        }
+        case MenuRoot::Scene: {
+            Component* c = nullptr;
+            for (const auto& object : scene.objects())
+                if ((c = object->GetComponent(entry.path))) break;
+            if (entry.field == "shop") shop = dynamic_cast<Shop*>(c);
+            if (entry.field == "serverCtrl") serverCtrl = dynamic_cast<ServerControl*>(c);
+            if (!c) {
+                Log::Error(fmt::format("Menu: no {} in the scene for {}", entry.path, entry.field), kTag);
+                missingBindings.emplace_back(entry.field);
+            }
+            return;
+        }
+        default: return;
+    }
+    if (!found) {
+        if (entry.optional) return;
+        Log::Error(fmt::format("Menu: \"{}\" not found for {}", where, entry.field), kTag);
+        missingBindings.emplace_back(entry.field);
+        return;
+    }
+    menuObjects[std::string(entry.field)] = found;
+    if (!entry.field2.empty()) menuObjects[std::string(entry.field2)] = found;
+    AfterBinding(entry, *found);
+}
+
+void DfManager::AfterBinding(const MenuEntry& entry, GameObject& found) {
+    Engine& e = engine();
+    const std::string_view f = entry.field;
+    if (f == "txtRateText") {
+        if (auto* text = found.GetComponent<UiText>()) text->text = Constants::RATE_US_TEXT.Of(e);
+    } else if (f == "btnRate") {
+        BindClick(&found, *this, kRateUsRate);
+    } else if (f == "btnRateLater") {
+        BindClick(&found, *this, kRateUsLater);
+    } else if (f == "btnRateNever") {
+        BindClick(&found, *this, kRateUsNever);
+    } else if (f == "btnBackTrophyRoom" || f == "btnBackFromTrophyInfo") {
+        if (auto* button = found.GetComponent<UiButton>()) button->onClick.RemoveAllListeners();
+        BindClick(&found, *this, f == "btnBackTrophyRoom" ? kMainFromTrophyRoom : kTrophyRoomFromTrophyInfo);
+    } else if (f == "btnFacebook") {
+        btnFacebook = found.GetComponent<UiButton>();
+        SetFacebookVisibility();
+    } else if (f == "btnSurvival") {
+        // Hunter mode shows the trophy room; the detail widgets are bound only then.
+        Show(MenuObject("btnTrophyRoom"), Constants::HUNTER.Of(e));
+        if (Constants::HUNTER.Of(e)) {
+            CallIfBuilt(*this, kGetAllPoinstForTrophy);
+            CallIfBuilt(*this, kLoadAllTrophySprites);
+        }
+    } else if (f == "splash") {
+        if (Transform* root = found.transform().parent()) root->gameObject().SetActive(false);
+    } else if (f == "imgGameName") {
+        Log::Info(N::kFoundImgName, kTag);
+    } else if (f == "btnOurGames") {
+        auto* button = found.GetComponent<UiButton>();
+        ScriptBinder(button, this, std::string(N::kOpenOurGames));
+        GameObject* scroller = e.scene().Find(N::kGamesScroller);
+        const bool any = scroller && scroller->transform().childCount() > 0;
+        found.SetActive(any);
+        if (any)
+            if (auto content = Helpers::DataCont()) {
+                std::string_view sprite;
+                if (content->selectedCompany == DataContainer::OurGameCompany::VarnelGames)
+                    sprite = N::kVarnelGamesSprite;
+                if (content->selectedCompany == DataContainer::OurGameCompany::Quorel) sprite = N::kQuorelSprite;
+                if (!sprite.empty())
+                    if (auto* image = found.GetComponent<UiImage>()) image->sprite = e.resources().Load<Sprite>(sprite);
+            }
+    } else if (f == "btnBackFromOurGames") {
+        ScriptBinder(found.GetComponent<UiButton>(), this, std::string(N::kCloseOurGames));
+    } else if (f == "btnBackToOurGames") {
+        ScriptBinder(found.GetComponent<UiButton>(), this, std::string(N::kCloseGamesPreview));
+    } else if (f == "pnlChestPrize") {
+        found.SetActive(false);
+    } else if (f == "txtOpenBeforeTime") {
+        Show(MenuObject("pnlOpenChestBeforeTimer"), false);
+    } else if (f == "btnMasterNotifications") {
+        BindClick(&found, *this, kOpenMasterNotifications);
+    } else if (f == "btnCloseMasterNotifications") {
+        BindClick(&found, *this, kCloseMasterNotifications);
+    } else if (f == "twnMasterNotificationPopupsContentScaleIn") {
+        if (OrvTween* out = NthTween(&found, 1)) {
+            out->onTweenFinished.Clear();
+            Ref<DfManager> self = this;
+            out->onTweenFinished.Add(*this, [self] {
+                if (DfManager* m = self.Get()) CallIfBuilt(*m, kOpenMasterPopup);
+            });
+        }
+    } else if (f == "btnCloseMasterNotificationPopup") {
+        if (auto* button = found.GetComponent<UiButton>()) {
+            Ref<GameObject> content = MenuObject("twnMasterNotificationPopupsContentSlideOut");
+            button->onClick.AddListener(*this, [content] {
+                if (OrvTween* out = NthTween(content.Get(), 1)) out->Play();
+            });
+        }
+    } else if (f == "backgroundFront") {
+        if (!HasFrontBackground()) found.SetActive(false);
+    }
+}
+
+void DfManager::RunBindingStep(int step) {
+    Engine& e = engine();
+    auto content = Helpers::DataCont();
+    switch (step) {
+        case 1:
+        case 109: FindAllCoins(); break;
+        case 12: SetUpVisionControl(); break;
+        case 73: CallIfBuilt(*this, kOurGamesReferences); break;
+        case 98: {
+            if (!content || !content->useMasterNotifications) {
+                // Taken from the field bound at step 84.
+                Show(MenuObject("pnlBtnMasterNotificationsContainer"), false);
+                break;
+            }
+            if (Prefs::HasKey(N::kCurrentSessionKey))
+                Constants::CURRENT_SESSION.Of(e) = Prefs::GetInt(N::kCurrentSessionKey, 0);
+            if (!Constants::POPUPS_FOR_THIS_SESSION_SHOWN.Of(e)) {
+                const int session = ++Constants::CURRENT_SESSION.Of(e);
+                Prefs::SetInt(N::kCurrentSessionKey, session);
+                const std::time_t now = std::time(nullptr);
+                std::tm local{};
+                localtime_r(&now, &local);
+                Log::Error(fmt::format("{}{}", N::kSessionLog, session), kTag);
+                Log::Error(fmt::format("{}{}", N::kLocalHourLog, local.tm_hour), kTag);
+            }
+            if (GetClass().HasMethod(kResetNotificationTimes)) {
+                Ref<DfManager> self = this;
+                onTimeReceived.Add(*this, [self](std::string time) {
+                    if (DfManager* m = self.Get()) m->Call(kResetNotificationTimes, {time});
+                });
+            }
+            CallIfBuilt(*this, kSetMasterNotificationsSidebar);
+            CallIfBuilt(*this, kPopulateOnlyPopups);
+            Show(MenuObject("pnlBtnMasterNotificationsContainer"), true);
+            CallIfBuilt(*this, kCallGetTimeDate);
+            break;
+        }
+        case 101: {
+            achivementsPool.clear();
+            auto row = menuTemplates.find("AchivementPrefab");
+            GameObject* parent = MenuObject("spnlAchivements");
+            if (row == menuTemplates.end() || !row->second || !parent) break;
+            for (int i = 0; i < 10; ++i)
+                if (GameObject* made = e.scene().Instantiate(*row->second, &parent->transform())) {
+                    made->SetActive(false);
+                    achivementsPool.emplace_back(made);
+                }
+            break;
+        }
+        case 102: CallIfBuilt(*this, kCheckLogin); break;
+        case 110:
+            CallIfBuilt(*this, kPoolTrophyRoom);
+            CallIfBuilt(*this, kSetTrophyRoomInfo);
+            break;
+        default: break;
+    }
+}
+
+void DfManager::TakeTypedFields() {
+    // A field the binding finds nothing for keeps what the scene gave it.
+    auto object = [this](std::string_view field, Ref<GameObject>& out) {
+        if (GameObject* found = MenuObject(field)) out = found;
+    };
+    auto widget = [this]<class T>(std::string_view field, Ref<T>& out) {
+        if (T* found = MenuWidget<T>(field)) out = found;
+    };
+    object("pnlGlobalRooms", pnlGlobalRooms);
+    object("pnlLocalRooms", pnlLocalRooms);
+    object("pnlAvatar", pnlAvatar);
+    object("pnlMain", pnlMain);
+    object("pnlMultiplayer", pnlMultiplayer);
+    object("pnlSelectTeam", pnlSelectTeam);
+    object("pnlOptions", pnlOptions);
+    object("pnlShop", pnlShop);
+    object("pnlSurvival", pnlSurvival);
+    object("pnlAds", pnlAds);
+    object("pnlRateUs", pnlRateUs);
+    object("pnlChestPrize", pnlChestPrize);
+    object("pnlChest", pnlChest);
+    object("btnSurvival", btnSurvival);
+    object("pnlAchivements", pnlAchivements);
+    object("pnlLeaderBoard", pnlLeaderBoard);
+    object("coverflowMaps", coverflowMaps);
+    object("coverflowMapsSurvival", coverflowMapsSurvival);
+    object("pnlOpenChestBeforeTimer", pnlOpenChestBeforeTimer);
+    object("pnlBtnMasterNotificationsContainer", pnlBtnMasterNotificationsContainer);
+    object("pnlScrollerGuns", pnlScrollerGuns);
+    object("backgroundFront", backgroundFront);
+    object("pnlParticles", pnlParticles);
+    object("pnlDoublePrice", pnlDoublePrice);
+    object("pnlGlobalNotification", pnlGlobalNotification);
+    widget("lblGNotificationText", lblGNotificationText);
+    widget("cbxAds", cbxAds);
+    widget("btnBuyAdsControl", btnBuyAdsControl);
+    widget("maxEnemiesTexBox", maxEnemiesTexBox);
+    widget("btnMultiplayer", btnMultiplayer);
+    widget("btnAvatar", btnAvatar);
+    widget("btnOptions", btnOptions);
+    widget("btnShop", btnShop);
+    widget("btnLeaderboard", btnLeaderboard);
+    widget("btnYesOpenBeforeTime", btnYesOpenBeforeTime);
+    widget("btnNoOpenBeforeTime", btnNoOpenBeforeTime);
+    widget("txtOpenBeforeTime", txtOpenBeforeTime);
+    widget("splash", splash);
+    widget("imgGameName", imgGameName);
+    widget("prizeCard", prizeCard);
+    if (GameObject* place = MenuObject("avatarPosition")) avatarPosition = &place->transform();
+}
+
+}  // namespace grell

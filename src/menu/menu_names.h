@@ -1,0 +1,106 @@
+#pragma once
+// Names of the main menu that cross subsystems or are stored: settings keys, classes, methods called
+// by name, resource paths, scene objects and the texts the menu logs or shows. Callers, handlers and
+// tests use these.
+#include <string_view>
+
+#include "match/match_names.h"
+#include "progression/progression_names.h"
+
+namespace grell::MenuNames {
+
+// --- scene objects ---------------------------------------------------------------------------
+inline constexpr std::string_view kCanvas = "DF2Canvas";
+inline constexpr std::string_view kManagerObject = "DfManager";
+inline constexpr std::string_view kServerCore = "ServerCore";
+// The loading screen: its root (a canvas of its own above the menu's), the picture carrying
+// `SplashScreen`, found by a global search.
+inline constexpr std::string_view kSplashRoot = "SplashScreen";
+inline constexpr std::string_view kSplashPicture = "Backgroundtexture";
+inline constexpr std::string_view kImgGameName = "ImgGameName";
+inline constexpr std::string_view kGamesScroller = "GamesScroller";
+inline constexpr std::string_view kAnimZraci = "animZraci";
+inline constexpr std::string_view kUiCamera = "UI Camera";
+// Map card children (one card per map, named like the map).
+inline constexpr std::string_view kCardLocked = "pnlLocked";
+inline constexpr std::string_view kCardSize = "lblSize";
+inline constexpr std::string_view kCardEnvironment = "lblEnvironment";
+// The match's game-over picture the loading screen hands its map picture to.
+inline constexpr std::string_view kGameOverPicture = "Texture Sprite";
+
+// --- classes ---------------------------------------------------------------------------------
+inline constexpr std::string_view kManagerClass = "DfManager";
+inline constexpr std::string_view kSplashClass = "SplashScreen";
+inline constexpr std::string_view kShopClass = ProgressionNames::kShopClass;
+inline constexpr std::string_view kCoinsControlClass = ProgressionNames::kCoinsControlClass;
+inline constexpr std::string_view kSetGunsModuleClass = ProgressionNames::kSetGunsModuleClass;
+inline constexpr std::string_view kGunCardClass = ProgressionNames::kGunCardClass;
+
+// --- settings keys ---------------------------------------------------------------------------
+inline constexpr std::string_view kLoggedInKey = "LoggedIn";
+inline constexpr std::string_view kEnableAdsKey = "EnableAds";
+inline constexpr std::string_view kTeamDeathKey = "TeamDeath";
+inline constexpr std::string_view kAchivementPointsKey = "AchivementPoints";
+inline constexpr std::string_view kAllEnemiesKillsKey = "allEnemiesKills";
+inline constexpr std::string_view kPlayerNameKey = "playerName";
+inline constexpr std::string_view kAdsControlKey = "AdsControlEnabled";
+inline constexpr std::string_view kAvatarSkinKey = "AvatarSkin";
+inline constexpr std::string_view kGunWithMostKillsKey = "GunWithMostKills";
+inline constexpr std::string_view kCollectedCoinsKey = "CollectedCoins";
+inline constexpr std::string_view kThermalVisionKey = "ThermalVision";
+inline constexpr std::string_view kNightVisionKey = "NightVision";
+inline constexpr std::string_view kRateUsKey = "rateUs";
+inline constexpr std::string_view kCurrentSessionKey = "CurrentSession";
+inline constexpr std::string_view kLastPlayedDateTimeKey = MatchNames::kLastPlayedDateTimeKey;
+
+// --- methods called by name ------------------------------------------------------------------
+inline constexpr std::string_view kGlobalNotification = "GlobalNotification";
+inline constexpr std::string_view kCheckDailyPrice = "CheckDailyPrice";
+inline constexpr std::string_view kCheckDaysPlayed = "CheckDaysPlayed";
+inline constexpr std::string_view kEnableMoveMaps = "EnableMoveMaps";
+inline constexpr std::string_view kEnableMoveMapsSP = "EnableMoveMapsSP";
+inline constexpr std::string_view kEnableMoveWeapons = "EnableMoveWeapons";
+inline constexpr std::string_view kStartLevel = "StartLevel";
+inline constexpr std::string_view kOpenOurGames = "OpenOurGames";
+inline constexpr std::string_view kCloseOurGames = "CloseOurGames";
+inline constexpr std::string_view kCloseGamesPreview = "CloseGamesPreview";
+inline constexpr float kArmDelay = 0.5f;
+
+// --- resources -------------------------------------------------------------------------------
+inline constexpr std::string_view kLeaderboardRow = "ZuiPrefabs/lblPlayerLeaderboardZui";
+inline constexpr std::string_view kAchievementRow = "ZuiPrefabs/AchivementPrefabZui";
+inline constexpr std::string_view kAchievementCategoryButton = "AchivementsBtnPrefab";
+inline constexpr std::string_view kRoomRow = "prefabs/lblOneRoom";
+inline constexpr std::string_view kPlayerLabel = "ZuiPrefabs/lblPNZui";
+inline constexpr std::string_view kTrophyModel = "Trophies/Prefabs/DinoModel";
+inline constexpr std::string_view kAvatarSkinsFolder = "AvatarSkins";
+inline constexpr std::string_view kCharactersFolder = "Characters/";
+inline constexpr std::string_view kParticlesFolder = "Particles/";
+inline constexpr std::string_view kVarnelGamesSprite = "btn_varnelgames";
+inline constexpr std::string_view kQuorelSprite = "btn_quorels";
+
+// --- texts -----------------------------------------------------------------------------------
+inline constexpr std::string_view kChestOn = "chest treba da je ukljucen";
+inline constexpr std::string_view kChestOff = "chest treba da je iskljucen";
+inline constexpr std::string_view kParticlePathMissing = "Particle prefab path is missing!!!";
+inline constexpr std::string_view kEmptyMethodName = "mName je prazan ";
+inline constexpr std::string_view kFoundImgName = "nasao img name";
+inline constexpr std::string_view kAdsDataPath = "put";
+inline constexpr std::string_view kLockedMap = "You need to unlock this map";
+inline constexpr std::string_view kCheatGold = "Adding 999999 gold";
+inline constexpr int kCheatGoldCoins = 999999;
+inline constexpr std::string_view kSessionLog = "Current Session: ";
+inline constexpr std::string_view kLocalHourLog = "Lokalno vreme za analitiku ";
+
+// The recommended guns of the loading screen by map size (small, medium, large, extra large).
+inline constexpr int kGunsForSmallMap[] = {2, 8, 9, 10, 11, 12, 13};
+inline constexpr int kGunsForMediumMap[] = {2, 8, 9, 10, 11, 12, 13};
+inline constexpr int kGunsForLargeMap[] = {11, 35, 46, 68, 20};
+inline constexpr int kGunsForExtraLargeMap[] = {54, 23, 36, 47, 21};
+// Seconds the loading screen waits before the load, and after it before the hand-over.
+inline constexpr float kSplashLoadDelay = 1.0f;
+inline constexpr float kSplashHandOverDelay = 0.5f;
+// At most this many recommended guns are drawn.
+inline constexpr int kSplashPicks = 3;
+
+}  // namespace grell::MenuNames
