@@ -1,16 +1,19 @@
 // Start-up with the content: the content asset and the character asset loaded cold, and the
 // player's stored gun and map progress restored. Goal: the whole process of `grell play --frames 0`
-// with stored progress under 50 ms.
+// with stored progress under 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "data/content_assets.h"
 #include "data/gun_definition.h"
 #include "data/helpers.h"
+#include "platform/base/json.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
 
@@ -59,6 +62,49 @@ void BM_PlayColdStartWithProgress(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayColdStartWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A command's whole process, started and waited for (goals: `grell play --frames 0` under 30 ms,
+// `grell --version` under 8 ms), beside its floors: an empty `main` linked as `grell` is (the
+// libraries and the classes that register themselves at start) and `/bin/true`.
+void RunCommand(benchmark::State& state, const std::string& command) {
+    const std::string quiet = command + " > /dev/null 2>&1";
+    for (auto _ : state) {
+        if (std::system(quiet.c_str()) != 0) state.SkipWithError(command.c_str());
+    }
+}
+void BM_PlayFramesZero(benchmark::State& state) {
+    PlayerData data;
+    RunCommand(state, std::string(GRELL_EXE) + " play --frames 0 --data-dir " + data.dir().string());
+}
+BENCHMARK(BM_PlayFramesZero)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+void BM_Version(benchmark::State& state) {
+    RunCommand(state, std::string(GRELL_EXE) + " --version");
+}
+BENCHMARK(BM_Version)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+void BM_EmptyMainLinkedAsGrell(benchmark::State& state) {
+    RunCommand(state, GRELL_EMPTY_MAIN_EXE);
+}
+BENCHMARK(BM_EmptyMainLinkedAsGrell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+void BM_BinTrue(benchmark::State& state) {
+    RunCommand(state, "/bin/true");
+}
+BENCHMARK(BM_BinTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+// The content asset's text parsed into a document, beside the JSON library's own parse of it.
+std::string ContentText() {
+    std::ifstream in(std::string(GRELL_CONTENT_DIR) + "/resources/dataContainer.asset.json", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void BM_ParseContentJson(benchmark::State& state) {
+    const std::string text = ContentText();
+    for (auto _ : state) benchmark::DoNotOptimize(ParseJson(text));
+}
+BENCHMARK(BM_ParseContentJson)->Unit(benchmark::kMillisecond);
+void BM_RawLibraryParseContentJson(benchmark::State& state) {
+    const std::string text = ContentText();
+    for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+}
+BENCHMARK(BM_RawLibraryParseContentJson)->Unit(benchmark::kMillisecond);
 
 // The same work inside one process: fresh resources every time, so both assets are parsed again.
 void BM_LoadContentAndRestoreProgress(benchmark::State& state) {

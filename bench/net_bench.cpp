@@ -3,13 +3,22 @@
 //    same bytes (goal: at most 1.2x);
 //  - encoding and decoding a movement update, and its size on the wire;
 //  - the host relaying 20 characters' movement at 60 Hz to 9 clients (messages and host CPU per
-//    second of play), over the in-process loop and over ENet.
+//    second of play), over the in-process loop and over ENet;
+//  - a deathmatch on Subway with 4 bots hosted for one joiner over ENet on the loopback: the bytes
+//    host to joiner per second of play (payload by channel, and on the wire), beside the raw ENet
+//    floor of the same messages (goal: movement updates at most 32 B each, on the unreliable channel).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include "app/match_session.h"
+#include "data/constants.h"
+#include "data/helpers.h"
+#include "platform/core/settings.h"
+#include "platform/services/platform_services.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -234,6 +243,162 @@ void BM_HostRelay20Characters60HzTo9Clients(benchmark::State& state) {
     state.counters["sent_per_play_s"] = (18 * 8 + 2 * 9) * 60.0;
 }
 BENCHMARK(BM_HostRelay20Characters60HzTo9Clients)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The messages of one frame, by channel: how many and their bytes.
+struct FrameSends {
+    std::uint64_t reliable = 0, reliableBytes = 0, movement = 0, movementBytes = 0;
+};
+
+// Raw ENet sending the recorded frames' messages (each channel's bytes split evenly over its
+// messages), reliable on channel 0 and unsequenced on channel 1, one flush a frame, the other side
+// taking them in: the bytes on the wire.
+std::uint64_t RawEnetWireBytes(const std::vector<FrameSends>& frames) {
+    enet_initialize();
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    ENetHost* server = enet_host_create(&address, 4, 2, 0, 0);
+    ENetAddress bound{};
+    enet_socket_get_address(server->socket, &bound);
+    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+    enet_host_connect(client, &bound, 2, 0);
+    ENetPeer* toClient = nullptr;
+    ENetEvent event;
+    while (!toClient) {
+        while (enet_host_service(client, &event, 0) > 0) {
+        }
+        while (enet_host_service(server, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_CONNECT) toClient = event.peer;
+    }
+    const std::uint32_t before = server->totalSentData;
+    std::vector<std::uint8_t> bytes(1 << 16, 0x5a);
+    auto send = [&](std::uint64_t count, std::uint64_t total, enet_uint8 channel, enet_uint32 flags) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::size_t size = static_cast<std::size_t>(total / count + (i < total % count ? 1 : 0));
+            enet_peer_send(toClient, channel, enet_packet_create(bytes.data(), std::min(size, bytes.size()), flags));
+        }
+    };
+    for (const FrameSends& f : frames) {
+        send(f.reliable, f.reliableBytes, 0, ENET_PACKET_FLAG_RELIABLE);
+        send(f.movement, f.movementBytes, 1, ENET_PACKET_FLAG_UNSEQUENCED);
+        enet_host_flush(server);
+        for (int k = 0; k < 2; ++k) {
+            while (enet_host_service(client, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            while (enet_host_service(server, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+    }
+    const std::uint64_t sent = server->totalSentData - before;
+    enet_host_destroy(client);
+    enet_host_destroy(server);
+    return sent;
+}
+
+// One machine of the hosted game, made as `grell` makes it.
+struct SessionMachine {
+    explicit SessionMachine(std::uint64_t seed) : engine({GRELL_CONTENT_DIR, seed}) {
+        Engine::Scope scope(engine);
+        engine.SetSettings(&store);
+        InstallPlatformServices(engine);
+        ready = Helpers::CheckDataCont().ok() && engine.LoadSceneNow(0);
+    }
+    ~SessionMachine() {
+        Engine::Scope scope(engine);
+        session.reset();
+        Helpers::SetDataCont(nullptr);
+    }
+    MemorySettingsStore store;
+    Engine engine;
+    bool ready = false;
+    std::unique_ptr<MatchSession> session;
+};
+
+// A deathmatch on Subway, 4 bots, hosted over ENet on the loopback for one joiner; the host's
+// sends to it during 60 s of play, then the same messages through raw ENet.
+void BM_HostToJoinerSubwayFourBots(benchmark::State& state) {
+    constexpr double kSeconds = 60;
+    for (auto _ : state) {
+        SessionMachine host(1), joiner(2);
+        if (!host.ready || !joiner.ready) {
+            state.SkipWithError("the content or the menu scene did not load");
+            return;
+        }
+        SessionOptions hosting;
+        hosting.role = SessionRole::Host;
+        hosting.match = MatchOptions{"Subway", MatchMode::Deathmatch, 4, 0, kSeconds + 30};
+        hosting.playerName = "Hosta";
+        hosting.bind = "127.0.0.1";
+        hosting.master = HostPort{"127.0.0.1", 9};
+        hosting.players = 2;
+        {
+            Engine::Scope scope(host.engine);
+            host.session = std::make_unique<MatchSession>(host.engine, hosting);
+            if (Status started = host.session->Start(); !started) {
+                state.SkipWithError(started.error().c_str());
+                return;
+            }
+        }
+        Network& hostNet = Network::Of(host.engine);
+        SessionOptions joining;
+        joining.role = SessionRole::Join;
+        joining.match = MatchOptions{"Subway", MatchMode::Deathmatch, 0, 0, kSeconds + 30};
+        joining.playerName = "Joiner";
+        joining.address = HostPort{"127.0.0.1", static_cast<std::uint16_t>(hostNet.serverPort())};
+        {
+            Engine::Scope scope(joiner.engine);
+            joiner.session = std::make_unique<MatchSession>(joiner.engine, joining);
+            if (Status started = joiner.session->Start(); !started) {
+                state.SkipWithError(started.error().c_str());
+                return;
+            }
+        }
+        auto step = [&] {
+            bool going = true;
+            {
+                Engine::Scope scope(host.engine);
+                going = host.session->Step() && going;
+            }
+            {
+                Engine::Scope scope(joiner.engine);
+                going = joiner.session->Step() && going;
+            }
+            return going;
+        };
+        // Until the joiner plays (its own character made), then 60 s of play measured.
+        for (int frame = 0; frame < 60 * 30 && !joiner.session->inMatch(); ++frame)
+            if (!step()) break;
+        for (int frame = 0; frame < 120; ++frame) step();
+        if (!joiner.session->inMatch()) {
+            state.SkipWithError("the joiner did not get into the match");
+            return;
+        }
+        std::vector<FrameSends> frames;
+        const Network::SentTally start = hostNet.sent();
+        const std::uint64_t wireStart = hostNet.wireBytesSent();
+        Network::SentTally last = start;
+        const double from = host.engine.clock().time();
+        while (host.engine.clock().time() - from < kSeconds) {
+            if (!step()) break;
+            const Network::SentTally& now = hostNet.sent();
+            frames.push_back({now.reliableMessages - last.reliableMessages, now.reliableBytes - last.reliableBytes,
+                              now.movementMessages - last.movementMessages, now.movementBytes - last.movementBytes});
+            last = now;
+        }
+        const double seconds = host.engine.clock().time() - from;
+        const std::uint64_t wire = hostNet.wireBytesSent() - wireStart;
+        const double movement = static_cast<double>(last.movementMessages - start.movementMessages);
+        const double movementBytes = static_cast<double>(last.movementBytes - start.movementBytes);
+        const double reliableBytes = static_cast<double>(last.reliableBytes - start.reliableBytes);
+        state.counters["payload_B_per_s"] = (movementBytes + reliableBytes) / seconds;
+        state.counters["movement_B_per_s"] = movementBytes / seconds;
+        state.counters["reliable_B_per_s"] = reliableBytes / seconds;
+        state.counters["movement_msgs_per_s"] = movement / seconds;
+        state.counters["movement_B_per_msg"] = movement > 0 ? movementBytes / movement : 0;
+        state.counters["wire_B_per_s"] = static_cast<double>(wire) / seconds;
+        state.counters["raw_enet_wire_B_per_s"] = static_cast<double>(RawEnetWireBytes(frames)) / seconds;
+    }
+}
+BENCHMARK(BM_HostToJoinerSubwayFourBots)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grell

@@ -176,8 +176,11 @@ BENCHMARK(BM_RawBulletMoveThenCast100)->Unit(benchmark::kMicrosecond);
 
 // One fixed step with 100 characters moved by code, each a controller capsule with a trigger box
 // (the body volume shots and pick-ups look for), walking through the map's volumes and each other.
-void BM_TriggerStep100Characters(benchmark::State& state) {
+// Beside it the same step with every trigger asking the broadphase for its candidates at every
+// pass (the plain way the kept candidates are held to).
+void TriggerStep100Characters(benchmark::State& state, Physics::TriggerCandidates how) {
     MatchWorld world;
+    world.physics->SetTriggerCandidates(how);
     std::vector<GameObject*> characters;
     for (int i = 0; i < 100; ++i) {
         GameObject* c = world.engine.scene().CreateObject("Bot" + std::to_string(i));
@@ -201,7 +204,14 @@ void BM_TriggerStep100Characters(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100);
 }
+void BM_TriggerStep100Characters(benchmark::State& state) {
+    TriggerStep100Characters(state, Physics::TriggerCandidates::Kept);
+}
 BENCHMARK(BM_TriggerStep100Characters)->Unit(benchmark::kMicrosecond);
+void BM_TriggerStep100CharactersQueried(benchmark::State& state) {
+    TriggerStep100Characters(state, Physics::TriggerCandidates::Queried);
+}
+BENCHMARK(BM_TriggerStep100CharactersQueried)->Unit(benchmark::kMicrosecond);
 
 // A character standing still on the ground mesh probes it with the same capsule sweep every frame
 // (the idle player of a match), beside raw Bullet's convex sweep of that capsule.

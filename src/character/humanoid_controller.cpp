@@ -1,7 +1,9 @@
 #include "character/humanoid_controller.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "character/character_names.h"
 #include "character/character_templates.h"
@@ -378,6 +380,35 @@ void HumanoidController::ResetMe() {
     inAnimation = false;
     destroyed = false;
     moveSpeed = 5;
+}
+
+namespace {
+// The controllers that woke in an engine; those gone read as none and are dropped at the next look.
+struct HumanoidRoster {
+    std::vector<Ref<HumanoidController>> controllers;
+};
+}  // namespace
+
+void HumanoidController::Awake() {
+    engine().State<HumanoidRoster>().controllers.emplace_back(this);
+}
+
+std::vector<HumanoidController*> HumanoidController::InPlay(Engine& engine) {
+    std::vector<Ref<HumanoidController>>& all = engine.State<HumanoidRoster>().controllers;
+    std::erase_if(all, [](const Ref<HumanoidController>& c) { return c.Get() == nullptr; });
+    std::vector<HumanoidController*> out;
+    out.reserve(all.size());
+    for (const Ref<HumanoidController>& ref : all) {
+        HumanoidController* c = ref.Get();
+        const GameObject& object = c->gameObject();
+        if (object.activeInHierarchy() && !object.destroyed()) out.push_back(c);
+    }
+    // Woken in another order than made (a copy's tree, an object switched on late): put back in
+    // creation order, the controllers of one object in their wake order.
+    std::stable_sort(out.begin(), out.end(), [](const HumanoidController* a, const HumanoidController* b) {
+        return a->gameObject().creationOrder() < b->gameObject().creationOrder();
+    });
+    return out;
 }
 
 void HumanoidController::Start() {

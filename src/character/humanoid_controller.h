@@ -231,8 +231,13 @@ public:
     // The character's team (1 red, 2 blue, 0 none).
     int Team() const;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
+    // The controllers in play (on active objects, not destroyed), in the order their objects were
+    // made, as a scene-wide look-up of the type finds them, from the engine's list of the
+    // controllers that woke (a death reaches all of them; the scene is not walked).
+    static std::vector<HumanoidController*> InPlay(Engine& engine);
 
     // ---- Firing, reloading and weapon switching (humanoid_firing.cpp) ----
     static void RegisterFiring(ClassBuilder<HumanoidController>& b);

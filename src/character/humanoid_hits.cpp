@@ -234,7 +234,7 @@ void HumanoidController::SomeoneDied(std::string netviewId, std::string destroye
     }
     // Every controller chasing the dead one picks another target (this call reaches the victim's
     // own controller only).
-    for (HumanoidController* other : engine().scene().FindObjectsOfType<HumanoidController>()) other->Retarget(dead);
+    for (HumanoidController* other : InPlay(engine())) other->Retarget(dead);
     if (gm) gm->GlobalNotification(KillNoticeText(destroyedPlayer, attacker), true);
 }
 

@@ -3,6 +3,8 @@
 // thunder sword, which hit every enemy in reach with one bolt each and are replayed elsewhere.
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "combat/char_connector.h"
 #include "combat/combat_names.h"
 #include "combat/throw_hits.h"
@@ -71,13 +73,15 @@ void CharConnector::ExplosionPosition(GameObject* goHitPoz) {
     const int damage = throw_hits::ThrowerDamage(*this);
     Transform& myRoot = transform().root();
     std::vector<Ref<GameObject>> targets;
-    for (const auto& object : gameObject().scene().objects()) {
-        if (!object || !object->activeInHierarchy() || object->destroyed()) continue;
-        // Monsters, and in multiplayer the characters too.
-        if (!object->CompareTag(N::kTagEnemy) && (single || !object->CompareTag(N::kTagPlayer))) continue;
+    // Monsters, and in multiplayer the characters too, in the order they were made (the scene keeps
+    // its objects by tag: nothing else is looked at).
+    Scene& scene = gameObject().scene();
+    const std::vector<GameObject*> tagged = single ? scene.FindGameObjectsWithTag(N::kTagEnemy)
+                                                   : scene.FindGameObjectsWithTags({N::kTagEnemy, N::kTagPlayer});
+    for (GameObject* object : tagged) {
         if (&object->transform().root() == &myRoot) continue;
         if (Vec3::Distance(object->transform().position(), at) > radius) continue;
-        targets.emplace_back(object.get());
+        targets.emplace_back(object);
     }
     Component* myHealth = throw_hits::HealthOn(gameObject());
     const int myTeam = myHealth ? throw_hits::TeamOf(*myHealth) : -1;

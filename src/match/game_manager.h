@@ -641,6 +641,11 @@ public:
     // The team lists rebuilt from the roster, and the team panel's labels (one per player or bot).
     void SetTeamMembers();
     void RefreshPlayers();
+    // Whether the player table is what a refresh (single-player or multiplayer) would make of the
+    // characters in play now: same characters, keys and order, no character left out for want of a
+    // network view. A target draw then leaves the table, and the radar and nameplates that follow
+    // it, as they are.
+    bool PlayersTableCurrent(bool single) const;
     void PlayerArrived(const std::string& netViewID);
     void NewEnemyArrived(Transform* newEnemy);
     void PlayerDisconnected(NetworkPlayer discoPlayer);

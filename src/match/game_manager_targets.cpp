@@ -63,13 +63,35 @@ Transform* GameManager::GetEnemyForMe() {
     return it->second ? &it->second->transform() : nullptr;
 }
 
+bool GameManager::PlayersTableCurrent(bool single) const {
+    const std::vector<GameObject*> inPlay = engine().scene().FindGameObjectsWithTag(Names::kPlayerTag);
+    if (inPlay.size() != allPlayers.size()) return false;
+    std::size_t i = 0;
+    for (const auto& [key, ref] : allPlayers) {
+        GameObject* player = inPlay[i];
+        if (ref.Get() != player) return false;
+        if (single) {
+            if (key != std::to_string(i)) return false;
+        } else {
+            const auto* view = player->GetComponent<NetworkView>();
+            if (!view || key != ToString(view->viewID())) return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 Transform* GameManager::GetEnemyForMeExclude(Transform* enemy, CharConnector* myGuard, int team) {
     Engine& e = engine();
     const bool single = Constants::IS_SINGLE_PLAYER.Of(e);
-    if (single)
-        RefreshPlayersSinglePlayer();
-    else
-        RefreshPlayers();
+    // Bots draw often (at every death of their target, at every respawn): the table is refreshed
+    // when the characters in play changed since it was made.
+    if (!PlayersTableCurrent(single)) {
+        if (single)
+            RefreshPlayersSinglePlayer();
+        else
+            RefreshPlayers();
+    }
     GameObject* guard = GuardObject(myGuard);
     // Single player has no teams, whatever the deathmatch flag was left at.
     if (single || Constants::DEATHMACH.Of(e)) {

@@ -28,6 +28,10 @@ void MovementUpdate::OnEnable() {
     if (multiplayer) {
         NetworkView* view = gameObject().GetComponent<NetworkView>();
         if (!view || !view->isMine()) {
+            if (view)
+                view->serialise = [self = Ref<MovementUpdate>(this)](net::StateStream& state) {
+                    if (MovementUpdate* m = self.Get()) m->Take(state);
+                };
             SetEnabled(false);
             return;
         }
@@ -60,10 +64,22 @@ void MovementUpdate::Send() {
     if (!view) return;
     // With nobody to hear it (a host without joiners), the pose is not even put together.
     if (!Network::Of(engine()).Heard(view->viewID(), net::SendMode::Others)) return;
-    sendArgs_.resize(2);
-    sendArgs_[0] = transform().position();
-    sendArgs_[1] = transform().rotation();
-    view->RPC(NetNames::kUpdateMovement, net::SendMode::Others, sendArgs_);
+    Vector3 position = transform().position();
+    Quaternion rotation = transform().rotation();
+    net::StateStream state = net::StateStream::Writer();
+    state.Serialize(position);
+    state.Serialize(rotation);
+    if (state.ok()) Network::Of(engine()).SendState(*view, state.bytes());
+}
+
+void MovementUpdate::Take(net::StateStream& state) {
+    if (state.isWriting()) return;
+    Vector3 position;
+    Quaternion rotation;
+    state.Serialize(position);
+    state.Serialize(rotation);
+    // An unreadable state (cut short, a number that is not finite) is the network's to log.
+    if (state.ok()) updateMovement(position, rotation);
 }
 
 void MovementUpdate::updateMovement(const Vector3& newPosition, const Quaternion& newRotation) {

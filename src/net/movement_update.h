@@ -1,13 +1,17 @@
 #pragma once
 // Movement replication of a network-instantiated character: the owning machine sends the pose
-// ("updateMovement", mode others) whenever it has moved at least 0.1 units or turned at least
-// 1 degree since the pose last sent, at most two messages a frame; every other machine's copy is
-// switched off and snaps to each pose it receives (remote calls reach a disabled component).
+// whenever it has moved at least 0.1 units or turned at least 1 degree since the pose last sent,
+// at most two messages a frame; every other machine's copy is switched off and snaps to each pose
+// it takes. The pose travels as the view's state (position and packed rotation, 26 bytes with the
+// message's head) on the movement channel: unreliable, nothing acknowledged or held back, and a
+// copy takes only a pose newer than the last it took, so a lost or late one never moves it back.
+// The remote call "updateMovement" (mode others) stays for a machine that sends the pose as a call.
 #include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
+#include "platform/net/wire.h"
 
 namespace grell {
 
@@ -38,9 +42,9 @@ public:
 
 private:
     void Send();
+    // A copy's reading of the owner's state.
+    void Take(net::StateStream& state);
     bool started_ = false;
-    // The pose sent, kept for its storage: the owner sends up to twice a frame.
-    Args sendArgs_;
 };
 
 }  // namespace grell

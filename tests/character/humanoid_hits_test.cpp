@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/net/network.h"
 #include "support/scene_data.h"
 
 namespace grell {
@@ -143,6 +144,37 @@ TEST_F(HumanoidHitsTest, DeadBotReturnsAtTheFarthestSpawnPoint) {
     gm->SetIsGameFinished(true);
     engine.StepFrames(100, 0.02f);
     EXPECT_TRUE(bot.controller->destroyed);
+}
+
+// A death reaches every controller in play, in the order their objects were made (one that woke
+// late included, one switched off left out); those chasing the dead pick another target.
+TEST_F(HumanoidHitsTest, ADeathRetargetsTheControllersInPlayThatChaseTheDead) {
+    GameObject* late = engine.scene().CreateObject("Late");
+    late->SetActive(false);
+    auto* lateController = static_cast<HumanoidController*>(late->AddComponent("AnimationController"));
+    ASSERT_NE(lateController, nullptr);
+    Character a = Make("A", 1), b = Make("B", 2), c = Make("C", 1), dead = Make("D", 2);
+    late->SetActive(true);
+    EXPECT_EQ(
+        HumanoidController::InPlay(engine),
+        (std::vector<HumanoidController*>{lateController, a.controller, b.controller, c.controller, dead.controller}));
+    for (Character* ch : {&a, &b, &c, &dead}) ch->hub->gameObject().SetTag("Player");
+    gm->RefreshPlayers();
+    Transform* victim = &dead.hub->transform();
+    a.controller->player = victim;
+    b.controller->player = &a.hub->transform();
+    c.controller->player = victim;
+    c.hub->gameObject().SetActive(false);
+    EXPECT_EQ(HumanoidController::InPlay(engine),
+              (std::vector<HumanoidController*>{lateController, a.controller, b.controller, dead.controller}));
+    dead.controller->SomeoneDied(ToString(dead.hub->gameObject().GetComponent<NetworkView>()->viewID()), "D", "A");
+    EXPECT_NE(a.controller->player.Get(), victim);
+    EXPECT_EQ(b.controller->player.Get(), &a.hub->transform());
+    // Switched off, it heard nothing, as a scene-wide look-up would not have found it.
+    EXPECT_EQ(c.controller->player.Get(), victim);
+    engine.scene().DestroyImmediate(late);
+    EXPECT_EQ(HumanoidController::InPlay(engine),
+              (std::vector<HumanoidController*>{a.controller, b.controller, dead.controller}));
 }
 
 TEST(KillNotice, NamesKillerAndVictimOrASuicide) {

@@ -1,7 +1,10 @@
-// Movement replication: the owner's thresholds and first frame, the switched-off copy, single player.
+// Movement replication: the owner's thresholds and first frame, the switched-off copy, the movement
+// channel's lost and late poses, single player.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "data/constants.h"
 #include "net/message_set.h"
@@ -13,17 +16,6 @@
 
 namespace grell::nettest {
 namespace {
-
-// Counts the poses that reach its machine.
-class MoveCounter : public Component {
-    GRELL_COMPONENT(MoveCounter)
-public:
-    int received = 0;
-    void Take(const Vector3&, const Quaternion&) { ++received; }
-};
-GRELL_REGISTER(MoveCounter, Component) {
-    b.Method("updateMovement", &MoveCounter::Take).Remote();
-}
 
 TEST(MovementAngleTest, TheAngleReaderCountsTheZeroRotationAsAHalfTurn) {
     const Quaternion q = Quat::AngleAxis(30, Vec3::Up);
@@ -39,19 +31,21 @@ protected:
         client = &Join("C1");
         for (Engine* e : {host, client})
             e->resources().Add("Net/Counted", std::make_shared<Template>(Json::parse(R"({"name": "Counted",
-                "components": [{"class": "NetworkView"}, {"class": "MovementUpdate"}, {"class": "MoveCounter"}]})")));
+                "components": [{"class": "NetworkView"}, {"class": "MovementUpdate"}]})")));
     }
-    GameObject* Spawn(const Vector3& at) {
-        Engine::Scope s(*host);
-        GameObject* avatar = NetOf(*host).Instantiate("Net/Counted", at, Quat::Identity(), 1);
-        host->Step(0.02f);  // the first frame
+    GameObject* Spawn(const Vector3& at, Engine* owner = nullptr) {
+        if (!owner) owner = host;
+        Engine::Scope s(*owner);
+        GameObject* avatar = NetOf(*owner).Instantiate("Net/Counted", at, Quat::Identity(), 1);
+        owner->Step(0.02f);  // the first frame
         Pump();
         return avatar;
     }
-    GameObject* CopyOf(GameObject* avatar) {
-        return &NetOf(*client).FindView(avatar->GetComponent<NetworkView>()->viewID())->gameObject();
+    GameObject* CopyOf(GameObject* avatar, Engine* on = nullptr) {
+        return &NetOf(on ? *on : *client).FindView(avatar->GetComponent<NetworkView>()->viewID())->gameObject();
     }
-    int Received(GameObject* copy) { return copy->GetComponent<MoveCounter>()->received; }
+    // The poses its machine took.
+    int Received(GameObject* copy) { return static_cast<int>(copy->GetComponent<NetworkView>()->statesTaken()); }
     Engine* client = nullptr;
 };
 
@@ -133,6 +127,90 @@ TEST_F(MovementTest, APoseThatIsNotFiniteOrHasNoRotationIsDroppedAndTheCopyKeeps
     EXPECT_EQ(copy->transform().position(), (Vector3{4, 0, 4}));
     EXPECT_NEAR(Quat::Dot(copy->transform().rotation(), copy->transform().rotation()), 1.0f, 1e-5f);
     EXPECT_NEAR(MovementUpdate::AngleBetween(copy->transform().rotation(), Quat::AngleAxis(90, Vec3::Up)), 0.0f, 1e-2f);
+}
+
+TEST_F(MovementTest, APoseIsOneSmallStateOnTheMovementChannel) {
+    GameObject* avatar = Spawn({0, 0, 0});
+    loop->HoldUnreliable(true);
+    const Network::SentTally before = NetOf(*host).sent();
+    avatar->transform().SetPosition({1, 0, 0});
+    host->Step(0.02f);
+    // One pose of 26 bytes, to the one joiner, on the movement channel and on no other.
+    const Network::SentTally& after = NetOf(*host).sent();
+    EXPECT_EQ(after.movementMessages - before.movementMessages, 1u);
+    EXPECT_EQ(after.movementBytes - before.movementBytes, 26u);
+    EXPECT_EQ(after.reliableMessages, before.reliableMessages);
+    EXPECT_EQ(loop->heldUnreliable(), 1u);
+    Pump();
+    EXPECT_EQ(CopyOf(avatar)->transform().position(), (Vector3{0, 0, 0}));
+    loop->ReleaseUnreliable(false);
+    Pump();
+    EXPECT_EQ(CopyOf(avatar)->transform().position(), (Vector3{1, 0, 0}));
+}
+
+// Poses lost, late, or late and out of order, on the way to the host and from it to the others:
+// every machine ends at the newest pose and never goes back to an older one.
+TEST_F(MovementTest, ALostOrLatePoseNeverMovesACopyBack) {
+    Engine& other = Join("C2");
+    other.resources().Add("Net/Counted", client->resources().Load<Template>("Net/Counted"));
+    struct Case {
+        const char* what;
+        bool release;
+        bool newestFirst;
+    };
+    const std::vector<Case> cases = {
+        {"late, newest first", true, true}, {"late, in order", true, false}, {"lost", false, false}};
+    for (Engine* owner : {host, client}) {
+        GameObject* avatar = Spawn({0, 0, 0}, owner);
+        std::vector<GameObject*> copies;
+        for (Engine* e : {host, client, &other})
+            if (e != owner) copies.push_back(CopyOf(avatar, e));
+        float x = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Vector3 before = avatar->transform().position();
+            loop->HoldUnreliable(true);
+            for (int i = 0; i < 4; ++i) {
+                x += 1;
+                avatar->transform().SetPosition({x, 0, 0});
+                owner->Step(0.02f);
+            }
+            loop->HoldUnreliable(false);
+            if (c.release) {
+                loop->ReleaseUnreliable(c.newestFirst);
+                // Hand over one message at a time, so that a late one lands after a newer one.
+                for (int i = 0; i < 12; ++i) Pump(1);
+            } else {
+                loop->LoseUnreliable();
+                Pump();
+            }
+            for (GameObject* copy : copies)
+                EXPECT_EQ(copy->transform().position(), c.release ? avatar->transform().position() : before);
+            // The next pose gets through whatever was lost.
+            x += 1;
+            avatar->transform().SetPosition({x, 0, 0});
+            owner->Step(0.02f);
+            Pump();
+            for (GameObject* copy : copies) EXPECT_EQ(copy->transform().position(), (Vector3{x, 0, 0}));
+        }
+    }
+}
+
+// The number that orders a view's states, across its wrap.
+TEST(MovementSequenceTest, ANewerStateIsOneAheadWithinHalfTheRange) {
+    struct Case {
+        std::uint16_t sequence;
+        std::uint16_t last;
+        bool newer;
+    };
+    for (const Case c : std::vector<Case>{{2, 1, true},
+                                          {1, 2, false},
+                                          {5, 5, false},
+                                          {0, 65535, true},
+                                          {65535, 0, false},
+                                          {32767, 0, true},
+                                          {32768, 0, false}})
+        EXPECT_EQ(net::NewerState(c.sequence, c.last), c.newer) << c.sequence << " after " << c.last;
 }
 
 TEST(MovementSinglePlayerTest, NothingIsSent) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/base/json.h"
 
@@ -19,6 +22,43 @@ TEST(JsonTest, ParseErrorsAreValuesNotThrows) {
     EXPECT_FALSE(ParseJson(deep).ok());
     const std::string fine = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
     EXPECT_TRUE(ParseJson(fine).ok());
+}
+
+// The document is the library's own parse of the text, member order and repeated keys included
+// (the first place, the last value), for small and large objects and the committed content.
+TEST(JsonTest, ParsesAsTheLibraryDoes) {
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i)
+        wide += "\"k" + std::to_string(i % 30) + "\":[" + std::to_string(i) + ",{\"x\":-1.5e3}],";
+    wide += "\"k3\":{\"last\":true}}";
+    std::vector<std::string> texts = {
+        R"({"a":1,"b":{"c":[1,2,{"d":null}],"e":"\u00e9\n"},"a":2,"f":[],"g":{}})",
+        R"([18446744073709551615,-9223372036854775808,1.0,1e-7,0,-0,"x",true,false,null])",
+        R"({"dup":{"x":1},"y":2,"dup":[3]})",
+        "\"plain\"",
+        "42",
+        wide,
+    };
+    for (const char* asset : {"/resources/dataContainer.asset.json", "/resources/charactersData.asset.json"}) {
+        std::ifstream in(std::string(GRELL_CONTENT_DIR) + asset, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(texts.back().empty()) << asset;
+    }
+    for (const std::string& text : texts) {
+        const Result<Json> parsed = ParseJson(text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        const Json expected = Json::parse(text);
+        EXPECT_EQ(parsed.value(), expected) << text.substr(0, 80);
+        EXPECT_EQ(WriteJson(parsed.value()), WriteJson(expected)) << text.substr(0, 80);
+    }
+    // A refused parse says what the library says.
+    try {
+        const Json refused = Json::parse("[1,]");
+        (void)refused;
+        FAIL();
+    } catch (const Json::exception& e) {
+        EXPECT_EQ(ParseJson("[1,]").error(), e.what());
+    }
 }
 
 TEST(JsonTest, KeyOrderIsKeptThroughParseAndWrite) {

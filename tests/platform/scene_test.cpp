@@ -193,10 +193,17 @@ TEST_F(SceneTest, FindsByTagFollowCreationOrderAndRetagging) {
     c->SetTag("Player");
     b->SetTag("Player");
     EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{a, b, c, d}));
+    // Several tags at once: one list in creation order, a tag named twice counted once.
+    c->SetTag("Enemy");
+    EXPECT_EQ(scene.FindGameObjectsWithTags({"Enemy", "Player", "Enemy", "Nobody"}),
+              (std::vector<GameObject*>{a, b, c, d}));
+    EXPECT_EQ(scene.FindGameObjectsWithTags({"Enemy"}), (std::vector<GameObject*>{c}));
+    c->SetTag("Player");
     a->SetTag("Respawn");
     a->SetTag("Respawn");
     c->SetActive(false);
     EXPECT_EQ(scene.FindGameObjectsWithTag("Player"), (std::vector<GameObject*>{b, d}));
+    EXPECT_EQ(scene.FindGameObjectsWithTags({"Player", "Respawn"}), (std::vector<GameObject*>{a, b, d}));
     EXPECT_EQ(scene.FindWithTag("Respawn"), a);
     EXPECT_EQ(scene.FindWithTag("Nobody"), nullptr);
     EXPECT_TRUE(scene.FindGameObjectsWithTag("Nobody").empty());

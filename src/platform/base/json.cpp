@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace grell {
 namespace {
@@ -17,14 +22,108 @@ std::optional<T> Member(const Json& object, std::string_view key, Convert conver
 
 }  // namespace
 
-Result<Json> ParseJson(std::string_view text) {
-    // The callback sees the depth of every value; going too deep abandons the parse.
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxJsonDepth) throw TooDeep{};
+// Builds the document as the library's own parse does (a repeated key keeps its first place and
+// takes the last value), refusing values nested deeper than kMaxJsonDepth. An object's members
+// are gathered first and put into the object at its end, room made once: the object's list of
+// members holds constant keys, so growing it member by member would copy every member's whole
+// tree at each growth.
+class DocumentBuilder {
+public:
+    Json Take() { return std::move(root_); }
+
+    bool null() { return Value(Json(nullptr)); }
+    bool boolean(bool value) { return Value(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return Value(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Value(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(Json(value)); }
+    bool string(Json::string_t& value) { return Value(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return Value(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool key(Json::string_t& value) {
+        Deep();
+        open_.back().key = std::move(value);
         return true;
+    }
+    bool end_object() {
+        Frame frame = Close();
+        Json object(Json::value_t::object);
+        // The member list itself (the object's look-up by key is not wanted here).
+        auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+        members.reserve(frame.members.size());
+        const bool many = frame.members.size() > 16;
+        std::unordered_map<std::string_view, std::size_t> at;
+        for (auto& [name, value] : frame.members) {
+            std::size_t found = members.size();
+            if (many) {
+                if (const auto it = at.find(name); it != at.end()) found = it->second;
+            } else {
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    if (members[i].first == name) found = i;
+            }
+            if (found < members.size()) {
+                members[found].second = std::move(value);
+                continue;
+            }
+            members.emplace_back(std::move(name), std::move(value));
+            // The room was made above: the members stay where they are.
+            if (many) at.emplace(members.back().first, found);
+        }
+        return Value(std::move(object));
+    }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_array() {
+        Frame frame = Close();
+        Json array(Json::value_t::array);
+        array.get_ref<Json::array_t&>() = std::move(frame.items);
+        return Value(std::move(array));
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        std::vector<std::pair<std::string, Json>> members;
+        std::vector<Json> items;
+        std::string key;
     };
+    // A value or key inside more than kMaxJsonDepth open containers is too deep.
+    void Deep() const {
+        if (open_.size() > static_cast<std::size_t>(kMaxJsonDepth)) throw TooDeep{};
+    }
+    bool Open(bool object) {
+        Deep();
+        Frame& frame = open_.emplace_back();
+        frame.object = object;
+        return true;
+    }
+    Frame Close() {
+        Frame frame = std::move(open_.back());
+        open_.pop_back();
+        return frame;
+    }
+    bool Value(Json value) {
+        Deep();
+        if (open_.empty()) {
+            root_ = std::move(value);
+        } else if (Frame& frame = open_.back(); frame.object) {
+            frame.members.emplace_back(std::move(frame.key), std::move(value));
+        } else {
+            frame.items.push_back(std::move(value));
+        }
+        return true;
+    }
+    std::vector<Frame> open_;
+    Json root_;
+};
+
+Result<Json> ParseJson(std::string_view text) {
     try {
-        return Json::parse(text.begin(), text.end(), limitDepth);
+        DocumentBuilder builder;
+        Json::sax_parse(text.begin(), text.end(), &builder);
+        return builder.Take();
     } catch (const Json::exception& e) {
         return Error{e.what()};
     } catch (const TooDeep&) {

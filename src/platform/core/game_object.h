@@ -46,6 +46,9 @@ public:
     // Kept when the scene is switched (applies to the object's whole tree; set on a root).
     bool keepAcrossLoads() const;
     bool destroyed() const { return destroyed_; }
+    // Where the object stands in the scene's creation order, the order scene-wide look-ups follow
+    // (the number changes when the scene squeezes its list; the order never does).
+    std::size_t creationOrder() const { return sceneSlot_; }
 
     // Components.
     template <class T>

@@ -487,6 +487,21 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
     return out;
 }
 
+std::vector<GameObject*> Scene::FindGameObjectsWithTags(std::initializer_list<std::string_view> tags) const {
+    std::vector<GameObject*> out;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        // A tag named twice counts once (an object has one tag).
+        if (std::find(tags.begin(), it, *it) != it) continue;
+        // Each list is in creation order already; the next one is merged in.
+        const std::size_t before = out.size();
+        const std::vector<GameObject*> more = FindGameObjectsWithTag(*it);
+        out.insert(out.end(), more.begin(), more.end());
+        std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                           [](const GameObject* a, const GameObject* b) { return a->sceneSlot_ < b->sceneSlot_; });
+    }
+    return out;
+}
+
 const std::vector<GameObject*>* Scene::Tagged(std::string_view tag) const {
     for (const auto& [name, list] : tagged_)
         if (name == tag) return &list;

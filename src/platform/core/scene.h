@@ -2,6 +2,7 @@
 // Every object in play: the loaded scene's objects and those kept across scene loads. Owns the
 // objects, runs their lifecycle and answers scene-wide look-ups.
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -124,6 +125,8 @@ public:
     GameObject* Find(std::string_view nameOrPath) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // The objects of any of these tags, in creation order (each object once).
+    std::vector<GameObject*> FindGameObjectsWithTags(std::initializer_list<std::string_view> tags) const;
     template <class T>
     T* FindObjectOfType() const;
     template <class T>

@@ -1,6 +1,6 @@
 // The libcurl backend: one worker thread drives a multi handle that runs every transfer side by
 // side. The main thread only queues calls and wakes the worker; the worker owns every curl handle.
-#include <curl/curl.h>
+// libcurl itself is opened at the first request (`Curl()`).
 
 #include <atomic>
 #include <cstring>
@@ -11,15 +11,11 @@
 
 #include <fmt/format.h>
 
+#include "platform/http/curl_library.h"
 #include "platform/http/http_backend.h"
 
 namespace grell {
 namespace {
-
-void GlobalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     HttpCall call;
@@ -68,26 +64,27 @@ struct CurlHttpBackend::Worker {
     std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> queued;  // guarded by mutex
     bool stopping = false;                          // guarded by mutex
+    const CurlLibrary& curl;
     CURLM* multi = nullptr;
     std::thread thread;
 
     // Worker thread only.
     std::list<std::unique_ptr<Transfer>> running;
 
-    Worker() : multi(curl_multi_init()) {}
+    explicit Worker(const CurlLibrary& library) : curl(library), multi(curl.multi_init()) {}
 
     ~Worker() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) curl.multi_wakeup(multi);
         if (thread.joinable()) thread.join();
         // Calls queued after the worker ended, or with no worker at all.
         for (auto& transfer : queued)
             Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Cancelled, "the HTTP client shut down"});
         queued.clear();
-        if (multi) curl_multi_cleanup(multi);
+        if (multi) curl.multi_cleanup(multi);
     }
 
     static void Answer(Transfer& transfer, HttpReply reply) {
@@ -95,26 +92,26 @@ struct CurlHttpBackend::Worker {
     }
 
     void Begin(std::unique_ptr<Transfer> transfer) {
-        CURL* easy = curl_easy_init();
+        CURL* easy = curl.easy_init();
         if (!easy) {
             Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "no transfer handle"});
             return;
         }
         Transfer* t = transfer.get();
         t->easy = easy;
-        curl_easy_setopt(easy, CURLOPT_URL, t->call.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t->call.timeout.count()));
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "grell");
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            curl_easy_cleanup(easy);
+        curl.easy_setopt(easy, CURLOPT_URL, t->call.url.c_str());
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t->call.timeout.count()));
+        curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl.easy_setopt(easy, CURLOPT_USERAGENT, "grell");
+        curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+        curl.easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+        curl.easy_setopt(easy, CURLOPT_PRIVATE, t);
+        if (curl.multi_add_handle(multi, easy) != CURLM_OK) {
+            curl.easy_cleanup(easy);
             Answer(*t, HttpReply{t->call.id, 0, {}, HttpFailure::Other, "the transfer could not start"});
             return;
         }
@@ -123,11 +120,11 @@ struct CurlHttpBackend::Worker {
 
     void End(CURL* easy, CURLcode code) {
         Transfer* t = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        curl.easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.multi_remove_handle(multi, easy);
+        curl.easy_cleanup(easy);
         if (!t) return;
         HttpReply reply{t->call.id, static_cast<int>(status), {}, FailureOf(code), {}};
         if (t->tooLarge) {
@@ -135,8 +132,8 @@ struct CurlHttpBackend::Worker {
             reply.error = fmt::format("the reply is longer than {} bytes", t->call.maxBodyBytes);
         } else if (code != CURLE_OK) {
             // libcurl's texts name hosts and ports at most, never the path or the query.
-            reply.error = t->errorText[0] ? fmt::format("{} ({})", curl_easy_strerror(code), t->errorText)
-                                          : std::string(curl_easy_strerror(code));
+            reply.error = t->errorText[0] ? fmt::format("{} ({})", curl.easy_strerror(code), t->errorText)
+                                          : std::string(curl.easy_strerror(code));
         } else {
             reply.body = std::move(t->body);
         }
@@ -154,41 +151,46 @@ struct CurlHttpBackend::Worker {
             }
             for (auto& transfer : fresh) Begin(std::move(transfer));
             int active = 0;
-            curl_multi_perform(multi, &active);
+            curl.multi_perform(multi, &active);
             while (true) {
                 int left = 0;
-                CURLMsg* message = curl_multi_info_read(multi, &left);
+                CURLMsg* message = curl.multi_info_read(multi, &left);
                 if (!message) break;
                 if (message->msg == CURLMSG_DONE) End(message->easy_handle, message->data.result);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         for (auto& t : running) {
-            curl_multi_remove_handle(multi, t->easy);
-            curl_easy_cleanup(t->easy);
+            curl.multi_remove_handle(multi, t->easy);
+            curl.easy_cleanup(t->easy);
             Answer(*t, HttpReply{t->call.id, 0, {}, HttpFailure::Cancelled, "the HTTP client shut down"});
         }
         running.clear();
     }
 };
 
-CurlHttpBackend::CurlHttpBackend() {
-    GlobalInitOnce();
-    worker_ = std::make_unique<Worker>();
-}
+CurlHttpBackend::CurlHttpBackend() = default;
 
 CurlHttpBackend::~CurlHttpBackend() = default;
 
 std::string CurlHttpBackend::Describe() const {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    return fmt::format("HTTP: libcurl {} ({}), requests run on a worker thread", info ? info->version : "?",
-                       info && info->ssl_version ? info->ssl_version : "no TLS");
+    return "HTTP: libcurl, opened at the first request; requests run on a worker thread";
 }
 
 void CurlHttpBackend::Start(HttpCall call, Complete complete) {
     auto transfer = std::make_unique<Transfer>();
     transfer->call = std::move(call);
     transfer->complete = std::move(complete);
+    if (!worker_) {
+        const CurlLibrary* curl = Curl();
+        if (!curl) {
+            Worker::Answer(
+                *transfer,
+                HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "libcurl could not be loaded: " + CurlError()});
+            return;
+        }
+        worker_ = std::make_unique<Worker>(*curl);
+    }
     if (!worker_->multi) {
         Worker::Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "libcurl did not start"});
         return;
@@ -198,7 +200,7 @@ void CurlHttpBackend::Start(HttpCall call, Complete complete) {
         worker_->queued.push_back(std::move(transfer));
         if (!worker_->thread.joinable()) worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
     }
-    curl_multi_wakeup(worker_->multi);
+    worker_->curl.multi_wakeup(worker_->multi);
 }
 
 }  // namespace grell

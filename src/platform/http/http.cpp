@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/core/engine.h"
+#include "platform/http/curl_library.h"
 #include "platform/http/url.h"
 
 namespace grell {
@@ -163,7 +163,8 @@ bool RecordingHttpBackend::Answer(HttpReply reply) {
 }
 
 bool HttpsSupported() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const CurlLibrary* curl = Curl();
+    const curl_version_info_data* info = curl ? curl->version_info(CURLVERSION_NOW) : nullptr;
     return info && (info->features & CURL_VERSION_SSL) != 0;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/http/url.h"
 
-#include <curl/curl.h>
-
 #include <memory>
+
+#include "platform/http/curl_library.h"
 
 namespace grell {
 namespace {
@@ -13,14 +13,15 @@ bool Unreserved(unsigned char c) {
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    const CurlLibrary* curl;
+    void operator()(CURLU* url) const { curl->url_cleanup(url); }
 };
 
-std::optional<std::string> Part(CURLU* url, CURLUPart part) {
+std::optional<std::string> Part(const CurlLibrary& curl, CURLU* url, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+    if (curl.url_get(url, part, &text, 0) != CURLUE_OK || !text) return std::nullopt;
     std::string copy(text);
-    curl_free(text);
+    curl.free(text);
     return copy;
 }
 
@@ -44,20 +45,22 @@ std::string EscapeQueryValue(std::string_view value) {
 }
 
 std::optional<UrlParts> ParseHttpUrl(std::string_view url) {
-    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    const CurlLibrary* curl = Curl();
+    if (!curl) return std::nullopt;
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl->url(), UrlDeleter{curl});
     if (!handle) return std::nullopt;
     // A text with a NUL in it is not an address.
     if (url.find('\0') != std::string_view::npos) return std::nullopt;
     const std::string text(url);
-    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl->url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
     UrlParts parts;
-    auto scheme = Part(handle.get(), CURLUPART_SCHEME);
-    auto host = Part(handle.get(), CURLUPART_HOST);
+    auto scheme = Part(*curl, handle.get(), CURLUPART_SCHEME);
+    auto host = Part(*curl, handle.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty()) return std::nullopt;
     if (*scheme != "http" && *scheme != "https") return std::nullopt;
     parts.scheme = *scheme;
     parts.host = *host;
-    std::optional<std::string> path = Part(handle.get(), CURLUPART_PATH);
+    std::optional<std::string> path = Part(*curl, handle.get(), CURLUPART_PATH);
     parts.path = path && !path->empty() ? std::move(*path) : std::string(1, '/');
     return parts;
 }

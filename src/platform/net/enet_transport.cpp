@@ -32,6 +32,12 @@ constexpr std::uint32_t kPeerTimeoutMs = 10000;
 // address hears so in seconds, and tries its next address.
 constexpr std::uint32_t kConnectTimeoutMs = 3000;
 constexpr enet_uint32 kClosedByChoice = 1;
+// Channel 0 is reliable and in order; channel 1 carries the movement channel's messages, sent
+// unsequenced (the network numbers each view's states itself, so a late one of one view never
+// costs another view its newest).
+constexpr std::size_t kChannels = 2;
+constexpr enet_uint8 kReliableChannel = 0;
+constexpr enet_uint8 kMovementChannel = 1;
 
 }  // namespace
 
@@ -54,12 +60,13 @@ struct EnetState {
         return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
     }
     bool MakeHost(const ENetAddress* address, std::size_t maxPeers) {
-        host = enet_host_create(address, maxPeers, 1, 0, 0);
+        host = enet_host_create(address, maxPeers, kChannels, 0, 0);
         if (!host) return false;
         host->maximumPacketSize = incomingLimit;
         host->maximumWaitingData = kWaitingPackets * incomingLimit;
         return true;
     }
+    bool Send(PeerId peer, std::span<const std::uint8_t> bytes, std::uint8_t channel, std::uint32_t flags);
 };
 
 EnetTransport::EnetTransport() : state_(std::make_unique<EnetState>()) {
@@ -101,7 +108,7 @@ Result<PeerId> EnetTransport::Connect(std::string_view host, std::uint16_t port)
     ENetAddress address{};
     address.port = port;
     if (enet_address_set_host(&address, std::string(host).c_str()) != 0) return Error{"the host name does not resolve"};
-    ENetPeer* peer = enet_host_connect(state_->host, &address, 1, 0);
+    ENetPeer* peer = enet_host_connect(state_->host, &address, kChannels, 0);
     if (!peer) return Error{"no free connection slot"};
     const PeerId id = state_->Adopt(peer);
     enet_peer_timeout(peer, 0, kConnectTimeoutMs, kConnectTimeoutMs);
@@ -109,17 +116,29 @@ Result<PeerId> EnetTransport::Connect(std::string_view host, std::uint16_t port)
 }
 
 bool EnetTransport::Send(PeerId peer, std::span<const std::uint8_t> bytes) {
+    return state_->Send(peer, bytes, kReliableChannel, ENET_PACKET_FLAG_RELIABLE);
+}
+
+bool EnetTransport::SendUnreliable(PeerId peer, std::span<const std::uint8_t> bytes) {
+    // A peer that opened one channel only hears the reliable one.
     auto it = state_->peers.find(peer);
     if (it == state_->peers.end()) return false;
-    if (bytes.size() > state_->outgoingLimit) return false;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (it->second->channelCount <= kMovementChannel) return Send(peer, bytes);
+    return state_->Send(peer, bytes, kMovementChannel, ENET_PACKET_FLAG_UNSEQUENCED);
+}
+
+bool EnetState::Send(PeerId peer, std::span<const std::uint8_t> bytes, std::uint8_t channel, std::uint32_t flags) {
+    auto it = peers.find(peer);
+    if (it == peers.end()) return false;
+    if (bytes.size() > outgoingLimit) return false;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (!packet) return false;
     // ENet holds what it sends to the same packet limit as what it takes in; the outgoing one is
     // ours to choose, so it stands in for the call alone.
-    const std::size_t incoming = state_->host->maximumPacketSize;
-    state_->host->maximumPacketSize = std::max(incoming, state_->outgoingLimit);
-    const int sent = enet_peer_send(it->second, 0, packet);
-    state_->host->maximumPacketSize = incoming;
+    const std::size_t incoming = host->maximumPacketSize;
+    host->maximumPacketSize = std::max(incoming, outgoingLimit);
+    const int sent = enet_peer_send(it->second, channel, packet);
+    host->maximumPacketSize = incoming;
     if (sent != 0) {
         enet_packet_destroy(packet);
         return false;
@@ -139,6 +158,10 @@ std::size_t EnetTransport::Pending(PeerId peer) const {
     add(it->second->outgoingCommands);
     add(it->second->sentReliableCommands);
     return bytes;
+}
+
+std::uint64_t EnetTransport::wireBytesSent() const {
+    return state_->host ? state_->host->totalSentData : 0;
 }
 
 void EnetTransport::SetMessageLimits(std::size_t incoming, std::size_t outgoing) {

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/net/transport.h"
 
 namespace grell::net {
@@ -24,6 +26,13 @@ void LoopNetwork::SeverListener(std::uint16_t port) {
     if (auto it = listeners_.find(port); it != listeners_.end()) Sever(*it->second);
 }
 
+void LoopNetwork::ReleaseUnreliable(bool newestFirst) {
+    std::vector<Held> held;
+    held.swap(held_);
+    if (newestFirst) std::reverse(held.begin(), held.end());
+    for (const Held& h : held) h.from->Send(h.peer, h.bytes);
+}
+
 LoopTransport::LoopTransport(std::shared_ptr<LoopNetwork> network, std::string address)
     : network_(std::move(network)), address_(std::move(address)) {}
 
@@ -32,6 +41,7 @@ LoopTransport::~LoopTransport() {
     for (const auto& [peer, link] : links_) peers.push_back(peer);
     for (PeerId peer : peers) Disconnect(peer);
     if (listening_) network_->listeners_.erase(port_);
+    std::erase_if(network_->held_, [this](const LoopNetwork::Held& h) { return h.from == this; });
 }
 
 Status LoopTransport::Listen(std::string_view, std::uint16_t port, std::size_t maxPeers) {
@@ -77,6 +87,14 @@ bool LoopTransport::Send(PeerId peer, std::span<const std::uint8_t> bytes) {
     it->second.remote->Deliver({TransportEvent::Kind::Received, it->second.remotePeer, DisconnectCause::Closed,
                                 Bytes(bytes.begin(), bytes.end())},
                                it->second.pending);
+    return true;
+}
+
+bool LoopTransport::SendUnreliable(PeerId peer, std::span<const std::uint8_t> bytes) {
+    if (!network_->holdUnreliable_) return Send(peer, bytes);
+    auto it = links_.find(peer);
+    if (it == links_.end() || !it->second.remote) return false;
+    network_->held_.push_back(LoopNetwork::Held{this, peer, Bytes(bytes.begin(), bytes.end())});
     return true;
 }
 

@@ -388,11 +388,26 @@ void Network::SendToPeer(net::PeerId peer, const net::Message& message) {
         Log::Error(fmt::format("Network: message not sent ({})", net::WireFaultName(encoded.fault)));
         return;
     }
-    transport_->Send(peer, encoded.bytes);
+    Transmit(peer, encoded.bytes, false);
+}
+
+bool Network::Transmit(net::PeerId peer, const net::Bytes& bytes, bool movement) {
+    if (movement) {
+        ++sent_.movementMessages;
+        sent_.movementBytes += bytes.size();
+        return transport_->SendUnreliable(peer, bytes);
+    }
+    ++sent_.reliableMessages;
+    sent_.reliableBytes += bytes.size();
+    return transport_->Send(peer, bytes);
+}
+
+std::uint64_t Network::wireBytesSent() const {
+    return transport_ ? transport_->wireBytesSent() : 0;
 }
 
 void Network::SendToHost(const net::Bytes& bytes) {
-    if (transport_ && hostPeer_) transport_->Send(hostPeer_, bytes);
+    if (transport_ && hostPeer_) Transmit(hostPeer_, bytes, false);
 }
 
 void Network::SendToClients(const net::Bytes& bytes, int exceptPlayer) {
@@ -402,7 +417,13 @@ void Network::SendToClients(const net::Bytes& bytes, int exceptPlayer) {
         return;
     }
     for (const auto& [id, peer] : peers_)
-        if (peer.welcomed && peer.player != exceptPlayer) transport_->Send(id, bytes);
+        if (peer.welcomed && peer.player != exceptPlayer) Transmit(id, bytes, false);
+}
+
+void Network::SendUnreliableToClients(const net::Bytes& bytes, int exceptPlayer) {
+    if (!transport_) return;
+    for (const auto& [id, peer] : peers_)
+        if (peer.welcomed && peer.player != exceptPlayer) Transmit(id, bytes, true);
 }
 
 void Network::SendDeferred() {
@@ -415,7 +436,7 @@ void Network::SendDeferred() {
             continue;
         }
         for (const auto& [id, peer] : peers_)
-            if (peer.welcomed && peer.player == d.onlyPlayer) transport_->Send(id, d.bytes);
+            if (peer.welcomed && peer.player == d.onlyPlayer) Transmit(id, d.bytes, false);
     }
 }
 
@@ -540,7 +561,7 @@ void Network::RpcTo(NetworkPlayer target, NetworkViewId viewId, std::string_view
         if (deferring_) {
             deferred_.push_back(Deferred{std::move(encoded.bytes), -1, target.index});
         } else {
-            transport_->Send(id, encoded.bytes);
+            Transmit(id, encoded.bytes, false);
         }
         return;
     }
@@ -975,7 +996,7 @@ void Network::HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& h
     from.welcomed = true;
     SendToPeer(peer, net::WelcomeMessage{from.player});
     // Everything buffered, in its original order, before any live traffic.
-    for (const BacklogEntry& entry : backlog_) transport_->Send(peer, entry.bytes);
+    for (const BacklogEntry& entry : backlog_) Transmit(peer, entry.bytes, false);
     MasterUpdate();
     const NetworkPlayer joined{from.player};
     playerJoined.Raise(joined);
@@ -1061,11 +1082,17 @@ void Network::HostReceive(net::PeerId peer, Peer& from, net::Message& message) {
         return;
     }
     if (auto* state = std::get_if<net::StateMessage>(&message)) {
-        NetworkView* view = ViewOwnedBy(sender, state->view);
+        // A state may overtake the making of its view, or come after its end: not a fault.
+        NetworkView* view = FindView(MakeViewId(state->view));
         if (!view) return;
-        ApplyState(*view, state->state);
+        if (view->owner_ != sender) {
+            Drop(sender, "sender does not own the view");
+            return;
+        }
+        // Passed on only when the host's own copy took it: never an older one, never a refused one.
+        if (!ApplyState(*view, *state, sender)) return;
         net::Encoded encoded = net::Encode(*state);
-        if (encoded.ok()) SendToClients(encoded.bytes, sender);
+        if (encoded.ok()) SendUnreliableToClients(encoded.bytes, sender);
         return;
     }
     Drop(sender, "not a message a client sends");
@@ -1118,16 +1145,14 @@ void Network::ClientReceive(net::Message& message) {
         return;
     }
     if (auto* state = std::get_if<net::StateMessage>(&message)) {
+        // A state may overtake the making of its view, or come after its end: not a fault.
         NetworkView* view = FindView(MakeViewId(state->view));
-        if (!view) {
-            Drop(0, "unknown view");
-            return;
-        }
+        if (!view) return;
         if (view->owner_ == player_) {
             Drop(0, "state of an own view");
             return;
         }
-        ApplyState(*view, state->state);
+        ApplyState(*view, *state, view->owner_);
         return;
     }
     Drop(0, "not a message the host sends");
@@ -1217,11 +1242,48 @@ void Network::Broadcast(std::string_view method, const Args& args) {
 
 // --- the movement stream ------------------------------------------------------------------------
 
-void Network::ApplyState(NetworkView& view, const net::Bytes& state) {
-    if (!view.serialise) return;
-    net::StateStream stream = net::StateStream::Reader(state);
-    view.serialise(stream);
-    if (!stream.ok()) Log::Warning(fmt::format("Network: state of view {} unreadable", ViewValue(view.id_)));
+bool Network::ApplyState(NetworkView& view, const net::StateMessage& state, int sender) {
+    if (view.anyStateTaken_ && !net::NewerState(state.sequence, view.stateTaken_)) return false;
+    view.anyStateTaken_ = true;
+    view.stateTaken_ = state.sequence;
+    if (!view.serialise) {
+        ++view.statesTaken_;
+        return true;
+    }
+    // The reading callback sees the state as the call being dispatched (its sender, its refusal).
+    MessageInfo info{NetworkPlayer{sender}, engine_.clock().unscaledTime(), view.id_};
+    struct Restore {
+        const MessageInfo*& slot;
+        const MessageInfo* outer;
+        ~Restore() { slot = outer; }
+    } restore{current_, current_};
+    current_ = &info;
+    refused_.reset();
+    net::StateStream stream = net::StateStream::Reader(state.state);
+    Guarded([&] { return fmt::format("state of view {}", ViewValue(view.id_)); }, [&] { view.serialise(stream); });
+    std::optional<std::string> refused = std::move(refused_);
+    refused_.reset();
+    if (!stream.ok()) {
+        Log::Warning(fmt::format("Network: state of view {} unreadable", ViewValue(view.id_)));
+        return false;
+    }
+    if (refused) {
+        if (role_ == NetworkRole::Host) Drop(sender, "refused by its handler: " + *refused);
+        return false;
+    }
+    ++view.statesTaken_;
+    return true;
+}
+
+void Network::SendState(NetworkView& view, const net::Bytes& state) {
+    if (!isConnected() || view.owner_ != player_) return;
+    net::Encoded encoded = net::Encode(net::StateMessage{ViewValue(view.id_), state, ++view.stateSent_});
+    if (!encoded.ok()) return;
+    if (role_ == NetworkRole::Host) {
+        SendUnreliableToClients(encoded.bytes, 0);
+    } else if (transport_ && hostPeer_) {
+        Transmit(hostPeer_, encoded.bytes, true);
+    }
 }
 
 void Network::StreamStates() {
@@ -1242,17 +1304,12 @@ void Network::StreamStates() {
                 fmt::format("Network: state of view {} is over {} bytes", ViewValue(view->id_), net::kMaxStateBytes));
             continue;
         }
-        // An unchanged state goes again now and then, so that a joiner learns where things stand.
+        // An unchanged state goes again now and then, so that a joiner learns where things stand
+        // (and a lost one is made good).
         if (stream.bytes() == view->lastSent_ && now - view->lastSentAt_ < kStateRefresh) continue;
         view->lastSent_ = stream.bytes();
         view->lastSentAt_ = now;
-        net::Encoded encoded = net::Encode(net::StateMessage{ViewValue(view->id_), stream.bytes()});
-        if (!encoded.ok()) continue;
-        if (role_ == NetworkRole::Host) {
-            SendToClients(encoded.bytes, 0);
-        } else {
-            SendToHost(encoded.bytes);
-        }
+        SendState(*view, stream.bytes());
     }
 }
 

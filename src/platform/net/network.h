@@ -252,6 +252,22 @@ public:
     // State updates per second that owners send for views with a serialise callback.
     void SetSendRate(float perSecond) { sendRate_ = perSecond; }
     float sendRate() const { return sendRate_; }
+    // Sends a state of a view this machine owns at once, on the movement channel (unreliable, the
+    // view's states numbered: every other machine takes only a state newer than the last it took,
+    // and reads it with the view's serialise callback). The hosting machine passes a client's
+    // state on to the other clients once its own copy took it.
+    void SendState(NetworkView& view, const net::Bytes& state);
+    // What this machine handed to its link, by channel (messages and their bytes, one per peer a
+    // message goes to), and the bytes the link put on the wire for them (datagrams with their heads
+    // and acknowledgements; 0 where the link does not count them).
+    struct SentTally {
+        std::uint64_t reliableMessages = 0;
+        std::uint64_t reliableBytes = 0;
+        std::uint64_t movementMessages = 0;
+        std::uint64_t movementBytes = 0;
+    };
+    const SentTally& sent() const { return sent_; }
+    std::uint64_t wireBytesSent() const;
 
     // --- views ---
     NetworkView* FindView(NetworkViewId id) const;
@@ -339,9 +355,13 @@ private:
     void DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender,
                        bool checked = false);
     void StreamStates();
-    void ApplyState(NetworkView& view, const net::Bytes& state);
+    // Reads a state into the view when it is newer than the last taken; false when it was older,
+    // unreadable or refused by the reading callback (Network::RefuseCurrent).
+    bool ApplyState(NetworkView& view, const net::StateMessage& state, int sender);
     void SendToHost(const net::Bytes& bytes);
     void SendToClients(const net::Bytes& bytes, int exceptPlayer);
+    void SendUnreliableToClients(const net::Bytes& bytes, int exceptPlayer);
+    bool Transmit(net::PeerId peer, const net::Bytes& bytes, bool movement);
     void SendToPeer(net::PeerId peer, const net::Message& message);
     void AddBacklog(bool instantiate, int sender, std::uint32_t view, const net::Bytes& bytes);
     void Broadcast(std::string_view method, const Args& args);
@@ -397,6 +417,7 @@ private:
     std::map<std::uint32_t, Instance> instances_;  // instantiated objects by their first view id
     std::uint32_t viewCounter_ = 0;
     const MessageInfo* current_ = nullptr;
+    SentTally sent_;
     float sendRate_ = 15.0f;
     double lastStream_ = -1e9;
     // master server
@@ -428,9 +449,11 @@ public:
     bool isMine() const;
     void RPC(std::string_view method, net::SendMode mode, const Args& args = {});
 
-    // The movement stream: the owner writes the state at the network's send rate, the others
-    // read it back with the same calls.
+    // The movement stream: the owner writes the state at the network's send rate (or sends one at
+    // once, Network::SendState), the others read it back with the same calls.
     std::function<void(net::StateStream&)> serialise;
+    // States of this view taken on this machine (newer than the one before, read and not refused).
+    std::uint32_t statesTaken() const { return statesTaken_; }
 
     int sceneViewId = 0;  // from scene data; 0: none
 
@@ -444,6 +467,11 @@ private:
     bool registered_ = false;
     net::Bytes lastSent_;
     double lastSentAt_ = -1e9;
+    // The number of the last state sent (owner) or taken (the others).
+    std::uint16_t stateSent_ = 0;
+    std::uint16_t stateTaken_ = 0;
+    bool anyStateTaken_ = false;
+    std::uint32_t statesTaken_ = 0;
 };
 
 }  // namespace grell

@@ -1,8 +1,9 @@
 #pragma once
 // The link under the game's network: connections to peers and whole messages over one reliable,
-// ordered channel. Two implementations stand behind the same interface: ENet over UDP, and an
-// in-process loop that hands messages between endpoints of one LoopNetwork (tests, benchmarks).
-// Nothing here blocks; Poll() collects what has arrived.
+// ordered channel, and beside it a movement channel that neither acknowledges nor holds back (a
+// message there may be lost, or come late or twice). Two implementations stand behind the same interface: ENet over
+// UDP, and an in-process loop that hands messages between endpoints of one LoopNetwork (tests, benchmarks). Nothing
+// here blocks; Poll() collects what has arrived.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -39,6 +40,8 @@ public:
     // Starts a connection; Connected or Disconnected for the returned peer follows from Poll().
     virtual Result<PeerId> Connect(std::string_view host, std::uint16_t port) = 0;
     virtual bool Send(PeerId peer, std::span<const std::uint8_t> bytes) = 0;
+    // On the movement channel: sent once, never acknowledged, never waited for.
+    virtual bool SendUnreliable(PeerId peer, std::span<const std::uint8_t> bytes) { return Send(peer, bytes); }
     // A graceful close after what was sent; no event follows for this peer.
     virtual void Disconnect(PeerId peer) = 0;
     // Appends what happened since the last poll, in order.
@@ -51,6 +54,8 @@ public:
     virtual std::uint16_t port() const = 0;
     // Bytes sent to a peer that it has not taken yet (not acknowledged, or not polled on the loop).
     virtual std::size_t Pending(PeerId /*peer*/) const { return 0; }
+    // Bytes put on the wire so far, datagram heads and acknowledgements included (0: not counted).
+    virtual std::uint64_t wireBytesSent() const { return 0; }
     // The largest message taken from a peer and the largest sent to one; set before Listen or
     // Connect. A server whose requests are small keeps peers from queuing large ones with it.
     virtual void SetMessageLimits(std::size_t /*incoming*/, std::size_t /*outgoing*/) {}
@@ -68,6 +73,7 @@ public:
     Status Listen(std::string_view bindHost, std::uint16_t port, std::size_t maxPeers) override;
     Result<PeerId> Connect(std::string_view host, std::uint16_t port) override;
     bool Send(PeerId peer, std::span<const std::uint8_t> bytes) override;
+    bool SendUnreliable(PeerId peer, std::span<const std::uint8_t> bytes) override;
     void Disconnect(PeerId peer) override;
     void Poll(std::vector<TransportEvent>& out) override;
     void Flush() override;
@@ -75,6 +81,7 @@ public:
     std::string PeerAddress(PeerId peer) const override;
     std::uint16_t port() const override;
     std::size_t Pending(PeerId peer) const override;
+    std::uint64_t wireBytesSent() const override;
     void SetMessageLimits(std::size_t incoming, std::size_t outgoing) override;
 
 private:
@@ -95,9 +102,22 @@ public:
     void Sever(LoopTransport& endpoint);
     // The same for the endpoint listening on `port`.
     void SeverListener(std::uint16_t port);
+    // The movement channel's faults: while held, what is sent on it waits here; released, it goes
+    // out oldest first or newest first (late), or it is lost.
+    void HoldUnreliable(bool hold) { holdUnreliable_ = hold; }
+    void ReleaseUnreliable(bool newestFirst);
+    void LoseUnreliable() { held_.clear(); }
+    std::size_t heldUnreliable() const { return held_.size(); }
 
 private:
     friend class LoopTransport;
+    struct Held {
+        LoopTransport* from = nullptr;
+        PeerId peer = 0;
+        Bytes bytes;
+    };
+    bool holdUnreliable_ = false;
+    std::vector<Held> held_;
     std::map<std::uint16_t, LoopTransport*> listeners_;
     std::uint16_t nextPort_ = 40000;
 };
@@ -110,6 +130,7 @@ public:
     Status Listen(std::string_view bindHost, std::uint16_t port, std::size_t maxPeers) override;
     Result<PeerId> Connect(std::string_view host, std::uint16_t port) override;
     bool Send(PeerId peer, std::span<const std::uint8_t> bytes) override;
+    bool SendUnreliable(PeerId peer, std::span<const std::uint8_t> bytes) override;
     void Disconnect(PeerId peer) override;
     void Poll(std::vector<TransportEvent>& out) override;
     void Flush() override {}

@@ -269,6 +269,7 @@ struct EncodeVisitor {
             return;
         }
         w.U32(m.view);
+        w.U16(m.sequence);
         w.out.insert(w.out.end(), m.state.begin(), m.state.end());
     }
     void operator()(const RegisterMessage& m) { WriteEntry(w, m.entry); }
@@ -326,6 +327,7 @@ std::optional<Message> DecodeBody(MessageKind kind, Reader& r) {
         case MessageKind::State: {
             StateMessage m;
             m.view = r.U32();
+            m.sequence = r.U16();
             if (!r.ok()) return m;
             m.state = r.Rest();
             if (m.state.size() > kMaxStateBytes) r.Fail(WireFault::TooLarge);

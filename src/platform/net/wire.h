@@ -94,10 +94,18 @@ struct RpcMessage {
     std::int32_t sender = -1;  // stamped by the hosting machine; a client's claim is ignored
     Args args;
 };
+// A view's state from its owner, on the movement channel (unreliable: it may be lost, come twice
+// or late). The owner numbers each view's states; a machine takes a state only when it is newer
+// than the last it took for that view (16-bit numbers compared across their wrap).
 struct StateMessage {
     std::uint32_t view = 0;
     Bytes state;  // at most kMaxStateBytes
+    std::uint16_t sequence = 0;
 };
+// Whether state number `sequence` comes after `last`.
+constexpr bool NewerState(std::uint16_t sequence, std::uint16_t last) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(sequence - last)) > 0;
+}
 
 struct HostEntry {
     std::string gameType;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -70,10 +71,11 @@ constexpr float kSweepBoundsPad = 0.01f;
 // How far around a trigger's bounds the colliders near it are kept (a walking character's body
 // volume finds them again about every tenth step).
 constexpr float kTriggerRegionPad = 1.0f;
-// Past this many colliders whose bounds moved since the last pass, a trigger asks the broadphase
-// afresh rather than looking at each of them (a crowd on the move).
-constexpr std::size_t kMovedForQuery = 48;
-static_assert(kMovedForQuery <= 64 && kMovedForQuery % 4 == 0,
+// Up to this many colliders whose bounds moved since the last pass, a still trigger looks at each
+// of them, four at a time; past it (a crowd on the move) it looks only at those whose bounds reach
+// across its region's stretch of the x axis, found in the moved colliders sorted by their lowest x.
+constexpr std::size_t kMovedForMask = 64;
+static_assert(kMovedForMask <= 64 && kMovedForMask % 4 == 0,
               "the trigger pass marks the near ones in one 64-bit word, four at a time");
 // How deep two shapes must meet for a trigger pair to count: touching faces do not overlap.
 constexpr float kOverlapDepth = 1.0e-4f;
@@ -1060,6 +1062,57 @@ struct Physics::Impl {
                hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
     }
 
+    // The moved colliders whose bounds now or at the last pass may meet the trigger's region: all of
+    // them looked at in one sweep over the packed bounds (no more than `kMovedForMask`), one bit each.
+    std::uint64_t NearMovedMask(const ColliderRecord& self) const {
+        const std::size_t count = movedBounds.size();
+        std::uint64_t near = 0;
+        const float rlx = self.regionMin.x(), rly = self.regionMin.y(), rlz = self.regionMin.z();
+        const float rhx = self.regionMax.x(), rhy = self.regionMax.y(), rhz = self.regionMax.z();
+#if defined(__SSE__)
+        // Four at a time; the lanes past the last one are dropped below.
+        const __m128 lx = _mm_set1_ps(rlx), ly = _mm_set1_ps(rly), lz = _mm_set1_ps(rlz);
+        const __m128 hx = _mm_set1_ps(rhx), hy = _mm_set1_ps(rhy), hz = _mm_set1_ps(rhz);
+        for (std::size_t k = 0; k < count; k += 4) {
+            __m128 meets = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loX[k]), hx),
+                                      _mm_cmpge_ps(_mm_load_ps(&movedAny.hiX[k]), lx));
+            meets = _mm_and_ps(meets, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loY[k]), hy),
+                                                 _mm_cmpge_ps(_mm_load_ps(&movedAny.hiY[k]), ly)));
+            meets = _mm_and_ps(meets, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loZ[k]), hz),
+                                                 _mm_cmpge_ps(_mm_load_ps(&movedAny.hiZ[k]), lz)));
+            near |= static_cast<std::uint64_t>(_mm_movemask_ps(meets)) << k;
+        }
+        if (count < 64) near &= (std::uint64_t{1} << count) - 1;
+#else
+        for (std::size_t k = 0; k < count; ++k) {
+            const bool meets = (movedAny.loX[k] <= rhx) & (movedAny.hiX[k] >= rlx) & (movedAny.loY[k] <= rhy) &
+                               (movedAny.hiY[k] >= rly) & (movedAny.loZ[k] <= rhz) & (movedAny.hiZ[k] >= rlz);
+            near |= std::uint64_t{meets} << k;
+        }
+#endif
+        return near;
+    }
+
+    // The same for a crowd, into `out` in the moved colliders' order: only those whose lowest x
+    // (now or then) lies from the region's lowest x less the widest of them up to its highest x can
+    // reach across its stretch of the axis; of them, those whose bounds meet the region.
+    void NearMovedSorted(const ColliderRecord& self, std::vector<std::uint32_t>& out) const {
+        out.clear();
+        const btVector3& lo = self.regionMin;
+        const btVector3& hi = self.regionMax;
+        // In doubles, with room: a moved collider reaching the region's lowest x starts no lower.
+        const double from = static_cast<double>(lo.x()) - movedWidestX * (1 + 1e-6);
+        const auto first = std::lower_bound(movedLowX.begin(), movedLowX.end(), from,
+                                            [](float x, double key) { return static_cast<double>(x) < key; });
+        const auto last = std::upper_bound(first, movedLowX.end(), hi.x());
+        for (auto at = first; at != last; ++at) {
+            const std::uint32_t k = movedByLowX[static_cast<std::size_t>(at - movedLowX.begin())];
+            const MovedBounds& m = movedBounds[k];
+            if (BoundsMeet(m.anyLo, m.anyHi, lo, hi)) out.push_back(k);
+        }
+        std::sort(out.begin(), out.end());
+    }
+
     // Brings the colliders near a trigger up to this pass: found afresh when it left its region
     // (or after a collider left play), else the last pass's, updated by the colliders whose bounds
     // moved since.
@@ -1069,43 +1122,15 @@ struct Physics::Impl {
             self.boundsFor = self.overlapChanged;
         }
         const bool kept = self.candidatesPass + 1 == triggerPasses && self.candidatesEpoch == candidatesEpoch &&
-                          movedBounds.size() <= kMovedForQuery &&
-                          Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
+                          !queryEveryPass && Inside(self.boundsMin, self.boundsMax, self.regionMin, self.regionMax);
         if (kept) {
             // Most moved colliders are far away: neither their bounds now nor then meet the region.
-            // All of them are looked at in one sweep over the packed bounds, the near ones then in
-            // their order.
-            const std::size_t count = movedBounds.size();
-            std::uint64_t near = 0;
-            const float rlx = self.regionMin.x(), rly = self.regionMin.y(), rlz = self.regionMin.z();
-            const float rhx = self.regionMax.x(), rhy = self.regionMax.y(), rhz = self.regionMax.z();
-#if defined(__SSE__)
-            // Four at a time; the lanes past the last one are dropped below.
-            const __m128 lx = _mm_set1_ps(rlx), ly = _mm_set1_ps(rly), lz = _mm_set1_ps(rlz);
-            const __m128 hx = _mm_set1_ps(rhx), hy = _mm_set1_ps(rhy), hz = _mm_set1_ps(rhz);
-            for (std::size_t k = 0; k < count; k += 4) {
-                __m128 meets = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loX[k]), hx),
-                                          _mm_cmpge_ps(_mm_load_ps(&movedAny.hiX[k]), lx));
-                meets = _mm_and_ps(meets, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loY[k]), hy),
-                                                     _mm_cmpge_ps(_mm_load_ps(&movedAny.hiY[k]), ly)));
-                meets = _mm_and_ps(meets, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&movedAny.loZ[k]), hz),
-                                                     _mm_cmpge_ps(_mm_load_ps(&movedAny.hiZ[k]), lz)));
-                near |= static_cast<std::uint64_t>(_mm_movemask_ps(meets)) << k;
-            }
-            if (count < 64) near &= (std::uint64_t{1} << count) - 1;
-#else
-            for (std::size_t k = 0; k < count; ++k) {
-                const bool meets = (movedAny.loX[k] <= rhx) & (movedAny.hiX[k] >= rlx) & (movedAny.loY[k] <= rhy) &
-                                   (movedAny.hiY[k] >= rly) & (movedAny.loZ[k] <= rhz) & (movedAny.hiZ[k] >= rlz);
-                near |= std::uint64_t{meets} << k;
-            }
-#endif
-            for (; near != 0; near &= near - 1) {
-                const MovedBounds& m = movedBounds[static_cast<std::size_t>(std::countr_zero(near))];
+            // Those that may are found first (a superset, in their order), and each is then looked at.
+            auto look = [&](const MovedBounds& m) {
                 const bool meets = BoundsMeet(m.lo, m.hi, self.regionMin, self.regionMax);
                 // Near at the last pass exactly when its bounds then met the region.
                 const bool met = m.hadBounds && BoundsMeet(m.lastLo, m.lastHi, self.regionMin, self.regionMax);
-                if (meets == met || m.record == &self) continue;
+                if (meets == met || m.record == &self) return;
                 ColliderRecord* moved = m.record;
                 if (meets) {
                     self.pairAnswers.push_back(ColliderRecord::PairAnswer{.other = moved});
@@ -1117,6 +1142,13 @@ struct Physics::Impl {
                         self.pairAnswers.erase(at);
                     }
                 }
+            };
+            if (movedBounds.size() <= kMovedForMask) {
+                for (std::uint64_t near = NearMovedMask(self); near != 0; near &= near - 1)
+                    look(movedBounds[static_cast<std::size_t>(std::countr_zero(near))]);
+            } else {
+                NearMovedSorted(self, scratchNear);
+                for (const std::uint32_t k : scratchNear) look(movedBounds[k]);
             }
         } else {
             const btVector3 pad(kTriggerRegionPad, kTriggerRegionPad, kTriggerRegionPad);
@@ -1194,6 +1226,25 @@ struct Physics::Impl {
         found.swap(sortedPairs);
     }
 
+    // The moved colliders in order of their lowest x now or then (those with bounds that are no
+    // number meet nothing and are left out), and the widest of them along x.
+    void SortMovedByLowX() {
+        movedByLowX.clear();
+        movedWidestX = 0;
+        for (std::size_t k = 0; k < movedBounds.size(); ++k) {
+            const MovedBounds& m = movedBounds[k];
+            if (std::isnan(m.anyLo.x())) continue;
+            movedByLowX.push_back(static_cast<std::uint32_t>(k));
+            const double width = static_cast<double>(m.anyHi.x()) - static_cast<double>(m.anyLo.x());
+            if (width > movedWidestX) movedWidestX = width;
+        }
+        std::sort(movedByLowX.begin(), movedByLowX.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return movedBounds[a].anyLo.x() < movedBounds[b].anyLo.x();
+        });
+        movedLowX.clear();
+        for (const std::uint32_t k : movedByLowX) movedLowX.push_back(movedBounds[k].anyLo.x());
+    }
+
     void TriggerPass() {
         ++triggerPasses;
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
@@ -1209,9 +1260,9 @@ struct Physics::Impl {
             }
             movedBounds.push_back(m);
         }
-        // Their bounds now and then together, packed for the still triggers' first look (only needed
-        // while they are few enough to be looked at one by one).
-        if (movedBounds.size() <= kMovedForQuery)
+        // Their bounds now and then together for the still triggers' first look: packed while they are
+        // few enough to be looked at one by one, else sorted by their lowest x.
+        if (movedBounds.size() <= kMovedForMask) {
             for (std::size_t k = 0; k < movedBounds.size(); ++k) {
                 const MovedBounds& m = movedBounds[k];
                 movedAny.loX[k] = m.anyLo.x();
@@ -1221,6 +1272,9 @@ struct Physics::Impl {
                 movedAny.hiY[k] = m.anyHi.y();
                 movedAny.hiZ[k] = m.anyHi.z();
             }
+        } else {
+            SortMovedByLowX();
+        }
         std::vector<KeyedTriggerPair>& now = scratchPairs;
         now.clear();
         revived.clear();
@@ -1590,9 +1644,17 @@ struct Physics::Impl {
     };
     std::vector<MovedBounds> movedBounds;
     struct PackedBounds {
-        alignas(16) std::array<float, kMovedForQuery> loX, loY, loZ, hiX, hiY, hiZ;
+        alignas(16) std::array<float, kMovedForMask> loX, loY, loZ, hiX, hiY, hiZ;
     };
     PackedBounds movedAny{};
+    // Past `kMovedForMask` of them: their indexes by lowest x, those lowest x, the widest along x,
+    // and the near ones of one trigger.
+    std::vector<std::uint32_t> movedByLowX;
+    std::vector<float> movedLowX;
+    double movedWidestX = 0;
+    std::vector<std::uint32_t> scratchNear;
+    // Every trigger asks the broadphase for its candidates at every pass (`TriggerCandidates::Queried`).
+    bool queryEveryPass = false;
     std::uint64_t candidatesEpoch = 0;
     std::uint64_t triggerPasses = 0;
     // Colliders that left play, and how many had when the trigger events began to go out.
@@ -1776,6 +1838,10 @@ bool Physics::SweepCapsule(const GameObject& self, float radius, float straight,
     hit.collider = sweep.record->collider;
     impl_->Remember(*memo, sweep.record, hit);
     return true;
+}
+
+void Physics::SetTriggerCandidates(TriggerCandidates how) {
+    impl_->queryEveryPass = how == TriggerCandidates::Queried;
 }
 
 void Physics::SyncColliders() {

@@ -136,6 +136,11 @@ public:
     void Simulate();
     // Brings every collider in play up to its object's pose (queries do it when something moved).
     void SyncColliders();
+    // How the trigger pass finds each trigger's candidates: kept from pass to pass and updated by
+    // the colliders that moved (the default), or asked of the broadphase for every trigger at every
+    // pass (the plain way, which tests and benchmarks hold the first to). Both raise the same events.
+    enum class TriggerCandidates { Kept, Queried };
+    void SetTriggerCandidates(TriggerCandidates how);
 
     // Plumbing for the physics components.
     void Add(Collider& collider);

@@ -56,7 +56,7 @@ TEST(WireTest, EveryMessageRoundTripsAndEveryTruncationIsRefused) {
         for (std::size_t n = 0; n < encoded.bytes.size(); ++n) {
             Bytes prefix(encoded.bytes.begin(), encoded.bytes.begin() + static_cast<std::ptrdiff_t>(n));
             Decoded cut = Decode(prefix);
-            if (std::holds_alternative<StateMessage>(sample) && n >= 5) continue;  // a shorter state is valid
+            if (std::holds_alternative<StateMessage>(sample) && n >= 7) continue;  // a shorter state is valid
             if (std::holds_alternative<UnregisterMessage>(sample) && n == 1) continue;
             EXPECT_FALSE(cut.message) << "kind " << static_cast<int>(KindOf(sample)) << " prefix " << n;
         }
@@ -188,13 +188,14 @@ TEST(WireTest, MovementUpdateIsSmallAndKeepsThePose) {
     writer.Serialize(position);
     writer.Serialize(rotation);
     ASSERT_TRUE(writer.ok());
-    Encoded encoded = Encode(StateMessage{2097153, writer.bytes()});
+    Encoded encoded = Encode(StateMessage{2097153, writer.bytes(), 65535});
     ASSERT_TRUE(encoded.ok());
-    // The payload (view id and pose) and the kind byte.
-    EXPECT_LE(encoded.bytes.size() - 1, 32u);
-    EXPECT_EQ(encoded.bytes.size(), 24u);
+    // The kind byte, the view id, the state's number and the pose: the whole message within 32 bytes.
+    EXPECT_LE(encoded.bytes.size(), 32u);
+    EXPECT_EQ(encoded.bytes.size(), 26u);
 
     auto decoded = std::get<StateMessage>(*Decode(encoded.bytes).message);
+    EXPECT_EQ(decoded.sequence, 65535);
     StateStream reader = StateStream::Reader(decoded.state);
     Vector3 p;
     Quaternion q;

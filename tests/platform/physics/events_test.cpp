@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -736,6 +738,95 @@ TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
     engine.scene().DestroyImmediate(again);
     engine.StepFrames(25, kStep);
     EXPECT_LT(charge->transform().position().y, -2);
+}
+
+// A crowd on the move (more moved colliders than a still trigger looks at one by one), fewer
+// movers, and none; walkers leaving play and coming back. The candidates each trigger keeps from
+// pass to pass raise, step for step, the events that asking the broadphase for every trigger at
+// every pass raises.
+TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
+    struct World {
+        explicit World(Physics::TriggerCandidates how) {
+            Physics::Of(engine).SetTriggerCandidates(how);
+            Scene& scene = engine.scene();
+            // Still volumes on a grid, one of them large.
+            for (int i = 0; i < 25; ++i) {
+                GameObject* zone = scene.CreateObject(fmt::format("Zone{}", i));
+                zone->transform().SetPosition(
+                    {static_cast<float>(i % 5) * 8 - 16, 0, static_cast<float>(i / 5) * 8 - 16});
+                auto* box = zone->AddComponent<BoxCollider>();
+                box->SetSize(i == 12 ? Vector3{9, 3, 9} : Vector3{3, 3, 3});
+                box->SetTrigger(true);
+                zone->AddComponent<EventLog>();
+            }
+            // Walkers: body volumes (triggers), solid balls, and bodies with a head of their own.
+            for (int i = 0; i < 90; ++i) {
+                GameObject* walker = scene.CreateObject(fmt::format("Walker{}", i));
+                walker->transform().SetPosition(
+                    {static_cast<float>(i % 10) * 4 - 18, 0, static_cast<float>(i / 10) * 4 - 18});
+                if (i % 3 == 1) {
+                    walker->AddComponent<SphereCollider>()->SetRadius(0.5f);
+                } else {
+                    auto* box = walker->AddComponent<BoxCollider>();
+                    box->SetSize({1, 2, 1});
+                    box->SetTrigger(true);
+                }
+                if (i % 3 == 2) {
+                    GameObject* head = scene.CreateObject(fmt::format("Head{}", i), &walker->transform());
+                    head->transform().SetLocalPosition({0, 1.2f, 0});
+                    auto* sphere = head->AddComponent<SphereCollider>();
+                    sphere->SetRadius(0.3f);
+                    sphere->SetTrigger(i % 2 == 0);
+                    head->AddComponent<EventLog>();
+                }
+                walker->AddComponent<EventLog>();
+                walkers.push_back(walker);
+            }
+        }
+        Engine engine;
+        std::vector<GameObject*> walkers;
+    };
+    World kept(Physics::TriggerCandidates::Kept);
+    World queried(Physics::TriggerCandidates::Queried);
+    std::uint32_t seed = 7;
+    auto draw = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    };
+    auto stepped = [](World& world) {
+        EventLog::lines().clear();
+        world.engine.Step(kStep);
+        auto lines = EventLog::lines();
+        EventLog::lines().clear();
+        return lines;
+    };
+    std::size_t events = 0;
+    for (int step = 0; step < 240; ++step) {
+        SCOPED_TRACE(step);
+        // Mostly the whole crowd moves; every fifth step 30 walkers do, every seventh none.
+        const std::size_t moving = step % 7 == 6 ? 0 : step % 5 == 4 ? 30 : kept.walkers.size();
+        for (std::size_t i = 0; i < moving; ++i) {
+            const Vector3 by{draw() * 0.8f, 0, draw() * 0.8f};
+            for (World* world : {&kept, &queried}) {
+                Transform& t = world->walkers[i]->transform();
+                Vector3 at = t.position() + by;
+                at.x = std::clamp(at.x, -22.0f, 22.0f);
+                at.z = std::clamp(at.z, -22.0f, 22.0f);
+                t.SetPosition(at);
+            }
+        }
+        // Now and then a walker leaves play and another comes back.
+        if (step % 23 == 11)
+            for (World* world : {&kept, &queried})
+                world->walkers[static_cast<std::size_t>(step) % 90]->SetActive(false);
+        if (step % 23 == 17)
+            for (World* world : {&kept, &queried})
+                world->walkers[static_cast<std::size_t>(step - 6) % 90]->SetActive(true);
+        const auto lines = stepped(kept);
+        ASSERT_EQ(lines, stepped(queried));
+        events += lines.size();
+    }
+    EXPECT_GT(events, 10000u);
 }
 
 class ControllerTest : public PhysicsEventTest {
