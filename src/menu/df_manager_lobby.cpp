@@ -336,6 +336,8 @@ void DfManager::AddRoomRow(GameObject* list, const net::HostEntry& entry, bool p
     auto* image = AddControl<UiImage>(&list->transform(), *row->second);
     if (!image) return;
     GameObject& made = image->gameObject();
+    // Rows are named by their place in the list ("lblOneRoom1", ...), never by the game's name.
+    made.SetName(fmt::format("lblOneRoom{}", list->transform().childCount()));
     made.transform().SetLocalScale({1, 1, 1});
     if (Transform* label = made.transform().Find("Text"))
         if (auto* text = label->gameObject().GetComponent<UiText>()) {
