@@ -61,6 +61,28 @@ TEST_F(LobbyTest, TheQuickMatchWaitsForTheMasterServerAndRefusesALockedMap) {
     EXPECT_NE(ui.Find("ServerCore"), nullptr);
 }
 
+// A random map is one of this game's maps: with a single map always the first; a locked one only
+// gives the message.
+TEST_F(LobbyTest, ARandomMapQuickMatchTakesAMapOfThisGame) {
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        Content().allMapsForGame.MapsForGame().resize(1);
+        Content().allMapsForGame.MapsForGame()[0].SetUnlocked(!locked);
+        DfManager* menu = EnterOnline();
+        menu->tableNumber = 0;
+        ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnMultiplayer")));
+        ASSERT_TRUE(ui.Click(Menu("pnlMultiplayer/btnRandomMap")));
+        EXPECT_EQ(menu->tableNumber, 1);
+        EXPECT_EQ(ui.Visible(Menu("pnlMultiplayer")), locked);
+        if (locked) {
+            EXPECT_EQ(Message(), N::kLockedMap);
+        } else {
+            EXPECT_EQ(control->multiplayerWorldID, "Kelvo15DM1") << "the search for that map's games";
+        }
+        engine.scene().DestroyImmediate(ui.Find("ServerCore"));
+    }
+}
+
 // A deathmatch quick match without any hosted game hosts one of 10 players and opens it at once.
 TEST_F(LobbyTest, ADeathmatchQuickMatchWithoutGamesHostsTenPlayersAndStarts) {
     EnterOnline();
