@@ -45,6 +45,7 @@
 #include "platform/net/network.h"
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
+#include "progression/shop_content.h"
 #include "world/nav_mesh_bake.h"
 #include "world/world_content.h"
 
@@ -454,6 +455,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WritePickUpTemplates(contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteShopContent(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

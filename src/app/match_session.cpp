@@ -28,6 +28,24 @@ constexpr std::string_view kLogTag = "session";
 constexpr double kBotsWithoutAvatar = 2.0;
 // Seconds between two looks at the roster while the match runs.
 constexpr double kSnapshotEvery = 0.5;
+// Seconds of game time a joiner waits to be let in, whatever its attempts do: each ends by itself
+// within the connect time-out, so this only bounds a host that never answers the greeting.
+constexpr double kJoinConnectSeconds = 60.0;
+
+// Why a connection attempt failed, as a player reads it.
+std::string JoinFailureText(int error) {
+    switch (static_cast<ConnectError>(error)) {
+        case ConnectError::ServerFull: return "the game is full";
+        case ConnectError::VersionMismatch: return "the host runs another version of the game";
+        case ConnectError::ServerNotReady: return "the host is not taking players yet";
+        case ConnectError::BadAddress: return "the address does not resolve";
+        case ConnectError::AlreadyConnected: return "this machine is in a game already";
+        case ConnectError::NatPunchthroughFailed: return "the host could not be reached through its router";
+        case ConnectError::ConnectionFailed:
+        case ConnectError::None: break;
+    }
+    return "no answer (nothing listens there, or the link was refused or lost)";
+}
 
 double WallSeconds() {
     using namespace std::chrono;
@@ -246,6 +264,12 @@ MatchSession::MatchSession(Engine& engine, SessionOptions options) : engine_(eng
 
 MatchSession::~MatchSession() = default;
 
+void MatchSession::TakeJoinNotes() {
+    if (!joinTries_) return;
+    for (std::string& note : joinTries_->notes) notes_.push_back(std::move(note));
+    joinTries_->notes.clear();
+}
+
 std::vector<std::string> MatchSession::TakeNotes() {
     return std::exchange(notes_, {});
 }
@@ -313,12 +337,17 @@ Status MatchSession::Start() {
         net.SetBindAddress(options_.bind);
         control->port = options_.port;
         control->CreateRoomGlobal(Name(), options_.players, table.value());
-        if (!net.isHost())
-            return Error{fmt::format("The game could not be hosted on port {} (is it in use?)", options_.port)};
-        notes_.push_back(fmt::format("grell host: hosting \"{}\" on port {}: {} on {}",
-                                     Printable(ServerNames::GameName(Name())), net.serverPort(),
-                                     ModeTitle(options_.match.mode),
-                                     Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name()));
+        if (!net.isHost()) {
+            // The network's own reason: the port in use, or a bind address of another machine.
+            const std::string why = control->hostingProblem.empty()
+                                        ? fmt::format("port {} could not be used", options_.port)
+                                        : control->hostingProblem;
+            return Error{fmt::format("The game could not be hosted: {}", why)};
+        }
+        notes_.push_back(fmt::format(
+            "grell host: hosting \"{}\" on {}:{}: {} on {}", Printable(ServerNames::GameName(Name())),
+            options_.bind.empty() ? "every address" : options_.bind, net.serverPort(), ModeTitle(options_.match.mode),
+            Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name()));
     }
     return OpenMatch(table.value());
 }
@@ -329,8 +358,10 @@ Status MatchSession::OpenMatch(int table) {
         Finish(fmt::format("The scene of map '{}' (table {}) did not load", options_.match.map, table));
         return Error{end_.problem};
     }
-    matchStart_ = engine_.clock().time();
+    // A joiner's match (and its clock) starts once the host has let it in.
+    if (options_.role != SessionRole::Join) matchStart_ = engine_.clock().time();
     stage_ = Stage::Playing;
+    stageStart_ = engine_.clock().time();
     return {};
 }
 
@@ -384,6 +415,12 @@ void MatchSession::Search() {
         }
         std::optional<bool> dm;
         if (options_.modeGiven) dm = options_.match.mode != MatchMode::TeamDeathmatch;
+        // A game named or at an address is looked for in every map and mode, so that one of
+        // another map or mode is told as such rather than not found.
+        if (options_.address || !options_.game.empty()) {
+            table.reset();
+            dm.reset();
+        }
         const HostPort master = options_.master.value_or(
             HostPort{Constants::MASTER_SERVER_HOST, static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT)});
         query_ = std::make_unique<MasterQuery>(master, SearchGameTypes(static_cast<int>(maps.size()), table, dm));
@@ -419,8 +456,21 @@ void MatchSession::Search() {
         found = PickGame(games, options_.game);
     }
     if (found) {
+        if (std::string wrong = NotAsked(*found); !wrong.empty()) {
+            Finish(wrong);
+            return;
+        }
         JoinFound(*found);
         return;
+    }
+    if (!options_.game.empty()) {
+        // Listed, but with no room: that is why.
+        for (const net::HostEntry& entry : games)
+            if (entry.gameName == options_.game) {
+                Finish(fmt::format("The game \"{}\" is full ({} of {} players)", Printable(options_.game),
+                                   entry.connectedPlayers + 1, entry.playerLimit + 1));
+                return;
+            }
     }
     if (WallSeconds() - searchStart_ + 1.0 < options_.searchSeconds) {
         nextSearch_ = WallSeconds() + 1.0;
@@ -435,6 +485,26 @@ void MatchSession::Search() {
         Finish(fmt::format("No game named \"{}\" with room is listed", Printable(options_.game)));
     else
         Finish("No game with room is listed");
+}
+
+std::string MatchSession::NotAsked(const net::HostEntry& entry) const {
+    const auto mode = ServerNames::ParsePublic(entry.gameType, entry.comment);
+    if (!mode) return {};
+    const auto& maps = Helpers::DataCont()->allMapsForGame.MapsForGame();
+    if (mode->table < 1 || mode->table > static_cast<int>(maps.size())) return {};
+    const std::string map = maps[static_cast<std::size_t>(mode->table - 1)].Name();
+    const MatchMode listed = mode->deathmatch ? MatchMode::Deathmatch : MatchMode::TeamDeathmatch;
+    const bool askedDm = options_.match.mode != MatchMode::TeamDeathmatch;
+    const bool wrongMode = options_.modeGiven && askedDm != mode->deathmatch;
+    bool wrongMap = false;
+    if (options_.mapGiven) {
+        Result<int> asked = MatchTable(*Helpers::DataCont(), options_.match.map);
+        wrongMap = asked && asked.value() != mode->table;
+    }
+    if (!wrongMode && !wrongMap) return {};
+    return fmt::format("The game \"{}\" is a {} on {}, not the {}{} asked for", Printable(entry.gameName),
+                       ModeTitle(listed), map, wrongMode ? ModeTitle(options_.match.mode) : ModeTitle(listed),
+                       wrongMap ? " on " + options_.match.map : std::string());
 }
 
 void MatchSession::JoinFound(const net::HostEntry& entry) {
@@ -463,25 +533,50 @@ void MatchSession::JoinFound(const net::HostEntry& entry) {
         return;
     }
     control->SetHostData(entry);
-    notes_.push_back(fmt::format("grell join: joining \"{}\" at {}:{}, {} on {}", Printable(entry.gameName),
-                                 entry.addresses.front(), entry.port, ModeTitle(options_.match.mode),
-                                 options_.match.map));
+    // Each failed attempt is told as it happens; the last one's reason is the join's.
+    joinTries_ = std::make_shared<JoinTries>();
+    joinTries_->port = entry.port;
+    joinTries_->total = std::max(ServerControl::kMaxConnectTries, static_cast<int>(entry.addresses.size()));
+    control->joinAttemptFailed.Add([tries = joinTries_](std::string address, int error) {
+        tries->lastError = error;
+        ++tries->failed;
+        tries->notes.push_back(fmt::format("grell join: {} at {}:{} (attempt {} of {})", JoinFailureText(error),
+                                           address, tries->port, tries->failed, tries->total));
+    });
+    const std::string what =
+        entry.gameName.empty() ? std::string("the game") : fmt::format("\"{}\"", Printable(entry.gameName));
+    std::string at;
+    for (const std::string& address : entry.addresses) at += (at.empty() ? "" : " or ") + address;
+    notes_.push_back(fmt::format("grell join: joining {} at {}:{}, {} on {}", what, at.empty() ? "?" : at, entry.port,
+                                 ModeTitle(options_.match.mode), options_.match.map));
     (void)OpenMatch(mode->table);
 }
 
 void MatchSession::Play() {
+    TakeJoinNotes();
     if (engine_.activeSceneIndex() != table_) {
         const bool joined = connectedNoted_;
-        if (options_.role == SessionRole::Join)
-            Finish(joined ? "The connection to the host closed before the match ended"
-                          : "The game could not be joined");
-        else
+        if (options_.role == SessionRole::Join && joined) {
+            Finish("The connection to the host closed before the match ended");
+        } else if (options_.role == SessionRole::Join) {
+            const int error = joinTries_ ? joinTries_->lastError : -1;
+            Finish(error < 0 ? std::string("The game could not be joined")
+                             : fmt::format("The game could not be joined: {}", JoinFailureText(error)));
+        } else {
             Finish("The match scene closed before the match ended");
+        }
         return;
     }
     Network& net = Network::Of(engine_);
-    if (options_.role == SessionRole::Join && !connectedNoted_ && net.isConnected()) {
+    if (options_.role == SessionRole::Join && !connectedNoted_) {
+        if (!net.isConnected()) {
+            // Attempts end by themselves (each within the connect time-out); this is a backstop.
+            if (engine_.clock().time() - stageStart_ >= kJoinConnectSeconds)
+                Finish(fmt::format("The game could not be joined: no answer within {:.0f} s", kJoinConnectSeconds));
+            return;
+        }
         connectedNoted_ = true;
+        matchStart_ = engine_.clock().time();
         notes_.push_back(fmt::format("grell join: joined as player {}", net.player().index));
     }
     if (options_.role == SessionRole::Host) ConfirmListing();
@@ -578,9 +673,11 @@ void MatchSession::ConfirmListing() {
     query_->Poll();
     const bool late = WallSeconds() - queryStart_ >= options_.masterAnswerSeconds;
     if (query_->done() && !query_->failed()) {
-        const std::uint16_t port = Network::Of(engine_).serverPort();
+        // This game's own entry: the one the master server gave this registration (another game
+        // may use the same port on another machine).
+        const std::optional<std::uint32_t> id = Network::Of(engine_).registrationId();
         for (const net::HostEntry& entry : query_->games())
-            if (entry.port == port) listed_ = true;
+            if (id && entry.id == *id) listed_ = true;
         query_.reset();
         if (listed_) {
             notes_.push_back(

@@ -161,6 +161,9 @@ private:
     void ManageBots();
     void PickTeamAndJoin();
     void ConfirmListing();
+    // Why a listed game is not the one asked for (another mode or map); empty when it is.
+    std::string NotAsked(const net::HostEntry& entry) const;
+    void TakeJoinNotes();
     // Reads the rows; while the end settles (`settling`), those who quit since keep theirs.
     void Snapshot(bool settling = false);
     void Finish(std::string problem);
@@ -188,6 +191,15 @@ private:
     bool endAsked_ = false;
     std::vector<EndRow> lastRows_;
     std::vector<std::string> notes_;
+    // The failed connection attempts of a join, as the server control reports them.
+    struct JoinTries {
+        std::uint16_t port = 0;
+        int total = 0;
+        int failed = 0;
+        int lastError = -1;
+        std::vector<std::string> notes;
+    };
+    std::shared_ptr<JoinTries> joinTries_;
     SessionEnd end_;
 };
 

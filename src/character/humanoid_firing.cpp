@@ -249,14 +249,14 @@ void HumanoidController::OwnBeams(CharConnector& hub, bool teslaBeam) {
     bool& prepared = teslaBeam ? teslaPrepared : lightningPrepared;
     if (!prepared) {
         prepared = true;
+        hub.PrepareBeam(teslaBeam);
         if (teslaBeam) return;
     }
     const std::vector<GameObject*> enemies =
         gm ? gm->GetEnemiesForTeslaExcludeMeSinglePlayer(&transform(), hub.MyGuardCharConnector.Get())
            : std::vector<GameObject*>{};
-    // The bolts themselves are the beam weapon's; the shot sounds once per enemy in reach.
-    for (std::size_t i = 0; i < enemies.size(); ++i)
-        if (auto* audio = hub.GetWeaponAudio()) audio->StartShooting();
+    // One bolt at each enemy in reach, each with its shot sound; the bolts deal the damage.
+    if (!enemies.empty()) hub.BeamAt(teslaBeam, enemies);
     if (IsLocalPlayersCharacter() && gm) gm->AutomaticShootFromCharacter();
 }
 

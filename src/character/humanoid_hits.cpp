@@ -262,14 +262,16 @@ void HumanoidController::MovePlayerToStartingPos() {
     GameManager* gm = ManagerOf(*this);
     if (gm) body.SetPosition(gm->GetSpawnPositionAsFarAsCan(&body, team));
     if (gm && gm->IsGameFinished()) return;
-    if (Network::Of(engine()).connectionCount() <= N::kRespawnConnectionLimit) {
+    // The players who joined the roster count, not the links (a link that never joined is none).
+    const int players = RosterLink::Current().JoinedPlayers();
+    if (players <= N::kRespawnConnectionLimit) {
         Invoke(N::kRespawnPlayer, N::kRespawnDelay);
         return;
     }
-    // Past the connection cap the bot does not come back: it leaves the match on every machine.
-    Log::Warning(fmt::format("{} does not come back: {} connections", body.gameObject().name(),
-                             Network::Of(engine()).connectionCount()));
-    RosterLink::Current().DeleteCharacter(hub->ViewIdText());
+    // Past the connection cap the bot does not come back: it leaves the match, and every
+    // machine's roster, for good.
+    Log::Warning(fmt::format("{} does not come back: {} connections", body.gameObject().name(), players));
+    RosterLink::Current().RemoveBot(hub->ViewIdText());
     if (auto* view = body.gameObject().GetComponent<NetworkView>(); view && Network::Of(engine()).isConnected())
         Network::Of(engine()).Destroy(view->viewID());
     else

@@ -400,6 +400,9 @@ void CharConnector::Initialize() {
             EnableOwn<CharacterController>(self, true);
             EnableOwn<CharacterMotor>(self, true);
             isMine = true;
+            // The local player holds a gun record from the start: the match's weapon choice
+            // replaces it (and reaches the other machines from then on).
+            if (!gunSelected) gunSelected = std::make_shared<GunClass>();
             if (!moreCharacters) avatarMeshes = MeshesOf(avatarFPS);
             SetObjectActive(avatar, false);
             SetObjectActive(avatarFPS, true);

@@ -233,6 +233,10 @@ public:
     void CallReceiveExplosionHit(GameObject* goHitPoz);
     void ReceiveExplosionHit(const std::string& attName, const std::string& bullName, float x, float y, float z,
                              const MessageInfo& info);
+    // The survival controller's own beams: the bolt list of the tesla (or of force lightning) made
+    // on the weapon in hand, and one bolt at each enemy (damage on this machine).
+    void PrepareBeam(bool teslaBeam);
+    void BeamAt(bool teslaBeam, const std::vector<GameObject*>& enemies);
     // Beam shots and their replays on the other machines.
     void ShootTesla();
     void ShootLightning();

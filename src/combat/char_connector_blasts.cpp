@@ -199,6 +199,16 @@ void RearmFire(CharConnector& hub) {
 
 }  // namespace
 
+void CharConnector::PrepareBeam(bool teslaBeam) {
+    SetUpBolts(*this, teslaBeam ? tesla : lightning, teslaBeam ? BoltPlace::OnMuzzle : BoltPlace::OnOrBelowMuzzle,
+               false);
+}
+
+void CharConnector::BeamAt(bool teslaBeam, const std::vector<GameObject*>& enemies) {
+    PrepareBeam(teslaBeam);
+    HitWithBolts(*this, teslaBeam ? tesla : lightning, enemies, true);
+}
+
 void CharConnector::ShootTesla() {
     SetUpBolts(*this, tesla, BoltPlace::OnMuzzle, false);
     HitWithBolts(*this, tesla, Enemies(*this, Constants::TEAM_PLAYER.Of(engine())), true);

@@ -109,11 +109,6 @@ inline constexpr std::string_view kIncreaseWeaponKills = "IncreaseWeaponKills";
 inline constexpr std::string_view kSetNewKillInfo = "SetNewKillInfo";
 inline constexpr std::string_view kGlobalNotification = "GlobalNotification";  // (text, bool good)
 inline constexpr std::string_view kGetAvailableCollectableSuplements = "GetAvailableCollectableSuplements";
-// The achievement tracker, called by name on whatever component has it: (type, id, amount).
-inline constexpr std::string_view kUpdateAchievementProgress = "UpdateAchievementProgress";
-inline constexpr int kAchievementWeaponKill = 2;
-inline constexpr int kAchievementKillsPlayers = 5;
-inline constexpr int kAchievementKillsMonsters = 6;
 
 // Scene objects, tags, resources and settings keys.
 inline constexpr std::string_view kManagerTag = "manager";

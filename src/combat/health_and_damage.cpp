@@ -117,6 +117,23 @@ void RosterLink::DeleteCharacter(std::string_view viewId) const {
     records->erase(it);
 }
 
+void RosterLink::RemoveBot(std::string_view viewId) const {
+    Engine* engine = Engine::CurrentOrNull();
+    PlayerDatabase* roster = database.Get();
+    if (roster && engine && Network::Of(*engine).isHost()) {
+        roster->RemoveBot(std::string(viewId));
+        return;
+    }
+    DeleteCharacter(viewId);
+}
+
+int RosterLink::JoinedPlayers() const {
+    if (PlayerDatabase* roster = database.Get()) return roster->JoinedPlayers();
+    if (!records) return 0;
+    return static_cast<int>(std::count_if(records->begin(), records->end(),
+                                          [](const PlayerDataClass& r) { return !r.isAI && r.networkPlayer != 0; }));
+}
+
 GRELL_REGISTER(HealthAndDamage, Component) {
     b.Field("connector", &HealthAndDamage::connector);
     b.Field("gManager", &HealthAndDamage::gManager);
@@ -365,11 +382,15 @@ void HealthAndDamage::SetAvatarSkinFromPlayerPrefs() {
 }
 
 void HealthAndDamage::GiveMeMyHealthForJoinServer(NetworkPlayer netPlayer) {
-    Send(*this, Names::kGiveMeMyHealthForJoin, net::SendMode::Others, {netPlayer, myHealth, maxHealth});
+    // The answers go to the asker alone (the first argument still names it).
+    NetworkView* view = ViewOf(*this);
+    if (!view || !Multiplayer()) return;
+    Network& net = Network::Of(engine());
+    net.RpcTo(netPlayer, view->viewID(), Names::kGiveMeMyHealthForJoin, {netPlayer, myHealth, maxHealth});
     // Then who hurt it since its last death: the asker missed those hits.
     Json list = Json::array();
     for (const std::string& id : assistants) list.push_back(id);
-    Send(*this, NetNames::kGiveMeMyDamagersForJoin, net::SendMode::Others, {netPlayer, WriteJson(list)});
+    net.RpcTo(netPlayer, view->viewID(), NetNames::kGiveMeMyDamagersForJoin, {netPlayer, WriteJson(list)});
 }
 
 void HealthAndDamage::GiveMeMyDamagersForJoin(NetworkPlayer netPlayer, const std::string& damagers,
@@ -596,24 +617,10 @@ void HealthAndDamage::UpdateMyCurrentAttackerEverywhere(const std::string& attac
                                                         const std::string& destroyedPlayer,
                                                         const std::string& myNetViewID, int prefabID, bool isMonster,
                                                         const MessageInfo& info) {
+    // A hit is announced by the machine that dealt it, which owns the attacker or the victim: the
+    // hosting machine relays no other (the message set's sender rule).
+    (void)info;
     const std::string own = ViewIdText();
-    // The trust model lets any machine announce a hit; one that owns neither the victim nor the
-    // attacker is noted.
-    Network& net = Network::Of(engine());
-    if (info.sender.index >= 0 && info.sender != net.player()) {
-        NetworkView* victimView = ViewOf(*this);
-        bool ownsAttacker = false;
-        if (auto id = ParseNetworkViewId(attackerViewID)) {
-            if (NetworkView* attackerView = net.FindView(*id)) ownsAttacker = attackerView->owner() == info.sender;
-        }
-        const bool ownsVictim = victimView && victimView->owner() == info.sender;
-        if (!ownsAttacker && !ownsVictim) {
-            Log::Warning(fmt::format("Health of {} ({}) announced by machine {}, which owns neither it nor the "
-                                     "attacker {}",
-                                     gameObject().name(), own, info.sender.index, attackerViewID),
-                         Names::kLogTag);
-        }
-    }
     if (myNetViewID != own) {
         Log::Warning(
             fmt::format("Health announcement for {} arrived on {}; the view it arrived on counts", myNetViewID, own),

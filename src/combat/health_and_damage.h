@@ -57,6 +57,11 @@ struct RosterLink {
     PlayerDataClass* Find(std::string_view viewId) const;
     // Marks the record destroyed and moves it to the destroyed list.
     void DeleteCharacter(std::string_view viewId) const;
+    // The hosting machine's bot that does not come back: destroyed for good in every machine's
+    // roster (announced); elsewhere, or without a roster component, here alone.
+    void RemoveBot(std::string_view viewId) const;
+    // Players of other machines in the roster (humans, not the hosting machine's own).
+    int JoinedPlayers() const;
 };
 
 // Single-player bots take their names from the spawner's bot-name table; in a match without a

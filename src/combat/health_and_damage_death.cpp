@@ -9,6 +9,7 @@
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
+#include "net/message_set.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_local.h"
@@ -134,10 +135,12 @@ void HealthAndDamage::SpawnSupplementNetwork(const std::string& id, int suppleme
     if (!kind) {
         Log::Warning(fmt::format("Supplement kind {} dropped by {} is not one of this match", supplementId, id),
                      Names::kLogTag);
+        Network::Of(engine()).RefuseCurrent("a pick-up kind this match does not have");
         return;
     }
-    if (!std::isfinite(xPos) || !std::isfinite(zPos)) {
-        Log::Warning(fmt::format("Supplement dropped by {} has no place", id), Names::kLogTag);
+    if (!std::isfinite(xPos) || !std::isfinite(zPos) || !WithinMapReach({xPos, 0.0f, zPos})) {
+        Log::Warning(fmt::format("Supplement dropped by {} has no place on the map", id), Names::kLogTag);
+        Network::Of(engine()).RefuseCurrent("a pick-up off the map");
         return;
     }
     const std::string kindName = kind->Name();

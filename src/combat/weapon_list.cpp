@@ -65,8 +65,18 @@ GameObject* ActiveGuns::MakeItem(const GunClass& gun) {
     item->SetActive(true);
     item->SetName(gun.NameStatic);
     if (Transform* icon = item->transform().Find(Names::kItemIcon))
-        if (auto* image = icon->gameObject().GetComponent<UiRawImage>())
+        if (auto* image = icon->gameObject().GetComponent<UiRawImage>()) {
             image->texture = engine().resources().Load<Texture>(gun.PathToIcon);
+            image->SetEnabled(image->texture != nullptr);
+        }
+    // The item is what the player drags onto the quick bar: it carries its gun.
+    auto* entry = item->GetComponent<InventoryItem>();
+    if (!entry) entry = item->AddComponent<InventoryItem>();
+    entry->WeaponIndex = gun.ID;
+    entry->ItemName = item->name();
+    entry->Icon = gun.PathToIcon;
+    entry->fromScrollerBar = false;
+    entry->Refresh();
     return item;
 }
 

@@ -199,6 +199,11 @@ std::optional<DateTime> Helpers::TryGetTimeFromString(std::string_view response)
     return ParseServerDateTime(response);
 }
 
+std::optional<DateTime> Helpers::ReadStoredTime(std::string_view text, std::string_view pattern) {
+    if (std::optional<DateTime> time = ParseExact(text, pattern)) return time;
+    return TryGetTimeFromString(text);
+}
+
 // --- list pools ----------------------------------------------------------------------------------
 
 namespace {

@@ -87,6 +87,10 @@ public:
     // text, so callers that store the time can keep what they had. Logs nothing.
     static std::optional<DateTime> TryGetTimeFromString(std::string_view response);
     static constexpr std::string_view kServerEmptyDate = "1/1/0001 12:00:00 AM";
+    // A date-time the game stored itself (a chest's end, a boost's end): read with its fixed
+    // `pattern` first, then with the server patterns, which older stored texts used; none for an
+    // empty or unreadable text and for the server's empty date. Logs nothing.
+    static std::optional<DateTime> ReadStoredTime(std::string_view text, std::string_view pattern);
 
     // --- list pools (interface items) ----------------------------------------------------------
     using PoolList = std::vector<Ref<GameObject>>;

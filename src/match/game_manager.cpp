@@ -7,8 +7,11 @@
 
 #include "character/joystick.h"
 #include "character/touch_look.h"
+#include "combat/weapon_list.h"
 #include "data/constants.h"
+#include "data/helpers.h"
 #include "match/hud_canvas.h"
+#include "match/legacy_windows.h"
 #include "match/match_names.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
@@ -24,6 +27,8 @@
 #include "platform/ui/ui_widgets.h"
 #include "progression/shop.h"
 #include "toolkit/camera_audio.h"
+#include "toolkit/orv_tween.h"
+#include "toolkit/orv_tween_queue.h"
 
 namespace grell {
 
@@ -359,19 +364,36 @@ void GameManager::Start() {
     if (Constants::HUNTER.Of(engine())) Step("CreateTrophyTimerLabels", &GameManager::CreateTrophyTimerLabels);
 }
 
-// Hooks for the parts of the match that come later: the character
-// asset handle, the kill feed and damage numbers, the quick bar, the loading picture, score rows,
-// skins, the spinning pick-up, survival set-up, secret spots and trophies.
+// Steps of the creation and the start: the coin labels, the loading picture, the scene's spinning
+// decoration and the weapon list (the others live with their subjects).
 void GameManager::CollectCoinLabels() {
     allCoinsFromGame.clear();
     for (CoinsControl* label : engine().scene().FindObjectsOfType<CoinsControl>())
         if (UiText* text = label->gameObject().GetComponent<UiText>()) allCoinsFromGame.emplace_back(text);
 }
 void GameManager::LoadCharacterContainer() {}
-void GameManager::SetLoadingPnlImageFromDataContainer() {}
-void GameManager::FindSpinAround() {}
+void GameManager::SetLoadingPnlImageFromDataContainer() {
+    GameObject* loading = HudObject("pnlLoading");
+    Transform* first = loading && loading->transform().childCount() > 0 ? loading->transform().GetChild(0) : nullptr;
+    auto* picture = first ? first->gameObject().GetComponent<UiRawImage>() : nullptr;
+    std::shared_ptr<DataContainer> content = Helpers::DataCont();
+    if (picture && content) picture->texture = content->GetMeBackgroundForMap();
+}
+void GameManager::FindSpinAround() {
+    sAround = nullptr;
+    for (const auto& object : engine().scene().objects()) {
+        if (object->destroyed()) continue;
+        if (Component* spin = object->GetComponent(Names::kSpinAroundClass)) {
+            sAround = spin;
+            return;
+        }
+    }
+}
 void GameManager::LoadAllTrophySprites() {}
-void GameManager::FindActiveGuns() {}
+void GameManager::FindActiveGuns() {
+    aGuns = nullptr;
+    GetActiveGuns();
+}
 void GameManager::CreateTrophyTimerLabels() {}
 
 // --- the HUD binding ----------------------------------------------------------------------------
@@ -420,6 +442,7 @@ void GameManager::Initialize() {
     component("pnlJoystick", joystick);
     component("camOptions", camOptions);
     BindLookArea();
+    BindHudComponents();
     btnScore = HudObject("btnScore");
     ChatInMenuOptions = HudObject("ChatInMenuOptions");
     lblMonstersKilled = HudObject("lblMonstersKilled");
@@ -434,6 +457,41 @@ void GameManager::Initialize() {
             button->onClick.AddListener(*this, [this] { Call("CloseXPRewardPanel"); });
     BindHudButtons();
     Invoke(Names::kGetAvailableCollectableSuplements, Names::kSupplementsDelay);
+}
+
+// The HUD's components that refer to other HUD objects get them here, by the binding's names, so
+// the canvas works both as a template and inline: the weapon list's ammunition label, the chat's
+// send control and option switch with their buttons, and the toast's tween queue.
+void GameManager::BindHudComponents() {
+    GameObject* list = HudObject("spnlWeapons");
+    if (ActiveGuns* guns = list ? list->GetComponentInChildren<ActiveGuns>(true) : nullptr)
+        if (!guns->labelGunName) guns->labelGunName = HudWidget<UiText>("lblItemName");
+    GameObject* send = HudObject("btnSend");
+    if (auto* sender = send ? send->GetComponent<grell::SendMessageToEveryone>() : nullptr) {
+        if (!sender->textBox) sender->textBox = HudWidget<UiInputField>("tbChat");
+        if (auto* button = send->GetComponent<UiButton>()) {
+            Ref<grell::SendMessageToEveryone> target = sender;
+            button->onClick.AddListener(*sender, [target] {
+                if (grell::SendMessageToEveryone* s = target.Get()) s->ClickCall();
+            });
+        }
+    }
+    GameObject* option = HudObject("ChatInMenuOptions");
+    if (auto* chat = option ? option->GetComponent<MenuOptions>() : nullptr) {
+        if (!chat->con) chat->con = HudObject("pnlChat");
+        if (!chat->btnChatShowHide) chat->btnChatShowHide = HudObject("btnChatShowHide");
+        if (!chat->btnSend) chat->btnSend = send;
+        if (!chat->tbChat) chat->tbChat = HudObject("tbChat");
+        if (auto* button = HudWidget<UiButton>("btnChatShowHide")) {
+            Ref<MenuOptions> target = chat;
+            button->onClick.AddListener(*chat, [target] {
+                if (MenuOptions* m = target.Get()) m->Show();
+            });
+        }
+    }
+    GameObject* toast = engine().scene().Find(Names::kQuestPicoka);
+    if (auto* queue = toast ? toast->GetComponent<OrvTweenQueue>() : nullptr; queue && queue->tweens.empty())
+        for (OrvTween* tween : toast->GetComponents<OrvTween>()) queue->tweens.emplace_back(tween);
 }
 
 void GameManager::BindLookArea() {

@@ -19,11 +19,13 @@
 #include "data/player_data.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
+#include "platform/base/ordered_map.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "progression/shop_scene.h"
 
 namespace grell {
 
@@ -50,7 +52,7 @@ class UiRawImage;
 class UiSlider;
 class UiText;
 
-class GameManager : public Component {
+class GameManager : public Component, public ShopSceneManager {
     GRELL_COMPONENT(GameManager)
 public:
     // The ten match events. Listeners added with an owner (`Add(this, &T::Method)` or
@@ -89,8 +91,9 @@ public:
     int myMana = 0;
     int myExperience = 0;
 
-    // Characters present: in multiplayer by network view id text, in single player by position.
-    std::map<std::string, Ref<GameObject>> allPlayers;
+    // Characters present: in multiplayer by network view id text, in single player by position;
+    // walked in the order they were found (the tag search's order).
+    OrderedMap<std::string, Ref<GameObject>> allPlayers;
     std::vector<std::string> allRedPlayers;
     std::vector<std::string> allBluePlayers;
 
@@ -236,6 +239,7 @@ public:
     Ref<CameraOptions> camOptions;
     // Lists the HUD's look area in the slider component's touch areas, with the stored sensitivity.
     void BindLookArea();
+    void BindHudComponents();
     // Skins of the avatars ("AvatarSkins", in folder order), loaded at creation.
     std::vector<std::shared_ptr<Material>> skinMaterial;
     // The hit-flash and vision-mode skins, loaded at creation when the scene gives none.
@@ -293,9 +297,9 @@ public:
     void ChickNotification(const std::string& message, bool booleanVal);
     void HideNotificationOnDisable();
     // The central message, green for good news and red for bad.
-    void GlobalNotification(const std::string& message, bool good);
+    void GlobalNotification(const std::string& message, bool good) override;
     void GlobalNotificationVisibility();
-    void UpdateAllCoinsTextValues(int currentCoins);
+    void UpdateAllCoinsTextValues(int currentCoins) override;
     void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
     void StopAchievementsDisplayAnimation();
     Routine AnimateAchievementDisplay();
@@ -324,7 +328,7 @@ public:
     // The stored layout, or the default guns when nothing usable is stored.
     void SetDefaultGuns();
     void SerializeInvontoryData();
-    void RefreshQuickBarSlots();
+    void RefreshQuickBarSlots() override;
 
     // --- hit feedback (hit_feedback.cpp) ---
     std::vector<Ref<GameObject>> statsPool;
@@ -402,6 +406,8 @@ public:
     bool accDirection = false;   // false: growing, true: shrinking back to 0
     bool sniperClicked = false;  // the player wants the scope back after each sniper reload
     Ref<ActiveGuns> aGuns;
+    // The scene's spinning decoration, found at creation and only kept.
+    Ref<Component> sAround;
     // A uniform float in [min, max] for the aim points. Unset, the engine's generator answers.
     std::function<float(float, float)> randomSpread;
 
@@ -417,7 +423,7 @@ public:
     void ReloadWeapon();
     void ShowBullets();
     // The label only, when the name is the selected gun's (the shop's gun card after an upgrade).
-    void ShowBullets(const std::string& gunNameStatic);
+    void ShowBullets(const std::string& gunNameStatic) override;
     ActiveGuns* GetActiveGuns();
     Vector2 GetSpotByAccuracy();
     Vector2 GetSpotByAccuracyVR();
@@ -491,6 +497,13 @@ public:
     void Reincarnate();
     void ResetTimer();
     void TrackTimePlayedAchievement();
+    // The achievement progress of the match is stored also when the match is left (the scene goes,
+    // whichever way), when the game is paused or quits, and at single-player game over, besides
+    // the end of a multiplayer match.
+    void SaveAchievementProgress();
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
     // Whole minutes of a span of seconds, halves to the even neighbour (89 -> 1, 90 -> 2, 150 -> 2).
     static int MinutesPlayed(double seconds);
     static void RegisterSurvival(ClassBuilder<GameManager>& b);
@@ -545,7 +558,7 @@ public:
     Routine AnimateGunXPRewardValues();
     void AutoRestartAllGunsMaxLevel();
     void CloseXPRewardPanel();
-    void SetBoosterActivated(int gunID, bool bActive);
+    void SetBoosterActivated(int gunID, bool bActive) override;
     // Starts the boost on the gun against the stored server time and saves the gun progress.
     void ApplyBoost(GunClass& gun, bool bActive);
     // The boosts waiting for a server time: started once one is known, else refunded (the shop
@@ -567,7 +580,8 @@ public:
     Routine SendScore();
     // The payload of a web-service reply; none (logged) for a reply that is not XML or lacks it.
     static std::optional<std::string> GetStringForResponse(const std::string& text);
-    void CallGetTimeDate();
+    void CallGetTimeDate() override;
+    bool HasServerTime() const override { return hadResponse; }
     Routine GetTimeDate(bool Now);
     // The score upload's address for this record (public for the tests).
     static std::string ScoreUrl(const std::string& base, const std::string& nickname, const std::string& email,
@@ -604,8 +618,8 @@ public:
     Ref<Transform> playerTeam;
     // Health bars handed out by EnableProgresBar.
     std::vector<Ref<GameObject>> bars;
-    // The host's open connections (unset: the network's count); a departure with 8 or 9 left
-    // brings a bot in.
+    // The host's open connections (unset: the players of other machines left in the roster); a
+    // departure of a roster player with 8 or 9 left brings a bot in.
     std::function<int()> openConnections;
 
     PlayerDatabase* Roster();

@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 
 namespace grell {
@@ -39,6 +40,8 @@ void GameManager::MessageBox(const std::string& text) {
         --lines;
     }
     box->text = std::move(shown);
+    // The box goes back to its place (a scrolled box shows the newest line again).
+    if (auto* rect = box->gameObject().GetComponent<UiRect>()) rect->SetAnchoredPosition({0, 0});
 }
 
 }  // namespace grell

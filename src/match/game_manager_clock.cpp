@@ -89,7 +89,6 @@ void GameManager::CloseWithoutDMPanelClose() {
 }
 
 void GameManager::StopGame() {
-    Achivements::Of(engine()).SaveAchievements();
     CancelInvoke(Names::kStopGame);
     SetIsGameFinished(true);
     timerRunning = false;
@@ -105,13 +104,14 @@ void GameManager::StopGame() {
     gameObject().SendMessage(Names::kAnimateBestGunXP, Args{}, SendOptions::DontRequireReceiver);
     CheckMapPlayWon();
     gameObject().SendMessage(Names::kTrackTimePlayedAchievement, Args{}, SendOptions::DontRequireReceiver);
+    // Stored after the match's last reports (map played and won, time played), so they are kept.
+    Achivements::Of(engine()).SaveAchievements();
 }
 
 void GameManager::StopGameOverNetwork() {
     Engine& e = engine();
     Show(HudObject("pnlDeathMatch"), false);
     SetIsGameFinished(true);
-    Achivements::Of(e).SaveAchievements();
     timerRunning = false;
     MenuOptionsHide();
     ShopHide();
@@ -120,6 +120,7 @@ void GameManager::StopGameOverNetwork() {
     gameObject().SendMessage(Names::kAnimateBestGunXP, Args{}, SendOptions::DontRequireReceiver);
     CheckMapPlayWon();
     gameObject().SendMessage(Names::kTrackTimePlayedAchievement, Args{}, SendOptions::DontRequireReceiver);
+    Achivements::Of(e).SaveAchievements();
     Show(HudObject("bntJoinDMGame"), false);
     Show(HudObject("bntRestartDMGame"), false);
     gameObject().SendMessage(Names::kSendScoreNow, Args{}, SendOptions::DontRequireReceiver);

@@ -38,12 +38,23 @@ void GameManager::BindHudButtons() {
     if (!HudParent) return;
     for (const HudAction& action : HudButtonActions()) {
         Transform* found = HudParent->Find(action.path);
+        const std::string method(action.method);
+        if (action.touch != HudTouch::Click) {
+            // A held control: the finger going down, or lifting.
+            auto* trigger = found ? found->gameObject().GetComponent<UiPointerTrigger>() : nullptr;
+            if (!trigger) {
+                Log::Error(fmt::format("No HUD control \"{}\" for {}", action.path, action.method), "match");
+                continue;
+            }
+            const PointerKind kind = action.touch == HudTouch::Press ? PointerKind::Down : PointerKind::Up;
+            trigger->AddEntry(kind).AddListener(*this, [this, method](const PointerEvent&) { Call(method); });
+            continue;
+        }
         UiButton* button = found ? found->gameObject().GetComponent<UiButton>() : nullptr;
         if (!button) {
             Log::Error(fmt::format("No HUD button \"{}\" for {}", action.path, action.method), "match");
             continue;
         }
-        const std::string method(action.method);
         button->onClick.AddListener(*this, [this, method] { Call(method); });
     }
 }

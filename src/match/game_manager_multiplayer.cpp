@@ -146,6 +146,14 @@ void GameManager::InitializeServer() {
     }
     if (!db->rankTitle)
         db->rankTitle = [this] { return GetRankFromPoints(Achivements::Of(engine()).GetTotalAchivementPoints()); };
+    // A client makes its avatar and nothing else: the template of a playable character.
+    if (!charContainer) charContainer = LoadCharactersAsset(engine().resources(), Names::kCharactersData);
+    Network::Of(engine()).SetClientTemplates([characters = charContainer](std::string_view path) {
+        if (!characters || !path.starts_with(Names::kCharactersInGame)) return false;
+        const std::string_view prefab = path.substr(Names::kCharactersInGame.size());
+        return std::any_of(characters->allCharacters.begin(), characters->allCharacters.end(),
+                           [&](const CharacterPtr& c) { return c && c->isCharacter && c->prefabPath == prefab; });
+    });
     db->InitializeMeAsServer(this);
     isInitSupplement = true;
 }
@@ -324,7 +332,7 @@ void GameManager::RefreshPlayers() {
                            kLogTag);
                 continue;
             }
-            allPlayers.emplace(ToString(view->viewID()), player);
+            allPlayers.Insert(ToString(view->viewID()), player);
         }
     }
     if (Component* radar = Radar()) radar->Call(Names::kRefreshAllTrackers);
@@ -348,7 +356,14 @@ void GameManager::PlayerLeaved(Transform* enemy) {
 void GameManager::PlayerDisconnected(NetworkPlayer discoPlayer) {
     Engine& e = engine();
     std::vector<std::string> gone;
-    if (PlayerDatabase* db = Roster()) gone = db->GetAllDiscPlayers(discoPlayer);
+    PlayerDatabase* db = Roster();
+    // A link that never joined the roster (it only greeted) brings no bot in when it goes.
+    bool joined = false;
+    if (db) {
+        gone = db->GetAllDiscPlayers(discoPlayer);
+        for (const PlayerDataClass& r : db->PlayerList)
+            joined = joined || (!r.isAI && r.networkPlayer == discoPlayer.index);
+    }
     for (const std::string& id : gone) {
         auto it = allPlayers.find(id);
         if (it == allPlayers.end()) continue;
@@ -361,8 +376,9 @@ void GameManager::PlayerDisconnected(NetworkPlayer discoPlayer) {
                                      SendOptions::DontRequireReceiver);
     }
     RefreshPlayers();
-    const int open = openConnections ? openConnections() : Network::Of(e).connectionCount();
-    if (open > 7 && open <= 9)
+    // The players left in the roster count, not the links.
+    const int open = openConnections ? openConnections() : (db ? db->JoinedPlayers(discoPlayer) : 0);
+    if (joined && open > 7 && open <= 9)
         if (auto* spawner = e.scene().FindObjectOfType<EnemyGenerator>()) spawner->SpawnAIPlayer();
 }
 
@@ -432,6 +448,8 @@ void GameManager::SetupMultiplayerGame() {
         health->SetNamePlateName();
     }
     if (hub) hub->FPS(this);
+    // A gun chosen before the avatar existed goes into its hand now (and to the other machines).
+    if (hub && gunSelected) hub->ChangeWeapon(gunSelected);
     SetSkinOfAvatarFPS(hub ? hub->GetSkinMeshFPS() : nullptr, skin);
     SetSkinOfSpecificAvatar(hub ? hub->GetSkinMeshAvatar() : nullptr, skin);
     Camera* cameraComponent = camera ? camera->gameObject().GetComponent<Camera>() : nullptr;
@@ -469,7 +487,7 @@ void GameManager::JoinGame() {
     Engine& e = engine();
     joinedGame = true;
     if (Constants::TEAM_PLAYER.Of(e) <= 0) {
-        Show(HudObject("pnlTeam"), false);
+        // The warning goes over the team panel, which stays: the player picks a team from it.
         Notification(std::string(Names::kChooseTeamWarning));
         return;
     }

@@ -26,6 +26,7 @@
 #include "platform/services/camera.h"
 #include "platform/services/device.h"
 #include "platform/ui/ui_graphics.h"
+#include "progression/achievements.h"
 #include "toolkit/orv_tween.h"
 
 namespace grell {
@@ -102,6 +103,8 @@ void GameManager::SetGunSelected(GunPtr gun) {
 
 void GameManager::ChangeWeapon() {
     IsSniperVisible();
+    // Another gun in hand: a reload of the one before is no longer waited for.
+    isReloading = false;
     Constants::CAN_SHOOT.Of(engine()) = true;
     if (!gunSelected) return;
     const int type = gunSelected->Type;
@@ -314,8 +317,7 @@ void GameManager::CountLongRangeKill(GameObject& victim, GameObject& me, int bef
     // Only the change from alive to dead counts: shooting a body that is dead already does not.
     if (before <= 0 || after > 0) return;
     if (Vec3::Distance(victim.transform().position(), me.transform().position()) <= Names::kLongRangeKill) return;
-    engine().scene().CallOnAll(Names::kUpdateAchievementProgress,
-                               {Names::kAchievementOthers, Names::kLongRangeKillId, 1});
+    Achivements::Of(engine()).UpdateAchievementProgress(AchievementType::Others, Names::kLongRangeKillId, 1);
 }
 
 void GameManager::MakeBulletHole(const RaycastHit& hit) {
@@ -337,7 +339,8 @@ void GameManager::StopShoot() {
     if (gunSelected->Type == GunType::kMachineGun && character) character->StopWeaponAudioFromGM();
     accDirection = true;
     if (gunSelected->BulletsNow >= 1) CancelInvoke(Names::kShoot);
-    Constants::CAN_SHOOT.Of(engine()) = true;
+    // Letting go during a reload leaves the gate to the reload's end.
+    if (!isReloading) Constants::CAN_SHOOT.Of(engine()) = true;
     shootEnabled.Raise(false);
 }
 
@@ -418,7 +421,9 @@ void GameManager::ShowBullets() {
         SetLabel(*this, fmt::format("{}/{}", gun.BulletsNow, gun.BulletsMax));
         if (flash) flash->Stop();
         if (character) character->RefreshWeaponSound();
-        Constants::CAN_SHOOT.Of(engine()) = true;
+        // While a reload runs the gate stays shut: the reload's end opens it (a tap meanwhile
+        // would start the reload over, and the arms' walk clip would cut the reload clip short).
+        if (!isReloading) Constants::CAN_SHOOT.Of(engine()) = true;
         return;
     }
     SetLabel(*this, std::string(Names::kOutOfAmmo));

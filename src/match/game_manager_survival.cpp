@@ -130,6 +130,8 @@ void GameManager::SetupSurvivalGame() {
     if (CharConnector* hub = character.Get()) {
         hub->AwakeFromAbove(this, charData, false);
         hub->FPS(this);
+        // A gun chosen before the avatar existed goes into its hand now.
+        if (gunSelected) hub->ChangeWeapon(gunSelected);
         // A stored skin this game has no material for leaves the models their own (noted once).
         if (storedSkin >= 0 && storedSkin < static_cast<int>(skinMaterial.size())) {
             SetSkinOfAvatarFPS(hub->GetSkinMeshFPS(), storedSkin);
@@ -203,6 +205,7 @@ void GameManager::MovePlayerToStartingPos() {
 void GameManager::GameOver() {
     Show(hud.Get(), false);
     Show(HudObject("pnlGameOver"), true);
+    SaveAchievementProgress();
 }
 
 void GameManager::Restart() {
@@ -326,6 +329,23 @@ void GameManager::SetSecretsOnTheMap() {
 
 int GameManager::MinutesPlayed(double seconds) {
     return static_cast<int>(std::nearbyint(seconds / 60.0));
+}
+
+void GameManager::SaveAchievementProgress() {
+    // Without a tracker nothing was reported.
+    if (Achivements* tracker = Achivements::IfMade(engine())) tracker->SaveAchievements();
+}
+
+void GameManager::OnDestroy() {
+    SaveAchievementProgress();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused) SaveAchievementProgress();
+}
+
+void GameManager::OnApplicationQuit() {
+    SaveAchievementProgress();
 }
 
 void GameManager::TrackTimePlayedAchievement() {

@@ -7,6 +7,8 @@
 
 #include "data/content_generator.h"
 #include "match/match_names.h"
+#include "progression/progression_names.h"
+#include "progression/shop_content.h"
 
 namespace grell {
 
@@ -43,8 +45,8 @@ constexpr HudEntry kTable[] = {
     {"lblHealth", "hud", "lblHealth", K::Text},
     {"pnlHitFlash", "hud", "HitFlash", K::Image},
     {"pnlDeathEffects", "hud", "DeathEffects", K::Object},
-    {"iDied", "pnlDeathEffects", "IDied", K::Tween},
-    {"iReincarnate", "pnlDeathEffects", "IReincarnate", K::Tween},
+    {"iDied", "pnlDeathEffects", "IDied", K::Object},
+    {"iReincarnate", "pnlDeathEffects", "IReincarnate", K::Object},
     {"lblMonstersKilled", "hud", "lblMonstersKilled", K::Text},
     {"sprtMonsters", "hud", "sprtMonsters", K::Image},
     {"lblTime", "hud", "lblTime", K::Text},
@@ -140,8 +142,19 @@ constexpr HudAction kActions[] = {
     {"pnlDeathMatch/btnExitDMTeam", "LeaveDeathMatch"},
     {"pnlDeathMatch/bntJoinDMGame", "JoinDMGame"},
     {"pnlDeathMatch/bntRestartDMGame", "RestartDMGame"},
-    {"pnlHud/btnAttack", "Shoot"},
+    // Fire is held: a shot as the finger goes down (an automatic gun goes on firing), the stop as
+    // it lifts. Jump the same way.
+    {"pnlHud/btnAttack", "Shoot", HudTouch::Press},
+    {"pnlHud/btnAttack", "StopShoot", HudTouch::Release},
+    {"pnlHud/btnJump", "JumpUp", HudTouch::Press},
+    {"pnlHud/btnJump", "JumpDown", HudTouch::Release},
     {"pnlHud/btnReload", "ReloadWeapon"},
+    // The team panel of a team match: a column to stand in, then join (or leave for the menu).
+    {"pnlTeam/btnRedTeam", "AddPlayerToRedTeam"},
+    {"pnlTeam/btnBlueTeam", "AddPlayerToBlueTeam"},
+    {"pnlTeam/btnNeutralTeam", "AddPlayerToNeutralTeam"},
+    {"pnlTeam/btnJoinGame", "JoinGame"},
+    {"pnlTeam/btnLeaveTeam", "LeaveSelectTeam"},
     {"pnlHud/btnSniper", "Sniper"},
     // The single-player game-over panel's way back into the match, and out to the menu.
     {"pnlGameOver/btnRestart", "Restart"},
@@ -185,6 +198,24 @@ const std::map<std::string_view, Rect>& Places() {
         {"pnlVisions", {0, 0.5f, 300, 120, 320, 120}},
         {"pnlWeapons", {0.5f, 0, 0, 90, 900, 150}},
         {"QuickBar", {0.5f, 0, 0, 250, 1000, 110}},
+        {"Guns", {0.5f, 0.5f, 0, 0, 900, 150}},
+        {"btnShop", {0, 0.5f, -80, 0, 140, 80}},
+        {"Content", {0.5f, 0.5f, 0, 0, 900, 130}},
+        {"DragCursor", {0.5f, 0.5f, 0, 0, 100, 100}},
+        {"dotContainer", {0.5f, 0.5f, 0, 0, 220, 220}},
+        {"Dot", {0.5f, 0.5f, 0, 0, 8, 8}},
+        {"btnRadarZui", {0.5f, 0.5f, 0, -120, 280, 100}},
+        {"btnRedTeam", {0.5f, 0, -460, 200, 300, 90}},
+        {"btnNeutralTeam", {0.5f, 0, 0, 200, 300, 90}},
+        {"btnBlueTeam", {0.5f, 0, 460, 200, 300, 90}},
+        {"btnJoinGame", {0.5f, 0, 200, 80, 300, 90}},
+        {"btnLeaveTeam", {0.5f, 0, -200, 80, 300, 90}},
+        {"spnlRedTeamContainer", {0.5f, 0.5f, -460, 100, 420, 500}},
+        {"spnlNeutralTeamContainer", {0.5f, 0.5f, 0, 100, 420, 500}},
+        {"spnlBlueTeamContainer", {0.5f, 0.5f, 460, 100, 420, 500}},
+        {"spnlRedTeam", {0.5f, 0.5f, 0, 0, 400, 480}},
+        {"spnlNeutralTeam", {0.5f, 0.5f, 0, 0, 400, 480}},
+        {"spnlBlueTeam", {0.5f, 0.5f, 0, 0, 400, 480}},
         {"Chat", {0, 0.5f, 270, -60, 500, 320}},
         {"DinoPanelContainer", {0, 1, 330, -420, 600, 140}},
         {"DinoPanelContainerCatched", {1, 0.5f, -330, 200, 600, 140}},
@@ -197,7 +228,8 @@ const std::map<std::string_view, Rect>& Places() {
         {"pnlGNotification", {0.5f, 1, 0, -260, 900, 90}},
         {"pnlWarning", {0.5f, 0.5f, 0, 0, 900, 520}},
         {"pnlGunXPReward", {0.5f, 0.5f, 0, 0, 1000, 640}},
-        {"QuestPicoka", {0.5f, 1, 0, -360, 700, 80}},
+        // The toast waits above the screen; its tweens slide it in and out again.
+        {"QuestPicoka", {0.5f, 1, 0, 200, 700, 80}},
         {"scrlPnlFunctionalityContainer", {0.5f, 0, 0, 120, 700, 140}},
         {"scrlPnlFunctionality", {0.5f, 0.5f, 0, 0, 700, 140}},
         {"btnThermalZui", {0.5f, 0.5f, -160, 0, 280, 100}},
@@ -230,22 +262,39 @@ const std::map<std::string_view, Rect>& Places() {
         {"scrlBarDeathMatch", {1, 0.5f, -40, 40, 30, 700}},
         {"rankImage", {0, 0.5f, 30, 0, 48, 48}},
         {"pnlDamagePoolContainer", {0.5f, 0.5f, 0, 0, 1920, 1080}},
+        {"textureSprite", {0.5f, 0.5f, 0, 0, 90, 90}},
+        {"Picture", {0.5f, 0.5f, 0, 0, 90, 90}},
+        {"imgBoost", {0, 1, 16, -16, 28, 28}},
+        {"txtLevel", {1, 0, -22, 18, 40, 30}},
+        {"Messages", {0.5f, 1, 0, -120, 500, 240}},
+        {"MessageBox", {0.5f, 0.5f, 0, 0, 480, 230}},
+        {"TextPanel", {0.5f, 0, 0, 40, 500, 70}},
+        {"TextBox", {0, 0.5f, 190, 0, 370, 60}},
+        {"Send", {1, 0.5f, -60, 0, 110, 60}},
+        {"Sensitivity", {0.5f, 0.5f, 0, 60, 600, 80}},
+        {"Chat1", {0.5f, 0.5f, 0, -60, 600, 90}},
+        {"btnShowChat", {1, 0.5f, -80, 0, 140, 80}},
+        {"lblName", {0.5f, 0.5f, 0, 0, 380, 50}},
+        {"pnlPlayerInTeam", {0.5f, 1, 0, -30, 400, 56}},
+        {"imgBackground", {0.5f, 0.5f, 0, 0, 1920, 1080}},
     };
     return places;
 }
 
 // Panels that cover their parent.
 bool Covers(std::string_view name) {
-    static const std::string_view covering[] = {
-        "pnlGameOver", "pnlHud",   "pnlMenuOptions", "pnlShop",     "pnlLoading", "pnlTeam",        "pnlDeathMatch",
-        "HitFlash",    "HitPanel", "DeathEffects",   "CrossSniper", "Options",    "pnlConfirmExit", "pnlTouchLook"};
+    static const std::string_view covering[] = {"pnlGameOver",    "pnlHud",       "pnlMenuOptions", "pnlShop",
+                                                "pnlLoading",     "pnlTeam",      "pnlDeathMatch",  "HitFlash",
+                                                "HitPanel",       "DeathEffects", "CrossSniper",    "Options",
+                                                "pnlConfirmExit", "pnlTouchLook", "IDied",          "IReincarnate"};
     return std::find(std::begin(covering), std::end(covering), name) != std::end(covering);
 }
 
 // Panels that start hidden (the manager's start hides the rest it needs hidden).
 bool StartsHidden(std::string_view name) {
-    static const std::string_view hidden[] = {"pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator",
-                                              "pnlConfirmExit"};
+    static const std::string_view hidden[] = {
+        "pnlGunXPReward", "DinoPanelDetails", "hitDirectionRotator", "pnlConfirmExit", "pnlPlayerInTeam", "Item", "Dot",
+        "imgBoost"};
     return std::find(std::begin(hidden), std::end(hidden), name) != std::end(hidden);
 }
 
@@ -282,6 +331,28 @@ Json ColorTween(float seconds, float delay, Color from, Color to) {
                   {"timeDelay", delay},
                   {"colorValueStart", {from.r, from.g, from.b, from.a}},
                   {"colorValueEnd", {to.r, to.g, to.b, to.a}}}}};
+}
+
+// A tween of the object's scale or anchored position (`edit`): `seconds` s from one value to the
+// other after `delay` s.
+Json MoveTween(int edit, float seconds, float delay, Vector3 from, Vector3 to) {
+    return Json{{"class", "OrvTween"},
+                {"fields",
+                 {{"type", 0},
+                  {"tweens", 0},
+                  {"transformEdit", edit},
+                  {"timeDuration", seconds},
+                  {"timeDelay", delay},
+                  {"vector3ValueStart", {from.x, from.y, from.z}},
+                  {"vector3ValueEnd", {to.x, to.y, to.z}}}}};
+}
+constexpr int kEditScale = 4;
+constexpr int kEditAnchoredPosition = 5;
+
+// A graphic that shows but lets the finger through to what lies under it.
+Json Passive(const char* cls, Json fields = Json::object()) {
+    fields["takesPointer"] = false;
+    return Json{{"class", cls}, {"fields", std::move(fields)}};
 }
 
 Json RectJson(std::string_view name, int index) {
@@ -363,6 +434,8 @@ void AddTouchControls(const std::map<std::string_view, Node*>& byField) {
     Node* hud = byField.at("hud");
     Node* look = hud->Child(kLookArea);
     look->extra.push_back(Json{{"class", "UiImage"}, {"fields", {{"color", {1, 1, 1, 0}}}}});
+    // The pitch the look area tilts the camera by, within -90 to 90 degrees.
+    look->extra.push_back(Json{{"class", std::string(kPitchClass)}});
     look->extra.push_back(Json{{"class", std::string(kLookClass)}});
     // The first child lies under the other HUD items, so they take their own touches.
     std::stable_partition(hud->children.begin(), hud->children.end(),
@@ -370,6 +443,71 @@ void AddTouchControls(const std::map<std::string_view, Node*>& byField) {
 
     // The match's HUD binding lists the look area in the slider component's `controles`.
     byField.at("camOptions")->extra.push_back(Json{{"class", std::string(kLookOptionsClass)}});
+}
+
+// The quick bar (nine slots above the weapon list, each with its icon, boost badge and level) and
+// the weapon list on "pnlWeapons" (its first child, before the shop button): a row of items made
+// from the hidden template "Item" by `ActiveGuns`.
+void AddQuickBarAndWeaponList(const std::map<std::string_view, Node*>& byField) {
+    Node* bar = byField.at("hud")->Child("QuickBar");
+    for (std::string_view slot : kQuickBarSlots) {
+        Node* item = bar->Child(slot);
+        item->kinds.push_back(K::Image);
+        item->extra.push_back(Json{{"class", "InventoryItem"}, {"fields", {{"fromScrollerBar", true}}}});
+        item->Child(ProgressionNames::kSlotTextureChild)->extra.push_back(Passive("UiRawImage"));
+        item->Child(ProgressionNames::kSlotBoostChild)
+            ->extra.push_back(Passive("UiImage", {{"color", {1, 0.8f, 0, 1}}}));
+        item->Child(ProgressionNames::kSlotLevelChild)
+            ->extra.push_back(Passive("UiText", {{"text", ""}, {"fontSize", 24}}));
+    }
+    Node* weapons = byField.at("spnlWeapons");
+    Node* content = weapons->Child("Guns")->Child("Content");
+    content->extra.push_back(
+        Json{{"class", "UiGridLayout"},
+             {"fields", {{"cellSize", {110, 110}}, {"spacing", {10, 0}}, {"constraint", 2}, {"constraintCount", 1}}}});
+    content->extra.push_back(Json{{"class", "ActiveGuns"}});
+    Node* item = content->Child("Item");
+    item->kinds.push_back(K::Image);
+    item->extra.push_back(Json{{"class", "InventoryItem"}, {"fields", {{"fromScrollerBar", false}}}});
+    item->Child(ProgressionNames::kSlotTextureChild)->extra.push_back(Passive("UiRawImage"));
+    std::stable_partition(weapons->children.begin(), weapons->children.end(),
+                          [](const std::unique_ptr<Node>& c) { return c->name == "Guns"; });
+}
+
+// The chat's send control and on/off switch (bound to their buttons by the match), the radar with its dot
+// template and purchase button, and the HUD's animations: the death and re-entry overlays, the
+// empty-gun flash and the crosshair's two scale tweens.
+void AddChatRadarAndAnimations(Node& root, const std::map<std::string_view, Node*>& byField) {
+    byField.at("btnSend")->extra.push_back(Json{{"class", "SendMessageToEveryone"}});
+    byField.at("ChatInMenuOptions")->extra.push_back(Json{{"class", "MenuOptions"}});
+    byField.at("btnChatShowHide")->Child("Label")->kinds.push_back(K::Text);
+
+    Node* radar = byField.at("radarMain");
+    radar->extra.push_back(Json{{"class", "RadarZui"}});
+    radar->extra.push_back(Json{{"class", "RadarMain"}});
+    radar->Child("dotContainer")->Child("Dot")->kinds.push_back(K::Image);
+    Node* buy = root.Path(kRadarButtonPath);
+    buy->kinds.push_back(K::Button);
+    buy->extra.push_back(Json{{"class", "RadarControl"}});
+
+    byField.at("playerInTeam")->Child("lblName")->kinds.push_back(K::Text);
+    // The loading overlay's picture (child 0): the game's background, set at the match's creation.
+    Node* loading = byField.at("pnlLoading");
+    loading->Child("imgBackground")->extra.push_back(Passive("UiRawImage"));
+    std::stable_partition(loading->children.begin(), loading->children.end(),
+                          [](const std::unique_ptr<Node>& c) { return c->name == "imgBackground"; });
+
+    const Color deathRed{0.6f, 0, 0, 0};
+    Color deathShown = deathRed;
+    deathShown.a = 0.6f;
+    byField.at("iDied")->extra.push_back(Passive("UiImage", {{"color", {0, 0, 0, 0}}}));
+    byField.at("iDied")->extra.push_back(ColorTween(1.0f, 0, deathRed, deathShown));
+    byField.at("iReincarnate")->extra.push_back(Passive("UiImage", {{"color", {0, 0, 0, 0}}}));
+    byField.at("iReincarnate")->extra.push_back(ColorTween(1.0f, 0, deathShown, deathRed));
+    byField.at("btnFullAmmo")->extra.push_back(ColorTween(0.6f, 0, Color{1, 0, 0, 1}, Color::White));
+    Node* cross = byField.at("cross");
+    cross->extra.push_back(MoveTween(kEditScale, 0.1f, 0, {1, 1, 1}, {1.4f, 1.4f, 1}));
+    cross->extra.push_back(MoveTween(kEditScale, 0.1f, 0, {1.4f, 1.4f, 1}, {1, 1, 1}));
 }
 
 }  // namespace
@@ -403,15 +541,21 @@ Json MakeHudCanvas() {
         at->kinds.push_back(e.kind);
         byField[e.field] = at;
     }
-    // The quick bar: nine slots in a row above the weapon list.
-    Node* bar = byField.at("hud")->Child("QuickBar");
-    for (std::string_view slot : kQuickBarSlots) {
-        Node* item = bar->Child(slot);
-        item->kinds.push_back(K::Image);
-        item->extra.push_back(Json{{"class", "InventoryItem"}});
+    AddQuickBarAndWeaponList(byField);
+    // The buttons whose actions the manager binds; a held control reports its press and release.
+    for (const HudAction& action : kActions) {
+        Node* button = root.Path(action.path);
+        button->kinds.push_back(K::Button);
+        const bool held = action.touch != HudTouch::Click;
+        const bool hasTrigger = std::any_of(button->extra.begin(), button->extra.end(),
+                                            [](const Json& c) { return c["class"] == "UiPointerTrigger"; });
+        if (held && !hasTrigger) button->extra.push_back(Json{{"class", "UiPointerTrigger"}});
     }
-    // The buttons whose actions the manager binds.
-    for (const HudAction& action : kActions) root.Path(action.path)->kinds.push_back(K::Button);
+    for (std::string_view name : kTeamButtons) {
+        Node* label = byField.at("pnlTeam")->Child(name)->Child("Text");
+        label->kinds.push_back(K::Text);
+    }
+    AddChatRadarAndAnimations(root, byField);
     // The game-over panel's picture: the loading screen hands it the map's picture.
     Node* gameOver = byField.at("pnlGameOver");
     gameOver->Child("Texture Sprite")->kinds.push_back(K::RawImage);
@@ -427,9 +571,13 @@ Json MakeHudCanvas() {
     Node* coins = shop->Child(MatchNames::kCoinsLabel);
     coins->kinds.push_back(K::Text);
     coins->extra.push_back(Json{{"class", std::string(MatchNames::kCoinsControlClass)}});
-    // The toast: a picture with its text, played by a tween queue.
+    // The toast: a picture with its text, played by a tween queue that slides it down into view
+    // and, 2 s later, back up.
     Node* toast = byField.at("hud")->Child("QuestPicoka");
     toast->kinds.push_back(K::RawImage);
+    toast->extra.push_back(MoveTween(kEditAnchoredPosition, 0.4f, 0, {0, 200, 0}, {0, -160, 0}));
+    toast->extra.push_back(MoveTween(kEditAnchoredPosition, 0.4f, 2, {0, -160, 0}, {0, 200, 0}));
+    // Its queue plays the two (the match hands them to it).
     toast->extra.push_back(Json{{"class", "OrvTweenQueue"}});
     toast->Child("Text")->kinds.push_back(K::Text);
     // The central message fades in, stays 2 s and fades out.
@@ -456,8 +604,15 @@ Json MakeHudCanvas() {
         ->Child("KillContainer")
         ->extra.push_back(Json{{"class", "UiScrollView"}, {"fields", {{"horizontal", false}}}});
     AddTouchControls(byField);
+    // The drag cursor of the quick bar: last on the HUD panel, so drawn over everything; the finger
+    // goes through it to the slot below.
+    Node* cursor = byField.at("hud")->Child("DragCursor");
+    cursor->extra.push_back(Passive("UiImage", {{"color", {1, 1, 1, 0}}}));
+    cursor->extra.push_back(Json{{"class", "InventoryDragCursor"}});
+    cursor->Child("Picture")->extra.push_back(Passive("UiRawImage"));
 
     Json canvas = NodeJson(root, 0, "");
+    AddShopToHudCanvas(canvas);
     canvas["components"] =
         Json::array({Json{{"class", "UiRect"}}, Json{{"class", "UiCanvas"}, {"fields", {{"size", {1920, 1080}}}}}});
     return canvas;

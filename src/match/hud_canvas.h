@@ -24,10 +24,15 @@ struct HudEntry {
     bool firstChild = false;  // the entry is child 0 of the object at `path`
 };
 
-// A HUD button and the manager's method its click calls.
+// When a HUD control calls its method: at a click (press and release on it), as the finger
+// goes down on it, or as it lifts (held controls: fire, jump).
+enum class HudTouch { Click, Press, Release };
+
+// A HUD control and the manager's method it calls.
 struct HudAction {
     std::string_view path;    // under the canvas
     std::string_view method;  // registered method of the match manager
+    HudTouch touch = HudTouch::Click;
 };
 
 // Every object of the binding, parents before their children, in the order of the look-ups.
@@ -50,6 +55,21 @@ inline constexpr std::string_view kLookArea = "pnlTouchLook";
 inline constexpr std::string_view kLookAreaPath = "pnlHud/pnlTouchLook";
 inline constexpr std::string_view kLookClass = "CameraControl";
 inline constexpr std::string_view kLookOptionsClass = "CameraOptions";
+// The vertical look limits of the look area (the scene's pitch holder sits on it).
+inline constexpr std::string_view kPitchClass = "ControlY";
+
+// The weapon list on "pnlWeapons": its list panel (child 0) holds the `ActiveGuns` content, whose
+// first child is the item template; the drag cursor of the quick bar sits last on the HUD panel.
+inline constexpr std::string_view kWeaponListPath = "pnlHud/pnlWeapons/Guns/Content";
+inline constexpr std::string_view kDragCursorPath = "pnlHud/DragCursor";
+inline constexpr std::string_view kQuickBarPath = "pnlHud/QuickBar";
+// The team panel's buttons and the radar purchase button in the shop.
+inline constexpr std::string_view kTeamButtons[] = {"btnRedTeam", "btnBlueTeam", "btnNeutralTeam", "btnJoinGame",
+                                                    "btnLeaveTeam"};
+inline constexpr std::string_view kRadarButtonPath =
+    "pnlShop/scrlPnlFunctionalityContainer/scrlPnlFunctionality/btnRadarZui";
+// The chat's on/off button in the options menu and the chat's send button.
+inline constexpr std::string_view kChatToggleName = "btnShowChat";
 
 Json MakeHudCanvas();
 // The bullet-hole mark of the shots, "Weapons/BulletHole" (made in game_manager_shooting.cpp).

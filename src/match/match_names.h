@@ -109,16 +109,14 @@ inline constexpr std::string_view kChangeAccuracy = "ChangeAccuracy";
 inline constexpr float kReloadLabelDelay = 0.5f;
 inline constexpr float kSniperReloadDelay = 0.5f;
 // Operations of other parts reached by name: the HUD's hit feedback and toast, the players' table
-// refresh, the look sensitivity under the scope, the achievements, monsters and barrels.
+// refresh, the look sensitivity under the scope, monsters and barrels.
 inline constexpr std::string_view kShowHitCrossLocally = "ShowHitCrossLocally";
 inline constexpr std::string_view kChickNotification = "ChickNotification";
 inline constexpr std::string_view kRefreshPlayers = "RefreshPlayers";
 inline constexpr std::string_view kSniperSensitivity = "SniperSensitivity";
-inline constexpr std::string_view kUpdateAchievementProgress = "UpdateAchievementProgress";
 inline constexpr std::string_view kGetDamaged = "GetDamaged";
 inline constexpr std::string_view kCheckForBarrel = "CheckForBarrel";
-// The achievement of a kill from beyond kLongRangeKill units: category Others (8), id 1.
-inline constexpr int kAchievementOthers = 8;
+// The achievement of a kill from beyond kLongRangeKill units: category Others, id 1.
 inline constexpr int kLongRangeKillId = 1;
 inline constexpr float kLongRangeKill = 15.0f;
 
@@ -287,6 +285,7 @@ inline constexpr std::string_view kClearAllTrophyIfIHave = "ClearAllTrophyIfIHav
 inline constexpr std::string_view kRadarClass = "RadarZui";
 inline constexpr std::string_view kRefreshAllTrackers = "RefreshAllTrackers";
 inline constexpr std::string_view kRadarMarkerClass = "RadarMarker";
+inline constexpr std::string_view kSpinAroundClass = "SpinAround";
 inline constexpr std::string_view kTempMonsterKills = "TempMonsterKills";
 
 // Log and notification texts.

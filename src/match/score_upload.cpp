@@ -20,6 +20,7 @@
 #include "platform/http/xml_reply.h"
 #include "platform/services/device.h"
 #include "progression/achievements.h"
+#include "progression/guns_module.h"
 
 namespace grell {
 
@@ -102,11 +103,11 @@ Routine GameManager::GetTimeDate(bool Now) {
     hadResponse = true;
     const std::string text = time->ToString();
     Prefs::SetString(Now ? Names::kTimeAndDateNowKey : Names::kLastPlayedDateTimeKey, text);
-    if (GameObject* shop = HudObject(Names::kScrollerGuns))
-        shop->SendMessage(Names::kSetBoosterDataAftherGetTimeResponce, Args{Value(text)},
-                          SendOptions::DontRequireReceiver);
-    onTimeReceived.Raise(text);
+    // The boosts that waited for this time start first, so the shop's cards count them down.
     SettlePendingBoosts(true);
+    // Handed over directly: the shop's list is hidden whenever the player is not shopping.
+    if (auto* guns = HudWidget<SetGunsModule>(Names::kScrollerGuns)) guns->SetBoosterDataAftherGetTimeResponce(text);
+    onTimeReceived.Raise(text);
 }
 
 }  // namespace grell

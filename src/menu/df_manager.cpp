@@ -6,7 +6,10 @@
 #include "data/constants.h"
 #include "data/content_assets.h"
 #include "data/data_container.h"
+#include "data/gun_definition.h"
 #include "data/helpers.h"
+#include "match/game_manager.h"
+#include "match/match_names.h"
 #include "menu/menu_names.h"
 #include "menu/splash_screen.h"
 #include "net/server_control.h"
@@ -17,10 +20,16 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/transform.h"
+#include "platform/http/http.h"
 #include "platform/services/device.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
+#include "progression/chest_item.h"
+#include "progression/daily_quests.h"
+#include "progression/guns_module.h"
+#include "progression/prize_card.h"
+#include "progression/progression_names.h"
 #include "progression/shop.h"
 #include "toolkit/menu_audio.h"
 #include "toolkit/orv_tween_queue.h"
@@ -32,6 +41,7 @@ namespace N = MenuNames;
 
 namespace {
 constexpr std::string_view kTag = "menu";
+constexpr std::string_view kNoInternet = "There is no internet connection!";
 
 // Operations of the menu Parts still to come (profile, notifications, rewards, trophy room,
 // cross-promotion): called by name once they are there, silently passed over until then.
@@ -40,8 +50,6 @@ constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
 constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
 constexpr std::string_view kUpdateUnreadBadge = "SetUnreadNotificationsCount";
 constexpr std::string_view kOpenDoublePricePanel = "OpenDoublePricePanel";
-constexpr std::string_view kGetTimeDate = "GetTimeDate";
-constexpr std::string_view kDailyQuestsManagerClass = "DailyQuestsManager";
 }  // namespace
 
 GRELL_REGISTER(DfManager, Component) {
@@ -90,6 +98,11 @@ GRELL_REGISTER(DfManager, Component) {
     b.Field("canMoveMapsSP", &DfManager::canMoveMapsSP);
     b.Field("maxGifts", &DfManager::maxGifts);
     b.Field("nowGift", &DfManager::nowGift);
+    b.Field("prizeCard", &DfManager::prizeCard);
+    b.Field("pnlOpenChestBeforeTimer", &DfManager::pnlOpenChestBeforeTimer);
+    b.Field("btnYesOpenBeforeTime", &DfManager::btnYesOpenBeforeTime);
+    b.Field("btnNoOpenBeforeTime", &DfManager::btnNoOpenBeforeTime);
+    b.Field("txtOpenBeforeTime", &DfManager::txtOpenBeforeTime);
     b.Method("Initialize", &DfManager::Initialize);
     b.Method("FindAllCoins", &DfManager::FindAllCoins);
     b.Method("MakeParticles", &DfManager::MakeParticles);
@@ -130,6 +143,13 @@ GRELL_REGISTER(DfManager, Component) {
     b.Method("SetPlayerTimePlayed", &DfManager::SetPlayerTimePlayed);
     b.Method("SetRankingOnAvatarPanel", &DfManager::SetRankingOnAvatarPanel);
     b.Method("DisplayAchievement", &DfManager::DisplayAchievement);
+    b.Method("SetBoosterActivated", &DfManager::SetBoosterActivated);
+    b.Method("CallGetTimeDate", &DfManager::CallGetTimeDate);
+    b.Method(std::string(MatchNames::kGetTimeDate), &DfManager::GetTimeDate);
+    b.Method("UpdateAllCoinsTextValues", &DfManager::UpdateAllCoinsTextValues);
+    b.Method("GivePrize", &DfManager::GivePrize);
+    b.Method("SetAndOpenChestBeforeTime", &DfManager::SetAndOpenChestBeforeTime);
+    b.Method("HideOpenChestBeforeTIme", &DfManager::HideOpenChestBeforeTIme);
     DfManager::RegisterProfile(b);
     DfManager::RegisterLobby(b);
 }
@@ -197,6 +217,9 @@ void DfManager::SetSkin(int value) {
         const bool inList = value >= 0 && value < static_cast<int>(available.size());
         characterData = inList ? available[static_cast<std::size_t>(value)] : nullptr;
         stored = charContainer->GetCharacterForPositionInAvailableList(value).value_or(-1);
+        // The shop offers the chosen character's guns.
+        if (characterData)
+            if (SetGunsModule* guns = GetSetGunsModule()) guns->RegenerateData(characterData->weapons);
     }
     Prefs::SetInt(N::kAvatarSkinKey, stored);
     SetSkin();
@@ -317,19 +340,13 @@ void DfManager::StartSteps() {
     // 6. The maps' progress.
     if (auto content = Helpers::DataCont()) content->LoadMapData();
     // 7. The shop's gun list.
-    if (!scrollerGuns)
-        for (const auto& object : e.scene().objects())
-            if (Component* list = object->GetComponent(N::kSetGunsModuleClass)) {
-                scrollerGuns = list;
-                break;
-            }
+    scrollerGuns = e.scene().FindObjectOfType<SetGunsModule>();
     // 8. The engine's achievement tracker, made once; this menu's toast is its only display.
     Achivements& tracker = Achivements::Of(e);
     tracker.ResetAllGUIEventListeners();
     tracker.onAchievementGranted.Add(this, &DfManager::DisplayAchievement);
-    // 9. The daily quests manager is made once with the characters when its class is there (it
-    //    comes with the daily quests).
-    (void)kDailyQuestsManagerClass;
+    // 9. The daily quests manager, made once with the character catalogue and left dormant.
+    if (!e.FindState<DailyQuestsManager>()) DailyQuestsManager::Of(e).Initialize(LoadCharactersAsset(e.resources()));
     // 10. The rank ladder's points.
     AchivementPoints();
     // 11. The menu's sound hub.
@@ -435,7 +452,9 @@ void DfManager::SetUpAvatars() {
         skinId = 0;
         characterData = charContainer && !available.empty() ? charContainer->GetFirstCharacter() : nullptr;
         if (characterData) Prefs::SetInt(N::kAvatarSkinKey, characterData->ID());
-        // The shop's gun list is rebuilt for that character's guns once the gun list is there.
+        // The shop's gun list is rebuilt for that character's guns.
+        if (characterData)
+            if (SetGunsModule* guns = GetSetGunsModule()) guns->RegenerateData(characterData->weapons);
     }
     if (skinId >= 0 && skinId < static_cast<int>(avatars.size())) avatar = avatars[static_cast<std::size_t>(skinId)];
 }
@@ -450,11 +469,17 @@ void DfManager::HidePanelsAtStart() {
 
 // --- quit ---------------------------------------------------------------------------------------
 
+void DfManager::OnApplicationPause(bool paused) {
+    if (!paused) return;
+    if (Achivements* tracker = Achivements::IfMade(engine())) tracker->SaveAchievements();
+}
+
 void DfManager::OnApplicationQuit() {
+    if (Achivements* tracker = Achivements::IfMade(engine())) tracker->SaveAchievements();
     // The last-played time is written at once (the device's clock); the server's reply, when it
     // comes before the process ends, puts the server's time in its place.
     Prefs::SetString(N::kLastPlayedDateTimeKey, DateTime::Now().ToString());
-    if (GetClass().HasMethod(kGetTimeDate)) StartRoutine(kGetTimeDate, {false});
+    StartRoutine(GetTimeDate(false));
     if (Prefs::HasKey(N::kGunWithMostKillsKey))
         Prefs::DeleteKey(N::kGunWithMostKillsKey);
     else if (Prefs::HasKey(N::kCollectedCoinsKey))
@@ -464,6 +489,129 @@ void DfManager::OnApplicationQuit() {
 void DfManager::DisplayAchievement(std::string name, std::string description, std::string /*imagePath*/, int points) {
     // The toast itself comes with the achievements panel.
     Log::Info(fmt::format("Achievement: {} ({}), {} points", name, description, points), kTag);
+}
+
+// --- the shop's manager --------------------------------------------------------------------------
+
+Shop* DfManager::GetShop() {
+    if (!shop) shop = engine().scene().FindObjectOfType<Shop>();
+    return shop.Get();
+}
+
+SetGunsModule* DfManager::GetSetGunsModule() {
+    if (!scrollerGuns) scrollerGuns = engine().scene().FindObjectOfType<SetGunsModule>();
+    return scrollerGuns.Get();
+}
+
+void DfManager::UpdateAllCoinsTextValues(int currentCoins) {
+    if (allCoinsFromMain.empty()) FindAllCoins();
+    for (const auto& label : allCoinsFromMain)
+        if (label) label->text = std::to_string(currentCoins);
+}
+
+// --- server time and boosts -----------------------------------------------------------------------
+
+void DfManager::CallGetTimeDate() {
+    StartRoutine(MatchNames::kGetTimeDate, {true});
+}
+
+Routine DfManager::GetTimeDate(bool Now) {
+    auto request =
+        Http::Of(engine()).Get(Constants::URL_GET_TIME_DATE, HttpOptions{0, std::string(MatchNames::kTimeLogName)});
+    co_await request;
+    std::optional<DateTime> time;
+    if (request->ok()) {
+        std::optional<std::string> payload = GameManager::GetStringForResponse(request->body);
+        time = payload ? Helpers::TryGetTimeFromString(*payload) : std::nullopt;
+        if (payload && !time) Log::Error(fmt::format("The server's time \"{}\" is not a date", *payload), kTag);
+    } else {
+        GlobalNotification(std::string(kNoInternet), false);
+        Log::Error(kNoInternet, kTag);
+    }
+    if (!time) {
+        // The chests go on by the machine's clock; a boost never takes it for the server's.
+        SettlePendingBoosts(false);
+        onTimeReceived.Raise(DateTime::Now().ToString());
+        co_return;
+    }
+    hadResponse = true;
+    const std::string text = time->ToString();
+    Prefs::SetString(Now ? MatchNames::kTimeAndDateNowKey : MatchNames::kLastPlayedDateTimeKey, text);
+    // The boosts that waited start before the gun list reads the boosts.
+    SettlePendingBoosts(true);
+    if (SetGunsModule* guns = GetSetGunsModule()) guns->SetBoosterDataAftherGetTimeResponce(text);
+    onTimeReceived.Raise(text);
+}
+
+void DfManager::SetBoosterActivated(int gunID, bool bActive) {
+    StartRoutine(GetTimeDate(true));
+    if (!GunDefinition::FindMyByID(gunID)) {
+        Log::Error(fmt::format("No owned gun {} to boost", gunID), kTag);
+        return;
+    }
+    if (!hadResponse) {
+        pendingBoosts.emplace_back(gunID, bActive);
+        return;
+    }
+    ApplyBoost(gunID, bActive);
+}
+
+void DfManager::ApplyBoost(int gunID, bool bActive) {
+    GunPtr gun = GunDefinition::FindMyByID(gunID);
+    if (!gun) return;
+    const std::string stored = Prefs::GetString(MatchNames::kTimeAndDateNowKey);
+    const DateTime now = Helpers::GetTimeFromString(stored);
+    if (bActive) Prefs::SetString(MatchNames::kBoostActivatedKey, stored);
+    gun->boostEndTime = now.AddDays(Constants::BOOST_ACTIVE_DAYS.Of(engine())).ToString();
+    gun->BoostActive = true;
+    if (auto content = Helpers::DataCont()) content->SaveGunDataToPlayerPrefs();
+}
+
+void DfManager::SettlePendingBoosts(bool timeKnown) {
+    auto pending = std::exchange(pendingBoosts, {});
+    for (const auto& [gunID, bActive] : pending) {
+        if (timeKnown) {
+            ApplyBoost(gunID, bActive);
+            continue;
+        }
+        GunPtr gun = GunDefinition::FindMyByID(gunID);
+        Shop* menuShop = GetShop();
+        if (gun && menuShop) menuShop->AddCoins(gun->BoostCost);
+        GlobalNotification(std::string(ProgressionNames::kBoostRefunded), false);
+    }
+}
+
+// --- chests -------------------------------------------------------------------------------------
+
+void DfManager::GivePrize(bool /*silverChest*/) {
+    // The chest-prize panel and its sequence of prize cards come with the chest prizes.
+}
+
+void DfManager::SetAndOpenChestBeforeTime(ChestItem* item, bool silver) {
+    Show(pnlOpenChestBeforeTimer.Get(), true);
+    Ref<ChestItem> chest(item);
+    if (UiButton* yes = btnYesOpenBeforeTime.Get()) {
+        yes->onClick.RemoveAllListeners();
+        yes->onClick.AddListener(*this, [chest] {
+            if (ChestItem* c = chest.Get()) c->OpenChestBeforeTime();
+        });
+    }
+    if (UiButton* no = btnNoOpenBeforeTime.Get()) {
+        no->onClick.RemoveAllListeners();
+        no->onClick.AddListener(*this, [this] { HideOpenChestBeforeTIme(); });
+    }
+    const int price = silver ? Constants::SILVER_CHEST_COST_BEFORE_TIME.Of(engine())
+                             : Constants::GOLD_CHEST_COST_BEFORE_TIME.Of(engine());
+    if (UiText* text = txtOpenBeforeTime.Get())
+        text->text = fmt::format(
+            "Are you sure you want to open this chest before time runs out for <color=red>{}</color> "
+            "<color=yellow>coins</color>?",
+            price);
+}
+
+void DfManager::HideOpenChestBeforeTIme() {
+    if (CameraAudioMainMenu* hub = cm.Get()) hub->Play();
+    Show(pnlOpenChestBeforeTimer.Get(), false);
 }
 
 }  // namespace grell

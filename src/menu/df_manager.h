@@ -9,10 +9,17 @@
 // Every bound object is kept in `menuObjects` by field name; the ones the menu's own operations
 // use are also typed fields. A child missing from the canvas is logged with its path and the menu
 // goes on without it.
+//
+// The engine's achievement tracker and daily quests manager are made on the first entry into the
+// menu and kept across scenes; every entry drops the tracker's display listeners and adds this
+// menu's achievement toast, so only the scene in use shows achievements. For the shop's pieces the
+// menu is the scene's `ShopSceneManager`: messages, coin labels, server time, boosts and the
+// chests' early opening.
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/character.h"
@@ -24,15 +31,19 @@
 #include "platform/core/registry.h"
 #include "platform/core/resources.h"
 #include "platform/core/routine.h"
+#include "progression/shop_scene.h"
 
 namespace grell {
 
 class AvatarCustomSkin;
 class Map;
 class CameraAudioMainMenu;
+class ChestItem;
 class GameObject;
+class GunCard;
 class OrvTween;
 class ServerControl;
+class SetGunsModule;
 class Shop;
 class SplashScreen;
 class Transform;
@@ -48,7 +59,7 @@ namespace net {
 struct HostEntry;
 }
 
-class DfManager : public Component {
+class DfManager : public Component, public ShopSceneManager {
     GRELL_COMPONENT(DfManager)
 public:
     using GetTimeReceived = Event<std::string>;
@@ -59,8 +70,8 @@ public:
     std::vector<Ref<UiText>> allCoinsFromMain;
     std::vector<Ref<GameObject>> leaderboardPool;
     Ref<GameObject> mainpage;
-    // The shop's gun list (its class comes with the shop); none when the scene has none.
-    Ref<Component> scrollerGuns;
+    // The shop's gun list; none when the scene has none.
+    Ref<SetGunsModule> scrollerGuns;
     int tableNumber = 0;
     // Wipes the settings store at start; honoured in debug builds only.
     bool DeleteAll = false;
@@ -122,6 +133,10 @@ public:
     Ref<GameObject> pnlDoublePrice;
     int maxGifts = 2;
     int nowGift = 0;
+    // The chest prize panel's card.
+    Ref<GunCard> prizeCard;
+    // Paid boosts waiting for a server time: (gun id, bActive).
+    std::vector<std::pair<int, bool>> pendingBoosts;
     // Every object the binding found, by field name (tween pairs under both fields), and the row
     // templates it loaded.
     std::map<std::string, Ref<GameObject>, std::less<>> menuObjects;
@@ -146,10 +161,14 @@ public:
     // --- creation and start -------------------------------------------------------------------
     void Awake() override;
     void Start() override;
+    // Achievement progress reported in the menu (the shop's upgrades) is stored at pause and quit.
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     void Initialize();
     void ConnectExplosionEffect();
     void FindAllCoins();
+    Shop* GetShop();
+    SetGunsModule* GetSetGunsModule();
     void MakeParticles();
     void SetFacebookVisibility();
     // Binds a button's click to a method of `component` by name, looked up at each click.
@@ -168,7 +187,15 @@ public:
     T* MenuWidget(std::string_view field) const;
 
     // --- navigation, messages and options -----------------------------------------------------
-    void GlobalNotification(const std::string& message, bool good);
+    // ShopSceneManager.
+    void GlobalNotification(const std::string& message, bool good) override;
+    // The boost starts from "timeAndDateNow" (3 days) when a server time is known; a paid boost
+    // asked for before one waits for the reply of the request this starts, and is refunded when
+    // none comes. An unowned gun is logged and left alone.
+    void SetBoosterActivated(int gunID, bool bActive) override;
+    void CallGetTimeDate() override;
+    bool HasServerTime() const override { return hadResponse; }
+    void UpdateAllCoinsTextValues(int currentCoins) override;
     void HideGlobalNotification();
     void MenuInteractive();
     void OptionsFromMain();
@@ -295,6 +322,16 @@ public:
     // Registration of the profile's and the lobby's operations (df_manager_profile.cpp, _lobby.cpp).
     static void RegisterProfile(ClassBuilder<DfManager>& b);
     static void RegisterLobby(ClassBuilder<DfManager>& b);
+    // --- server time and chests ----------------------------------------------------------------
+    // The server-time request: stores the reply under "timeAndDateNow" (Now) or
+    // "lastPlayedDateTime", hands it to the shop's gun list and raises onTimeReceived. Without a
+    // readable reply the machine's time is raised instead and nothing is stored.
+    Routine GetTimeDate(bool Now);
+    // The chests: the prize cards of an opened chest (the prize panel comes with the chest
+    // prizes), and the confirmation of an early opening for coins.
+    void GivePrize(bool silverChest);
+    void SetAndOpenChestBeforeTime(ChestItem* item, bool silver);
+    void HideOpenChestBeforeTIme();
 
     // The achievement toast (the tracker's granted event); shown by the menus' achievements.
     void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
@@ -326,6 +363,8 @@ private:
     void BuyMapAt(int table);
     const Map* MapOfTable(int table) const;
     void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);
+    void ApplyBoost(int gunID, bool bActive);
+    void SettlePendingBoosts(bool timeKnown);
 };
 
 template <class T>

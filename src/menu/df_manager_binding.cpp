@@ -20,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
+#include "progression/prize_card.h"
 #include "progression/shop.h"
 #include "toolkit/orv_tween.h"
 
@@ -295,7 +296,13 @@ void DfManager::RunBindingStep(int step) {
 }
 
 void DfManager::TakeTypedFields() {
-    auto object = [this](std::string_view field, Ref<GameObject>& out) { out = MenuObject(field); };
+    // A field the binding finds nothing for keeps what the scene gave it.
+    auto object = [this](std::string_view field, Ref<GameObject>& out) {
+        if (GameObject* found = MenuObject(field)) out = found;
+    };
+    auto widget = [this]<class T>(std::string_view field, Ref<T>& out) {
+        if (T* found = MenuWidget<T>(field)) out = found;
+    };
     object("pnlGlobalRooms", pnlGlobalRooms);
     object("pnlLocalRooms", pnlLocalRooms);
     object("pnlAvatar", pnlAvatar);
@@ -321,22 +328,22 @@ void DfManager::TakeTypedFields() {
     object("pnlParticles", pnlParticles);
     object("pnlDoublePrice", pnlDoublePrice);
     object("pnlGlobalNotification", pnlGlobalNotification);
-    lblGNotificationText = MenuWidget<UiText>("lblGNotificationText");
-    cbxAds = MenuWidget<UiToggle>("cbxAds");
-    btnBuyAdsControl = MenuWidget<UiButton>("btnBuyAdsControl");
-    maxEnemiesTexBox = MenuWidget<UiInputField>("maxEnemiesTexBox");
-    btnMultiplayer = MenuWidget<UiButton>("btnMultiplayer");
-    btnAvatar = MenuWidget<UiButton>("btnAvatar");
-    btnOptions = MenuWidget<UiButton>("btnOptions");
-    btnShop = MenuWidget<UiButton>("btnShop");
-    btnLeaderboard = MenuWidget<UiButton>("btnLeaderboard");
-    btnYesOpenBeforeTime = MenuWidget<UiButton>("btnYesOpenBeforeTime");
-    btnNoOpenBeforeTime = MenuWidget<UiButton>("btnNoOpenBeforeTime");
-    txtOpenBeforeTime = MenuWidget<UiText>("txtOpenBeforeTime");
-    splash = MenuWidget<UiRawImage>("splash");
-    imgGameName = MenuWidget<UiImage>("imgGameName");
-    GameObject* place = MenuObject("avatarPosition");
-    avatarPosition = place ? &place->transform() : nullptr;
+    widget("lblGNotificationText", lblGNotificationText);
+    widget("cbxAds", cbxAds);
+    widget("btnBuyAdsControl", btnBuyAdsControl);
+    widget("maxEnemiesTexBox", maxEnemiesTexBox);
+    widget("btnMultiplayer", btnMultiplayer);
+    widget("btnAvatar", btnAvatar);
+    widget("btnOptions", btnOptions);
+    widget("btnShop", btnShop);
+    widget("btnLeaderboard", btnLeaderboard);
+    widget("btnYesOpenBeforeTime", btnYesOpenBeforeTime);
+    widget("btnNoOpenBeforeTime", btnNoOpenBeforeTime);
+    widget("txtOpenBeforeTime", txtOpenBeforeTime);
+    widget("splash", splash);
+    widget("imgGameName", imgGameName);
+    widget("prizeCard", prizeCard);
+    if (GameObject* place = MenuObject("avatarPosition")) avatarPosition = &place->transform();
 }
 
 }  // namespace grell

@@ -112,8 +112,7 @@ void DfManager::BuyMapAt(int table) {
         Log::Info(fmt::format("The map \"{}\" is unlocked already", chosen->Name()), kTag);
         return;
     }
-    Shop* coins = shop.Get();
-    if (!coins) coins = engine().scene().FindObjectOfType<Shop>();
+    Shop* coins = GetShop();
     if (!coins || coins->Coins() < N::kMapPrice) {
         GlobalNotification(Constants::NOT_MONEY, false);
         return;

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/achievements.h"
+#include "progression/guns_module.h"
 #include "progression/shop.h"
 #include "toolkit/grid_children_scaler.h"
 #include "toolkit/menu_audio.h"
@@ -125,18 +126,17 @@ void DfManager::ShopFromMain() {
     Show(pnlMain.Get(), false);
     ShowTitle(false);
     SetChestVisibility();
-    if (Component* list = scrollerGuns.Get()) {
+    if (SetGunsModule* list = scrollerGuns.Get())
         if (auto* scaler = list->gameObject().GetComponent<GridChildrenScaler>()) scaler->SetEnabled(true);
-    }
     Show(pnlShop.Get(), true);
-    if (Component* list = scrollerGuns.Get()) list->Call("SetGunPrefabOnOff", {true});
+    if (SetGunsModule* list = scrollerGuns.Get()) list->SetGunPrefabOnOff(true);
     Show(backgroundFront.Get(), false);
 }
 
 void DfManager::MainFromShop() {
     Click();
     Show(pnlShop.Get(), false);
-    if (Component* list = scrollerGuns.Get()) list->Call("SetGunPrefabOnOff", {false});
+    if (SetGunsModule* list = scrollerGuns.Get()) list->SetGunPrefabOnOff(false);
     Show(pnlMain.Get(), true);
     ShowTitle(true);
     ShowFrontBackground();
@@ -173,11 +173,12 @@ void DfManager::CheckAds() {
 void DfManager::GlobalNotification(const std::string& message, bool good) {
     GameObject* panel = pnlGlobalNotification.Get();
     UiText* text = lblGNotificationText.Get();
-    if (!panel || !text) {
+    if (!text) {
         Log::Info(message, kTag);
+        Show(panel, true);
         return;
     }
-    OrvTween* panelTween = panel->GetComponent<OrvTween>();
+    OrvTween* panelTween = panel ? panel->GetComponent<OrvTween>() : nullptr;
     OrvTween* textTween = text->gameObject().GetComponent<OrvTween>();
     const Color colour = good ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
     text->color = colour;
@@ -186,7 +187,7 @@ void DfManager::GlobalNotification(const std::string& message, bool good) {
         textTween->colorValueEnd = Color{colour.r, colour.g, colour.b, 1};
     }
     text->text = message;
-    panel->SetActive(true);
+    Show(panel, true);
     if (panelTween) panelTween->Play();
     if (textTween) textTween->Play();
 }

@@ -9,6 +9,8 @@
 #include "data/map_scenes.h"
 #include "menu/menu_names.h"
 #include "platform/base/math.h"
+#include "progression/progression_names.h"
+#include "progression/shop_content.h"
 
 namespace grell {
 
@@ -271,7 +273,6 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlMainMenu/btnFBProfile", {0.03f, 0.18f, 0.22f, 0.30f}},
         {"pnlMainMenu/lblCoins", {0.76f, 0.86f, 0.97f, 0.96f}},
         {"pnlMainMenu/pnlBtnMasterNotificationsContainer", {0.76f, 0.72f, 0.97f, 0.84f}},
-        {"pnlMainMenu/pnlChest", {0.76f, 0.18f, 0.97f, 0.68f}},
         {"pnlMainMenu/pnlReward", {0.2f, 0.15f, 0.8f, 0.85f}},
         {"pnlMainMenu/pnlDoublePrice", {0.2f, 0.15f, 0.8f, 0.85f}},
         {"pnlMainMenu/pnlOpenChestBeforeTimer", {0.2f, 0.25f, 0.8f, 0.75f}},
@@ -382,6 +383,7 @@ struct Node {
     std::string caption;  // a button's label
     Json onClick;         // calls bound in the scene
     Json onValueChanged;  // a toggle's calls bound in the scene
+    std::string source;   // made from this template (its own children and components)
 
     Node* Child(std::string_view childName) {
         for (auto& c : children)
@@ -576,6 +578,11 @@ void AddWidgetParts(Node& node) {
 }
 
 Json NodeJson(const Node& node, const std::string& path, int index, int count) {
+    if (!node.source.empty()) {
+        Json out{{"name", node.name}, {"template", node.source}};
+        if (!node.active || StartsHidden(path)) out["active"] = false;
+        return out;
+    }
     Json components = Json::array();
     bool hasRect = false;
     for (const auto& c : node.extra)
@@ -743,6 +750,8 @@ Json MakeMenuCanvas() {
                                             {"component", std::string(N::kManagerClass)},
                                             {"method", std::string(action.method)}}});
     }
+    // The chest strip with its prize panel and card is the shop's template.
+    byField.at("pnlChest")->source = std::string(ProgressionNames::kChestStripTemplate);
     // The shop: its coin balance and label, the vision purchases and the gun list's place.
     Node* shop = byField.at("pnlShop");
     shop->Add(Comp(N::kShopClass));
@@ -787,6 +796,7 @@ Json MakeMenuCanvas() {
     AddWidgetParts(root);
 
     Json canvas = NodeJson(root, "", 0, 1);
+    AddGunListToCanvas(canvas);
     // The canvas follows the screen.
     canvas["components"] = Json::array({Comp("UiRect"), Comp("UiCanvas")});
     // The whole-screen background, first and under everything.

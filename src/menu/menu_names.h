@@ -4,6 +4,9 @@
 // tests use these.
 #include <string_view>
 
+#include "match/match_names.h"
+#include "progression/progression_names.h"
+
 namespace grell::MenuNames {
 
 // --- scene objects ---------------------------------------------------------------------------
@@ -28,10 +31,10 @@ inline constexpr std::string_view kGameOverPicture = "Texture Sprite";
 // --- classes ---------------------------------------------------------------------------------
 inline constexpr std::string_view kManagerClass = "DfManager";
 inline constexpr std::string_view kSplashClass = "SplashScreen";
-inline constexpr std::string_view kShopClass = "Shop";
-inline constexpr std::string_view kCoinsControlClass = "CoinsControl";
-inline constexpr std::string_view kSetGunsModuleClass = "SetGunsModule";
-inline constexpr std::string_view kGunCardClass = "GunCard";
+inline constexpr std::string_view kShopClass = ProgressionNames::kShopClass;
+inline constexpr std::string_view kCoinsControlClass = ProgressionNames::kCoinsControlClass;
+inline constexpr std::string_view kSetGunsModuleClass = ProgressionNames::kSetGunsModuleClass;
+inline constexpr std::string_view kGunCardClass = ProgressionNames::kGunCardClass;
 
 // --- settings keys ---------------------------------------------------------------------------
 inline constexpr std::string_view kLoggedInKey = "LoggedIn";
@@ -48,7 +51,7 @@ inline constexpr std::string_view kThermalVisionKey = "ThermalVision";
 inline constexpr std::string_view kNightVisionKey = "NightVision";
 inline constexpr std::string_view kRateUsKey = "rateUs";
 inline constexpr std::string_view kCurrentSessionKey = "CurrentSession";
-inline constexpr std::string_view kLastPlayedDateTimeKey = "lastPlayedDateTime";
+inline constexpr std::string_view kLastPlayedDateTimeKey = MatchNames::kLastPlayedDateTimeKey;
 
 // --- methods called by name ------------------------------------------------------------------
 inline constexpr std::string_view kGlobalNotification = "GlobalNotification";

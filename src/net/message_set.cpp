@@ -1,6 +1,9 @@
 #include "net/message_set.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "net/match_relays.h"
 
 namespace grell {
 namespace {
@@ -31,22 +34,44 @@ const std::vector<MessageSpec>& Table() {
         {N::kGiveMeMyHealthForJoinServer, "HealthAndDamage", {P}, M::Host, Sender::PlayerArg, 0},
         {N::kGiveMeMyHealthForJoin, "HealthAndDamage", {P, I, I}, M::Others, Sender::HostOnly},
         {N::kGiveMeMyDamagersForJoin, "HealthAndDamage", {P, S}, M::Others, Sender::HostOnly},
-        {N::kUpdateMyCurrentAttackerEverywhere, "HealthAndDamage", {S, I, I, S, S, S, I, B}, M::All},
+        // A hit is announced by the machine that dealt it: the attacker's, or the victim's own.
+        {N::kUpdateMyCurrentAttackerEverywhere,
+         "HealthAndDamage",
+         {S, I, I, S, S, S, I, B},
+         M::All,
+         Sender::OwnsViewOrViewArg,
+         3},
         {N::kUpdateAssists, "HealthAndDamage", {S, S}, M::All},
         // Others when set to full by the owner, all from the hit handler.
-        {N::kUpdateMyHealthRecordEverywhere, "HealthAndDamage", {I}, M::All},
+        {N::kUpdateMyHealthRecordEverywhere, "HealthAndDamage", {I}, M::All, Sender::OwnsView},
         {N::kUpdateMyTeamEverywhere, "HealthAndDamage", {I}, M::All, Sender::OwnsView},
+        // Any machine where the character died; the handler refuses a place off the map.
         {N::kSpawnSupplementNetwork, "HealthAndDamage", {S, I, F, F}, M::Others},
         // MovementUpdate
         {N::kUpdateMovement, "MovementUpdate", {K::Vector3, K::Quaternion}, M::Others, Sender::OwnsView},
         // PlayerDatabase
-        {N::kAddPlayerToList, "PlayerDatabase", {P, S, I, I, I, B, S}, M::All, Sender::PlayerArg, 0},
+        {N::kAddPlayerToList,
+         "PlayerDatabase",
+         {P, S, I, I, I, B, S},
+         M::All,
+         Sender::PlayerArg,
+         0,
+         1,
+         N::kMaxPlayerNameLength},
         {N::kAddAIPlayerToList, "PlayerDatabase", {P, V, S, I, I, B, I, B, B, S}, M::All, Sender::HostOnly},
         {N::kUpdatePlayerOverNet, "PlayerDatabase", {I, S}, M::All, Sender::PlayerAndView},
-        {N::kEditPlayerListWithNameAndSkin, "PlayerDatabase", {S, S, I, I, B}, M::All, Sender::OwnsViewArg, 0},
+        {N::kEditPlayerListWithNameAndSkin,
+         "PlayerDatabase",
+         {S, S, I, I, B},
+         M::All,
+         Sender::OwnsViewArg,
+         0,
+         1,
+         N::kMaxPlayerNameLength},
         {N::kChangeTeamMember, "PlayerDatabase", {I, I}, M::All, Sender::PlayerArg, 0},
         {N::kChangeBotTeamMember, "PlayerDatabase", {S, I}, M::All, Sender::HostOnly},
         {N::kRemovePlayerFromList, "PlayerDatabase", {P}, M::All, Sender::HostOnly},
+        {N::kRemoveAIPlayerFromList, "PlayerDatabase", {S}, M::All, Sender::HostOnly},
         {N::kResetKills, "PlayerDatabase", {}, M::All, Sender::HostOnly},
         {N::kAskServerForData, "PlayerDatabase", {P}, M::Host, Sender::PlayerArg, 0},
         {N::kReturnDataToPlayer, "PlayerDatabase", {P, S, I}, M::Others, Sender::HostOnly},
@@ -57,7 +82,7 @@ const std::vector<MessageSpec>& Table() {
         {N::kReturnedTimeToHunterFromServer, "ServerControl", {S}, M::Others, Sender::HostOnly},
         {N::kStopGameOverNetwork, "ServerControl", {}, M::Others, Sender::HostOnly},
         {N::kRestartDMGameOverNetwork, "ServerControl", {}, M::Others, Sender::HostOnly},
-        {N::kSendMessageToOthers, "ServerControl", {S}, M::Others},
+        {N::kSendMessageToOthers, "ServerControl", {S}, M::Others, Sender::Anyone, -1, 0, MatchRelays::kMaxChatLength},
         {N::kGMLootTestFunction, "ServerControl", {S, S}, M::All, Sender::OwnsViewArg, 0},
         {N::kCallAssasinSpecialToOthersNetwork, "ServerControl", {S, B}, M::All, Sender::OwnsViewArg, 0},
         {N::kSetBombOnNetwork, "ServerControl", {S, S}, M::Others, Sender::OwnsViewArg, 1},
@@ -107,31 +132,45 @@ std::vector<const MessageSpec*> FindMessages(std::string_view name) {
 }
 
 std::vector<RemoteRule> RulesOf(const MessageSpec& spec) {
+    std::vector<RemoteRule> rules;
     switch (spec.sender) {
         case Sender::Anyone:
-        case Sender::NeverSent: return {};
-        case Sender::HostOnly: return {{spec.name, SenderCheck::HostOnly}};
-        case Sender::PlayerArg: return {{spec.name, SenderCheck::PlayerArgument, spec.argument}};
-        case Sender::OwnsView: return {{spec.name, SenderCheck::OwnsView}};
-        case Sender::OwnsViewArg: return {{spec.name, SenderCheck::OwnsViewArgument, spec.argument}};
+        case Sender::NeverSent: break;
+        case Sender::HostOnly: rules = {{spec.name, SenderCheck::HostOnly}}; break;
+        case Sender::PlayerArg: rules = {{spec.name, SenderCheck::PlayerArgument, spec.argument}}; break;
+        case Sender::OwnsView: rules = {{spec.name, SenderCheck::OwnsView}}; break;
+        case Sender::OwnsViewArg: rules = {{spec.name, SenderCheck::OwnsViewArgument, spec.argument}}; break;
         case Sender::PlayerAndView:
-            return {{spec.name, SenderCheck::PlayerArgument, 0}, {spec.name, SenderCheck::OwnsViewArgument, 1}};
+            rules = {{spec.name, SenderCheck::PlayerArgument, 0}, {spec.name, SenderCheck::OwnsViewArgument, 1}};
+            break;
+        case Sender::OwnsViewOrViewArg:
+            rules = {{spec.name, SenderCheck::OwnsViewOrViewArgument, spec.argument}};
+            break;
     }
-    return {};
+    if (spec.textArgument >= 0) rules.push_back({spec.name, SenderCheck::TextLimit, spec.textArgument, spec.textLimit});
+    return rules;
+}
+
+bool WithinMapReach(const Vector3& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) &&
+           std::fabs(point.x) <= kMapReach && std::fabs(point.y) <= kMapReach && std::fabs(point.z) <= kMapReach;
 }
 
 void DeclareMessageRules() {
     // The rules are process-wide; a sentinel message tells whether they are in place.
     if (!RemoteRules::For(NetNames::kResetKills).empty()) return;
     std::vector<RemoteRule> rules;
+    std::vector<RemoteMode> modes;
     std::vector<std::string_view> done;
     for (const MessageSpec& spec : Table()) {
         // A name handled by several classes has one set of rules.
         if (std::find(done.begin(), done.end(), spec.name) != done.end()) continue;
         done.push_back(spec.name);
         for (const RemoteRule& rule : RulesOf(spec)) rules.push_back(rule);
+        modes.push_back({spec.name, spec.mode});
     }
     RemoteRules::Declare(rules);
+    RemoteRules::DeclareModes(modes);
 }
 
 namespace {

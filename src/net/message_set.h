@@ -60,6 +60,8 @@ inline constexpr std::string_view kChangeTeamMember = "ChangeTeamMember";
 // (text bot view id, i32 team): a bot moved to the other team by the host's autobalance.
 inline constexpr std::string_view kChangeBotTeamMember = "ChangeBotTeamMember";
 inline constexpr std::string_view kRemovePlayerFromList = "RemovePlayerFromList";
+// (text bot view id): a bot that does not come back leaves every machine's roster.
+inline constexpr std::string_view kRemoveAIPlayerFromList = "RemoveAIPlayerFromList";
 inline constexpr std::string_view kResetKills = "ResetKills";
 inline constexpr std::string_view kAskServerForData = "AskServerForData";
 inline constexpr std::string_view kReturnDataToPlayer = "ReturnDataToPlayer";
@@ -146,7 +148,16 @@ inline constexpr std::string_view kSetupMultiplayerGameRoutine = "SetupMultiplay
 inline constexpr std::string_view kServerCoreTag = "ServerCore";
 inline constexpr std::string_view kManagerTag = "manager";
 
+// A player name has at most this many characters on every machine (what a name field takes and a
+// score panel's name column shows); the hosting machine cuts longer ones before relaying them.
+inline constexpr std::size_t kMaxPlayerNameLength = 40;
+
 }  // namespace NetNames
+
+// How far from its centre a map of this game reaches, with room to spare (the largest is a few
+// hundred units across): a pose or a pick-up further out is on no map.
+inline constexpr float kMapReach = 2000.0f;
+bool WithinMapReach(const Vector3& point);
 
 // Who may send a message; the host checks it before running or relaying a client's call.
 enum class Sender : std::uint8_t {
@@ -156,7 +167,10 @@ enum class Sender : std::uint8_t {
     OwnsView,       // the sender owns the target view
     OwnsViewArg,    // the sender owns the view named by argument `argument`
     PlayerAndView,  // PlayerArg on argument 0 and OwnsViewArg on argument 1
-    NeverSent,      // declared for receiving only; nothing in the game sends it
+    // The sender owns the target view or the view named by argument `argument` (a hit: the
+    // victim's owner or the attacker's announces it).
+    OwnsViewOrViewArg,
+    NeverSent,  // declared for receiving only; nothing in the game sends it
 };
 
 struct MessageSpec {
@@ -166,14 +180,17 @@ struct MessageSpec {
     net::SendMode mode;
     Sender sender = Sender::Anyone;
     int argument = -1;
+    // A text argument the hosting machine cuts to `textLimit` characters before relaying it.
+    int textArgument = -1;
+    std::size_t textLimit = 0;
 };
 
 // The whole message set, in the order of the classes above.
 std::span<const MessageSpec> MessageSet();
 // The entries of one name (a name may be handled by several classes, e.g. the creature states).
 std::vector<const MessageSpec*> FindMessages(std::string_view name);
-// The network layer's sender rules of the whole set. Declares them once per process (again after
-// RemoteRules::Clear); every component that sends or handles these calls it at creation.
+// The network layer's sender rules and modes of the whole set. Declares them once per process
+// (again after RemoteRules::Clear); every component that sends or handles these calls it at creation.
 void DeclareMessageRules();
 // Sender rules as the network layer takes them.
 std::vector<RemoteRule> RulesOf(const MessageSpec& spec);

@@ -76,6 +76,12 @@ void MovementUpdate::updateMovement(const Vector3& newPosition, const Quaternion
     const float length = finite ? std::sqrt(Quat::Dot(newRotation, newRotation)) : 0.0f;
     if (!finite || !(length > 1e-6f) || !std::isfinite(length)) {
         Log::Error(fmt::format("'{}': a movement update that is no pose was dropped", gameObject().name()), "net");
+        Network::Of(engine()).RefuseCurrent("no pose");
+        return;
+    }
+    // A place no map reaches: the copy stays where it is, and the hosting machine relays nothing.
+    if (!WithinMapReach(newPosition)) {
+        Network::Of(engine()).RefuseCurrent("a pose off the map");
         return;
     }
     transform().SetPosition(newPosition);

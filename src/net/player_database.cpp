@@ -202,7 +202,7 @@ void PlayerDatabase::AddPlayerToList(NetworkPlayer nPlayer, const std::string& m
         if (!r.isAI && r.networkPlayer == nPlayer.index) return;
     PlayerDataClass record;
     record.networkPlayer = nPlayer.index;
-    record.playerName = myName;
+    record.playerName = CutText(myName, NetNames::kMaxPlayerNameLength);
     record.playerTeam = myTeam;
     record.skinID = mySkin;
     record.idCharacter = idChar;
@@ -222,7 +222,7 @@ void PlayerDatabase::AddAIPlayerToList(NetworkPlayer nPlayer, NetworkViewId netw
         if (SameView(r, id)) return;
     PlayerDataClass record;
     record.networkPlayer = nPlayer.index;
-    record.playerName = myName;
+    record.playerName = CutText(myName, NetNames::kMaxPlayerNameLength);
     record.playerTeam = myTeam;
     record.networkViewID = id;
     record.skinID = mySkin;
@@ -256,7 +256,8 @@ void PlayerDatabase::EditPlayerListWithNameAndSkin(const std::string& nPlayerVie
     bool changed = false;
     for (PlayerDataClass& r : PlayerList) {
         if (!SameView(r, nPlayerViewId)) continue;
-        r.playerName = pName;  // the unique-name rule below gives it back its suffix if it needs one
+        // The unique-name rule below gives it back its suffix if it needs one.
+        r.playerName = CutText(pName, NetNames::kMaxPlayerNameLength);
         r.skinID = skinID;
         r.idCharacter = characterID;
         r.isCharacter = isCharacter;
@@ -297,6 +298,30 @@ void PlayerDatabase::RemovePlayerFromList(NetworkPlayer nPlayer) {
     }
 }
 
+void PlayerDatabase::RemoveBot(const std::string& botViewId) {
+    if (!Network::Of(engine()).isHost()) return;
+    if (NetworkView* view = View()) {
+        view->RPC(NetNames::kRemoveAIPlayerFromList, net::SendMode::All, {botViewId});
+    } else {
+        DeleteCharacter(botViewId);
+    }
+}
+
+void PlayerDatabase::RemoveAIPlayerFromList(const std::string& botViewId) {
+    bool bot = false;
+    for (const PlayerDataClass& r : PlayerList) bot = bot || (r.isAI && SameView(r, botViewId));
+    if (!bot) return;
+    DeleteCharacter(botViewId);
+    RefreshPanels();
+}
+
+int PlayerDatabase::JoinedPlayers(std::optional<NetworkPlayer> leaving) const {
+    int players = 0;
+    for (const PlayerDataClass& r : PlayerList)
+        if (!r.isAI && r.networkPlayer != 0 && (!leaving || r.networkPlayer != leaving->index)) ++players;
+    return players;
+}
+
 void PlayerDatabase::ResetKills() {
     for (PlayerDataClass& r : PlayerList) {
         r.SetPlayerKills(0);
@@ -312,8 +337,10 @@ void PlayerDatabase::AskServerForData(NetworkPlayer netPlayer) {
     auto stateOf = [&](const PlayerDataClass& r) -> std::optional<int> {
         return r.networkViewID ? Creature::StateForSnapshot(engine(), *r.networkViewID) : std::nullopt;
     };
+    // To the asker alone (the first argument still names it for the receiver's own check).
+    Network& net = Network::Of(engine());
     for (auto& [slice, part] : JoinSnapshot::Slice(JoinSnapshot::Write(PlayerList, monsterList, stateOf)))
-        view->RPC(NetNames::kReturnDataToPlayer, net::SendMode::Others, {netPlayer, slice, part});
+        net.RpcTo(netPlayer, view->viewID(), NetNames::kReturnDataToPlayer, {netPlayer, slice, part});
 }
 
 void PlayerDatabase::ReturnDataToPlayer(NetworkPlayer netPlayer, const std::string& serializedData, int part) {
@@ -545,6 +572,7 @@ GRELL_REGISTER(PlayerDatabase, Component) {
     b.Method(std::string(N::kChangeTeamMember), &PlayerDatabase::ChangeTeamMember).Remote();
     b.Method(std::string(N::kChangeBotTeamMember), &PlayerDatabase::ChangeBotTeamMember).Remote();
     b.Method(std::string(N::kRemovePlayerFromList), &PlayerDatabase::RemovePlayerFromList).Remote();
+    b.Method(std::string(N::kRemoveAIPlayerFromList), &PlayerDatabase::RemoveAIPlayerFromList).Remote();
     b.Method(std::string(N::kResetKills), &PlayerDatabase::ResetKills).Remote();
     b.Method(std::string(N::kAskServerForData), &PlayerDatabase::AskServerForData).Remote();
     b.Method(std::string(N::kReturnDataToPlayer), &PlayerDatabase::ReturnDataToPlayer).Remote();

@@ -67,6 +67,8 @@ public:
     // Host: the bot with this view id plays for `team` on every machine.
     void ChangeBotTeam(const std::string& botViewId, int team);
     void ResetAllKills();
+    // Host: a bot that does not come back leaves every machine's roster (it is destroyed for good).
+    void RemoveBot(const std::string& botViewId);
     // The join snapshot request (to the hosting machine).
     void SetAllData();
 
@@ -82,6 +84,7 @@ public:
     void ChangeTeamMember(int whatPlayer, int pTeam);
     void ChangeBotTeamMember(const std::string& botViewId, int pTeam);
     void RemovePlayerFromList(NetworkPlayer nPlayer);
+    void RemoveAIPlayerFromList(const std::string& botViewId);
     void ResetKills();
     void AskServerForData(NetworkPlayer netPlayer);
     void ReturnDataToPlayer(NetworkPlayer netPlayer, const std::string& serializedData, int part);
@@ -110,6 +113,10 @@ public:
     const PlayerDataClass* FindCharacter(std::string_view netViewID) const override;
     const PlayerDataClass* GetSkinForSpecifiedPlayer(std::string_view networkViewId) const override;
     std::vector<std::string> GetAllDiscPlayers(NetworkPlayer player) const;
+    // Players of other machines in the roster (humans; not the hosting player, bots or creatures),
+    // leaving one out when given: the count the bot rules go by. A link that never joined the
+    // roster does not count.
+    int JoinedPlayers(std::optional<NetworkPlayer> leaving = std::nullopt) const;
     // The team of the record with that view id; 0 when there is none (a leaver, a dead creature).
     int GetTeamForPlayer(std::string_view netView) const;
     std::vector<std::string> GetEnemyTeamPlayers(std::string_view netView) const;

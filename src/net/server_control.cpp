@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "data/constants.h"
 #include "data/gun_definition.h"
 #include "match/game_manager.h"
@@ -267,7 +269,13 @@ void ServerControl::CreateRoomGlobal(const std::string& playerName, int maxPlaye
     const std::string comment = ServerNames::PublicComment(dm);
     multiplayerWorldID = ServerNames::PublicGameType(tableNumber, dm);
     Network& net = Network::Of(engine());
-    if (!net.StartHosting(maxPlayers - 1, static_cast<std::uint16_t>(port), Network::UseNat())) return;
+    hostingProblem.clear();
+    if (Status hosted = net.StartHosting(maxPlayers - 1, static_cast<std::uint16_t>(port), Network::UseNat());
+        !hosted) {
+        hostingProblem = hosted.error();
+        Log::Error("Server: the game could not be hosted: " + hostingProblem, kLogTag);
+        return;
+    }
     net.RegisterGame(multiplayerWorldID, ServerNames::GameName(playerName), comment);
 }
 
@@ -276,18 +284,28 @@ void ServerControl::CreateRoomLocal(const std::string& password, const std::stri
     const std::string comment = ServerNames::PublicGameType(tableNumber, Constants::DEATHMACH.Of(engine()));
     multiplayerWorldID = password;
     Network& net = Network::Of(engine());
-    if (!net.StartHosting(maxPlayers - 1, static_cast<std::uint16_t>(port), Network::UseNat())) return;
+    hostingProblem.clear();
+    if (Status hosted = net.StartHosting(maxPlayers - 1, static_cast<std::uint16_t>(port), Network::UseNat());
+        !hosted) {
+        hostingProblem = hosted.error();
+        Log::Error("Server: the game could not be hosted: " + hostingProblem, kLogTag);
+        return;
+    }
     net.RegisterGame(multiplayerWorldID, ServerNames::GameName(playerName), comment);
 }
 
 void ServerControl::TryToConnect() {
-    if (numberOfTries >= kMaxConnectTries || !roomHostData || roomHostData->addresses.empty()) {
+    const std::size_t addresses = roomHostData ? roomHostData->addresses.size() : 0;
+    // At least the usual four attempts, and at least one at each listed address, in list order.
+    const int tries = std::max(kMaxConnectTries, static_cast<int>(std::min<std::size_t>(addresses, 64)));
+    if (numberOfTries >= tries || addresses == 0) {
         LeaveToMenu();
         return;
     }
+    connectingTo = roomHostData->addresses[static_cast<std::size_t>(numberOfTries) % addresses];
     ++numberOfTries;
     // A refused start is reported through OnConnectFailed, which makes the next attempt.
-    Network::Of(engine()).Connect(roomHostData->addresses.front(), roomHostData->port);
+    Network::Of(engine()).Connect(connectingTo, roomHostData->port);
 }
 
 void ServerControl::LeaveToMenu() {
@@ -344,6 +362,13 @@ void ServerControl::OnConnectFailed(int error) {
         Log::Info(" NATPunchthroughFailed", kLogTag);
     } else {
         Log::Info("nije NATPunchthroughFailed ali je failed to connect!!! ", kLogTag);
+    }
+    joinAttemptFailed.Raise(connectingTo, error);
+    // A full game, or one of another version, answers the same at every address and attempt.
+    if (error == static_cast<int>(ConnectError::ServerFull) ||
+        error == static_cast<int>(ConnectError::VersionMismatch)) {
+        LeaveToMenu();
+        return;
     }
     TryToConnect();
 }
@@ -404,11 +429,22 @@ void ServerControl::GetServerTime() {
                   net::SendMode::Host);
 }
 
+void ServerControl::AnswerAsker(std::string_view method, const Args& args) {
+    NetworkView* view = View();
+    if (!view) return;
+    Network& net = Network::Of(engine());
+    // The asker alone acts on the answer, so only the asker gets it.
+    if (const MessageInfo* asked = net.currentMessage()) {
+        net.RpcTo(asked->sender, view->viewID(), method, args);
+    } else {
+        view->RPC(method, net::SendMode::Others, args);
+    }
+}
+
 void ServerControl::ServerTime() {
     if (!Network::Of(engine()).isHost()) return;
     GameManager* manager = Manager();
-    if (NetworkView* view = View())
-        view->RPC(NetNames::kReturnedTimeFromServer, net::SendMode::Others, {manager ? manager->tdmTimer : -1.0f});
+    AnswerAsker(NetNames::kReturnedTimeFromServer, {manager ? manager->tdmTimer : -1.0f});
 }
 
 void ServerControl::ReturnedTimeFromServer(float serverTime) {
@@ -423,7 +459,7 @@ void ServerControl::ServerTimeHunter() {
     GameManager* manager = Manager();
     const std::string text = MatchRelays::WriteHunterClock(
         manager ? manager->tdmTimer : -1.0f, lootsForJoiner ? lootsForJoiner() : std::vector<MatchRelays::LootState>{});
-    if (NetworkView* view = View()) view->RPC(NetNames::kReturnedTimeToHunterFromServer, net::SendMode::Others, {text});
+    AnswerAsker(NetNames::kReturnedTimeToHunterFromServer, {text});
 }
 
 void ServerControl::ReturnedTimeToHunterFromServer(const std::string& serverData) {
@@ -502,7 +538,7 @@ void ServerControl::GiveMeAllSupplements() {
     if (!Network::Of(engine()).isHost()) return;
     const std::string text = MatchRelays::WriteSupplements(allSupplementsDroppedEver ? allSupplementsDroppedEver()
                                                                                      : std::vector<SupplementHelper>{});
-    if (NetworkView* view = View()) view->RPC(NetNames::kSendActiveSupplementToOthers, net::SendMode::Others, {text});
+    AnswerAsker(NetNames::kSendActiveSupplementToOthers, {text});
 }
 
 void ServerControl::SendActiveSupplementToOthers(const std::string& response) {

@@ -82,11 +82,17 @@ public:
     bool canConnect = false;
     // The entries last offered to the menu, which names them by index.
     std::vector<net::HostEntry> offeredRooms;
+    // Why the last hosting did not start (the network's reason); empty when it did.
+    std::string hostingProblem;
+    // The address of the current connection attempt (the listed ones are tried in turn).
+    std::string connectingTo;
 
     // What the menu hears (also sent by name to the menu manager).
     Event<> teamFromGlobalRooms;
     Event<int> joinTeam;            // index in offeredRooms
     Event<int> addRoomToListLocal;  // index in offeredRooms
+    // A connection attempt failed: the address tried and the ConnectError.
+    Event<std::string, int> joinAttemptFailed;
 
     // The match manager's loot and supplements as the host answers a joiner, and what a joiner
     // does with the hunter clock's loot table (the match manager sets these).
@@ -159,6 +165,8 @@ private:
     GameManager* Manager();
     void CallManager(std::string_view method, const Args& args = {});
     void CallMenu(std::string_view method, const Args& args = {});
+    // Answers the machine whose question is being handled, and it alone.
+    void AnswerAsker(std::string_view method, const Args& args);
     void LeaveToMenu();
     bool sceneLoadedHandler_ = false;
     bool visitedMatch_ = false;

@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
+#include "data/catalogue_records.h"
+#include "data/data_container.h"
+#include "data/helpers.h"
 #include "platform/base/log.h"
+#include "platform/base/text.h"
 #include "platform/core/engine.h"
 #include "platform/core/engine_local.h"
 #include "platform/core/resources.h"
@@ -13,72 +18,26 @@
 
 namespace grell {
 
-namespace AchievementSteps {
-
 namespace {
-bool Stepped(const Achievement& a) {
-    return a.HasSteps && a.StepList && a.StepList->size() >= 2;
+
+constexpr std::string_view kTag = "achievements";
+
+void LogError(std::string_view message) {
+    Log::Error(message, kTag);
 }
 
-// The position i with list[i] <= value < list[i + 1]; the last position at or past the last
-// threshold; none below the first.
-std::optional<int> StepOf(const Achievement& a) {
-    const std::vector<int>& list = *a.StepList;
-    const int last = static_cast<int>(list.size()) - 1;
-    for (int i = 0; i < last; ++i)
-        if (list[static_cast<std::size_t>(i)] <= a.TrackingValue &&
-            a.TrackingValue < list[static_cast<std::size_t>(i) + 1])
-            return i;
-    if (a.TrackingValue >= list.back()) return last;
+std::string Named(AchievementType type) {
+    return AchievementTypeName(type);
+}
+
+// A legacy counter as text read as a decimal integer: 12 and "12" count, 12.5, "x" and true do not.
+std::optional<int> CounterValue(const Json& value) {
+    if (value.is_string()) return TryParseInt(value.get<std::string>());
+    if (value.is_number_integer()) return AsInt(value);
     return std::nullopt;
 }
 
-void ReplaceAll(std::string& text, std::string_view token, const std::string& with) {
-    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + with.size()))
-        text.replace(at, token.size(), with);
-}
 }  // namespace
-
-void SetInitialCurrentStep(Achievement& a) {
-    if (!Stepped(a)) return;
-    if (auto step = StepOf(a)) a.CurrentStep = a.PreviousStep = *step;
-}
-
-int CheckForNewStep(Achievement& a) {
-    if (!Stepped(a)) return 0;
-    auto step = StepOf(a);
-    if (!step) return 0;
-    a.CurrentStep = *step;
-    if (*step == a.PreviousStep) return 0;
-    a.PreviousStep = *step;
-    if (*step == static_cast<int>(a.StepList->size()) - 1) {
-        a.Completed = true;
-        return 2;
-    }
-    return 1;
-}
-
-int GetPoints(const Achievement& a) {
-    if (!a.HasSteps) return a.Completed ? a.BasePoints : 0;
-    if (!a.StepList || a.StepList->empty() || a.CurrentStep < 0 ||
-        a.CurrentStep >= static_cast<int>(a.StepList->size())) {
-        Log::Error(fmt::format("Achievement {} \"{}\" has step {} outside its step list; it counts 0 points", a.ID,
-                               a.Name, a.CurrentStep),
-                   "achievements");
-        return 0;
-    }
-    return a.CurrentStep * a.BasePoints;
-}
-
-std::string GetDescriptionForDisplay(const Achievement& a) {
-    if (!a.HasSteps || !a.StepList) return "";
-    if (a.CurrentStep < 0 || a.CurrentStep >= static_cast<int>(a.StepList->size())) return "";
-    std::string text = a.Description;
-    ReplaceAll(text, "_step_", std::to_string((*a.StepList)[static_cast<std::size_t>(a.CurrentStep)]));
-    return text;
-}
-
-}  // namespace AchievementSteps
 
 Achivements& Achivements::singleton() {
     return Of(Engine::Current());
@@ -86,126 +45,312 @@ Achivements& Achivements::singleton() {
 
 Achivements& Achivements::Of(Engine& engine) {
     Achivements& tracker = EngineLocal<Achivements>::Of(engine);
-    if (!tracker.loaded_) {
-        tracker.loaded_ = true;
-        tracker.SetOrConvertAllAvailableAchivements();
-    }
+    if (!tracker.loaded_) tracker.SetOrConvertAllAvailableAchivements();
     return tracker;
 }
 
-void Achivements::SetOrConvertAllAvailableAchivements() {
-    loaded_ = true;
-    globalAchivements.clear();
-    if (Prefs::HasKey(kStoreKey)) {
-        auto stored = DeserializeBinaryDataFromString<AchievementMap>(Prefs::GetString(kStoreKey));
-        if (stored) {
-            globalAchivements = std::move(stored).value();
-            return;
-        }
-        // The stored text stays as it is until the next save; the definitions stand in meanwhile.
-        Log::Error(fmt::format("Stored \"{}\" cannot be read ({}); starting from the achievement definitions",
-                               kStoreKey, stored.error()),
-                   "achievements");
-    }
+Achivements* Achivements::IfMade(Engine& engine) {
+    Achivements* tracker = engine.FindState<Achivements>();
+    return tracker && tracker->loaded_ ? tracker : nullptr;
+}
+
+// --- loading ------------------------------------------------------------------------------------
+
+std::optional<AchievementMap> Achivements::ReadDefinitions() {
     auto definitions = engine_.resources().Load<TextAsset>(kDefinitionsResource);
     if (!definitions) {
-        Log::Error(fmt::format("No achievement definitions \"{}\"", kDefinitionsResource), "achievements");
-        return;
+        LogError(fmt::format("No achievement definitions \"{}\"", kDefinitionsResource));
+        return std::nullopt;
     }
     auto read = DeserializeBinaryDataFromString<AchievementMap>(definitions->text());
     if (!read) {
-        Log::Error(
-            fmt::format("The achievement definitions \"{}\" cannot be read: {}", kDefinitionsResource, read.error()),
-            "achievements");
+        LogError(
+            fmt::format("The achievement definitions \"{}\" cannot be read: {}", kDefinitionsResource, read.error()));
+        return std::nullopt;
+    }
+    return std::move(read).value();
+}
+
+void Achivements::SetOrConvertAllAvailableAchivements() {
+    Engine::Scope scope(engine_);  // this engine's store and content, whichever engine is in use
+    loaded_ = true;
+    globalAchivements.clear();
+    inconsistentNoted_.clear();
+    const std::string storedText = Prefs::HasKey(kStoreKey) ? Prefs::GetString(kStoreKey) : std::string();
+    if (!storedText.empty()) {
+        auto stored = DeserializeBinaryDataFromString<AchievementMap>(storedText);
+        if (stored) {
+            globalAchivements = std::move(stored).value();
+            CheckForAchievementDataChanges();
+            SubscribeToRecords();
+            return;
+        }
+        // The progress cannot be read back: it is kept aside, and the definitions take its place so
+        // that the game starts and goes on storing.
+        LogError(
+            fmt::format("Stored \"{}\" cannot be read ({}); it is kept under \"{}\" and the achievements start "
+                        "from their definitions",
+                        kStoreKey, stored.error(), kBackupKey));
+        Prefs::SetString(kBackupKey, storedText);
+    }
+    std::optional<AchievementMap> definitions = ReadDefinitions();
+    if (!definitions) {
+        // Nothing to start from: nothing is stored or converted, so a start with readable
+        // definitions still finds the older progress.
+        SubscribeToRecords();
         return;
     }
-    globalAchivements = std::move(read).value();
-    if (!Prefs::HasKey(kStoreKey)) SaveAchievements();
+    globalAchivements = std::move(*definitions);
+    CheckForMerge();
+    SaveAchievements();
+    SubscribeToRecords();
+}
+
+void Achivements::SubscribeToRecords() {
+    for (auto& [type, records] : globalAchivements)
+        for (auto& [id, record] : records) {
+            record.onAchievementUpdate.Clear();
+            record.onAchievementUpdate.Add(
+                [this](std::string name, std::string description, std::string imagePath, int points) {
+                    OnAchievementGranted(name, description, imagePath, points);
+                });
+        }
+}
+
+void Achivements::CheckForAchievementDataChanges() {
+    std::optional<AchievementMap> read = ReadDefinitions();
+    if (!read) {
+        LogError("The achievement definitions cannot be read; the stored achievements are kept as they are");
+        return;
+    }
+    const AchievementMap& definitions = *read;
+    AchievementMap stored = globalAchivements;
+
+    std::vector<AchievementType> removedCategories;
+    std::vector<std::pair<AchievementType, int>> removedIds;
+    std::vector<AchievementType> newCategories;
+    std::vector<std::pair<AchievementType, int>> newIds;
+    for (const auto& [type, records] : stored) {
+        auto defined = definitions.find(type);
+        if (defined == definitions.end()) {
+            removedCategories.push_back(type);
+            continue;
+        }
+        for (const auto& [id, record] : records)
+            if (!defined->second.contains(id)) removedIds.emplace_back(type, id);
+    }
+    for (const auto& [type, records] : definitions) {
+        auto have = stored.find(type);
+        if (have == stored.end()) {
+            newCategories.push_back(type);
+            continue;
+        }
+        for (const auto& [id, record] : records)
+            if (!have->second.contains(id)) newIds.emplace_back(type, id);
+    }
+    if (removedCategories.empty() && removedIds.empty() && newCategories.empty() && newIds.empty()) {
+        LogError("No Modifications. Skipping achievement merging.");
+        return;
+    }
+
+    LogError("Starting Merge of new achievements");
+    LogError("==============REMOVING CATEGORIES");
+    for (AchievementType type : removedCategories) {
+        stored.Erase(type);
+        LogError("Removed Category: " + Named(type));
+    }
+    LogError("===========ADDING CATEGORIES");
+    // The new category's records come with the merge of the next start, as new ids.
+    for (AchievementType type : newCategories) {
+        stored.Insert(type, {});
+        LogError("Added Category: " + Named(type));
+    }
+    LogError("==========REMOVING MISSING ACHIEVEMENTS");
+    for (const auto& [type, id] : removedIds) {
+        stored[type].Erase(id);
+        LogError(fmt::format("Removed Achievement: [{}] ID: {}", Named(type), id));
+    }
+    LogError("=========ADDING NEW ACHIEVEMENTS");
+    for (const auto& [type, id] : newIds) {
+        const Achievement& record = definitions.find(type)->second.find(id)->second;
+        stored[type].InsertOrAssign(record.ID, record);
+        LogError(fmt::format("Added Achievement: [{}] ID: {}", Named(type), id));
+    }
+    globalAchivements = std::move(stored);
+    SaveAchievements();
+}
+
+void Achivements::CheckForMerge() {
+    if (Prefs::HasKey(kLegacyAchievementsKey)) MergeAchTypeAchievements();
+    if (Prefs::HasKey(kLegacyTreasureChestKey)) MergeTreasureTypeAchievements();
+}
+
+void Achivements::MergeAchTypeAchievements() {
+    Prefs::DeleteKey(kLegacyAchievementsKey);
+}
+
+void Achivements::MergeTreasureTypeAchievements() {
+    auto parsed = ParseJson(Prefs::GetString(kLegacyTreasureChestKey));
+    if (!parsed || !parsed.value().is_object()) {
+        LogError(fmt::format("The older progress \"{}\" is not a record of counters; nothing of it is carried over",
+                             kLegacyTreasureChestKey));
+    } else {
+        treasureChest = std::move(parsed).value();
+        struct Target {
+            std::string key;
+            AchievementType type;
+            int id;
+        };
+        std::vector<Target> targets;
+        if (std::shared_ptr<DataContainer> content = Helpers::DataCont()) {
+            content->SetAchivments();
+            for (const GunPtr& gun : content->allGunsAvailable)
+                if (gun) targets.push_back({gun->Name + "Kills", AchievementType::WeaponKill, gun->ID});
+            for (const Map& map : content->allMapsForGame.MapsForGame()) {
+                targets.push_back({"played" + map.Name(), AchievementType::MapPlay, map.ID()});
+                targets.push_back({"win" + map.Name(), AchievementType::MapWin, map.ID()});
+            }
+        }
+        // "allMonsterKills" has no counterpart and is not carried over.
+        targets.push_back({"allPlayerKills", AchievementType::KillsPlayers, 4});
+        targets.push_back({"distanceKills", AchievementType::Others, 1});
+        targets.push_back({"bulletsCollected", AchievementType::Supplements, 0});
+        targets.push_back({"playerPlayTime", AchievementType::Others, 2});
+        for (const Target& target : targets) {
+            const Json* counter = grell::Find(treasureChest, target.key);
+            if (!counter) continue;
+            auto category = globalAchivements.find(target.type);
+            if (category == globalAchivements.end()) continue;
+            auto record = category->second.find(target.id);
+            if (record == category->second.end()) continue;
+            if (std::optional<int> value = CounterValue(*counter)) record->second.SetTrackingValue(*value);
+        }
+        treasureChest = Json();
+    }
+    Prefs::DeleteKey(kLegacyTreasureChestKey);
 }
 
 void Achivements::SaveAchievements() {
+    Engine::Scope scope(engine_);
     Prefs::SetString(kStoreKey, SerializeBinaryDataToString(globalAchivements));
 }
 
-Achievement* Achivements::Find(AchievementType type, int id, std::string_view idWord) {
+// --- the relay ----------------------------------------------------------------------------------
+
+void Achivements::OnAchievementGranted(const std::string& name, const std::string& description,
+                                       const std::string& imagePath, int points) {
+    onAchievementGranted.Raise(name, description, imagePath, points);
+}
+
+// --- reports ------------------------------------------------------------------------------------
+
+Achievement* Achivements::Find(AchievementType type, int id) {
     auto category = globalAchivements.find(type);
     if (category == globalAchivements.end()) {
-        Log::Error(fmt::format("Type {} doesn't exist.", AchievementTypeName(type)), "achievements");
+        LogError(fmt::format("Type {} doesn't exist.", Named(type)));
         return nullptr;
     }
     auto record = category->second.find(id);
     if (record == category->second.end()) {
-        Log::Error(fmt::format("{} {} doesn't exist", idWord, id), "achievements");
+        LogError(fmt::format("id {} doesn't exist", id));
         return nullptr;
     }
     return &record->second;
 }
 
-void Achivements::Announce(Achievement& a, int count) {
-    for (int i = 0; i < count; ++i)
-        onAchievementGranted.Raise(a.Name, AchievementSteps::GetDescriptionForDisplay(a), a.PictureComplete,
-                                   AchievementSteps::GetPoints(a));
+void Achivements::NoteInconsistent(AchievementType type, int id, const std::exception& error) {
+    if (!inconsistentNoted_.insert({type, id}).second) return;
+    LogError(fmt::format("Achievement [{}] ID: {} counts 0 points: {}", Named(type), id, error.what()));
+}
+
+template <class Report>
+void Achivements::Safely(AchievementType type, int id, Report report) {
+    Achievement* record = Find(type, id);
+    if (!record) return;
+    try {
+        report(*record);
+    } catch (const UnexpectedExecutionException& error) {
+        NoteInconsistent(type, id, error);
+    }
 }
 
 void Achivements::UpdateAchievementProgress(AchievementType type, int id, int trackerValue) {
-    Achievement* a = Find(type, id, "id");
-    if (!a) return;
-    a->TrackingValue += trackerValue;
-    Announce(*a, AchievementSteps::CheckForNewStep(*a));
+    Safely(type, id, [&](Achievement& a) { a.UpdateTrackingValue(trackerValue); });
 }
 
 void Achivements::UpdateAchievementProgress(AchievementType type, int id, int trackerValue, int idCollected) {
-    Achievement* a = Find(type, id, "id");
-    if (!a || !a->hasUniques) return;
-    if (!a->uniqueIDsCollected) a->uniqueIDsCollected.emplace();
-    auto& ids = *a->uniqueIDsCollected;
-    if (std::find(ids.begin(), ids.end(), idCollected) != ids.end()) return;
-    ids.push_back(idCollected);
-    a->TrackingValue += trackerValue;
-    Announce(*a, AchievementSteps::CheckForNewStep(*a));
+    Safely(type, id, [&](Achievement& a) { a.UpdateUniqueTrackingValue(trackerValue, idCollected); });
 }
 
 void Achivements::UpdateAchievementProgress(AchievementType type, int id, bool /*completed*/) {
-    Achievement* a = Find(type, id, "id");
-    if (!a) return;
-    a->Completed = true;
-    Announce(*a, 1);
+    Safely(type, id, [](Achievement& a) { a.SetToCompleted(); });
 }
 
+void Achivements::GunLevelReached(int gunID, int newLevel) {
+    if (newLevel > 0) UpdateAchievementProgress(AchievementType::WeaponUpgrade, gunID, 1);
+}
+
+// --- queries ------------------------------------------------------------------------------------
+
 int Achivements::GetAchivementTracker(AchievementType type, int id) {
-    Achievement* a = Find(type, id, "id");
-    return a ? a->TrackingValue : -1;
+    Achievement* a = Find(type, id);
+    return a ? a->GetTrackingValue() : -1;
 }
 
 bool Achivements::CheckIfHasUnique(AchievementType type, int id, int uniqueID) {
     auto category = globalAchivements.find(type);
     if (category == globalAchivements.end()) {
-        Log::Error(fmt::format("Type {} doesn't exist.", AchievementTypeName(type)), "achievements");
+        LogError(fmt::format("Type {} doesn't exist.", Named(type)));
         return false;
     }
     auto record = category->second.find(id);
     if (record == category->second.end()) {
-        Log::Error(fmt::format("ID {} doesn't exist.", id), "achievements");
+        LogError(fmt::format("ID {} doesn't exist.", id));
         return false;
     }
-    const Achievement& a = record->second;
-    if (!a.hasUniques || !a.uniqueIDsCollected) return false;
-    const auto& ids = *a.uniqueIDsCollected;
-    return std::find(ids.begin(), ids.end(), uniqueID) != ids.end();
+    return record->second.ContainsUniqueCollectedID(uniqueID);
 }
 
-int Achivements::GetTotalAchivementPoints() const {
-    int total = 0;
+int Achivements::GetTotalAchivementPoints() {
+    long long total = 0;
     for (const auto& [type, records] : globalAchivements)
-        for (const auto& [id, a] : records) total += AchievementSteps::GetPoints(a);
-    return total;
+        for (const auto& [id, a] : records) {
+            try {
+                total += a.GetPoints();
+            } catch (const UnexpectedExecutionException& error) {
+                NoteInconsistent(type, id, error);
+            }
+        }
+    return static_cast<int>(
+        std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int Achivements::AchivementPoints() const {
-    return Prefs::GetInt(kPointsKey, 0);
+std::vector<Achievement*> Achivements::GetAchievementCollection(std::span<const AchievementType> allTypes) {
+    std::vector<Achievement*> out;
+    for (AchievementType type : allTypes) {
+        auto category = globalAchivements.find(type);
+        if (category == globalAchivements.end()) {
+            LogError(fmt::format("Key [{}] doesn't exist!", Named(type)));
+            continue;
+        }
+        for (auto& [id, record] : category->second) out.push_back(&record);
+    }
+    return out;
+}
+
+const Achivements* Achivements::FindByName(std::string_view /*name*/) {
+    return nullptr;
+}
+
+int Achivements::AchivementPoints() {
+    Engine::Scope scope(engine_);
+    achivementPoints = Prefs::GetInt(kPointsKey, 0);
+    return achivementPoints;
 }
 
 void Achivements::SetAchivementPoints(int value) {
+    Engine::Scope scope(engine_);
+    achivementPoints = value;
     Prefs::SetInt(kPointsKey, value);
 }
 

@@ -208,8 +208,9 @@ TEST_F(KillAccountingTest, HostAndClientCountTheSameAssistsWhoeverOwnsTheVictim)
     }
 }
 
-TEST_F(KillAccountingTest, ForgedDeathFromAClientIsTakenAndNoted) {
-    // The client declares the host's player killed by the host's bot: it owns neither.
+TEST_F(KillAccountingTest, ForgedDeathFromAClientIsDroppedAtTheHost) {
+    // The client declares the host's player killed by the host's bot: it owns neither, so the
+    // host neither applies nor relays it (only the forger's own copy took it, as it sent it).
     {
         Engine::Scope scope(*client.engine);
         client.Copy(hana)->gameObject().GetComponent<NetworkView>()->RPC(
@@ -217,13 +218,10 @@ TEST_F(KillAccountingTest, ForgedDeathFromAClientIsTakenAndNoted) {
             {std::string("Bot"), 0, 0, ToString(bot), std::string("Hana"), ToString(hana), 4, false});
     }
     Pump(5);
-    for (Machine* m : {&host, &client}) {
-        SCOPED_TRACE(m == &host ? "host" : "client");
-        EXPECT_EQ(m->Record("Hana").playerDead(), 1);
-        EXPECT_EQ(m->Record("Bot").playerKills(), 1);
-        EXPECT_TRUE(m->Copy(hana)->destroyed);
-    }
-    EXPECT_TRUE(log.Contains("announced by machine 1, which owns neither", LogType::Warning));
+    EXPECT_EQ(host.Record("Hana").playerDead(), 0);
+    EXPECT_EQ(host.Record("Bot").playerKills(), 0);
+    EXPECT_FALSE(host.Copy(hana)->destroyed);
+    EXPECT_TRUE(log.Contains("message from player 1 dropped (sender not allowed for this message)", LogType::Warning));
 }
 
 TEST_F(KillAccountingTest, HazardAndSuicideDeathsCreditNoKill) {

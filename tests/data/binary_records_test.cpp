@@ -74,11 +74,14 @@ AchievementMap SomeAchievements() {
 
 DailyQuestMap SomeQuests() {
     DailyQuestMap map;
-    map[DailyQuestType::xKillsWithWeaponOnXMap].InsertOrAssign(
-        5, DailyQuest{5, DailyQuestType::xKillsWithWeaponOnXMap, "Get 10 kills with AK47 on Dzungla map.", 3, 10, false,
-                      200, true, 2});
-    map[DailyQuestType::PlayXMapXTimes].InsertOrAssign(
-        2, DailyQuest{2, DailyQuestType::PlayXMapXTimes, "Play Dzungla 5 times.", 5, 5, true, 50, false, 0});
+    DailyQuest onMap(5, "Get 10 kills with AK47 on Dzungla map.", 10, 200, DailyQuestType::xKillsWithWeaponOnXMap, true,
+                     2);
+    onMap.trackingValue = 3;
+    map[DailyQuestType::xKillsWithWeaponOnXMap].InsertOrAssign(5, onMap);
+    DailyQuest played(2, "Play Dzungla 5 times.", 5, 50, DailyQuestType::PlayXMapXTimes, false, 0);
+    played.trackingValue = 5;
+    played.completed = true;
+    map[DailyQuestType::PlayXMapXTimes].InsertOrAssign(2, played);
     return map;
 }
 

@@ -70,13 +70,23 @@ Engine& HostedMatchTest::Make(const std::string& name, const MatchMode& mode) {
     Constants::TEAM_PLAYER.Of(engine) = mode.team;
     Constants::HUNTER.Of(engine) = false;
     Prefs::SetString("playerName", name);
+    if (mode.character) Prefs::SetInt("AvatarSkin", *mode.character);
+    Constants::MORE_CHARACTERS.Of(engine) = mode.moreCharacters;
     return engine;
 }
 
-Engine& HostedMatchTest::Host(const MatchMode& mode) {
+Engine& HostedMatchTest::Host(const MatchMode& mode, int connections) {
     host = &Make("H", mode);
     Engine::Scope scope(*host);
-    EXPECT_TRUE(Network::Of(*host).StartHosting(8, 0, false));
+    if (mode.scene > 0) {
+        // As the menus host: the menu scene first, then the map, whose loading starts the match.
+        EXPECT_TRUE(host->LoadSceneNow(0));
+        EXPECT_TRUE(Network::Of(*host).StartHosting(connections, 0, false));
+        EXPECT_TRUE(host->LoadSceneNow(mode.scene));
+        if (!mode.avatars) Gm(*host).joinedGame = true;
+        return *host;
+    }
+    EXPECT_TRUE(Network::Of(*host).StartHosting(connections, 0, false));
     host->LoadSceneFromData(MatchScene(), 1);
     if (!mode.avatars) Gm(*host).joinedGame = true;
     Gm(*host).InitializeServer();
@@ -85,7 +95,17 @@ Engine& HostedMatchTest::Host(const MatchMode& mode) {
 
 Engine& HostedMatchTest::Join(const std::string& name, const MatchMode& mode) {
     Engine& client = Make(name, mode);
-    {
+    if (mode.scene > 0) {
+        // As the menus join: the chosen game's address, then the map, whose loading connects.
+        Engine::Scope scope(client);
+        EXPECT_TRUE(client.LoadSceneNow(0));
+        net::HostEntry entry;
+        entry.addresses = {"127.0.0.1"};
+        entry.port = Network::Of(*host).serverPort();
+        Control(client).SetHostData(entry);
+        EXPECT_TRUE(client.LoadSceneNow(mode.scene));
+        if (!mode.avatars) Gm(client).joinedGame = true;
+    } else {
         Engine::Scope scope(client);
         client.LoadSceneFromData(MatchScene(), 1);
         if (!mode.avatars) Gm(client).joinedGame = true;

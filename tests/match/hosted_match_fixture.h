@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct MatchMode {
     bool deathmatch = true;
     int team = 0;
     bool avatars = true;  // false: the machines never join with an avatar (a lighter match)
+    // A committed map's scene index: the machine starts in the menu scene (its "ServerCore" goes
+    // along) and opens the map as the menus do. 0: the arena built here.
+    int scene = 0;
+    // Stored as the menus store the chosen character ("AvatarSkin"); none: nothing stored.
+    std::optional<int> character{};
+    bool moreCharacters = false;  // the game's several-characters switch
 };
 
 class HostedMatchTest : public ::testing::Test {
@@ -47,7 +54,7 @@ protected:
 
     Engine& Make(const std::string& name, const MatchMode& mode);
     // The host starts its match (the scene-loaded step of the network service).
-    Engine& Host(const MatchMode& mode = {});
+    Engine& Host(const MatchMode& mode = {}, int connections = 8);
     // A client connects; its join runs from the connection event.
     Engine& Join(const std::string& name, const MatchMode& mode = {});
     void Pump(int frames = 4, float dt = 0.02f);

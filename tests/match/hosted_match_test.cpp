@@ -1,8 +1,10 @@
 // A hosted match with a host and clients in one process: the host's start, a client's join, team
 // choice, departures, the shared clock, the end on host and clients, restart, autobalance and
 // the chat.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "character/humanoid_controller.h"
@@ -10,11 +12,14 @@
 #include "data/helpers.h"
 #include "hosted_match_fixture.h"
 #include "match/match_names.h"
+#include "net/message_set.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/net/network.h"
 #include "platform/ui/ui_graphics.h"
 #include "world/enemy_generator.h"
+#include "world/world_names.h"
 
 namespace grell::testing {
 namespace {
@@ -95,7 +100,7 @@ TEST_F(HostedMatchTest, InTeamDeathmatchAClientChoosesATeamBeforeItsAvatarIsMade
     }
     EXPECT_FALSE(cgm.shooter);
     EXPECT_TRUE(Shown(c, "pnlWarning"));
-    EXPECT_FALSE(Shown(c, "pnlTeam"));
+    EXPECT_TRUE(Shown(c, "pnlTeam")) << "the panel stays for the player to pick a team";
     {
         Engine::Scope s(c);
         cgm.AddPlayerToBlueTeam();
@@ -303,6 +308,44 @@ TEST_F(HostedMatchTest, ABotKilledJustBeforeTheEndComesBackAtTheRestart) {
     EXPECT_EQ(health->Health(), health->MaxHealth());
     EXPECT_FALSE(controller->destroyed);
     EXPECT_FALSE(health->destroyed);
+}
+
+TEST_F(HostedMatchTest, PastTheConnectionCapAKilledBotLeavesTheHostsRosterAndEveryMachinesScene) {
+    Engine& h = Host({true, 0, false});
+    Engine& c = Join("C", {true, 0, false});
+    // Six more players joined: seven on the host's roster besides itself, past the cap.
+    for (int i = 0; i < 6; ++i) Join("X" + std::to_string(i), {true, 0, false});
+    ASSERT_EQ(Network::Of(h).connectionCount(), 7);
+    GameObject* bot = nullptr;
+    {
+        Engine::Scope s(h);
+        bot = h.scene().FindObjectOfType<EnemyGenerator>()->MakeBot();
+    }
+    ASSERT_NE(bot, nullptr);
+    Pump();
+    const std::string id = ToString(bot->GetComponent<NetworkView>()->viewID());
+    auto listed = [&](Engine& e) {
+        for (const auto& r : Db(e).PlayerList)
+            if (r.networkViewID == id) return true;
+        return false;
+    };
+    ASSERT_TRUE(listed(h));
+    const NetworkViewId view = bot->GetComponent<NetworkView>()->viewID();
+    ASSERT_TRUE(Network::Of(c).FindView(view));
+    {
+        Engine::Scope s(h);
+        auto* health = bot->GetComponent<HealthAndDamage>();
+        health->myAttacker = "Lava";
+        health->JustHited(health->MaxHealth() * 2, 0, std::string());
+    }
+    Run(3.0f, 0.02f);
+    EXPECT_FALSE(listed(h)) << "the host's roster lets it go";
+    EXPECT_EQ(Network::Of(c).FindView(view), nullptr) << "its copy is gone";
+    for (Engine* e : {&h, &c}) {
+        Engine::Scope s(*e);
+        Gm(*e).RefreshPlayers();
+        EXPECT_FALSE(Gm(*e).allPlayers.contains(id));
+    }
 }
 
 TEST_F(HostedMatchTest, ForgedEndsRestartsAndClocksFromAClientChangeNothing) {
@@ -514,6 +557,152 @@ TEST_F(HostedMatchTest, AChatLineIsShownOnEveryMachineAndAForgedOneLosesItsMarku
     }
     const std::string& box = Gm(b).HudWidget<UiText>("textLabel")->text;
     EXPECT_EQ(std::count(box.begin(), box.end(), '\n'), static_cast<long>(GameManager::kMaxChatLines));
+}
+
+// Players of other machines that the roster knows of (announced by the host, as their joins
+// would be): the count the bot rules go by.
+void AnnouncePlayers(Engine& h, int first, int last) {
+    Engine::Scope s(h);
+    NetworkView* core = h.scene().FindWithTag("ServerCore")->GetComponent<NetworkView>();
+    for (int p = first; p <= last; ++p)
+        core->RPC(NetNames::kAddPlayerToList, net::SendMode::All,
+                  {NetworkPlayer{p}, fmt::format("P{}", p), 0, 0, 4, true, std::string()});
+}
+
+TEST_F(HostedMatchTest, ForgedKillsHealthAndPickUpsFromAClientAreDroppedAndChangeNoRoster) {
+    Engine& h = Host();
+    Engine& a = Join("A");
+    Engine& b = Join("B");
+    Run(2.0f);
+    for (Engine* e : {&h, &a, &b}) ASSERT_TRUE(Gm(*e).shooter.Get());
+    auto viewOf = [&](Engine& e) { return Gm(e).shooter.Get()->GetComponent<NetworkView>()->viewID(); };
+    const NetworkViewId hView = viewOf(h), aView = viewOf(a), bView = viewOf(b);
+    auto healthOn = [](Engine& e, NetworkViewId id) {
+        return Network::Of(e).FindView(id)->gameObject().GetComponent<HealthAndDamage>()->Health();
+    };
+    const std::vector<std::string> hostRows = RosterOf(h), victimRows = RosterOf(b);
+    const int health = healthOn(b, bView);
+    int kind = -1;
+    {
+        Engine::Scope s(h);
+        if (!SupplementDrops::Current().kinds.empty()) kind = SupplementDrops::Current().kinds.front().Id();
+    }
+    log.Clear();
+    {
+        Engine::Scope s(a);
+        NetworkView* victim = Network::Of(a).FindView(bView);
+        ASSERT_NE(victim, nullptr);
+        // B killed by the host's player, announced by A, which owns neither; B's health record
+        // set by A; a pick-up dropped by B far off the map.
+        victim->RPC(NetNames::kUpdateMyCurrentAttackerEverywhere, net::SendMode::All,
+                    {std::string("H"), 0, 0, ToString(hView), std::string("B"), ToString(bView), 0, false});
+        victim->RPC(NetNames::kUpdateMyHealthRecordEverywhere, net::SendMode::All, {1});
+        victim->RPC(NetNames::kSpawnSupplementNetwork, net::SendMode::Others, {ToString(bView), kind, 1e30f, 0.0f});
+    }
+    Pump(4);
+    EXPECT_EQ(RosterOf(h), hostRows);
+    EXPECT_EQ(RosterOf(b), victimRows);
+    EXPECT_EQ(healthOn(h, bView), health);
+    EXPECT_EQ(healthOn(b, bView), health);
+    EXPECT_TRUE(log.Contains("message from player 1 dropped (sender not allowed for this message)"));
+    EXPECT_TRUE(log.Contains(kind >= 0 ? "(refused by its handler: a pick-up off the map)"
+                                       : "(refused by its handler: a pick-up kind this match does not have)"));
+
+    // A's own hit on B (the shooter's machine decides) still counts everywhere.
+    {
+        Engine::Scope s(a);
+        Network::Of(a).FindView(bView)->RPC(
+            NetNames::kUpdateMyCurrentAttackerEverywhere, net::SendMode::All,
+            {std::string("A"), health - 10, 0, ToString(aView), std::string("B"), ToString(bView), 0, false});
+    }
+    Pump(4);
+    EXPECT_LT(healthOn(h, bView), health);
+    EXPECT_EQ(healthOn(h, bView), healthOn(b, bView));
+}
+
+TEST_F(HostedMatchTest, LinksThatGreetAndLeaveWithoutJoiningTheRosterBringNoBots) {
+    Engine& h = Host({true, 0, false}, 12);
+    Join("C", {true, 0, false});
+    auto* spawner = h.scene().FindObjectOfType<EnemyGenerator>();
+    ASSERT_NE(spawner, nullptr);
+    spawner->StopRoutine(WorldNames::kSpawnMonsters);  // only departures bring bots in here
+    const std::size_t bots = spawner->spawned.size();
+    const net::Bytes hello =
+        net::Encode(net::HelloMessage{net::kProtocolVersion, "test", Network::MethodTableDigest()}).bytes;
+    auto greet = [&](net::LoopTransport& link) {
+        const net::PeerId peer = link.Connect("loop", Network::Of(h).serverPort()).value();
+        link.Send(peer, hello);
+        Pump(2);
+        return peer;
+    };
+    // Eight links that greeted and stay, never in the roster: nine welcomed links in all.
+    std::vector<std::unique_ptr<net::LoopTransport>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(std::make_unique<net::LoopTransport>(loop));
+        greet(*held.back());
+    }
+    ASSERT_EQ(Network::Of(h).connectionCount(), 9);
+    // One more greets and leaves, again and again.
+    for (int i = 0; i < 20; ++i) {
+        net::LoopTransport link(loop);
+        const net::PeerId peer = greet(link);
+        link.Disconnect(peer);
+        Pump(2);
+    }
+    EXPECT_EQ(spawner->spawned.size(), bots);
+    AnnouncePlayers(h, 101, 108);  // numbers no link of this test is given
+    Pump();
+    // A roster player's departure with eight still in the roster brings one in.
+    {
+        Engine::Scope s(h);
+        Gm(h).PlayerDisconnected(NetworkPlayer{101});
+    }
+    EXPECT_EQ(spawner->spawned.size(), bots + 1);
+}
+
+TEST_F(HostedMatchTest, EveryMachineDropsABotThatDoesNotComeBackAndAllShowTheSameRows) {
+    Engine& h = Host({true, 0, false});
+    Engine& a = Join("A", {true, 0, false});
+    Engine& b = Join("B", {true, 0, false});
+    // Nine players of other machines: past the limit up to which a dead bot comes back.
+    AnnouncePlayers(h, 101, 107);
+    GameObject* bot = nullptr;
+    {
+        Engine::Scope s(h);
+        bot = h.scene().FindObjectOfType<EnemyGenerator>()->MakeBot();
+    }
+    ASSERT_NE(bot, nullptr);
+    Pump();
+    const std::string botId = ToString(bot->GetComponent<NetworkView>()->viewID());
+    auto hasBot = [&](Engine& e) {
+        return std::any_of(Db(e).PlayerList.begin(), Db(e).PlayerList.end(),
+                           [&](const PlayerDataClass& r) { return r.networkViewID == botId; });
+    };
+    for (Engine* e : {&h, &a, &b}) ASSERT_TRUE(hasBot(*e));
+    {
+        Engine::Scope s(h);
+        auto* health = bot->GetComponent<HealthAndDamage>();
+        health->myAttacker = "Lava";
+        health->JustHited(health->MaxHealth() * 2, 0, std::string());
+    }
+    Pump(4);
+    for (Engine* e : {&h, &a, &b}) EXPECT_FALSE(hasBot(*e));
+    // The same records everywhere (each machine lists its own player first).
+    auto sorted = [](std::vector<std::string> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(sorted(RosterOf(a)), sorted(RosterOf(h)));
+    EXPECT_EQ(sorted(RosterOf(b)), sorted(RosterOf(h)));
+    auto rows = [&](Engine& e) {
+        std::vector<std::string> out;
+        for (const PlayerDataClass& r : Gm(e).ScoreRows())
+            out.push_back(fmt::format("{} {}/{}", r.playerName, r.playerKills(), r.playerDead()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(rows(a), rows(h));
+    EXPECT_EQ(rows(b), rows(h));
 }
 
 }  // namespace

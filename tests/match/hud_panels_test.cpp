@@ -162,6 +162,50 @@ TEST_F(HudTest, NotificationsShowTheirTitleColourAndAreLostWhileTheHudIsHidden) 
     EXPECT_EQ(ui.Text(toast), "Head shot!");
 }
 
+TEST_F(HudTest, TheHudsToastDeathOverlayEmptyGunFlashAndCrosshairAnimate) {
+    Start();
+    // The toast slides down into view, stays, and slides back up.
+    auto* toast = ui.Get<UiRect>(Hud("pnlHud/QuestPicoka"));
+    ASSERT_NE(toast, nullptr);
+    const float hidden = toast->anchoredPosition().y;
+    gm->ChickNotification("Head shot!");
+    ui.Frames(25);
+    EXPECT_LT(toast->anchoredPosition().y, hidden - 100) << "in view";
+    ui.Frames(250);
+    EXPECT_GT(toast->anchoredPosition().y, hidden - 30) << "up out of view again";
+
+    // The crosshair grows and shrinks back.
+    GameObject* cross = ui.Find(Hud("pnlHud/CrossSniper/Cross"));
+    ASSERT_NE(cross, nullptr);
+    gm->ScaleCrossUp();
+    ui.Frames(10);
+    EXPECT_GT(cross->transform().localScale().x, 1.2f);
+    gm->ScaleCrossDown();
+    ui.Frames(10);
+    EXPECT_FLOAT_EQ(cross->transform().localScale().x, 1.0f);
+
+    // A spent gun: the full-ammunition button flashes red and ends white.
+    auto gun = std::make_shared<GunClass>();
+    gun->BulletsNow = 0;
+    gun->BulletsMax = 0;
+    gm->SetGunSelected(gun);
+    gm->Shoot();
+    ui.Frames(5);
+    const Color flashing = ui.ColorOf(Hud("pnlHud/btnFulAmmo"));
+    EXPECT_GT(flashing.r, flashing.g) << "red while it flashes";
+    ui.Frames(40);
+    EXPECT_EQ(ui.ColorOf(Hud("pnlHud/btnFulAmmo")), Color::White);
+
+    // Death darkens the screen red; coming back clears it. Neither overlay takes a touch.
+    EXPECT_EQ(ui.ui().HitTest(ui.CenterOf(Hud("pnlHud/btnAttack"))), ui.Find(Hud("pnlHud/btnAttack")));
+    gm->IamDead();
+    ui.Frames(60);
+    EXPECT_GT(ui.ColorOf(Hud("pnlHud/DeathEffects/IDied")).a, 0.5f);
+    gm->Reincarnate();
+    ui.Frames(60);
+    EXPECT_LT(ui.ColorOf(Hud("pnlHud/DeathEffects/IReincarnate")).a, 0.05f);
+}
+
 TEST_F(HudTest, AfterTwoMatchScenesTheTrackerHasOneDisplayListenerAndItsToastShows) {
     Start();
     Achivements& tracker = Achivements::Of(engine);

@@ -19,6 +19,7 @@
 #include "net/message_set.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "progression/inventory_item.h"
 #include "world/enemy_generator.h"
 
 namespace grell::testing {
@@ -96,13 +97,14 @@ protected:
 };
 
 TEST_F(LateJoinTest, EveryCopyOnALateJoinerIsSetUpWithItsControllerTeamAndOwnersGun) {
+    // Each player is past the quick bar's starting gun before its owner arms it.
     Engine& h = Host({false, 1});
-    Run(0.6f, 0.02f);
+    Run(InventoryItem::kStartingWeaponDelay + 0.6f, 0.02f);
     ASSERT_TRUE(Gm(h).shooter);
     std::vector<GameObject*> bots = Bots(h, 3);
     ASSERT_EQ(bots.size(), 3u);
     Engine& a = JoinWithAvatar("A", 2);
-    Run(0.5f, 0.02f);
+    Run(InventoryItem::kStartingWeaponDelay + 0.5f, 0.02f);
 
     // The owners' guns: a pistol for the host's player, a melee weapon for the client's, and for
     // each bot a pistol its owner gave it after its own draw.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/constants.h"
+#include "match/hud_canvas.h"
 #include "match/match_rewards.h"
 #include "match/radar.h"
 #include "platform/core/engine.h"
@@ -129,6 +130,36 @@ TEST_F(RadarTest, ACreatureHasOneDotPerViewId) {
     radar_->RemoveMonster("12");
     EXPECT_TRUE(radar_->pointConnectorDictMonster.empty());
     EXPECT_FALSE(dot->activeSelf());
+}
+
+TEST(RadarSceneTest, AfterASceneChangeTheOldRadarIsGoneAndTheNextMatchBringsItsOwn) {
+    Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
+    Constants::Reset();
+    Constants::IS_SINGLE_PLAYER = false;
+    Prefs::SetInt("Radar", 1);
+    const Json match{{"name", "Match"},
+                     {"objects", Json::array({Json{{"template", std::string(kHudCanvasTemplate)}}})}};
+    engine.LoadSceneFromData(match, 1);
+    engine.Step(0.02f);
+    // The committed HUD's radar, with its ten dots made from the template.
+    RadarZui* first = RadarZui::Current();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->gameObject().name(), "Radar");
+    EXPECT_EQ(first->pointPool.size(), 10u);
+    // The menu: no radar, and the callers that go through the current one (the roster, the
+    // spawner) find none instead of the one of the scene that is gone.
+    engine.LoadSceneFromData(Json{{"name", "Menu"}, {"objects", Json::array({Obj("DF2Canvas")})}}, 0);
+    engine.Step(0.02f);
+    EXPECT_EQ(RadarZui::Current(), nullptr);
+    // The next match brings its own.
+    engine.LoadSceneFromData(match, 1);
+    engine.Step(0.02f);
+    RadarZui* next = RadarZui::Current();
+    ASSERT_TRUE(next);
+    GameObject* rex = engine.scene().CreateObject("Rex");
+    next->AddMonster(&rex->transform(), "5");
+    EXPECT_EQ(next->pointConnectorDictMonster.size(), 1u);
+    Constants::Reset();
 }
 
 }  // namespace

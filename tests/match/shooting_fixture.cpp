@@ -65,14 +65,10 @@ void ShotListener::ShowHitCrossLocally(Transform* point, int damage) {
 void ShotListener::ChickNotification(const std::string& message) {
     Heard().push_back("Toast " + message);
 }
-void ShotListener::UpdateAchievementProgress(int type, int id, int value) {
-    Heard().push_back(fmt::format("Achievement {} {} {}", type, id, value));
-}
 GRELL_REGISTER(ShotListener, Component) {
     b.Method("CheckForBarrel", &ShotListener::CheckForBarrel);
     b.Method("ShowHitCrossLocally", &ShotListener::ShowHitCrossLocally);
     b.Method("ChickNotification", &ShotListener::ChickNotification);
-    b.Method("UpdateAchievementProgress", &ShotListener::UpdateAchievementProgress);
 }
 
 ShootingTest::ShootingTest() : engine(EngineOptions{GRELL_CONTENT_DIR}) {

@@ -1,7 +1,7 @@
 #pragma once
 // A match scene for the local player's shots: the HUD canvas, the manager, a camera at the origin
 // looking along +Z, the local player and stand-ins for what the shot reaches by name (the hub's
-// controller steps, health components, monsters, barrels, the HUD's hit feedback, achievements).
+// controller steps, health components, monsters, barrels, the HUD's hit feedback).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,14 +49,13 @@ public:
     void GetDamaged(int damage);
 };
 
-// The barrel registry on a barrel's parent, the HUD feedback and the achievements on the manager.
+// The barrel registry on a barrel's parent and the HUD feedback on the manager.
 class ShotListener : public Component {
     GRELL_COMPONENT(ShotListener)
 public:
     void CheckForBarrel(GameObject* barrel);
     void ShowHitCrossLocally(Transform* point, int damage);
     void ChickNotification(const std::string& message);
-    void UpdateAchievementProgress(int type, int id, int value);
 };
 
 class ShootingTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/services/camera.h"
+#include "progression/achievements.h"
 #include "support/scene_data.h"
 #include "support/temp_dir.h"
 
@@ -231,12 +232,15 @@ TEST_F(ShootingTest, HitsAreDecidedByTheTagOfTheColliderHit) {
         gm->HitByShot(HitOn(Find(c.object)), false);
         EXPECT_EQ(Heard(), c.heard) << c.object;
     }
-    // A kill from beyond 15 units counts once: a body already dead counts no more.
+    // A kill from beyond 15 units counts once in the distance-kill achievement: a body already
+    // dead counts no more.
+    Achivements& achievements = Achivements::Of(engine);
+    const int before = achievements.GetAchivementTracker(AchievementType::Others, MatchNames::kLongRangeKillId);
+    ASSERT_GE(before, 0) << "the content has the distance-kill achievement";
     for (int shot = 0; shot < 2; ++shot) {
-        Heard().clear();
         gm->HitByShot(HitOn(Find("Far")), false);
-        const bool counted = std::find(Heard().begin(), Heard().end(), "Achievement 8 1 1") != Heard().end();
-        EXPECT_EQ(counted, shot == 0) << "shot " << shot;
+        EXPECT_EQ(achievements.GetAchivementTracker(AchievementType::Others, MatchNames::kLongRangeKillId), before + 1)
+            << "shot " << shot;
     }
     EXPECT_EQ(ActiveHoles(*gm), 0);
     // Anything else gets a hole 0.01 off the surface, its back along the normal; never more than 35.

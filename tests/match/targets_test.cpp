@@ -180,6 +180,22 @@ TEST_F(TargetsTest, TheEnemyInFrontIsSeenWhileItsCollidersComeWithinTheSight) {
     }
 }
 
+TEST_F(TargetsTest, TwelveSinglePlayerCharactersAreScannedInTheOrderTheyWereFound) {
+    // Keys "0" to "11": sorted as text, "10" and "11" would come before "2".
+    Json characters = Json::array({Obj("Bot")});
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        characters.push_back(Character("C" + std::to_string(i), static_cast<float>(i) * 0.5f, 1));
+        expected.push_back("C" + std::to_string(i));
+    }
+    Load(characters);
+    EXPECT_EQ(Names(gm->GetEnemiesForTeslaExcludeMeSinglePlayer(T("Bot"), nullptr)), expected);
+    std::vector<std::string> keys;
+    for (const auto& [key, object] : gm->allPlayers) keys.push_back(key);
+    EXPECT_EQ(keys.front(), "0");
+    EXPECT_EQ(keys.back(), "11");
+}
+
 TEST_F(TargetsTest, TheSniperSeesAHeadDropsLostEntriesAndSkipsTeamMates) {
     Load(Json::array({Obj("Bot"), Character("Target", 0, 20, 21), Character("Mate", 0, 30, 22)}));
     GameObject* gone = engine.scene().CreateObject("Gone");

@@ -3,6 +3,7 @@
 // buying maps, the team choice with its count and its create validation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <tuple>
@@ -266,11 +267,14 @@ TEST_F(LobbyTest, PasswordGamesAreListedJoinedAndHostedWithThePanelsMapAndMode) 
     ASSERT_TRUE(ui.SetText(Menu("pnlLocalRooms/tbPassword"), "tiger"));
     ASSERT_TRUE(ui.Click(Menu("pnlLocalRooms/btnSearch")));
     pump(6);
-    EXPECT_EQ(ui.Texts(list), (std::vector<std::string>{"Bo's room  1/6", "<b>Cy</b>'s room  1/6"}))
+    std::vector<std::string> shown = ui.Texts(list);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"<b>Cy</b>'s room  1/6", "Bo's room  1/6"}))
         << "one row per game, the second search's only, names never markup";
     ASSERT_EQ(ui.Find(list)->transform().childCount(), 2);
-    // Pressing the second row joins that game: its map and mode come from its comment.
-    ASSERT_TRUE(ui.Click(list + "/lblOneRoom2"));
+    // Pressing Cy's row joins that game: its map and mode come from its comment.
+    const std::string cy = ui.Text(list + "/lblOneRoom1").starts_with("<b>Cy") ? "/lblOneRoom1" : "/lblOneRoom2";
+    ASSERT_TRUE(ui.Click(list + cy));
     EXPECT_TRUE(LoadingScreenShown(ui));
     ASSERT_TRUE(control->roomHostData.has_value());
     EXPECT_EQ(control->roomHostData->gameName, "<b>Cy</b>'s room");

@@ -7,7 +7,10 @@
 #include "platform/core/settings.h"
 #include "platform/services/device.h"
 #include "platform/ui/ui_graphics.h"
+#include "progression/guns_module.h"
+#include "progression/progression_names.h"
 #include "progression/shop.h"
+#include "progression/shop_gun.h"
 #include "toolkit/orv_tween.h"
 #include "toolkit/scroll_list.h"
 
@@ -43,6 +46,43 @@ TEST_F(MenuTest, OptionsAndShopOpenFromTheMainPanelAndLeadBack) {
     ASSERT_TRUE(ui.Click(Menu("pnlShop/btnBack")));
     EXPECT_TRUE(ui.Visible(Menu("pnlMainMenu")));
     EXPECT_FALSE(ui.Visible(Menu("BackgroundFront"))) << "the game variant has no front background";
+}
+
+// The shop panel's gun list: one card per gun of the player, and a locked gun bought with the
+// card's button, once short of a coin and once with its price.
+TEST_F(MenuTest, TheShopListsThePlayersGunsAndSellsALockedOne) {
+    constexpr int kGlock = 2;  // locked at start
+    const int price = GunDefinition::FindByID(kGlock)->Cost;
+    ASSERT_GT(price, 0);
+    Prefs::SetInt(ProgressionNames::kCoinsKey, price - 1);
+    DfManager* menu = Enter();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnShop")));
+    SetGunsModule* list = menu->scrollerGuns.Get();
+    ASSERT_NE(list, nullptr) << "the start step finds the shop's gun list";
+    EXPECT_EQ(list->gunChildren.size(), GunDefinition::allMyGuns->size());
+    ASSERT_FALSE(list->gunChildren.empty());
+    Gun* card = list->FindGunByID(kGlock);
+    ASSERT_NE(card, nullptr);
+    const std::string path = Menu("pnlShop/ScrollerGunsContainer/ScrollerGuns/" + card->gameObject().name());
+    EXPECT_TRUE(ui.Visible(path));
+    EXPECT_EQ(ui.Text(path + "/lblName"), GunDefinition::FindByID(kGlock)->Name);
+    EXPECT_EQ(ui.Text(path + "/btnBuy"), "Buy");
+
+    ASSERT_TRUE(ui.Click(path + "/btnBuy"));
+    EXPECT_FALSE(GunDefinition::FindMyByID(kGlock)->Unlocked);
+    EXPECT_EQ(ui.Text(Menu("pnlGNotification/lblGNotificationText")), Constants::NOT_MONEY);
+    EXPECT_EQ(Prefs::GetInt(ProgressionNames::kCoinsKey, -1), price - 1);
+
+    Shop::OfScene(engine)->AddCoins(1);
+    EXPECT_EQ(ui.Text(Menu("pnlShop/lblCoins")), std::to_string(price));
+    ASSERT_TRUE(ui.Click(path + "/btnBuy"));
+    EXPECT_TRUE(GunDefinition::FindMyByID(kGlock)->Unlocked);
+    EXPECT_EQ(Prefs::GetInt(ProgressionNames::kCoinsKey, -1), 0);
+    EXPECT_EQ(ui.Text(Menu("pnlShop/lblCoins")), "0");
+    EXPECT_EQ(ui.Text(Menu("pnlMainMenu/lblCoins")), "0");
+    EXPECT_EQ(ui.Text(Menu("pnlGNotification/lblGNotificationText")),
+              "You have purchased " + GunDefinition::FindByID(kGlock)->Name);
 }
 
 TEST_F(MenuTest, TheMessagePanelShowsEachMessageInItsColourAndFadesItIn) {

@@ -17,6 +17,7 @@
 #include "platform/core/transform.h"
 #include "platform/services/device.h"
 #include "progression/achievements.h"
+#include "progression/guns_module.h"
 #include "progression/shop.h"
 
 namespace grell {
@@ -107,7 +108,9 @@ TEST_F(MenuTest, AFreshStoreStartsOnTheMainPanelWithItsKeysWritten) {
                                                        {Menu("pnlTeam"), false},
                                                        {Menu("pnlGlobalRooms"), false},
                                                        {Menu("pnlProfile"), false},
-                                                       {Menu("pnlGNotification"), false},
+                                                       // The chests ask for the server's time, which
+                                                       // this machine cannot reach.
+                                                       {Menu("pnlGNotification"), true},
                                                        {Menu("pnlSurvival"), false},
                                                        {Menu("pnlAchievements"), false},
                                                        {Menu("pnlOurGames"), false},
@@ -122,6 +125,7 @@ TEST_F(MenuTest, AFreshStoreStartsOnTheMainPanelWithItsKeysWritten) {
         const bool inOptions = s.path.find("pnlOptions/") != std::string::npos;
         EXPECT_EQ(inOptions ? object->activeSelf() : object->activeInHierarchy(), s.visible);
     }
+    EXPECT_EQ(ui.Text(Menu("pnlGNotification/lblGNotificationText")), "There is no internet connection!");
     EXPECT_EQ(ui.Text(Menu("pnlMainMenu/lblCoins")), "50") << "a first start's coins";
     EXPECT_EQ(ui.Text(Menu("pnlProfile/pnlRankingSurvival/lblKillsSurvivalValue")), "0");
     EXPECT_EQ(ui.Text(Menu("pnlProfile/pnlRankingSurvival/lblScoreValue")), "---");
@@ -276,10 +280,11 @@ TEST_F(MenuTest, TheMainPanelFitsA16By9AndA4By3Screen) {
 // at half scale and the avatar's place rises once for the row, not once per character.
 TEST_F(MenuTest, CharacterModeFindsTheStoredCharacterByIdAndRaisesTheAvatarOnce) {
     struct Case {
-        int storedPlace;  // the stored id is the id of the character at this place; -1: an unknown id
+        int storedPlace;  // the stored id is the id of the character at this place; -1: an unknown id,
+                          // -2: none stored (a first start)
         int skinId;
     };
-    for (const Case& c : {Case{2, 2}, Case{-1, 0}}) {
+    for (const Case& c : {Case{2, 2}, Case{-1, 0}, Case{-2, 0}}) {
         SCOPED_TRACE(c.storedPlace);
         (void)Prefs::DeleteAll();
         Constants::MORE_CHARACTERS = true;
@@ -290,8 +295,9 @@ TEST_F(MenuTest, CharacterModeFindsTheStoredCharacterByIdAndRaisesTheAvatarOnce)
         for (const auto& character : characters->allCharactersAvailable)
             engine.resources().Add("Characters/" + character->PrefabPath(),
                                    std::make_shared<Template>(Json{{"name", character->Name()}}));
-        (void)Prefs::SetInt(N::kAvatarSkinKey,
-                            c.storedPlace < 0 ? 9999 : characters->allCharactersAvailable[c.storedPlace]->ID());
+        if (c.storedPlace > -2)
+            (void)Prefs::SetInt(N::kAvatarSkinKey,
+                                c.storedPlace < 0 ? 9999 : characters->allCharactersAvailable[c.storedPlace]->ID());
         Json scene = MakeMenuScene();
         engine.LoadSceneFromData(scene, 0);
         GameObject* place = ui.Find(Menu("pnlProfile/pnlLookAvatar/zombie/AvatarPos"));
@@ -306,7 +312,17 @@ TEST_F(MenuTest, CharacterModeFindsTheStoredCharacterByIdAndRaisesTheAvatarOnce)
         for (const auto& avatar : menu->avatars) EXPECT_FLOAT_EQ(avatar->transform().localScale().x, 0.5f);
         EXPECT_NEAR(place->transform().position().y - before, 0.15f, 1e-4f);
         EXPECT_EQ(log.ContainsTagged("menu", "The stored avatar 9999 is no character of this game; the first is shown"),
-                  c.storedPlace < 0);
+                  c.storedPlace == -1);
+        if (c.storedPlace == -2) {
+            // A first start stores the first character and fills the shop with its weapons.
+            ASSERT_NE(menu->characterData, nullptr);
+            EXPECT_EQ(Prefs::GetInt(N::kAvatarSkinKey, -1), menu->characterData->ID());
+            std::size_t weapons = 0;
+            for (const auto& gun : menu->characterData->weapons) weapons += gun ? 1 : 0;
+            EXPECT_GT(weapons, 0u);
+            ASSERT_NE(menu->scrollerGuns.Get(), nullptr);
+            EXPECT_EQ(menu->scrollerGuns->gunChildren.size(), weapons);
+        }
     }
 }
 

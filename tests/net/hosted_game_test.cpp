@@ -194,7 +194,7 @@ TEST_F(HostedGameTest, RelaysRunWhereTheirModeSays) {
     }
 }
 
-TEST_F(HostedGameTest, AJoinerGetsOnlyActiveSupplementsAndTheClock) {
+TEST_F(HostedGameTest, AJoinerAloneGetsTheActiveSupplementsAndTheClockItAskedFor) {
     StartGame();
     Engine& c2 = JoinAndAnnounce("C2", "Dora", 1);
     Control(*host).allSupplementsDroppedEver = [] {
@@ -212,11 +212,11 @@ TEST_F(HostedGameTest, AJoinerGetsOnlyActiveSupplementsAndTheClock) {
     const std::string list =
         R"(Supplements([{"id":1,"isActive":true,"name":"Bullet","x":1.0,"y":0.0,"z":2.0,"timer":8.0}]))";
     EXPECT_EQ(ProbeOf(c2).Count(list), 1) << ::testing::PrintToString(ProbeOf(c2).calls);
-    EXPECT_EQ(ProbeOf(*c1).Count(list), 1);
     EXPECT_EQ(ProbeOf(*host).Count(list), 0);
-    // The clock answer goes to every client.
+    // The answers go to the asker alone: a machine that asked nothing hears neither.
+    EXPECT_EQ(ProbeOf(*c1).Count(list), 0);
     EXPECT_EQ(ManagerOf(c2).tdmTimer, 42);
-    EXPECT_EQ(ManagerOf(*c1).tdmTimer, 42);
+    EXPECT_NE(ManagerOf(*c1).tdmTimer, 42);
 }
 
 TEST_F(HostedGameTest, ALeaverIsHeardByTheManagerBeforeItsRecordsGo) {
@@ -231,6 +231,27 @@ TEST_F(HostedGameTest, ALeaverIsHeardByTheManagerBeforeItsRecordsGo) {
     for (Engine* e : {host, &c2})
         for (const auto& r : Db(*e).PlayerList) EXPECT_NE(r.networkPlayer, 1);
     EXPECT_EQ(RosterOf(c2), RosterOf(*host));
+}
+
+}  // namespace
+}  // namespace grell::nettest
+
+namespace grell::nettest {
+namespace {
+
+TEST_F(HostedGameTest, ALongNameIsCutAlikeOnEveryMachine) {
+    StartGame();
+    Engine& c2 = JoinAndAnnounce("C2", std::string(10000, 'n') + "\xC3\xA9", 1);
+    const int player = NetOf(c2).player().index;
+    for (Engine* e : {host, c1, &c2}) {
+        int records = 0;
+        for (const auto& r : Db(*e).PlayerList) {
+            if (r.isAI || r.networkPlayer != player) continue;
+            ++records;
+            EXPECT_EQ(r.playerName, std::string(NetNames::kMaxPlayerNameLength, 'n'));
+        }
+        EXPECT_EQ(records, 1);
+    }
 }
 
 }  // namespace

@@ -63,19 +63,32 @@ TEST(MessageSetTest, NamesAreUniquePerOwnerAndRulesAreDeclared) {
         {NetNames::kResetKills, {SenderCheck::HostOnly}},
         {NetNames::kReturnDataToPlayer, {SenderCheck::HostOnly}},
         {NetNames::kAddAIPlayerToList, {SenderCheck::HostOnly}},
-        {NetNames::kAddPlayerToList, {SenderCheck::PlayerArgument}},
+        {NetNames::kAddPlayerToList, {SenderCheck::PlayerArgument, SenderCheck::TextLimit}},
         {NetNames::kUpdatePlayerOverNet, {SenderCheck::PlayerArgument, SenderCheck::OwnsViewArgument}},
         {NetNames::kUpdateMovement, {SenderCheck::OwnsView}},
-        {NetNames::kEditPlayerListWithNameAndSkin, {SenderCheck::OwnsViewArgument}},
+        {NetNames::kEditPlayerListWithNameAndSkin, {SenderCheck::OwnsViewArgument, SenderCheck::TextLimit}},
         {NetNames::kSetStateOverTheNetwork, {SenderCheck::OwnsView}},  // only the owner thinks
         {NetNames::kDeffendOnOwner, {SenderCheck::OwnsViewArgument}},  // the sender's own attacker
-        {NetNames::kSendMessageToOthers, {}},
+        {NetNames::kSendMessageToOthers, {SenderCheck::TextLimit}},
+        // A hit: the victim's owner or the attacker's; the health record: its owner alone.
+        {NetNames::kUpdateMyCurrentAttackerEverywhere, {SenderCheck::OwnsViewOrViewArgument}},
+        {NetNames::kUpdateMyHealthRecordEverywhere, {SenderCheck::OwnsView}},
+        {NetNames::kRemoveAIPlayerFromList, {SenderCheck::HostOnly}},
     };
     for (const Case& c : cases) {
         std::vector<SenderCheck> got;
         for (const RemoteRule& rule : RemoteRules::For(c.name)) got.push_back(rule.check);
         EXPECT_EQ(got, c.checks) << c.name;
     }
+    // The names and the chat line are cut where the panels and the chat box would cut them.
+    for (std::string_view name : {NetNames::kAddPlayerToList, NetNames::kEditPlayerListWithNameAndSkin}) {
+        const std::vector<RemoteRule> rules = RemoteRules::For(name);
+        ASSERT_EQ(rules.size(), 2u);
+        EXPECT_EQ(rules[1].argument, 1);
+        EXPECT_EQ(rules[1].limit, NetNames::kMaxPlayerNameLength);
+    }
+    // Every message is relayed in its declared mode.
+    for (const MessageSpec& spec : MessageSet()) EXPECT_EQ(RemoteRules::ModeOf(spec.name), spec.mode) << spec.name;
     // Declaring again adds nothing.
     DeclareMessageRules();
     EXPECT_EQ(RemoteRules::For(NetNames::kResetKills).size(), 1u);

@@ -17,6 +17,8 @@
 namespace grell::nettest {
 namespace {
 
+using ::testing::ElementsAre;
+
 TEST(ServerNamesTest, GameTypesCommentsAndTheirReading) {
     struct Case {
         int table;
@@ -282,6 +284,29 @@ TEST_F(ServerControlTest, AJoinMakesAtMostFourAttemptsThenReturnsToTheMenu) {
         failures += r.message == "nije NATPunchthroughFailed ali je failed to connect!!! ";
     EXPECT_EQ(failures, 4);
     EXPECT_EQ(f.scene().FindWithTag("ServerCore"), nullptr);
+}
+
+TEST_F(ServerControlTest, AJoinerTriesEachListedAddressInTurnAndStopsAtOnceWhenTheGameIsFull) {
+    Host(1);
+    auto attempt = [&](std::vector<std::string> addresses) {
+        Engine& e = Menu(false);
+        auto failed = std::make_shared<std::vector<std::string>>();
+        Control(e).joinAttemptFailed.Add([failed](std::string address, int error) {
+            failed->push_back(address + " " + std::string(ConnectErrorName(error)));
+        });
+        Control(e).SetHostData(net::HostEntry{"t", "n", "c", 0, 1, std::move(addresses), NetOf(*host).serverPort()});
+        LoadMatch(e);
+        for (int i = 0; i < 20; ++i) Pump(1);
+        return std::pair<Engine*, std::shared_ptr<std::vector<std::string>>>{&e, failed};
+    };
+    // Nobody at the first address (the one the master saw), the game at the second.
+    auto [first, firstFailed] = attempt({"192.0.2.99", "127.0.0.1"});
+    EXPECT_THAT(*firstFailed, ElementsAre("192.0.2.99 ConnectionFailed"));
+    EXPECT_TRUE(NetOf(*first).isConnected());
+    // The game is full now: the next joiner hears so once, and goes back to the menu at once.
+    auto [second, secondFailed] = attempt({"127.0.0.1", "127.0.0.1"});
+    EXPECT_THAT(*secondFailed, ElementsAre("127.0.0.1 ServerFull"));
+    EXPECT_EQ(second->scene().FindWithTag("ServerCore"), nullptr);
 }
 
 TEST_F(ServerControlTest, TheAfterLoadStepsFollowTheEnabledState) {

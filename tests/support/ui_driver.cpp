@@ -83,6 +83,66 @@ GameObject* UiDriver::Require(std::string_view path) const {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult UiDriver::DragThrough(const std::vector<std::string>& widgets, int steps) {
+    if (widgets.empty()) return ::testing::AssertionFailure() << "a drag needs a widget to start on";
+    Vector2 at;
+    if (auto reachable = Reachable(widgets.front(), at); !reachable) return reachable;
+    std::vector<Vector2> points;
+    for (std::size_t i = 1; i < widgets.size(); ++i) {
+        GameObject* target = Find(widgets[i]);
+        if (!target || !target->GetComponent<UiRect>())
+            return ::testing::AssertionFailure() << "no widget at " << widgets[i];
+        points.push_back(target->GetComponent<UiRect>()->screenRect().center());
+    }
+    PressAt(at);
+    steps = std::max(1, steps);
+    for (Vector2 next : points) {
+        const Vector2 from = at;
+        for (int i = 1; i <= steps; ++i)
+            MoveTo(from + (next - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        at = next;
+    }
+    ReleaseAt(at);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult UiDriver::Press(std::string_view path) {
+    Vector2 center;
+    if (auto reachable = Reachable(path, center); !reachable) return reachable;
+    held_ = center;
+    PressAt(center);
+    return ::testing::AssertionSuccess();
+}
+
+void UiDriver::Lift() {
+    ReleaseAt(held_);
+}
+
+::testing::AssertionResult UiDriver::Hold(std::string_view path, float seconds) {
+    if (auto pressed = Press(path); !pressed) return pressed;
+    // The press took one frame; the rest of the time the finger stays.
+    const int frames = static_cast<int>(seconds / frameTime_ + 0.5f) - 1;
+    if (frames > 0) Frames(frames);
+    Lift();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult UiDriver::Swipe(std::string_view path, Vector2 from, Vector2 offset, int steps) {
+    GameObject* object = Find(path);
+    auto* rect = object ? object->GetComponent<UiRect>() : nullptr;
+    if (!rect) return ::testing::AssertionFailure() << "no widget at " << path;
+    const Vector2 start = rect->screenRect().center() + from;
+    GameObject* hit = ui_.HitTest(start);
+    if (!hit || !hit->transform().IsChildOf(object->transform()))
+        return ::testing::AssertionFailure() << path << " is not what the finger touches there ("
+                                             << (hit ? PathOf(*hit) : std::string("nothing")) << ")";
+    PressAt(start);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) MoveTo(start + offset * (static_cast<float>(i) / static_cast<float>(steps)));
+    ReleaseAt(start + offset);
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult UiDriver::SetText(std::string_view path, const std::string& text) {
     auto* field = Find(path) ? Find(path)->GetComponent<UiInputField>() : nullptr;
     if (!field) return ::testing::AssertionFailure() << "no input field at " << path;

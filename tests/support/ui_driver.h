@@ -46,6 +46,17 @@ public:
     ::testing::AssertionResult Click(std::string_view path);
     // Press on one widget, move to the other in `steps` moves, release there.
     ::testing::AssertionResult Drag(std::string_view from, std::string_view to, int steps = 4);
+    // Press on the first widget, pass over each of the others in turn (`steps` moves to each),
+    // release on the last: a drag that leaves and comes back, or takes a way round.
+    ::testing::AssertionResult DragThrough(const std::vector<std::string>& widgets, int steps = 4);
+    // A finger held on the widget: pressed, `seconds` of frames, lifted where it went down.
+    ::testing::AssertionResult Hold(std::string_view path, float seconds);
+    // A finger that stays down on the widget until Lift().
+    ::testing::AssertionResult Press(std::string_view path);
+    void Lift();
+    // A drag on an area (the look area) from `start`, screen pixels from its middle, by `offset`
+    // screen pixels in `steps` moves; the area must be what the finger touches there.
+    ::testing::AssertionResult Swipe(std::string_view path, Vector2 start, Vector2 offset, int steps = 4);
     // Clicks the input field, replaces its text (cut to its limit) and ends the edit.
     ::testing::AssertionResult SetText(std::string_view path, const std::string& text);
     // Clicks the toggle when it is not already in that state.
@@ -78,6 +89,7 @@ private:
     Engine& engine_;
     UiSystem& ui_;
     float frameTime_;
+    Vector2 held_{0, 0};
 };
 
 }  // namespace grell::testing

@@ -118,4 +118,19 @@ private:
     ListenerId nextId_ = 0;
 };
 
+// The event member of a plain record that is copied and compared as data: a copy starts with no
+// listeners and a copy assigned over it keeps the ones it had (listeners stay with their record),
+// a move takes them along, and two such events always compare equal, so the record's defaulted
+// comparison looks at its data alone.
+template <class... Args>
+class RecordEvent : public Event<Args...> {
+public:
+    RecordEvent() = default;
+    RecordEvent(const RecordEvent&) noexcept {}
+    RecordEvent& operator=(const RecordEvent&) noexcept { return *this; }
+    RecordEvent(RecordEvent&&) noexcept = default;
+    RecordEvent& operator=(RecordEvent&&) noexcept = default;
+    bool operator==(const RecordEvent&) const { return true; }
+};
+
 }  // namespace grell

@@ -74,6 +74,14 @@ public:
         return true;
     }
 
+    // Removes the entry at `pos`; returns the entry after it.
+    iterator erase(iterator pos) {
+        const std::ptrdiff_t at = pos - begin();
+        Erase(Key(pos->first));
+        return begin() + at;
+    }
+    std::size_t count(const Key& key) const { return contains(key) ? 1 : 0; }
+
     // Equal when both hold the same entries in the same order.
     bool operator==(const OrderedMap& other) const { return entries_ == other.entries_; }
 

@@ -181,6 +181,12 @@ public:
         if (slot < states_.size() && states_[slot]) return *static_cast<T*>(states_[slot]);
         return MakeState<T>(slot);
     }
+    // The state of that type when it has been made, else none (nothing is made).
+    template <class T>
+    T* FindState() const {
+        const std::size_t slot = engine_detail::TypeSlot<T>();
+        return slot < states_.size() ? static_cast<T*>(states_[slot]) : nullptr;
+    }
 
     // The settings store in use: an in-memory one unless the game gives a lasting one. The
     // engine does not own a store it is given.

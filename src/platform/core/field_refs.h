@@ -11,14 +11,19 @@ bool FieldCodec<Ref<T>>::Load(const Json& j, Ref<T>& out, LoadContext& ctx) {
         out = nullptr;
         return true;
     }
-    auto pick = [](GameObject* object) -> T* {
+    // {"ref": "path", "index": n}: the n-th component of that type on the object (0 unless given).
+    const std::size_t index =
+        j.is_object() && j.contains("index") && j["index"].is_number_unsigned() ? j["index"].get<std::size_t>() : 0;
+    auto pick = [index](GameObject* object) -> T* {
         if (!object) return nullptr;
         if constexpr (std::is_same_v<T, GameObject>) {
             return object;
         } else if constexpr (std::is_same_v<T, Transform>) {
             return &object->transform();
         } else {
-            return object->GetComponent<T>();
+            if (index == 0) return object->GetComponent<T>();
+            auto all = object->GetComponents<T>();
+            return index < all.size() ? all[index] : nullptr;
         }
     };
     if (j.is_object() && j.contains("object")) {  // a live object outside a cloned tree
@@ -51,6 +56,13 @@ Json FieldCodec<Ref<T>>::Save(const Ref<T>& v, SaveContext& ctx) {
         auto* component = dynamic_cast<const Component*>(target);
         if (!component) return nullptr;
         object = &component->gameObject();
+        auto all = const_cast<GameObject*>(object)->GetComponents<T>();
+        for (std::size_t i = 1; i < all.size(); ++i)
+            if (all[i] == target) {
+                Json saved = codec_detail::SaveObjectRef(object, ctx);
+                if (saved.is_object()) saved["index"] = i;
+                return saved;
+            }
     }
     return codec_detail::SaveObjectRef(object, ctx);
 }

@@ -100,13 +100,27 @@ const MethodInfo* Find(const std::vector<const MethodInfo*>* named, const Args& 
 }
 
 // "/root/of/the/tree/src/platform/ui/ui.cpp" -> "src/platform/ui/ui.cpp": the root is where this
-// file's own name says it is.
+// file's own name says it is. A compiler cache may hand files over by a path relative to the build
+// folder ("../../src/...") or from another checkout, so a path this root does not start is cut at
+// its last "/src/", and leading "./" and "../" go.
 std::string FromSourceRoot(std::string_view file) {
     constexpr std::string_view kSelf = "src/platform/core/registry.cpp";
     std::string_view self = __FILE__;
     if (self.size() >= kSelf.size() && self.substr(self.size() - kSelf.size()) == kSelf) {
         std::string_view root = self.substr(0, self.size() - kSelf.size());
-        if (file.substr(0, root.size()) == root) return std::string(file.substr(root.size()));
+        if (!root.empty() && file.substr(0, root.size()) == root) file.remove_prefix(root.size());
+    }
+    if (!file.empty() && file.front() == '/') {
+        const std::size_t src = file.rfind("/src/");
+        if (src != std::string_view::npos) file.remove_prefix(src + 1);
+    }
+    while (true) {
+        if (file.substr(0, 2) == "./")
+            file.remove_prefix(2);
+        else if (file.substr(0, 3) == "../")
+            file.remove_prefix(3);
+        else
+            break;
     }
     return std::string(file);
 }

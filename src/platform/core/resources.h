@@ -59,6 +59,12 @@ private:
 
 class TextAsset final : public Resource {
 public:
+    // A text made in code (tests, generated content), for Resources::Add.
+    static std::shared_ptr<TextAsset> FromText(std::string text) {
+        auto asset = std::make_shared<TextAsset>();
+        asset->text_ = std::move(text);
+        return asset;
+    }
     const std::string& text() const { return text_; }
 
 private:

@@ -1,6 +1,8 @@
 #include <enet/enet.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -23,7 +25,12 @@ bool EnsureEnet() {
 
 // ENet refuses larger packets itself; between our limit and this, we see the packet and log it.
 constexpr std::size_t kEnetPacketLimit = 2 * kMaxMessageSize;
+// Incoming data a peer may have waiting in ENet's reassembly, in packets of the incoming limit.
+constexpr std::size_t kWaitingPackets = 4;
 constexpr std::uint32_t kPeerTimeoutMs = 10000;
+// A connection attempt that has no answer within this is given up: a joiner sent to a dead
+// address hears so in seconds, and tries its next address.
+constexpr std::uint32_t kConnectTimeoutMs = 3000;
 constexpr enet_uint32 kClosedByChoice = 1;
 
 }  // namespace
@@ -33,6 +40,8 @@ struct EnetState {
     std::unordered_map<PeerId, ENetPeer*> peers;
     PeerId nextPeer = 1;
     std::uint16_t port = 0;
+    std::size_t incomingLimit = kEnetPacketLimit;
+    std::size_t outgoingLimit = kEnetPacketLimit;
 
     PeerId Adopt(ENetPeer* peer) {
         const PeerId id = nextPeer++;
@@ -47,8 +56,8 @@ struct EnetState {
     bool MakeHost(const ENetAddress* address, std::size_t maxPeers) {
         host = enet_host_create(address, maxPeers, 1, 0, 0);
         if (!host) return false;
-        host->maximumPacketSize = kEnetPacketLimit;
-        host->maximumWaitingData = 4 * kEnetPacketLimit;
+        host->maximumPacketSize = incomingLimit;
+        host->maximumWaitingData = kWaitingPackets * incomingLimit;
         return true;
     }
 };
@@ -73,7 +82,15 @@ Status EnetTransport::Listen(std::string_view bindHost, std::uint16_t port, std:
     } else if (enet_address_set_host_ip(&address, std::string(bindHost).c_str()) != 0) {
         return Error{"the bind address is not an IP address"};
     }
-    if (!state_->MakeHost(&address, maxPeers)) return Error{fmt::format("cannot listen on port {}", port)};
+    errno = 0;
+    if (!state_->MakeHost(&address, maxPeers)) {
+        // The socket's own reason: a port another program holds, or an address of another machine.
+        const int why = errno;
+        if (why == EADDRINUSE) return Error{fmt::format("port {} is in use", port)};
+        if (why == EADDRNOTAVAIL)
+            return Error{fmt::format("{} is not an address of this machine", bindHost.empty() ? "*" : bindHost)};
+        return Error{fmt::format("cannot listen on port {}", port)};
+    }
     ENetAddress bound{};
     if (enet_socket_get_address(state_->host->socket, &bound) == 0) state_->port = bound.port;
     return {};
@@ -86,19 +103,50 @@ Result<PeerId> EnetTransport::Connect(std::string_view host, std::uint16_t port)
     if (enet_address_set_host(&address, std::string(host).c_str()) != 0) return Error{"the host name does not resolve"};
     ENetPeer* peer = enet_host_connect(state_->host, &address, 1, 0);
     if (!peer) return Error{"no free connection slot"};
-    return state_->Adopt(peer);
+    const PeerId id = state_->Adopt(peer);
+    enet_peer_timeout(peer, 0, kConnectTimeoutMs, kConnectTimeoutMs);
+    return id;
 }
 
 bool EnetTransport::Send(PeerId peer, std::span<const std::uint8_t> bytes) {
     auto it = state_->peers.find(peer);
     if (it == state_->peers.end()) return false;
+    if (bytes.size() > state_->outgoingLimit) return false;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return false;
-    if (enet_peer_send(it->second, 0, packet) != 0) {
+    // ENet holds what it sends to the same packet limit as what it takes in; the outgoing one is
+    // ours to choose, so it stands in for the call alone.
+    const std::size_t incoming = state_->host->maximumPacketSize;
+    state_->host->maximumPacketSize = std::max(incoming, state_->outgoingLimit);
+    const int sent = enet_peer_send(it->second, 0, packet);
+    state_->host->maximumPacketSize = incoming;
+    if (sent != 0) {
         enet_packet_destroy(packet);
         return false;
     }
     return true;
+}
+
+std::size_t EnetTransport::Pending(PeerId peer) const {
+    auto it = state_->peers.find(peer);
+    if (it == state_->peers.end()) return 0;
+    // Queued commands and those sent but not acknowledged; a fragment counts its own length.
+    std::size_t bytes = 0;
+    auto add = [&bytes](ENetList& list) {
+        for (ENetListIterator c = enet_list_begin(&list); c != enet_list_end(&list); c = enet_list_next(c))
+            bytes += reinterpret_cast<const ENetOutgoingCommand*>(c)->fragmentLength;
+    };
+    add(it->second->outgoingCommands);
+    add(it->second->sentReliableCommands);
+    return bytes;
+}
+
+void EnetTransport::SetMessageLimits(std::size_t incoming, std::size_t outgoing) {
+    state_->incomingLimit = std::min(incoming, kEnetPacketLimit);
+    state_->outgoingLimit = std::min(outgoing, kEnetPacketLimit);
+    if (!state_->host) return;
+    state_->host->maximumPacketSize = state_->incomingLimit;
+    state_->host->maximumWaitingData = kWaitingPackets * state_->incomingLimit;
 }
 
 void EnetTransport::Disconnect(PeerId peer) {
@@ -119,7 +167,11 @@ void EnetTransport::Poll(std::vector<TransportEvent>& out) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 PeerId id = EnetState::IdOf(event.peer);
-                if (id == 0) id = state_->Adopt(event.peer);  // a peer connecting to us
+                if (id == 0) {
+                    id = state_->Adopt(event.peer);  // a peer connecting to us
+                } else {
+                    enet_peer_timeout(event.peer, 0, kPeerTimeoutMs / 2, kPeerTimeoutMs);  // ours, now answered
+                }
                 out.push_back({TransportEvent::Kind::Connected, id, DisconnectCause::Closed, {}});
                 break;
             }

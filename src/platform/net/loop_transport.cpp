@@ -24,7 +24,8 @@ void LoopNetwork::SeverListener(std::uint16_t port) {
     if (auto it = listeners_.find(port); it != listeners_.end()) Sever(*it->second);
 }
 
-LoopTransport::LoopTransport(std::shared_ptr<LoopNetwork> network) : network_(std::move(network)) {}
+LoopTransport::LoopTransport(std::shared_ptr<LoopNetwork> network, std::string address)
+    : network_(std::move(network)), address_(std::move(address)) {}
 
 LoopTransport::~LoopTransport() {
     std::vector<PeerId> peers;
@@ -47,10 +48,12 @@ Status LoopTransport::Listen(std::string_view, std::uint16_t port, std::size_t m
     return {};
 }
 
-Result<PeerId> LoopTransport::Connect(std::string_view, std::uint16_t port) {
+Result<PeerId> LoopTransport::Connect(std::string_view host, std::uint16_t port) {
     const PeerId mine = nextPeer_++;
     auto it = network_->listeners_.find(port);
     LoopTransport* listener = it == network_->listeners_.end() ? nullptr : it->second;
+    // "loop" (or nothing) reaches whoever listens on the port; an address, only the one there.
+    if (listener && !host.empty() && host != "loop" && host != listener->address_) listener = nullptr;
     std::size_t open = 0;
     if (listener) {
         for (const auto& [peer, link] : listener->links_) open += link.remote ? 1 : 0;
@@ -70,9 +73,21 @@ Result<PeerId> LoopTransport::Connect(std::string_view, std::uint16_t port) {
 bool LoopTransport::Send(PeerId peer, std::span<const std::uint8_t> bytes) {
     auto it = links_.find(peer);
     if (it == links_.end() || !it->second.remote) return false;
+    *it->second.pending += bytes.size();
     it->second.remote->Deliver({TransportEvent::Kind::Received, it->second.remotePeer, DisconnectCause::Closed,
-                                Bytes(bytes.begin(), bytes.end())});
+                                Bytes(bytes.begin(), bytes.end())},
+                               it->second.pending);
     return true;
+}
+
+std::string LoopTransport::PeerAddress(PeerId peer) const {
+    auto it = links_.find(peer);
+    return it == links_.end() || !it->second.remote ? std::string() : it->second.remote->address_;
+}
+
+std::size_t LoopTransport::Pending(PeerId peer) const {
+    auto it = links_.find(peer);
+    return it == links_.end() ? 0 : *it->second.pending;
 }
 
 void LoopTransport::Drop(PeerId peer, DisconnectCause, bool tellRemote) {
@@ -92,7 +107,9 @@ void LoopTransport::Disconnect(PeerId peer) {
 
 void LoopTransport::Poll(std::vector<TransportEvent>& out) {
     while (!inbox_.empty()) {
-        out.push_back(std::move(inbox_.front()));
+        Queued& queued = inbox_.front();
+        if (queued.senderPending) *queued.senderPending -= queued.event.data.size();
+        out.push_back(std::move(queued.event));
         inbox_.pop_front();
     }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/base/guard.h"
 #include "platform/base/log.h"
 #include "platform/core/game_object.h"
 #include "platform/core/resources.h"
@@ -61,6 +62,7 @@ bool HasRemoteNamed(const ClassInfo& info, std::string_view method) {
 struct RuleTable {
     std::mutex mutex;
     std::multimap<std::string, RemoteRule, std::less<>> rules;
+    std::map<std::string, SendMode, std::less<>> modes;
     std::vector<std::unique_ptr<std::string>> names;  // owns the method names the rules point at
 };
 RuleTable& Rules() {
@@ -210,11 +212,37 @@ std::vector<RemoteRule> RemoteRules::For(std::string_view method) {
     return out;
 }
 
+bool RemoteRules::DeclareModes(std::span<const RemoteMode> modes) {
+    RuleTable& table = Rules();
+    std::lock_guard lock(table.mutex);
+    for (const RemoteMode& mode : modes) table.modes[std::string(mode.method)] = mode.mode;
+    return true;
+}
+
+std::optional<SendMode> RemoteRules::ModeOf(std::string_view method) {
+    RuleTable& table = Rules();
+    std::lock_guard lock(table.mutex);
+    auto it = table.modes.find(method);
+    if (it == table.modes.end()) return std::nullopt;
+    return it->second;
+}
+
 void RemoteRules::Clear() {
     RuleTable& table = Rules();
     std::lock_guard lock(table.mutex);
     table.rules.clear();
+    table.modes.clear();
     table.names.clear();
+}
+
+std::string CutText(std::string_view text, std::size_t limit) {
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (points == limit) return std::string(text.substr(0, i));
+        ++points;
+    }
+    return std::string(text);
 }
 
 // --- the service --------------------------------------------------------------------------------
@@ -275,8 +303,10 @@ Status Network::StartHosting(int connections, std::uint16_t port, bool useNat) {
     if (connections < 0) return Error{"a negative connection count"};
     LogNatStandIn();
     auto transport = backend().MakeTransport();
-    // A few slots over the limit, so that a joiner of a full game hears why it was refused.
-    if (Status listening = transport->Listen(bindAddress_, port, static_cast<std::size_t>(connections) + 4);
+    // Slots over the limit: a joiner of a full game hears why it was refused, and one address's
+    // joiners waiting to greet never take the last free slot.
+    if (Status listening =
+            transport->Listen(bindAddress_, port, static_cast<std::size_t>(connections) + kMaxUngreetedPerAddress + 1);
         !listening) {
         return listening;
     }
@@ -331,6 +361,8 @@ void Network::EndSession() {
     player_ = -1;
     peers_.clear();
     backlog_.clear();
+    instances_.clear();
+    deferred_.clear();
     clientState_ = ClientState::Idle;
     hostPeer_ = 0;
     // What the link had delivered is of the old session.
@@ -365,12 +397,45 @@ void Network::SendToHost(const net::Bytes& bytes) {
 
 void Network::SendToClients(const net::Bytes& bytes, int exceptPlayer) {
     if (!transport_) return;
+    if (deferring_) {
+        deferred_.push_back(Deferred{bytes, exceptPlayer, -1});
+        return;
+    }
     for (const auto& [id, peer] : peers_)
         if (peer.welcomed && peer.player != exceptPlayer) transport_->Send(id, bytes);
 }
 
+void Network::SendDeferred() {
+    std::vector<Deferred> waiting;
+    waiting.swap(deferred_);
+    if (role_ != NetworkRole::Host || !transport_) return;
+    for (const Deferred& d : waiting) {
+        if (d.onlyPlayer < 0) {
+            SendToClients(d.bytes, d.exceptPlayer);
+            continue;
+        }
+        for (const auto& [id, peer] : peers_)
+            if (peer.welcomed && peer.player == d.onlyPlayer) transport_->Send(id, d.bytes);
+    }
+}
+
 void Network::AddBacklog(bool instantiate, int sender, std::uint32_t view, const net::Bytes& bytes) {
     backlog_.push_back(BacklogEntry{backlogOrder_++, instantiate, sender, view, bytes});
+}
+
+void Network::KeepBuffered(int sender, std::uint32_t view, const net::Bytes& bytes, std::uint64_t order) {
+    const auto kept =
+        static_cast<std::size_t>(std::count_if(backlog_.begin(), backlog_.end(), [sender](const BacklogEntry& e) {
+            return !e.instantiate && e.sender == sender;
+        }));
+    if (kept >= kMaxBufferedCallsPerSender) {
+        Drop(sender, "a buffered call past the sender's share: relayed, not kept for joiners");
+        return;
+    }
+    // In its place among what its handler kept meanwhile.
+    auto at = std::upper_bound(backlog_.begin(), backlog_.end(), order,
+                               [](std::uint64_t o, const BacklogEntry& e) { return o < e.order; });
+    backlog_.insert(at, BacklogEntry{order, false, sender, view, bytes});
 }
 
 NetworkView* Network::ViewOwnedBy(int sender, std::uint32_t viewId) const {
@@ -387,7 +452,13 @@ NetworkView* Network::ViewOwnedBy(int sender, std::uint32_t viewId) const {
 }
 
 void Network::Drop(int fromPlayer, std::string_view what) const {
-    Log::Warning(fmt::format("Network: message from player {} dropped ({})", fromPlayer, what));
+    drops_.Note(fmt::format("player {}", fromPlayer), what, engine_.clock().unscaledTimeAsDouble());
+}
+
+void Network::DropJoiner(const Peer& peer, std::string_view what) const {
+    const std::string who = peer.welcomed ? fmt::format("player {}", peer.player)
+                                          : fmt::format("a joiner at {}", peer.address.empty() ? "?" : peer.address);
+    drops_.Note(who, what, engine_.clock().unscaledTimeAsDouble());
 }
 
 std::string Network::MethodName(const net::RpcMessage& message) const {
@@ -435,6 +506,49 @@ void Network::Rpc(NetworkViewId viewId, std::string_view method, SendMode mode, 
     if (runsHere) DispatchLocal(*view, message.method, message.args, player_);
     // The handler may have destroyed the view or ended the session.
     if (role_ == NetworkRole::Host) SendToClients(encoded.bytes, 0);
+}
+
+void Network::RpcTo(NetworkPlayer target, NetworkViewId viewId, std::string_view method, const Args& args) {
+    Engine::Scope scope(engine_);
+    if (role_ != NetworkRole::Host) {
+        Log::Warning(
+            fmt::format("Network: remote call {} to player {} not sent: only the hosting machine answers "
+                        "one machine",
+                        method, target.index));
+        return;
+    }
+    NetworkView* view = FindView(viewId);
+    if (!view) {
+        Log::Warning(fmt::format("Network: remote call {} not sent: no view {}", method, ViewValue(viewId)));
+        return;
+    }
+    if (target.index == player_) {
+        if (auto fault = RpcFault(method, args)) {
+            Log::Error(fmt::format("Network: remote call {} not sent ({})", method, net::WireFaultName(*fault)));
+            return;
+        }
+        DispatchLocal(*view, std::string(method), args, player_);
+        return;
+    }
+    net::Encoded encoded = net::Encode(MakeRpc(viewId, method, SendMode::Others, args));
+    if (!encoded.ok()) {
+        Log::Error(fmt::format("Network: remote call {} not sent ({})", method, net::WireFaultName(encoded.fault)));
+        return;
+    }
+    for (const auto& [id, peer] : peers_) {
+        if (!peer.welcomed || peer.player != target.index) continue;
+        if (deferring_) {
+            deferred_.push_back(Deferred{std::move(encoded.bytes), -1, target.index});
+        } else {
+            transport_->Send(id, encoded.bytes);
+        }
+        return;
+    }
+    Log::Warning(fmt::format("Network: remote call {} not sent: player {} is not connected", method, target.index));
+}
+
+void Network::RefuseCurrent(std::string_view reason) {
+    if (current_) refused_ = std::string(reason);
 }
 
 bool Network::RunsHere(SendMode mode) const {
@@ -555,6 +669,10 @@ GameObject* Network::MakeInstance(net::InstantiateMessage& message, const std::f
             if (announce) announce();
         });
     if (clash) Log::Warning(fmt::format("Network: instantiated view {} was already in use", message.view));
+    if (made && message.view != 0) {
+        std::erase_if(instances_, [](const auto& i) { return i.second.object.IsNone(); });
+        instances_[message.view] = Instance{made, message.owner};
+    }
     return made;
 }
 
@@ -594,13 +712,35 @@ GameObject* Network::Instantiate(std::string_view templatePath, const Vector3& p
     });
 }
 
-void Network::DestroyLocal(NetworkView& view, std::vector<std::uint32_t>* views) {
-    GameObject& root = view.gameObject();
-    for (NetworkView* v : root.GetComponentsInChildren<NetworkView>(true)) {
-        if (views) views->push_back(ViewValue(v->id_));
+GameObject* Network::ObjectOf(std::uint32_t id) const {
+    if (NetworkView* view = FindView(MakeViewId(id))) return &view->gameObject();
+    auto it = instances_.find(id);
+    return it == instances_.end() ? nullptr : it->second.object.Get();
+}
+
+std::optional<int> Network::OwnerOf(std::uint32_t id) const {
+    if (NetworkView* view = FindView(MakeViewId(id))) return view->owner_;
+    auto it = instances_.find(id);
+    if (it == instances_.end() || it->second.object.IsNone()) return std::nullopt;
+    return it->second.owner;
+}
+
+void Network::DestroyObject(std::uint32_t id, std::vector<std::uint32_t>* views) {
+    GameObject* root = ObjectOf(id);
+    if (!root) return;
+    if (views) views->push_back(id);
+    for (NetworkView* v : root->GetComponentsInChildren<NetworkView>(true)) {
+        if (views && ViewValue(v->id_) != id) views->push_back(ViewValue(v->id_));
         Unregister(*v);
     }
-    engine_.scene().Destroy(&root);
+    std::erase_if(instances_, [root](const auto& i) { return i.second.object.Get() == root; });
+    engine_.scene().Destroy(root);
+}
+
+std::size_t Network::InstancesOf(int owner) const {
+    return static_cast<std::size_t>(std::count_if(instances_.begin(), instances_.end(), [owner](const auto& i) {
+        return i.second.owner == owner && !i.second.object.IsNone();
+    }));
 }
 
 void Network::ForgetBacklogOf(const std::vector<std::uint32_t>& views) {
@@ -615,18 +755,18 @@ void Network::Destroy(NetworkViewId viewId) {
         Log::Warning(fmt::format("Network: view {} not destroyed: no connection", ViewValue(viewId)));
         return;
     }
-    NetworkView* view = FindView(viewId);
-    if (!view) {
+    const std::optional<int> owner = OwnerOf(ViewValue(viewId));
+    if (!owner) {
         Log::Warning(fmt::format("Network: no view {} to destroy", ViewValue(viewId)));
         return;
     }
-    if (role_ == NetworkRole::Client && view->owner_ != player_) {
+    if (role_ == NetworkRole::Client && *owner != player_) {
         Log::Warning(fmt::format("Network: view {} not destroyed: another machine owns it", ViewValue(viewId)));
         return;
     }
     net::Encoded encoded = net::Encode(net::DestroyMessage{ViewValue(viewId)});
     std::vector<std::uint32_t> gone;
-    DestroyLocal(*view, &gone);
+    DestroyObject(ViewValue(viewId), &gone);
     if (role_ == NetworkRole::Host) {
         ForgetBacklogOf(gone);
         SendToClients(encoded.bytes, 0);
@@ -642,16 +782,21 @@ void Network::RemoveBufferedCalls(NetworkPlayer player) {
 
 void Network::DestroyPlayerObjects(NetworkPlayer player) {
     if (role_ != NetworkRole::Host) return;
-    std::vector<NetworkViewId> owned;
+    // By owner, views or none: the objects themselves, then what the backlog still holds of them.
+    std::vector<std::uint32_t> owned;
     for (const auto& [id, list] : views_) {
         for (const auto& ref : list) {
             NetworkView* view = ref.Get();
-            if (view && view->owner_ == player.index && id >= kInstantiatedViewBase) owned.push_back(MakeViewId(id));
+            if (view && view->owner_ == player.index && id >= kInstantiatedViewBase) owned.push_back(id);
         }
     }
-    std::sort(owned.begin(), owned.end(), [](NetworkViewId a, NetworkViewId b) { return a.id < b.id; });
-    for (NetworkViewId id : owned)
-        if (FindView(id)) Destroy(id);
+    for (const auto& [id, instance] : instances_)
+        if (instance.owner == player.index && !instance.object.IsNone()) owned.push_back(id);
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    for (std::uint32_t id : owned)
+        if (ObjectOf(id)) Destroy(MakeViewId(id));
+    std::erase_if(backlog_, [player](const BacklogEntry& e) { return e.instantiate && e.sender == player.index; });
 }
 
 // --- dispatch -----------------------------------------------------------------------------------
@@ -676,7 +821,12 @@ void Network::DispatchLocal(NetworkView& view, const std::string& method, const 
         return;
     }
     MessageInfo info{NetworkPlayer{sender}, engine_.clock().unscaledTime(), view.id_};
-    const MessageInfo* outer = current_;
+    // The call being dispatched is this one until the dispatch ends, however it ends.
+    struct Restore {
+        const MessageInfo*& slot;
+        const MessageInfo* outer;
+        ~Restore() { slot = outer; }
+    } restore{current_, current_};
     current_ = &info;
     // Every component of the object with a handler of that name, enabled or not; the list is taken
     // first, since a handler may add or remove components.
@@ -687,16 +837,11 @@ void Network::DispatchLocal(NetworkView& view, const std::string& method, const 
         if (!c) continue;
         const MethodInfo* m = StrictMethod(c->GetClass(), method, args);
         if (!m) continue;
-        try {
-            c->Run(*m, args, &info);
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in remote call {})", e.what(), method));
-        }
+        Guarded([&] { return fmt::format("remote call {}", method); }, [&] { c->Run(*m, args, &info); });
     }
-    current_ = outer;
 }
 
-bool Network::CheckSender(const net::RpcMessage& message, const NetworkView& view) const {
+bool Network::CheckSender(net::RpcMessage& message, const NetworkView& view) const {
     const int sender = message.sender;
     for (const RemoteRule& rule : RemoteRules::For(message.method)) {
         switch (rule.check) {
@@ -712,11 +857,22 @@ bool Network::CheckSender(const net::RpcMessage& message, const NetworkView& vie
             case SenderCheck::OwnsView:
                 if (view.owner_ != sender) return false;
                 break;
-            case SenderCheck::OwnsViewArgument: {
+            case SenderCheck::OwnsViewArgument:
+            case SenderCheck::OwnsViewOrViewArgument: {
+                if (rule.check == SenderCheck::OwnsViewOrViewArgument && view.owner_ == sender) break;
                 if (rule.argument < 0 || static_cast<std::size_t>(rule.argument) >= message.args.size()) return false;
                 auto id = ViewOf(message.args[static_cast<std::size_t>(rule.argument)]);
                 const NetworkView* named = id ? FindView(MakeViewId(*id)) : nullptr;
                 if (!named || named->owner_ != sender) return false;
+                break;
+            }
+            case SenderCheck::TextLimit: {
+                if (rule.argument < 0 || static_cast<std::size_t>(rule.argument) >= message.args.size()) return false;
+                Value& arg = message.args[static_cast<std::size_t>(rule.argument)];
+                if (const auto* text = arg.As<std::string>(); text && text->size() > rule.limit) {
+                    std::string cut = CutText(*text, rule.limit);
+                    if (cut.size() != text->size()) arg = Value(std::move(cut));
+                }
                 break;
             }
         }
@@ -724,7 +880,8 @@ bool Network::CheckSender(const net::RpcMessage& message, const NetworkView& vie
     return true;
 }
 
-void Network::HostRelayRpc(int fromPlayer, net::RpcMessage& message) {
+void Network::HostRelayRpc(Peer& from, net::RpcMessage& message) {
+    const int fromPlayer = from.player;
     message.sender = fromPlayer;  // the true sender, whatever the client claimed
     NetworkView* view = FindView(MakeViewId(message.view));
     if (!view) {
@@ -740,13 +897,57 @@ void Network::HostRelayRpc(int fromPlayer, net::RpcMessage& message) {
         Drop(fromPlayer, "sender not allowed for this message");
         return;
     }
-    if (message.mode != SendMode::Host) {
-        net::Encoded encoded = net::Encode(message);
-        if (!encoded.ok()) return;
-        if (net::IsBuffered(message.mode)) AddBacklog(false, fromPlayer, message.view, encoded.bytes);
-        SendToClients(encoded.bytes, fromPlayer);
+    // Relayed in the mode the message is declared with, not the one the client wrote.
+    if (auto declared = RemoteRules::ModeOf(message.method)) message.mode = *declared;
+    if (message.mode == SendMode::Host && !TakeToken(from, true)) {
+        Drop(fromPlayer, "questions faster than a joiner asks");
+        return;
     }
+    // The host's handler checks the call first; what it sends meanwhile goes out behind the call.
+    const bool relay = message.mode != SendMode::Host;
+    const bool outerDeferring = deferring_;
+    deferring_ = deferring_ || relay;
+    const std::uint64_t order = backlogOrder_++;
+    refused_.reset();
     DispatchLocal(*view, message.method, message.args, fromPlayer, true);
+    deferring_ = outerDeferring;
+    std::optional<std::string> refused = std::move(refused_);
+    refused_.reset();
+    if (refused) Drop(fromPlayer, "refused by its handler: " + *refused);
+    if (relay && !refused && role_ == NetworkRole::Host) {
+        net::Encoded encoded = net::Encode(message);
+        if (encoded.ok()) {
+            if (net::IsBuffered(message.mode)) KeepBuffered(fromPlayer, message.view, encoded.bytes, order);
+            SendToClients(encoded.bytes, fromPlayer);
+        }
+    }
+    if (!deferring_) SendDeferred();
+}
+
+bool Network::TakeToken(Peer& peer, bool question) {
+    const double now = engine_.clock().unscaledTimeAsDouble();
+    const double elapsed = std::max(0.0, now - peer.filledAt);
+    peer.filledAt = now;
+    peer.messages = std::min(kPeerMessageBurst, peer.messages + elapsed * kPeerMessagesPerSecond);
+    peer.questions = std::min(kPeerQuestionBurst, peer.questions + elapsed * kPeerQuestionsPerSecond);
+    double& bucket = question ? peer.questions : peer.messages;
+    if (bucket < 1.0) return false;
+    bucket -= 1.0;
+    return true;
+}
+
+void Network::DropSilentPeers() {
+    // While dispatch is held a greeting may be waiting in the queue: nobody is judged then.
+    if (role_ != NetworkRole::Host || !transport_ || dispatchHeld()) return;
+    const double now = engine_.clock().unscaledTimeAsDouble();
+    std::vector<net::PeerId> silent;
+    for (const auto& [id, peer] : peers_)
+        if (!peer.welcomed && now - peer.connectedAt > kGreetingSeconds) silent.push_back(id);
+    for (net::PeerId id : silent) {
+        DropJoiner(peers_[id], "no greeting in time");
+        transport_->Disconnect(id);
+        peers_.erase(id);
+    }
 }
 
 void Network::HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& hello) {
@@ -763,7 +964,8 @@ void Network::HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& h
         reject = net::RejectReason::Full;
     }
     if (reject) {
-        Log::Info(fmt::format("Network: a joiner was refused ({})", net::RejectReasonName(*reject)));
+        Log::Info(fmt::format("Network: a joiner at {} was refused ({})", from.address.empty() ? "?" : from.address,
+                              net::RejectReasonName(*reject)));
         SendToPeer(peer, net::RejectMessage{*reject});
         transport_->Disconnect(peer);
         peers_.erase(peer);
@@ -789,6 +991,7 @@ void Network::HostPeerLeft(net::PeerId peer) {
     const NetworkPlayer player{left.player};
     RemoveBufferedCalls(player);
     DestroyPlayerObjects(player);
+    drops_.Forget(fmt::format("player {}", left.player), engine_.clock().unscaledTimeAsDouble());
     MasterUpdate();
     playerLeft.Raise(player);
     Broadcast(NetworkEvents::kPlayerLeft, {player});
@@ -800,13 +1003,17 @@ void Network::HostReceive(net::PeerId peer, Peer& from, net::Message& message) {
         return;
     }
     if (!from.welcomed) {
-        Drop(from.player, "sent before the greeting");
+        DropJoiner(from, "sent before the greeting");
         return;
     }
     const int sender = from.player;
+    if (!TakeToken(from, false)) {
+        Drop(sender, "messages faster than a player sends");
+        return;
+    }
     if (auto* rpc = std::get_if<net::RpcMessage>(&message)) {
         rpc->method = MethodName(*rpc);
-        HostRelayRpc(sender, *rpc);
+        HostRelayRpc(from, *rpc);
         return;
     }
     if (auto* inst = std::get_if<net::InstantiateMessage>(&message)) {
@@ -823,6 +1030,14 @@ void Network::HostReceive(net::PeerId peer, Peer& from, net::Message& message) {
             Drop(sender, "unknown template");
             return;
         }
+        if (clientTemplates_ && !clientTemplates_(inst->path)) {
+            Drop(sender, "a template clients do not make");
+            return;
+        }
+        if (InstancesOf(sender) >= kMaxInstancesPerClient) {
+            Drop(sender, "more objects than a client makes");
+            return;
+        }
         net::Encoded encoded = net::Encode(*inst);
         if (!encoded.ok()) return;
         AddBacklog(true, sender, inst->view, encoded.bytes);
@@ -831,10 +1046,13 @@ void Network::HostReceive(net::PeerId peer, Peer& from, net::Message& message) {
         return;
     }
     if (auto* destroy = std::get_if<net::DestroyMessage>(&message)) {
-        NetworkView* view = ViewOwnedBy(sender, destroy->view);
-        if (!view) return;
+        const std::optional<int> owner = OwnerOf(destroy->view);
+        if (!owner || *owner != sender) {
+            Drop(sender, owner ? "sender does not own the view" : "unknown view");
+            return;
+        }
         std::vector<std::uint32_t> gone;
-        DestroyLocal(*view, &gone);
+        DestroyObject(destroy->view, &gone);
         ForgetBacklogOf(gone);
         net::Encoded encoded = net::Encode(*destroy);
         SendToClients(encoded.bytes, sender);
@@ -890,8 +1108,8 @@ void Network::ClientReceive(net::Message& message) {
         return;
     }
     if (auto* destroy = std::get_if<net::DestroyMessage>(&message)) {
-        if (NetworkView* view = FindView(MakeViewId(destroy->view))) {
-            DestroyLocal(*view, nullptr);
+        if (ObjectOf(destroy->view)) {
+            DestroyObject(destroy->view, nullptr);
         } else {
             Drop(0, "unknown view");
         }
@@ -917,7 +1135,19 @@ void Network::HandleGame(net::TransportEvent& event) {
     switch (event.kind) {
         case net::TransportEvent::Kind::Connected:
             if (role_ == NetworkRole::Host) {
-                peers_[event.peer] = Peer{};
+                Peer peer;
+                peer.connectedAt = peer.filledAt = engine_.clock().unscaledTimeAsDouble();
+                peer.address = transport_->PeerAddress(event.peer);
+                const auto waiting =
+                    static_cast<std::size_t>(std::count_if(peers_.begin(), peers_.end(), [&](const auto& p) {
+                        return !p.second.welcomed && p.second.address == peer.address;
+                    }));
+                if (waiting >= kMaxUngreetedPerAddress) {
+                    DropJoiner(peer, "too many joiners from one address waiting to greet");
+                    transport_->Disconnect(event.peer);
+                    return;
+                }
+                peers_[event.peer] = peer;
             } else if (role_ == NetworkRole::Client && event.peer == hostPeer_) {
                 clientState_ = ClientState::Handshaking;
                 SendToPeer(hostPeer_, net::HelloMessage{net::kProtocolVersion, buildTag_, MethodTableDigest()});
@@ -970,14 +1200,16 @@ void Network::Broadcast(std::string_view method, const Args& args) {
         for (const auto& c : object->components())
             if (c->GetClass().HasMethod(method)) targets.emplace_back(c.get());
     }
+    // The call being dispatched stays the current one, whatever a handler throws.
+    struct Restore {
+        const MessageInfo*& slot;
+        const MessageInfo* outer;
+        ~Restore() { slot = outer; }
+    } restore{current_, current_};
     for (const Ref<Component>& ref : targets) {
         Component* c = ref.Get();
         if (!c) continue;
-        try {
-            c->Call(method, args);
-        } catch (const std::exception& e) {
-            Log::Exception(fmt::format("{} (in {})", e.what(), method));
-        }
+        Guarded(method, [&] { c->Call(method, args); });
     }
 }
 
@@ -1045,6 +1277,9 @@ void Network::Poll() {
             HandleGame(in.event);
         }
     }
+    DropSilentPeers();
+    RetryRegistration();
+    drops_.Flush(engine_.clock().unscaledTimeAsDouble());
     StreamStates();
     Flush();
 }
@@ -1079,7 +1314,9 @@ void Network::SendMaster(const net::Message& message) {
         Result<net::PeerId> peer = masterTransport_->Connect(masterHost_, masterPort_);
         if (!peer) {
             masterTransport_.reset();
-            Broadcast(NetworkEvents::kMasterServerUnreachable, {static_cast<int>(ConnectError::BadAddress)});
+            if (registration_) masterRetryAt_ = engine_.clock().unscaledTimeAsDouble() + kMasterRetrySeconds;
+            if (!masterRetrying_)
+                Broadcast(NetworkEvents::kMasterServerUnreachable, {static_cast<int>(ConnectError::BadAddress)});
             return;
         }
         masterPeer_ = peer.value();
@@ -1104,18 +1341,40 @@ void Network::RegisterGame(std::string_view gameType, std::string_view gameName,
     entry.comment = std::string(comment);
     entry.connectedPlayers = connectionCount();
     entry.playerLimit = maxConnections_;
-    entry.addresses = LocalAddresses();
+    entry.addresses = ListedAddresses();
     entry.port = serverPort();
     entry.useNat = useNat_;
     registration_ = entry;
     SendMaster(net::RegisterMessage{entry});
 }
 
+std::vector<std::string> Network::ListedAddresses() const {
+    // A host bound to one address is reached there only; bound to all, at every interface's.
+    if (bindAddress_.empty() || bindAddress_ == "0.0.0.0" || bindAddress_ == "::") return LocalAddresses();
+    return {bindAddress_};
+}
+
 void Network::UnregisterGame() {
+    masterRetryAt_ = -1;
+    masterRetrying_ = false;
     if (!registration_) return;
     registration_.reset();
     registered_ = false;
     SendMaster(net::UnregisterMessage{});
+}
+
+void Network::RetryRegistration() {
+    if (!registration_ || masterTransport_ || masterRetryAt_ < 0) return;
+    if (engine_.clock().unscaledTimeAsDouble() < masterRetryAt_) return;
+    masterRetryAt_ = -1;
+    if (role_ != NetworkRole::Host) {
+        registration_.reset();
+        return;
+    }
+    masterRetrying_ = true;
+    net::HostEntry entry = *registration_;
+    entry.connectedPlayers = connectionCount();
+    SendMaster(net::RegisterMessage{entry});
 }
 
 void Network::MasterUpdate() {
@@ -1136,12 +1395,21 @@ void Network::HandleMaster(net::TransportEvent& event) {
             return;
         case net::TransportEvent::Kind::Disconnected: {
             const bool wasConnected = masterConnected_;
+            const bool wasListed = registered_;
             masterTransport_.reset();
             masterPeer_ = 0;
             masterConnected_ = false;
             masterPending_.clear();
             registered_ = false;
-            if (!wasConnected)
+            // A hosted game is registered again once the master server answers (it may have restarted).
+            if (registration_ && role_ == NetworkRole::Host) {
+                if (wasListed)
+                    Log::Info(
+                        "Network: the link to the master server ended; the game is registered again when it "
+                        "answers");
+                masterRetryAt_ = engine_.clock().unscaledTimeAsDouble() + kMasterRetrySeconds;
+            }
+            if (!wasConnected && !masterRetrying_)
                 Broadcast(NetworkEvents::kMasterServerUnreachable, {static_cast<int>(ConnectError::ConnectionFailed)});
             return;
         }
@@ -1152,8 +1420,11 @@ void Network::HandleMaster(net::TransportEvent& event) {
         Log::Warning(fmt::format("Network: master-server reply dropped ({})", net::WireFaultName(decoded.fault)));
         return;
     }
-    if (std::holds_alternative<net::RegisteredMessage>(*decoded.message)) {
+    if (auto* listed = std::get_if<net::RegisteredMessage>(&*decoded.message)) {
         registered_ = true;
+        registrationId_ = listed->id;
+        if (masterRetrying_) Log::Info("Network: the game is registered with the master server again");
+        masterRetrying_ = false;
         Broadcast(NetworkEvents::kMasterServerNotice, {static_cast<int>(MasterServerNotice::Registered)});
     } else if (auto* failed = std::get_if<net::RegistrationFailedMessage>(&*decoded.message)) {
         registration_.reset();

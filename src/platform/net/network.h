@@ -33,6 +33,7 @@
 #include "platform/core/engine_service.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/net/drop_tally.h"
 #include "platform/net/transport.h"
 #include "platform/net/wire.h"
 
@@ -84,15 +85,24 @@ struct NetworkEvents {
 //   {"StopGameOverNetwork", SenderCheck::HostOnly}, {"AddPlayerToList", SenderCheck::PlayerArgument, 0},
 //   {"updateMovement", SenderCheck::OwnsView}, {"EditPlayerListWithNameAndSkin", SenderCheck::OwnsViewArgument, 0}
 enum class SenderCheck : std::uint8_t {
-    HostOnly,          // dropped when a client sends it
-    PlayerArgument,    // argument `argument` (a network player or a player number) equals the sender
-    OwnsView,          // the sender owns the target view
-    OwnsViewArgument,  // the sender owns the view in argument `argument` (a view id or its decimal text)
+    HostOnly,                // dropped when a client sends it
+    PlayerArgument,          // argument `argument` (a network player or a player number) equals the sender
+    OwnsView,                // the sender owns the target view
+    OwnsViewArgument,        // the sender owns the view in argument `argument` (a view id or its decimal text)
+    OwnsViewOrViewArgument,  // the sender owns the target view, or the view in argument `argument`
+    TextLimit,               // argument `argument`, a text, is cut to `limit` characters before it is relayed
 };
 struct RemoteRule {
     std::string_view method;
     SenderCheck check;
     int argument = -1;
+    std::size_t limit = 0;  // TextLimit: characters (code points) kept
+};
+// The send mode a message is declared with; the hosting machine relays a client's call in that
+// mode, whatever mode the client wrote (so a client cannot have an unbuffered call kept for joiners).
+struct RemoteMode {
+    std::string_view method;
+    net::SendMode mode;
 };
 class RemoteRules {
 public:
@@ -102,8 +112,16 @@ public:
         return Declare(std::span<const RemoteRule>(rules.begin(), rules.size()));
     }
     static std::vector<RemoteRule> For(std::string_view method);
+    static bool DeclareModes(std::span<const RemoteMode> modes);
+    static bool DeclareModes(std::initializer_list<RemoteMode> modes) {
+        return DeclareModes(std::span<const RemoteMode>(modes.begin(), modes.size()));
+    }
+    // The declared mode, or none for a method declared without one.
+    static std::optional<net::SendMode> ModeOf(std::string_view method);
     static void Clear();  // tests
 };
+// `text` cut to at most `limit` code points, never inside a character.
+std::string CutText(std::string_view text, std::size_t limit);
 
 // --- backends -----------------------------------------------------------------------------------
 
@@ -120,12 +138,17 @@ public:
 };
 class LoopNetworkBackend final : public NetworkBackend {
 public:
-    explicit LoopNetworkBackend(std::shared_ptr<net::LoopNetwork> loop) : loop_(std::move(loop)) {}
+    // `address`: what peers see of the endpoints this backend makes.
+    explicit LoopNetworkBackend(std::shared_ptr<net::LoopNetwork> loop, std::string address = "127.0.0.1")
+        : loop_(std::move(loop)), address_(std::move(address)) {}
     std::string Describe() const override { return "Network: in-process loop"; }
-    std::unique_ptr<net::Transport> MakeTransport() override { return std::make_unique<net::LoopTransport>(loop_); }
+    std::unique_ptr<net::Transport> MakeTransport() override {
+        return std::make_unique<net::LoopTransport>(loop_, address_);
+    }
 
 private:
     std::shared_ptr<net::LoopNetwork> loop_;
+    std::string address_;
 };
 
 // --- the service --------------------------------------------------------------------------------
@@ -137,6 +160,27 @@ public:
     static constexpr std::uint32_t kInstantiatedViewBase = 1u << 20;
     // Seconds after which the movement stream sends an unchanged state again.
     static constexpr double kStateRefresh = 1.0;
+
+    // What the hosting machine allows a peer. A joiner greets at once; one that has not within
+    // this many seconds is closed, so silent links cannot hold the game's slots.
+    static constexpr double kGreetingSeconds = 5.0;
+    // Links from one address that have not greeted yet: a few joiners behind one NAT at once.
+    static constexpr std::size_t kMaxUngreetedPerAddress = 4;
+    // Messages a client may send: a steady rate and a burst. An avatar's owner sends at most two
+    // movement updates a frame, its shots and its state stream: a few hundred a second at most.
+    static constexpr double kPeerMessagesPerSecond = 1000;
+    static constexpr double kPeerMessageBurst = 2000;
+    // Questions (calls to the hosting machine alone, each answered): a joiner asks for every
+    // character's health and gun once, a few dozen at once; then seldom.
+    static constexpr double kPeerQuestionsPerSecond = 20;
+    static constexpr double kPeerQuestionBurst = 200;
+    // Buffered calls kept for later joiners per sender: far more than a match's elevator trips and
+    // loot changes; the calls past it are still relayed live.
+    static constexpr std::size_t kMaxBufferedCallsPerSender = 256;
+    // Objects one client may have made at once: its avatar, with room for one more.
+    static constexpr std::size_t kMaxInstancesPerClient = 2;
+    // Seconds between attempts to register the hosted game again after the master-server link ends.
+    static constexpr double kMasterRetrySeconds = 5.0;
 
     explicit Network(Engine& engine);
     ~Network();
@@ -157,6 +201,9 @@ public:
     // --- hosting and joining ---
     // The address hosting listens on (empty: every interface; tests use 127.0.0.1).
     void SetBindAddress(std::string address) { bindAddress_ = std::move(address); }
+    const std::string& bindAddress() const { return bindAddress_; }
+    // The templates a client may instantiate (its avatar); unset, any template a peer may name.
+    void SetClientTemplates(std::function<bool(std::string_view)> allowed) { clientTemplates_ = std::move(allowed); }
     void SetBuildTag(std::string tag) { buildTag_ = std::move(tag); }
     Status StartHosting(int connections, std::uint16_t port, bool useNat);
     std::uint16_t serverPort() const;
@@ -172,6 +219,12 @@ public:
 
     // --- remote calls and network objects ---
     void Rpc(NetworkViewId view, std::string_view method, net::SendMode mode, const Args& args = {});
+    // Hosting machine: the answer to one machine alone (a call of mode others that only `target`
+    // receives; on the host itself it runs here). Elsewhere it is refused with a warning.
+    void RpcTo(NetworkPlayer target, NetworkViewId view, std::string_view method, const Args& args = {});
+    // Inside a remote call's handler: the call is not what it claims (a pose off the map, ...). On
+    // the hosting machine a refused client call is not relayed; the drop is tallied for its sender.
+    void RefuseCurrent(std::string_view reason);
     // Whether a remote call of `mode` on `view` with arguments that travel would do anything: run
     // here or send bytes. A call that would only be refused with a warning (no connection, no such
     // view) counts as heard, so that it is still made and reported.
@@ -182,7 +235,8 @@ public:
                             int group);
     // Destroys the object of a view on every machine and forgets its buffered messages.
     void Destroy(NetworkViewId view);
-    // Host: forget the buffered calls P sent; destroy every object P instantiated.
+    // Host: forget the buffered calls P sent; destroy every object P instantiated (with or
+    // without a network view).
     void RemoveBufferedCalls(NetworkPlayer player);
     void DestroyPlayerObjects(NetworkPlayer player);
     // The call being dispatched, or none outside a remote call's handler.
@@ -212,6 +266,11 @@ public:
     void RequestHostList(std::string_view gameType);
     const std::vector<net::HostEntry>& hostList() const { return hostList_; }
     void ClearHostList() { hostList_.clear(); }
+    // The id the master server gave the hosted game, while it is listed.
+    std::optional<std::uint32_t> registrationId() const {
+        if (!registered_) return std::nullopt;
+        return registrationId_;
+    }
 
     // The frame's network work (the engine calls these; tests and tools may too).
     void Poll();
@@ -228,6 +287,21 @@ private:
     struct Peer {
         int player = -1;
         bool welcomed = false;
+        double connectedAt = 0;
+        std::string address;
+        // Token buckets of the rate limits, and when they were last filled.
+        double messages = kPeerMessageBurst;
+        double questions = kPeerQuestionBurst;
+        double filledAt = 0;
+    };
+    struct Instance {
+        Ref<GameObject> object;
+        int owner = -1;
+    };
+    struct Deferred {
+        net::Bytes bytes;
+        int exceptPlayer = -1;  // to every client but this one, or
+        int onlyPlayer = -1;    // to this one alone
     };
     struct BacklogEntry {
         std::uint64_t order;
@@ -248,16 +322,16 @@ private:
     void ClientReceive(net::Message& message);
     void HostHello(net::PeerId peer, Peer& from, const net::HelloMessage& hello);
     void HostPeerLeft(net::PeerId peer);
-    void HostRelayRpc(int fromPlayer, net::RpcMessage& message);
+    void HostRelayRpc(Peer& from, net::RpcMessage& message);
     net::RpcMessage MakeRpc(NetworkViewId view, std::string_view method, net::SendMode mode, const Args& args) const;
     // Why a remote call with these arguments cannot be sent; none when it can.
     std::optional<net::WireFault> RpcFault(std::string_view method, const Args& args) const;
     bool HasWelcomedPeer() const;
     bool RunsHere(net::SendMode mode) const;
     bool SendsBytes(net::SendMode mode) const;
-    bool CheckSender(const net::RpcMessage& message, const NetworkView& view) const;
+    // Applies the message's rules; false when one fails (a text rule cuts its argument).
+    bool CheckSender(net::RpcMessage& message, const NetworkView& view) const;
     GameObject* MakeInstance(net::InstantiateMessage& message, const std::function<void()>& announce);
-    void DestroyLocal(NetworkView& view, std::vector<std::uint32_t>* views);
     void ForgetBacklogOf(const std::vector<std::uint32_t>& views);
     bool HasHandler(const GameObject& object, std::string_view method, const Args& args, bool* nameKnown) const;
     void DispatchLocal(NetworkView& view, const std::string& method, const Args& args, int sender,
@@ -277,6 +351,19 @@ private:
     void Drop(int fromPlayer, std::string_view what) const;
     // The view `viewId` when `sender` owns it; otherwise the message is dropped with its reason.
     NetworkView* ViewOwnedBy(int sender, std::uint32_t viewId) const;
+    // What a view id names: a view's object, or an instantiated object without views.
+    GameObject* ObjectOf(std::uint32_t id) const;
+    std::optional<int> OwnerOf(std::uint32_t id) const;  // none: nothing of that id
+    void DestroyObject(std::uint32_t id, std::vector<std::uint32_t>* views);
+    std::size_t InstancesOf(int owner) const;
+    void SendDeferred();
+    // Keeps a client's buffered call in the backlog at `order`, within the sender's share.
+    void KeepBuffered(int sender, std::uint32_t view, const net::Bytes& bytes, std::uint64_t order);
+    void DropJoiner(const Peer& peer, std::string_view what) const;
+    bool TakeToken(Peer& peer, bool question);
+    void DropSilentPeers();
+    void RetryRegistration();
+    std::vector<std::string> ListedAddresses() const;
 
     Engine& engine_;
     NetworkRole role_ = NetworkRole::None;
@@ -293,12 +380,19 @@ private:
     int nextPlayer_ = 1;
     std::vector<BacklogEntry> backlog_;
     std::uint64_t backlogOrder_ = 0;
+    std::function<bool(std::string_view)> clientTemplates_;
+    // While a client's call runs here before it is relayed, what the handlers send waits behind it.
+    bool deferring_ = false;
+    std::vector<Deferred> deferred_;
+    std::optional<std::string> refused_;
+    mutable net::DropTally drops_{"Network: message from {0} dropped ({1})", "messages"};
     // client
     ClientState clientState_ = ClientState::Idle;
     net::PeerId hostPeer_ = 0;
     // both
     std::deque<Incoming> inbox_;
     std::unordered_map<std::uint32_t, std::vector<Ref<NetworkView>>> views_;
+    std::map<std::uint32_t, Instance> instances_;  // instantiated objects by their first view id
     std::uint32_t viewCounter_ = 0;
     const MessageInfo* current_ = nullptr;
     float sendRate_ = 15.0f;
@@ -311,7 +405,10 @@ private:
     bool masterConnected_ = false;
     std::vector<net::Bytes> masterPending_;
     bool registered_ = false;
+    std::uint32_t registrationId_ = 0;
     std::optional<net::HostEntry> registration_;
+    double masterRetryAt_ = -1;  // when to register again; < 0: not waiting
+    bool masterRetrying_ = false;
     std::vector<net::HostEntry> hostList_;
 };
 

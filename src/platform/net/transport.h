@@ -49,6 +49,11 @@ public:
     // The address a peer is seen from, as text.
     virtual std::string PeerAddress(PeerId peer) const = 0;
     virtual std::uint16_t port() const = 0;
+    // Bytes sent to a peer that it has not taken yet (not acknowledged, or not polled on the loop).
+    virtual std::size_t Pending(PeerId /*peer*/) const { return 0; }
+    // The largest message taken from a peer and the largest sent to one; set before Listen or
+    // Connect. A server whose requests are small keeps peers from queuing large ones with it.
+    virtual void SetMessageLimits(std::size_t /*incoming*/, std::size_t /*outgoing*/) {}
 };
 
 // --- ENet ---------------------------------------------------------------------------------------
@@ -69,6 +74,8 @@ public:
     void Wait(int waitMs) override;
     std::string PeerAddress(PeerId peer) const override;
     std::uint16_t port() const override;
+    std::size_t Pending(PeerId peer) const override;
+    void SetMessageLimits(std::size_t incoming, std::size_t outgoing) override;
 
 private:
     std::unique_ptr<EnetState> state_;
@@ -79,7 +86,9 @@ private:
 class LoopTransport;
 
 // The "wire" between loop endpoints: endpoints listen on a port number; messages go into the
-// receiver's queue at once and come out of its next Poll, in order.
+// receiver's queue at once and come out of its next Poll, in order. Each endpoint has an address
+// of its own (127.0.0.1 unless given), which its peers see; a connection to "loop" (or "") reaches
+// the listener of the port whatever its address, one to an address only a listener there.
 class LoopNetwork {
 public:
     // Cuts every link of an endpoint as if the network had failed: both sides see Lost.
@@ -95,7 +104,7 @@ private:
 
 class LoopTransport final : public Transport {
 public:
-    explicit LoopTransport(std::shared_ptr<LoopNetwork> network);
+    explicit LoopTransport(std::shared_ptr<LoopNetwork> network, std::string address = "127.0.0.1");
     ~LoopTransport() override;
     std::string Describe() const override { return "Network transport: in-process loop"; }
     Status Listen(std::string_view bindHost, std::uint16_t port, std::size_t maxPeers) override;
@@ -104,27 +113,37 @@ public:
     void Disconnect(PeerId peer) override;
     void Poll(std::vector<TransportEvent>& out) override;
     void Flush() override {}
-    std::string PeerAddress(PeerId) const override { return "loop"; }
+    std::string PeerAddress(PeerId peer) const override;
     std::uint16_t port() const override { return port_; }
+    // What this endpoint sent to `peer` that the other end has not polled yet.
+    std::size_t Pending(PeerId peer) const override;
 
     friend class LoopNetwork;
     struct Link {
         LoopTransport* remote = nullptr;
         PeerId remotePeer = 0;
         bool open = false;  // accepted by the listener
+        std::shared_ptr<std::size_t> pending = std::make_shared<std::size_t>(0);
     };
 
 private:
-    void Deliver(TransportEvent event) { inbox_.push_back(std::move(event)); }
+    struct Queued {
+        TransportEvent event;
+        std::shared_ptr<std::size_t> senderPending;  // the sending link's count, for received data
+    };
+    void Deliver(TransportEvent event, std::shared_ptr<std::size_t> senderPending = nullptr) {
+        inbox_.push_back(Queued{std::move(event), std::move(senderPending)});
+    }
     void Drop(PeerId peer, DisconnectCause cause, bool tellRemote);
 
     std::shared_ptr<LoopNetwork> network_;
+    std::string address_;
     std::uint16_t port_ = 0;
     std::size_t maxPeers_ = 0;
     bool listening_ = false;
     std::map<PeerId, Link> links_;
     PeerId nextPeer_ = 1;
-    std::deque<TransportEvent> inbox_;
+    std::deque<Queued> inbox_;
 };
 
 }  // namespace grell::net

@@ -31,6 +31,18 @@ public:
         Note(*this, fmt::format("Claim {} {}{}", player.index, text, SenderText(*this)));
     }
     void Stop() { Note(*this, "Stop" + SenderText(*this)); }
+    // A handler that finds the call false: the hosting machine relays nothing of it.
+    void Refuse(const std::string& text) {
+        Note(*this, "Refuse " + text + SenderText(*this));
+        Network::Of(engine()).RefuseCurrent("a test refusal");
+    }
+    // A handler that answers at once: on the host, its answer follows the relayed call.
+    void Echo(const std::string& text) {
+        Note(*this, "Echo " + text + SenderText(*this));
+        Network& net = Network::Of(engine());
+        if (net.isHost())
+            gameObject().GetComponent<NetworkView>()->RPC("Note", net::SendMode::Others, {"echo of " + text});
+    }
     void Connected() { Note(*this, "connected"); }
     void Failed(int error) { Note(*this, fmt::format("failed {}", ConnectErrorName(error))); }
     void Disconnected(int cause) { Note(*this, fmt::format("disconnected {}", cause)); }
@@ -46,6 +58,8 @@ GRELL_REGISTER(Recorder, Component) {
     b.Method("Team", &Recorder::Team).Remote();
     b.Method("Claim", &Recorder::Claim).Remote();
     b.Method("Stop", &Recorder::Stop).Remote();
+    b.Method("Refuse", &Recorder::Refuse).Remote();
+    b.Method("Echo", &Recorder::Echo).Remote();
     b.Method(std::string(NetworkEvents::kConnectedToHost), &Recorder::Connected);
     b.Method(std::string(NetworkEvents::kConnectFailed), &Recorder::Failed);
     b.Method(std::string(NetworkEvents::kDisconnectedFromHost), &Recorder::Disconnected);
@@ -123,7 +137,7 @@ NetMachines::~NetMachines() {
     Journal().clear();
 }
 
-Engine& NetMachines::Make(const std::string& name, bool enet) {
+Engine& NetMachines::Make(const std::string& name, bool enet, const std::string& address) {
     engines.push_back(std::make_unique<Engine>(EngineOptions{contentDir}));
     Engine& engine = *engines.back();
     names.push_back(name);
@@ -133,12 +147,15 @@ Engine& NetMachines::Make(const std::string& name, bool enet) {
         net.UseBackend<EnetNetworkBackend>();
         net.SetBindAddress("127.0.0.1");
     } else {
-        net.UseBackend<LoopNetworkBackend>(loop);
+        net.UseBackend<LoopNetworkBackend>(loop, address);
     }
     engine.resources().Add("Net/Avatar", std::make_shared<Template>(Json::parse(R"({"name": "Avatar", "components": [
         {"class": "NetworkView"}, {"class": "Recorder"}, {"class": "Mover"}]})")));
     engine.resources().Add("Net/Announced", std::make_shared<Template>(Json::parse(R"({"name": "Announced",
         "components": [{"class": "NetworkView"}, {"class": "Recorder"}, {"class": "Announcer"}]})")));
+    // An object without a network view.
+    engine.resources().Add("Net/Plain", std::make_shared<Template>(Json::parse(R"({"name": "Plain",
+        "components": [{"class": "Recorder"}]})")));
     engine.LoadSceneFromData(ServerCoreScene(), 1);
     std::erase_if(Journal(), [&](const std::string& line) { return line == name + ":scene 1"; });
     return engine;

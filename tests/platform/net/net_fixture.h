@@ -27,8 +27,10 @@ protected:
     NetMachines();
     ~NetMachines() override;
 
-    // A machine with the scene object "ServerCore" (scene view 1, a Recorder) and the templates.
-    Engine& Make(const std::string& name, bool enet = false);
+    // A machine with the scene object "ServerCore" (scene view 1, a Recorder) and the templates
+    // ("Net/Avatar", "Net/Announced", and "Net/Plain" without a view); on the loop its peers see
+    // it at `address`.
+    Engine& Make(const std::string& name, bool enet = false, const std::string& address = "127.0.0.1");
     Engine& Host(int connections = 8, bool enet = false);
     // A client engine that connects to the host; Pump until it is welcomed.
     Engine& Join(const std::string& name, bool enet = false);

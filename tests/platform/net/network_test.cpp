@@ -1,5 +1,6 @@
 // A hosted game in one process: a host and clients over the in-process loop, one test over ENet on
 // 127.0.0.1.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ NetworkView* ViewOn(Engine& engine, NetworkViewId id) {
 
 // A peer that speaks the wire directly, as a modified client could.
 struct RawPeer {
-    explicit RawPeer(std::shared_ptr<net::LoopNetwork> loop) : transport(std::move(loop)) {}
+    explicit RawPeer(std::shared_ptr<net::LoopNetwork> loop, std::string address = "127.0.0.1")
+        : transport(std::move(loop), std::move(address)) {}
     void Connect(std::uint16_t port) { peer = transport.Connect("loop", port).value(); }
     void Send(const net::Message& m) { transport.Send(peer, net::Encode(m).bytes); }
     void SendBytes(const net::Bytes& bytes) { transport.Send(peer, bytes); }
@@ -34,15 +36,32 @@ struct RawPeer {
     std::vector<net::Message> Received() {
         std::vector<net::TransportEvent> events;
         transport.Poll(events);
-        for (auto& e : events)
+        for (auto& e : events) {
+            if (e.kind == net::TransportEvent::Kind::Disconnected) closed = true;
             if (e.kind == net::TransportEvent::Kind::Received)
                 if (auto d = net::Decode(e.data); d.message) got.push_back(*d.message);
+        }
         return got;
+    }
+    bool Closed() {
+        Received();
+        return closed;
     }
     net::LoopTransport transport;
     net::PeerId peer = 0;
     std::vector<net::Message> got;
+    bool closed = false;
 };
+
+// Throws what is no standard exception from its handler of "Note".
+class NetThrower : public Component {
+    GRELL_COMPONENT(NetThrower)
+public:
+    void Note(const std::string&) { throw 42; }
+};
+GRELL_REGISTER(NetThrower, Component) {
+    b.Method("Note", &NetThrower::Note).Remote();
+}
 
 class NetworkTest : public NetMachines {};
 
@@ -53,6 +72,7 @@ TEST_F(NetworkTest, SendModesRunWhereTheyShouldWithTheTrueSender) {
         std::vector<std::string> host, c1, c2;
         bool sentSynchronously;  // the sender's own copy ran inside the send
         std::size_t backlog;
+        std::optional<SendMode> declared = std::nullopt;  // the mode the message is declared with
     };
     const std::vector<Case> cases = {
         {SendMode::Host, true, {"Note m from 0"}, {}, {}, true, 0},
@@ -63,8 +83,14 @@ TEST_F(NetworkTest, SendModesRunWhereTheyShouldWithTheTrueSender) {
         {SendMode::All, false, {"Note m from 1"}, {"Note m from 1"}, {"Note m from 1"}, true, 0},
         {SendMode::OthersBuffered, false, {"Note m from 1"}, {}, {"Note m from 1"}, false, 1},
         {SendMode::AllBuffered, true, {"Note m from 0"}, {"Note m from 0"}, {"Note m from 0"}, true, 1},
+        // A client marks an unbuffered call buffered: relayed as declared, nothing kept for joiners.
+        {SendMode::OthersBuffered, false, {"Note m from 1"}, {}, {"Note m from 1"}, false, 0, SendMode::Others},
+        // A client sends a call for the host alone to everyone: only the host hears it.
+        {SendMode::All, false, {"Note m from 1"}, {"Note m from 1"}, {}, true, 0, SendMode::Host},
     };
     for (const Case& c : cases) {
+        RemoteRules::Clear();
+        if (c.declared) RemoteRules::DeclareModes({{"Note", *c.declared}});
         Host();
         Engine& c1 = Join("C1");
         Join("C2");
@@ -294,6 +320,8 @@ TEST_F(NetworkTest, MalformedAndMismatchedInputIsDroppedAndLoggedByKind) {
         Pump(1);
         EXPECT_TRUE(log.Contains(c.logged, LogType::Warning)) << c.logged;
         for (const LogRecord& r : log.Records()) EXPECT_THAT(r.message, ::testing::Not(::testing::HasSubstr("passwd")));
+        // Each case in a drop window of its own, where its first drop gets a line.
+        for (auto& engine : engines) engine->Step(static_cast<float>(net::DropTally::kWindowSeconds));
         log.Clear();
     }
     EXPECT_THAT(Journal(), IsEmpty());
@@ -329,7 +357,7 @@ TEST_F(NetworkTest, JoinersAreRefusedWithAReason) {
     auto got = old.Received();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(std::get<net::RejectMessage>(got[0]).reason, net::RejectReason::Version);
-    EXPECT_TRUE(log.Contains("a joiner was refused (version)"));
+    EXPECT_TRUE(log.Contains("was refused (version)"));
 
     Engine& c3 = Make("C3");
     NetOf(c3).Connect("loop", 1);  // nobody listens there
@@ -463,6 +491,302 @@ TEST_F(NetworkTest, MasterServerListsRegisteredGamesWhileTheirHostsAreLinked) {
     NetOf(seeker).RequestHostList("Kelvo153");
     pumpAll(4);
     EXPECT_THAT(NetOf(seeker).hostList(), IsEmpty());
+}
+
+// Registers a game of `type` over `link` of `transport`.
+void RegisterOver(net::LoopTransport& transport, net::PeerId link, const std::string& type, const std::string& name,
+                  std::vector<std::string> claimed = {}) {
+    net::HostEntry entry;
+    entry.gameType = type;
+    entry.gameName = name;
+    entry.comment = "Kelvo15DeathMatch";
+    entry.port = 25002;
+    entry.playerLimit = 9;
+    entry.addresses = std::move(claimed);
+    transport.Send(link, net::Encode(net::RegisterMessage{entry}).bytes);
+}
+
+// What a raw link to the master received: the messages and whether the master closed it.
+struct MasterReplies {
+    std::vector<net::Message> messages;
+    std::size_t bytes = 0;
+    bool closed = false;
+};
+MasterReplies RepliesOn(net::LoopTransport& transport) {
+    MasterReplies out;
+    std::vector<net::TransportEvent> events;
+    transport.Poll(events);
+    for (auto& e : events) {
+        if (e.kind == net::TransportEvent::Kind::Disconnected) out.closed = true;
+        if (e.kind != net::TransportEvent::Kind::Received) continue;
+        out.bytes += e.data.size();
+        if (auto d = net::Decode(e.data); d.message) out.messages.push_back(*d.message);
+    }
+    return out;
+}
+
+TEST_F(NetworkTest, AFloodedMasterKeepsItsQueueUnderTheCapAndAnswersASecondLink) {
+    double now = 0;
+    net::MasterServer master(std::make_unique<net::LoopTransport>(loop), [&] { return now; });
+    ASSERT_TRUE(master.Start("", 0));
+    // 1,000 games of one type, as many from each address as one address may list.
+    std::vector<std::unique_ptr<net::LoopTransport>> hosts;
+    for (int i = 0; i < 1000; ++i) {
+        const int source = i / static_cast<int>(net::MasterServer::kMaxGamesPerAddress);
+        hosts.push_back(
+            std::make_unique<net::LoopTransport>(loop, fmt::format("10.1.{}.{}", source / 200, source % 200)));
+        const net::PeerId link = hosts.back()->Connect("loop", master.port()).value();
+        RegisterOver(*hosts.back(), link, "Kelvo15DM1", fmt::format("Room {}", i));
+    }
+    master.Poll();
+    ASSERT_EQ(master.EntryCount(), 1000u);
+
+    // 5,000 requests on one link that reads none of the answers.
+    net::LoopTransport flood(loop, "203.0.113.66");
+    const net::PeerId floodLink = flood.Connect("loop", master.port()).value();
+    const net::Bytes request = net::Encode(net::RequestHostListMessage{"Kelvo15DM1"}).bytes;
+    for (int i = 0; i < 5000; ++i) flood.Send(floodLink, request);
+    log.Clear();
+    master.Poll();
+
+    // A second link is answered: the newest games first, as many as a list holds.
+    net::LoopTransport seeker(loop, "198.51.100.1");
+    const net::PeerId seekerLink = seeker.Connect("loop", master.port()).value();
+    seeker.Send(seekerLink, request);
+    master.Poll();
+    const MasterReplies got = RepliesOn(seeker);
+    ASSERT_EQ(got.messages.size(), 1u);
+    const auto& list = std::get<net::HostListMessage>(got.messages[0]).entries;
+    ASSERT_EQ(list.size(), net::MasterServer::kMaxListed);
+    EXPECT_EQ(list.front().gameName, "Room 999");
+    EXPECT_EQ(list.back().gameName, "Room 500");
+
+    // The flooding link holds at most its budget and one list; one request waits, the rest were
+    // the same list asked again, logged as a summary.
+    EXPECT_LE(master.LargestQueue(), net::MasterServer::kReplyBudget + got.bytes);
+    EXPECT_LE(master.WaitingRequests(), 1u);
+    EXPECT_LE(log.Count(LogType::Warning), static_cast<std::size_t>(net::DropTally::kLinesPerWindow));
+    now += net::DropTally::kWindowSeconds;
+    master.Poll();
+    EXPECT_TRUE(log.Contains("more requests from 203.0.113.66 dropped"));
+    // Once it reads, the waiting answer follows.
+    EXPECT_FALSE(RepliesOn(flood).closed);
+    master.Poll();
+    EXPECT_EQ(master.WaitingRequests(), 0u);
+}
+
+TEST_F(NetworkTest, AMasterListsTheObservedAddressFirstAndBoundsEachSource) {
+    double now = 0;
+    net::MasterServer master(std::make_unique<net::LoopTransport>(loop), [&] { return now; });
+    ASSERT_TRUE(master.Start("", 0));
+    // A registration that claims another machine's address is listed from where it came.
+    net::LoopTransport forger(loop, "198.51.100.7");
+    const net::PeerId forgerLink = forger.Connect("loop", master.port()).value();
+    RegisterOver(forger, forgerLink, "Kelvo15DM1", "Ana's room", {"203.0.113.9", "198.51.100.7"});
+    master.Poll();
+    net::LoopTransport seeker(loop, "192.0.2.50");
+    const net::PeerId seekerLink = seeker.Connect("loop", master.port()).value();
+    seeker.Send(seekerLink, net::Encode(net::RequestHostListMessage{"Kelvo15DM1"}).bytes);
+    master.Poll();
+    MasterReplies got = RepliesOn(seeker);
+    ASSERT_EQ(got.messages.size(), 1u);
+    const auto& list = std::get<net::HostListMessage>(got.messages[0]).entries;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_THAT(list[0].addresses, ElementsAre("198.51.100.7", "203.0.113.9"));
+
+    // Games and links per source address.
+    std::vector<std::unique_ptr<net::LoopTransport>> more;
+    std::vector<net::PeerId> links;
+    for (std::size_t i = 0; i < net::MasterServer::kMaxLinksPerAddress; ++i) {
+        more.push_back(std::make_unique<net::LoopTransport>(loop, "198.51.100.7"));
+        links.push_back(more.back()->Connect("loop", master.port()).value());
+    }
+    for (std::size_t i = 0; i < net::MasterServer::kMaxGamesPerAddress; ++i)
+        RegisterOver(*more[i], links[i], "Kelvo15DM1", fmt::format("More {}", i));
+    master.Poll();
+    EXPECT_EQ(master.EntryCount(), net::MasterServer::kMaxGamesPerAddress);
+    const MasterReplies refused = RepliesOn(*more[net::MasterServer::kMaxGamesPerAddress - 1]);
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(std::get<net::RegistrationFailedMessage>(refused.messages[0]).reason, net::RegistrationFailure::NoServer);
+    // The forger's link and the others make one more link than an address may have: the last
+    // was closed at once.
+    EXPECT_TRUE(RepliesOn(*more.back()).closed);
+    EXPECT_FALSE(RepliesOn(*more.front()).closed);
+
+    // A link that has registered nothing goes once it has been idle; a registered one stays.
+    now += net::MasterServer::kIdleLinkSeconds + 1;
+    master.Poll();
+    EXPECT_TRUE(RepliesOn(seeker).closed);
+    EXPECT_FALSE(RepliesOn(forger).closed);
+    EXPECT_EQ(master.EntryCount(), net::MasterServer::kMaxGamesPerAddress);
+}
+
+TEST_F(NetworkTest, AHostIsListedAgainWhenTheMasterServerComesBack) {
+    auto master = std::make_unique<net::MasterServer>(std::make_unique<net::LoopTransport>(loop));
+    ASSERT_TRUE(master->Start("", 0));
+    const std::uint16_t port = master->port();
+    auto pumpAll = [&](int frames, float dt) {
+        for (int i = 0; i < frames; ++i) {
+            if (master) master->Poll();
+            for (auto& engine : engines) engine->Step(dt);
+        }
+    };
+    Host(4);
+    NetOf(*host).SetMasterServer("loop", port);
+    NetOf(*host).RegisterGame("Kelvo153", "Ana's room", "Kelvo15coorporate");
+    pumpAll(4, 0.02f);
+    ASSERT_EQ(master->EntryCount(), 1u);
+    EXPECT_TRUE(NetOf(*host).registrationId());
+
+    master.reset();
+    pumpAll(2, 0.02f);
+    EXPECT_FALSE(NetOf(*host).registrationId());
+    master = std::make_unique<net::MasterServer>(std::make_unique<net::LoopTransport>(loop));
+    ASSERT_TRUE(master->Start("", port));
+    pumpAll(static_cast<int>(Network::kMasterRetrySeconds) + 2, 1.0f);
+    EXPECT_EQ(master->EntryCount(), 1u);
+    EXPECT_TRUE(NetOf(*host).registrationId());
+    EXPECT_THAT(LinesOf("H"), ElementsAre("master 0", "master 0"));
+}
+
+TEST_F(NetworkTest, TheHostChecksAClientsCallBeforeItRelaysItAndItsAnswersFollowTheCall) {
+    Host();
+    Engine& c1 = Join("C1");
+    Join("C2");
+    Journal().clear();
+    ViewOn(c1, kCore)->RPC("Refuse", SendMode::Others, {std::string("lie")});
+    ViewOn(c1, kCore)->RPC("Echo", SendMode::Others, {std::string("x")});
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Refuse lie from 1", "Echo x from 1"));
+    // The refused call went no further; the echo's answer came after the echo itself.
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("Echo x from 1", "Note echo of x from 0"));
+    EXPECT_TRUE(log.Contains("message from player 1 dropped (refused by its handler: a test refusal)"));
+
+    // A text that the message's rule bounds is cut, never inside a character, before it goes on.
+    RemoteRules::Declare({{"Note", SenderCheck::TextLimit, 0, 3}});
+    Journal().clear();
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Others,
+                           {std::string("ab\xC3\xA9"
+                                        "def")});
+    Pump();
+    EXPECT_THAT(LinesOf("C2"), ElementsAre("Note ab\xC3\xA9 from 1"));
+    EXPECT_EQ(CutText("ab\xC3\xA9"
+                      "def",
+                      2),
+              "ab");
+    EXPECT_EQ(CutText("abc", 5), "abc");
+}
+
+TEST_F(NetworkTest, SilentLinksLoseTheirSlotsAtTheGreetingDeadline) {
+    Host(1);
+    // Links that never greet, from as many addresses as the game has slots (the one connection
+    // and the spare ones).
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (std::size_t i = 0; i < 1 + Network::kMaxUngreetedPerAddress + 1; ++i) {
+        silent.push_back(std::make_unique<RawPeer>(loop, fmt::format("192.0.2.{}", i + 1)));
+        silent.back()->Connect(NetOf(*host).serverPort());
+    }
+    Pump(2);
+    Engine& early = Make("E");
+    NetOf(early).Connect("loop", NetOf(*host).serverPort());
+    Pump(2);
+    EXPECT_THAT(LinesOf("E"), ElementsAre("failed ConnectionFailed"));
+    // Past the deadline the silent ones are gone, and a joiner is welcomed.
+    for (int i = 0; i < 3; ++i) host->Step(static_cast<float>(Network::kGreetingSeconds) / 2);
+    EXPECT_TRUE(log.Contains("message from a joiner at 192.0.2.1 dropped (no greeting in time)"));
+    Engine& joiner = Join("J");
+    EXPECT_TRUE(NetOf(joiner).isConnected());
+    EXPECT_EQ(NetOf(*host).connectionCount(), 1);
+
+    // From one address, only a few may wait to greet at once; the next is closed at once.
+    Host(4);
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (std::size_t i = 0; i <= Network::kMaxUngreetedPerAddress; ++i) {
+        crowd.push_back(std::make_unique<RawPeer>(loop, "198.51.100.9"));
+        crowd.back()->Connect(NetOf(*host).serverPort());
+    }
+    Pump(1);
+    EXPECT_TRUE(log.Contains("dropped (too many joiners from one address waiting to greet)"));
+    EXPECT_TRUE(crowd.back()->Closed());
+    EXPECT_FALSE(crowd.front()->Closed());
+}
+
+TEST_F(NetworkTest, AClientsBufferedCallsAndObjectsAreBoundedAndALeaversObjectsGoWithoutAView) {
+    Host();
+    Engine& c1 = Join("C1");
+    Engine& c2 = Join("C2");
+    // A flood of buffered calls: the sender's share is kept, the rest is only relayed (or dropped
+    // past the rate), and the log holds a summary, not a line each.
+    log.Clear();
+    for (int i = 0; i < 5000; ++i) ViewOn(c1, kCore)->RPC("Note", SendMode::OthersBuffered, {std::string("f")});
+    Pump();
+    EXPECT_EQ(NetOf(*host).backlogSize(), Network::kMaxBufferedCallsPerSender);
+    EXPECT_LE(log.Count(LogType::Warning), static_cast<std::size_t>(net::DropTally::kLinesPerWindow));
+    for (int i = 0; i < 2; ++i) host->Step(static_cast<float>(net::DropTally::kWindowSeconds));
+    EXPECT_TRUE(log.Contains("more messages from player 1 dropped"));
+
+    // A client makes at most a few objects; one without a view goes with its maker.
+    Journal().clear();
+    GameObject* plain = NetOf(c1).Instantiate("Net/Plain", {0, 0, 0}, Quat::Identity(), 1);
+    ASSERT_NE(plain, nullptr);
+    NetOf(c1).Instantiate("Net/Avatar", {1, 0, 0}, Quat::Identity(), 1);
+    NetOf(c1).Instantiate("Net/Avatar", {2, 0, 0}, Quat::Identity(), 1);
+    Pump();
+    auto count = [](Engine& e, std::string_view name) {
+        int n = 0;
+        for (const auto& object : e.scene().objects()) n += object->name().starts_with(name);
+        return n;
+    };
+    EXPECT_EQ(count(*host, "Plain"), 1);
+    EXPECT_EQ(count(c2, "Plain"), 1);
+    EXPECT_EQ(count(*host, "Avatar"), 1);
+    EXPECT_TRUE(log.Contains("(more objects than a client makes)"));
+    NetOf(c1).Disconnect();
+    Pump();
+    EXPECT_EQ(count(*host, "Plain"), 0);
+    EXPECT_EQ(count(c2, "Plain"), 0);
+    Engine& late = Join("C3");
+    Pump();
+    EXPECT_EQ(count(late, "Plain"), 0);
+    EXPECT_EQ(count(late, "Avatar"), 0);
+
+    // The templates a client may make are the game's to say.
+    NetOf(*host).SetClientTemplates([](std::string_view path) { return path == "Net/Avatar"; });
+    NetOf(late).Instantiate("Net/Announced", {0, 0, 0}, Quat::Identity(), 1);
+    Pump();
+    EXPECT_EQ(count(*host, "Announced"), 0);
+    EXPECT_TRUE(log.Contains("(a template clients do not make)"));
+}
+
+TEST_F(NetworkTest, AnAnswerForOneMachineReachesItAlone) {
+    Host();
+    Engine& c1 = Join("C1");
+    Join("C2");
+    Journal().clear();
+    NetOf(*host).RpcTo(NetOf(c1).player(), kCore, "Note", {std::string("yours")});
+    NetOf(*host).RpcTo(NetOf(*host).player(), kCore, "Note", {std::string("mine")});
+    NetOf(c1).RpcTo(NetworkPlayer{2}, kCore, "Note", {std::string("no")});
+    Pump();
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note mine from 0"));
+    EXPECT_THAT(LinesOf("C1"), ElementsAre("Note yours from 0"));
+    EXPECT_THAT(LinesOf("C2"), IsEmpty());
+    EXPECT_TRUE(log.Contains("only the hosting machine answers one machine", LogType::Warning));
+}
+
+TEST_F(NetworkTest, AThrowingHandlerEndsOnlyItselfAndTheCurrentMessageIsRestored) {
+    Host();
+    Engine& c1 = Join("C1");
+    RemoteRules::Clear();
+    Journal().clear();
+    // A handler that throws what is no standard exception.
+    GameObject* core = host->scene().Find("ServerCore");
+    core->AddComponent("NetThrower");
+    ViewOn(c1, kCore)->RPC("Note", SendMode::Host, {std::string("boom")});
+    Pump();
+    EXPECT_TRUE(log.Contains("not a standard exception (in remote call Note)", LogType::Exception));
+    // The recorder beside it still heard the call, and no call is current after it.
+    EXPECT_THAT(LinesOf("H"), ElementsAre("Note boom from 1"));
+    EXPECT_EQ(NetOf(*host).currentMessage(), nullptr);
 }
 
 TEST_F(NetworkTest, RemoteCallsOverEnetOnLoopback) {
