@@ -287,6 +287,22 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlSurvival/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
         {"pnlSurvival/btnStart", {0.72f, 0.02f, 0.97f, 0.12f}},
         {"pnlSurvival/btnBuyMap", {0.03f, 0.02f, 0.28f, 0.12f}},
+        // The profile: the account on the left, the avatar with its arrows in the middle, the
+        // numbers on the right, all below the message panel's band.
+        {"pnlProfile/btnBackProfile", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlProfile/txtbPlayerName", {0.03f, 0.62f, 0.24f, 0.7f}},
+        {"pnlProfile/Checkbox", {0.03f, 0.52f, 0.07f, 0.59f}},
+        {"pnlProfile/lblEmail", {0.08f, 0.52f, 0.24f, 0.59f}},
+        {"pnlProfile/txtbEmail", {0.03f, 0.42f, 0.24f, 0.5f}},
+        {"pnlProfile/btnLogin", {0.03f, 0.3f, 0.24f, 0.38f}},
+        {"pnlProfile/lblWarningAvatar", {0.03f, 0.2f, 0.24f, 0.28f}},
+        {"pnlProfile/pnlLookAvatar", {0.36f, 0.3f, 0.64f, 0.74f}},
+        {"pnlProfile/btnLevaStrelica", {0.27f, 0.45f, 0.34f, 0.6f}},
+        {"pnlProfile/btnDesnaStrelica", {0.66f, 0.45f, 0.73f, 0.6f}},
+        {"pnlProfile/lblNameOfTheSkin", {0.36f, 0.22f, 0.64f, 0.29f}},
+        {"pnlProfile/pnlRankingSurvival", {0.77f, 0.56f, 0.97f, 0.72f}},
+        {"pnlProfile/pnlRankingMultiplayer", {0.77f, 0.4f, 0.97f, 0.54f}},
+        {"pnlProfile/pnlRank", {0.77f, 0.24f, 0.97f, 0.38f}},
         // The multiplayer panel: the map list as on the survival panel, the mode above it, the
         // roads into a match below it.
         {"pnlMultiplayer/TablesContainer", {0.15f, 0.3f, 0.85f, 0.85f}},
@@ -773,7 +789,13 @@ Json MakeMenuCanvas() {
     }
     root.Path(kOptionsAds)->AddKind(K::Button);
     // The message panel's and its text's tween: the panel shows itself, the text fades in.
-    byField.at("pnlGlobalNotification")->Add(Comp("OrvTween", {{"type", 0}, {"timeDuration", 0.3f}}));
+    // (The panel's tween grows it to its own size; a position tween would take it off the screen.)
+    byField.at("pnlGlobalNotification")
+        ->Add(Comp("OrvTween", {{"type", 0},
+                                {"transformEdit", 4},
+                                {"vector3ValueStart", {0.8f, 0.8f, 1}},
+                                {"vector3ValueEnd", {1, 1, 1}},
+                                {"timeDuration", 0.3f}}));
     byField.at("lblGNotificationText")
         ->Add(Comp(
             "OrvTween",
