@@ -150,6 +150,8 @@ GRELL_REGISTER(DfManager, Component) {
     b.Method("GivePrize", &DfManager::GivePrize);
     b.Method("SetAndOpenChestBeforeTime", &DfManager::SetAndOpenChestBeforeTime);
     b.Method("HideOpenChestBeforeTIme", &DfManager::HideOpenChestBeforeTIme);
+    DfManager::RegisterProfile(b);
+    DfManager::RegisterLobby(b);
 }
 
 namespace {
@@ -207,12 +209,20 @@ void DfManager::SetAchivementPoints(int value) {
 
 void DfManager::SetSkin(int value) {
     skinId = value;
-    // In character mode the stored value is the character's id, otherwise the skin's index.
+    // In character mode the stored value is the character's id (-1 for no character there),
+    // otherwise the skin's index.
     int stored = value;
-    if (Constants::MORE_CHARACTERS.Of(engine()) && charContainer && value >= 0 &&
-        value < static_cast<int>(charContainer->allCharactersAvailable.size()))
-        stored = charContainer->allCharactersAvailable[static_cast<std::size_t>(value)]->ID();
+    if (Constants::MORE_CHARACTERS.Of(engine()) && charContainer) {
+        const auto& available = charContainer->allCharactersAvailable;
+        const bool inList = value >= 0 && value < static_cast<int>(available.size());
+        characterData = inList ? available[static_cast<std::size_t>(value)] : nullptr;
+        stored = charContainer->GetCharacterForPositionInAvailableList(value).value_or(-1);
+        // The shop offers the chosen character's guns.
+        if (characterData)
+            if (SetGunsModule* guns = GetSetGunsModule()) guns->RegenerateData(characterData->weapons);
+    }
     Prefs::SetInt(N::kAvatarSkinKey, stored);
+    SetSkin();
 }
 
 void DfManager::SetRewardsSelectedIndex(int value) {

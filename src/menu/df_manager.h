@@ -17,6 +17,7 @@
 // chests' early opening.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@
 
 namespace grell {
 
+class AvatarCustomSkin;
+class Map;
 class CameraAudioMainMenu;
 class ChestItem;
 class GameObject;
@@ -52,6 +55,9 @@ class UiRect;
 class UiText;
 class UiToggle;
 struct MenuEntry;
+namespace net {
+struct HostEntry;
+}
 
 class DfManager : public Component, public ShopSceneManager {
     GRELL_COMPONENT(DfManager)
@@ -229,6 +235,93 @@ public:
     void SetPlayerTimePlayed();
     void SetRankingOnAvatarPanel();
 
+    // --- the web service (user_service.h) -----------------------------------------------------
+    // The top ten into the leaderboard's rows; the login (the stored e-mail, name and login state
+    // change only on the service's answer); the player's score (asked, not shown).
+    Routine GetTopTen();
+    Routine Login();
+    Routine GetPlayerScore();
+    // The reply's payload: none when the body is no XML or has no "string" element.
+    static std::optional<std::string> GetStringForResponse(const std::string& text);
+    static bool IsEmail(const std::string& email);
+    void ClearListLeaderboard();
+
+    // --- the profile, avatar, login and leaderboard panels ------------------------------------
+    // The name gate: true with a stored name, else the profile opens with its way back closed.
+    bool CheckPlayerName();
+    void AvatarFromMain();
+    void MainFromAvatar();
+    void SetPlayerName();
+    void SearchForAvatar();
+    void HideAvatar();
+    void GetScore();
+    // The avatar shown for `skinId`: a character's model, or the skin material on the avatar.
+    void SetSkin();
+    void SkinSelectedIndexUp();
+    void SkinSelectedIndexDown();
+    void SkinSelected(int skinIndex) { SetSkin(skinIndex); }
+    void CheckLogin();
+    void LoginNow();
+    void IsLoggedIn();
+    void GoToPanel(const std::string& panel);
+    void LeaderboardFormMain();
+    void GetTop();
+    void MainFromLeaderboard();
+    // The skinned meshes of the profile's avatar.
+    std::vector<Ref<AvatarCustomSkin>> avatarMeshes;
+    // The next leaderboard row's position.
+    int leaderboardPosition = 1;
+
+    // --- the lobby: multiplayer panel, quick match, password games, maps -----------------------
+    void MultiplayerFromMain();
+    void CheckedTeamfight();
+    void CheckedDeathmatch();
+    void MainFromMultiplayer();
+    void StartMultiplayer();
+    void StartMultiplayerRandomMap();
+    void GlobalRoomsFromTable();
+    void RefreshRoomsListGlobal();
+    void ClearListGlobal();
+    void ClearListLocal();
+    // ServerControl's answers to a public search (the index is into its offeredRooms).
+    void JoinTeam(int room);
+    void TeamFromGlobalRooms();
+    void AddRoomToListLocal(int room);
+    void AddRoomToListGlobal(int room);
+    void JoinTeamLocal(int room);
+    void MultiplayerFromGlobalRooms();
+    void LocalRoomsFromMultiplayer();
+    void MultiplayerFromLocalRooms();
+    void SearchForLocalRooms();
+    // Buys the centred map of the panel in use, or the map of the card whose padlock was pressed.
+    void BuyMap();
+    void BuyMap(const std::string& mapName);
+    GameObject* GetPnlLockedForTransform(Transform* node) const;
+    GameObject* GetMapSize(Transform* node) const;
+    GameObject* GetMapEnvironment(Transform* node) const;
+
+    // --- the team-choice panel and hosting ------------------------------------------------------
+    void PlayerOnStartTeamPanel();
+    void AddPlayerToRedTeam();
+    void AddPlayerToBlueTeam();
+    void AddPlayerToNeutralTeam();
+    void CheckTeam();
+    void ClearTeamPanels();
+    void IncreasePlayers();
+    void DecreasePlayers();
+    void CreateRoomGlobal();
+    void CreateRoomLocal();
+    void CreateDeathMatch();
+    void CreateDeathMatchLocal();
+    void TeamFromLocalRooms();
+    void LocalRoomsFromTeam();
+    void OpenTeamPanel();
+    void JustEnteredRoom();
+    // The player's label on the team-choice panel.
+    Ref<GameObject> player;
+    // Registration of the profile's and the lobby's operations (df_manager_profile.cpp, _lobby.cpp).
+    static void RegisterProfile(ClassBuilder<DfManager>& b);
+    static void RegisterLobby(ClassBuilder<DfManager>& b);
     // --- server time and chests ----------------------------------------------------------------
     // The server-time request: stores the reply under "timeAndDateNow" (Now) or
     // "lastPlayedDateTime", hands it to the shop's gun list and raises onTimeReceived. Without a
@@ -261,6 +354,14 @@ private:
     void RefreshMapCards(GameObject* list);
     void Slide(GameObject* list, bool& armed, std::string_view armMethod, bool next);
     int SelectedTable(GameObject* list) const;
+    // The lobby's steps shared by its roads.
+    void JoinEntry(const net::HostEntry& entry, bool password);
+    void AddRoomRow(GameObject* list, const net::HostEntry& entry, bool password);
+    void MoveLabelTo(std::string_view list, int team);
+    void EnableTeamScalers(bool enabled);
+    bool CreateGame(bool password, int players);
+    void BuyMapAt(int table);
+    const Map* MapOfTable(int table) const;
     void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);
     void ApplyBoost(int gunID, bool bActive);
     void SettlePendingBoosts(bool timeKnown);

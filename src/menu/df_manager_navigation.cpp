@@ -360,7 +360,10 @@ void DfManager::RefreshMapCards(GameObject* list) {
 // --- the survival road --------------------------------------------------------------------------
 
 void DfManager::SurvivalFromMainMenu() {
-    // The name gate comes with the profile: until then every player may start.
+    if (!CheckPlayerName()) {
+        goToPanel = std::string(N::kGoToSurvival);
+        return;
+    }
     Click();
     Engine& e = engine();
     if (!serverCtrl) serverCtrl = e.scene().FindObjectOfType<ServerControl>();
@@ -427,6 +430,11 @@ void DfManager::DecreaseEnemies() {
 }
 
 void DfManager::StartLevel(int level) {
+    // Only a map's scene is a match: the menu's own scene (a table never chosen) is none.
+    if (!MapOfTable(level)) {
+        Log::Error(fmt::format("Scene {} is no map of this game; no match is started", level), kTag);
+        return;
+    }
     SplashScreen* screen = Splash();
     if (!screen) {
         Log::Error(fmt::format("The menu has no loading screen; scene {} opens at once", level), kTag);

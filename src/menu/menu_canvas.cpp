@@ -215,6 +215,38 @@ constexpr MenuAction kActions[] = {
     {"pnlGNotification/btnClose", "HideGlobalNotification"},
     {"pnlOptions/btnAds", "ShowAdsOptions"},
     {"pnlOptions/pnlAds/btnBack", "HideAdsOptions"},
+    {"pnlSurvival/btnBuyMap", "BuyMap"},
+    // The profile, the leaderboard and the multiplayer road.
+    {"pnlMainMenu/btnProfile", "AvatarFromMain"},
+    {"pnlMainMenu/btnLeaderboard", "LeaderboardFormMain"},
+    {"pnlMainMenu/btnMultiplayer", "MultiplayerFromMain"},
+    {"pnlProfile/btnBackProfile", "MainFromAvatar"},
+    {"pnlProfile/btnLogin", "LoginNow"},
+    {"pnlProfile/btnLevaStrelica", "SkinSelectedIndexDown"},
+    {"pnlProfile/btnDesnaStrelica", "SkinSelectedIndexUp"},
+    {"pnlLeaderboard/btnBack", "MainFromLeaderboard"},
+    {"pnlLeaderboard/btnRefresh", "GetTop"},
+    {"pnlMultiplayer/btnBack", "MainFromMultiplayer"},
+    {"pnlMultiplayer/btnQuickMatch", "StartMultiplayer"},
+    {"pnlMultiplayer/btnRandomMap", "StartMultiplayerRandomMap"},
+    {"pnlMultiplayer/btnSlideLeft", "SlideMapLeft"},
+    {"pnlMultiplayer/btnSlideRight", "SlideMapRight"},
+    {"pnlMultiplayer/btnBuyMap", "BuyMap"},
+    {"pnlMultiplayer/btnPasswordGames", "LocalRoomsFromMultiplayer"},
+    {"pnlMultiplayer/pnlTeamDeath/btnTeamfight", "CheckedTeamfight"},
+    {"pnlMultiplayer/pnlTeamDeath/btnDeathmatch", "CheckedDeathmatch"},
+    {"pnlGlobalRooms/btnBack", "MultiplayerFromGlobalRooms"},
+    {"pnlLocalRooms/btnBack", "MultiplayerFromLocalRooms"},
+    {"pnlLocalRooms/btnSearch", "SearchForLocalRooms"},
+    {"pnlLocalRooms/btnCreate", "TeamFromLocalRooms"},
+    {"pnlTeam/btnNeutralTeam", "AddPlayerToNeutralTeam"},
+    {"pnlTeam/btnRedTeam", "AddPlayerToRedTeam"},
+    {"pnlTeam/btnBlueTeam", "AddPlayerToBlueTeam"},
+    {"pnlTeam/pnlMaxPlayers/btnPlus", "IncreasePlayers"},
+    {"pnlTeam/pnlMaxPlayers/btnMinus", "DecreasePlayers"},
+    {"pnlTeam/btnCreateGameG", "CreateRoomGlobal"},
+    {"pnlTeam/btnCreateGameL", "CreateRoomLocal"},
+    {"pnlTeam/btnBackToLocal", "LocalRoomsFromTeam"},
 };
 
 // A rectangle by fractions of its parent (stretching with it), or a fixed size at an anchor.
@@ -254,7 +286,71 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlSurvival/pnlMaxEnemies/btnPlus", {0.75f, 0.0f, 1.0f, 1.0f}},
         {"pnlSurvival/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
         {"pnlSurvival/btnStart", {0.72f, 0.02f, 0.97f, 0.12f}},
+        {"pnlSurvival/btnBuyMap", {0.03f, 0.02f, 0.28f, 0.12f}},
+        // The profile: the account on the left, the avatar with its arrows in the middle, the
+        // numbers on the right, all below the message panel's band.
+        {"pnlProfile/btnBackProfile", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlProfile/txtbPlayerName", {0.03f, 0.62f, 0.24f, 0.7f}},
+        {"pnlProfile/Checkbox", {0.03f, 0.52f, 0.07f, 0.59f}},
+        {"pnlProfile/lblEmail", {0.08f, 0.52f, 0.24f, 0.59f}},
+        {"pnlProfile/txtbEmail", {0.03f, 0.42f, 0.24f, 0.5f}},
+        {"pnlProfile/btnLogin", {0.03f, 0.3f, 0.24f, 0.38f}},
+        {"pnlProfile/lblWarningAvatar", {0.03f, 0.2f, 0.24f, 0.28f}},
+        {"pnlProfile/pnlLookAvatar", {0.36f, 0.3f, 0.64f, 0.74f}},
+        {"pnlProfile/btnLevaStrelica", {0.27f, 0.45f, 0.34f, 0.6f}},
+        {"pnlProfile/btnDesnaStrelica", {0.66f, 0.45f, 0.73f, 0.6f}},
+        {"pnlProfile/lblNameOfTheSkin", {0.36f, 0.22f, 0.64f, 0.29f}},
+        {"pnlProfile/pnlRankingSurvival", {0.77f, 0.56f, 0.97f, 0.72f}},
+        {"pnlProfile/pnlRankingMultiplayer", {0.77f, 0.4f, 0.97f, 0.54f}},
+        {"pnlProfile/pnlRank", {0.77f, 0.24f, 0.97f, 0.38f}},
+        // The multiplayer panel: the map list as on the survival panel, the mode above it, the
+        // roads into a match below it.
         {"pnlMultiplayer/TablesContainer", {0.15f, 0.3f, 0.85f, 0.85f}},
+        {"pnlMultiplayer/btnSlideLeft", {0.03f, 0.45f, 0.13f, 0.7f}},
+        {"pnlMultiplayer/btnSlideRight", {0.87f, 0.45f, 0.97f, 0.7f}},
+        {"pnlMultiplayer/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlMultiplayer/pnlTeamDeath", {0.3f, 0.87f, 0.7f, 0.97f}},
+        {"pnlMultiplayer/pnlTeamDeath/cbxDeathmatch", {0.0f, 0.1f, 0.12f, 0.9f}},
+        {"pnlMultiplayer/pnlTeamDeath/btnTeamfight", {0.16f, 0.0f, 0.56f, 1.0f}},
+        {"pnlMultiplayer/pnlTeamDeath/btnDeathmatch", {0.6f, 0.0f, 1.0f, 1.0f}},
+        {"pnlMultiplayer/btnQuickMatch", {0.72f, 0.02f, 0.97f, 0.12f}},
+        {"pnlMultiplayer/btnRandomMap", {0.72f, 0.14f, 0.97f, 0.24f}},
+        {"pnlMultiplayer/btnBuyMap", {0.03f, 0.02f, 0.28f, 0.12f}},
+        {"pnlMultiplayer/btnPasswordGames", {0.03f, 0.14f, 0.28f, 0.24f}},
+        // The room lists, the password and its buttons.
+        {"pnlGlobalRooms/PnlGlobal", {0.1f, 0.1f, 0.9f, 0.8f}},
+        {"pnlGlobalRooms/PnlGlobal/scrlPnlGlobal", {0, 0, 1, 1}},
+        {"pnlGlobalRooms/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlLocalRooms/PnlLocal", {0.1f, 0.08f, 0.9f, 0.48f}},
+        {"pnlLocalRooms/PnlLocal/scrlPnlLocal", {0, 0, 1, 1}},
+        {"pnlLocalRooms/tbPassword", {0.1f, 0.64f, 0.6f, 0.74f}},
+        {"pnlLocalRooms/btnSearch", {0.65f, 0.64f, 0.9f, 0.74f}},
+        {"pnlLocalRooms/btnCreate", {0.65f, 0.52f, 0.9f, 0.62f}},
+        {"pnlLocalRooms/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        // The leaderboard.
+        {"pnlLeaderboard/scrlPnlLeaderboardContainer", {0.1f, 0.08f, 0.9f, 0.82f}},
+        {"pnlLeaderboard/scrlPnlLeaderboardContainer/scrlPnlLeaderboardContainer", {0, 0, 1, 1}},
+        {"pnlLeaderboard/scrlPnlLeaderboardContainer/scrlPnlLeaderboardContainer/scrlPnlLeaderboard", {0, 0, 1, 1}},
+        {"pnlLeaderboard/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlLeaderboard/btnRefresh", {0.8f, 0.87f, 0.97f, 0.97f}},
+        // The team choice: three lists side by side with their buttons, the count and the create.
+        {"pnlTeam/spnlNeutralTeamContainer", {0.04f, 0.3f, 0.32f, 0.64f}},
+        {"pnlTeam/spnlRedTeamContainer", {0.36f, 0.3f, 0.64f, 0.64f}},
+        {"pnlTeam/spnlBlueTeamContainer", {0.68f, 0.3f, 0.96f, 0.64f}},
+        {"pnlTeam/spnlNeutralTeamContainer/spnlNeutralTeam", {0, 0, 1, 1}},
+        {"pnlTeam/spnlRedTeamContainer/spnlRedTeam", {0, 0, 1, 1}},
+        {"pnlTeam/spnlBlueTeamContainer/spnlBlueTeam", {0, 0, 1, 1}},
+        {"pnlTeam/btnNeutralTeam", {0.04f, 0.66f, 0.32f, 0.75f}},
+        {"pnlTeam/btnRedTeam", {0.36f, 0.66f, 0.64f, 0.75f}},
+        {"pnlTeam/btnBlueTeam", {0.68f, 0.66f, 0.96f, 0.75f}},
+        {"pnlTeam/pnlMaxPlayers", {0.3f, 0.14f, 0.7f, 0.26f}},
+        {"pnlTeam/pnlMaxPlayers/btnMinus", {0.0f, 0.0f, 0.25f, 1.0f}},
+        {"pnlTeam/pnlMaxPlayers/tbMaxPlayers", {0.3f, 0.0f, 0.7f, 1.0f}},
+        {"pnlTeam/pnlMaxPlayers/btnPlus", {0.75f, 0.0f, 1.0f, 1.0f}},
+        {"pnlTeam/btnCreateGameG", {0.72f, 0.02f, 0.97f, 0.12f}},
+        {"pnlTeam/btnCreateGameL", {0.72f, 0.02f, 0.97f, 0.12f}},
+        {"pnlTeam/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlTeam/btnBackToLocal", {0.03f, 0.02f, 0.28f, 0.12f}},
         // Options: the two volume sliders, the ads panel's button and the way back.
         {"pnlOptions/sldMusic", {0.25f, 0.62f, 0.75f, 0.7f}},
         {"pnlOptions/sldEffects", {0.25f, 0.48f, 0.75f, 0.56f}},
@@ -302,6 +398,7 @@ struct Node {
     bool active = true;
     std::string caption;  // a button's label
     Json onClick;         // calls bound in the scene
+    Json onValueChanged;  // a toggle's calls bound in the scene
     std::string source;   // made from this template (its own children and components)
 
     Node* Child(std::string_view childName) {
@@ -370,6 +467,25 @@ std::string Caption(std::string_view name) {
         {"btnRate", "Rate"},
         {"btnRateLater", "Later"},
         {"btnRateNever", "Never"},
+        {"btnLogin", "Confirm"},
+        {"btnBackProfile", "Back"},
+        {"btnLevaStrelica", "<"},
+        {"btnDesnaStrelica", ">"},
+        {"btnRefresh", "Refresh"},
+        {"btnQuickMatch", "Quick match"},
+        {"btnRandomMap", "Random map"},
+        {"btnBuyMap", "Buy map (30)"},
+        {"btnPasswordGames", "Password games"},
+        {"btnTeamfight", "Team match"},
+        {"btnDeathmatch", "Deathmatch"},
+        {"btnSearch", "Search"},
+        {"btnCreate", "Create"},
+        {"btnNeutralTeam", "No team"},
+        {"btnRedTeam", "Red team"},
+        {"btnBlueTeam", "Blue team"},
+        {"btnCreateGameG", "Create game"},
+        {"btnCreateGameL", "Create game"},
+        {"btnBackToLocal", "Password games"},
     };
     if (auto it = words.find(name); it != words.end()) return std::string(it->second);
     std::string_view rest = name.starts_with("btn") ? name.substr(3) : name;
@@ -434,7 +550,11 @@ void KindComponents(const Node& node, const std::string& path, Json& out) {
             case K::Slider: out.push_back(Comp("UiSlider")); break;
             case K::Toggle:
                 out.push_back(Comp("UiImage", {{"color", Rgba(kField)}}));
-                out.push_back(Comp("UiToggle", {{"graphic", Ref("DF2Canvas/" + path + "/Checkmark")}}));
+                if (node.onValueChanged.is_null())
+                    out.push_back(Comp("UiToggle", {{"graphic", Ref("DF2Canvas/" + path + "/Checkmark")}}));
+                else
+                    out.push_back(Comp("UiToggle", {{"graphic", Ref("DF2Canvas/" + path + "/Checkmark")},
+                                                    {"onValueChanged", node.onValueChanged}}));
                 break;
             case K::InputField:
                 out.push_back(Comp("UiImage", {{"color", Rgba(kField)}}));
@@ -541,9 +661,14 @@ void AddMapList(Node& panel, std::string_view list, const std::string& panelPath
                 StretchRect({0.05f, label == N::kCardSize ? 0.8f : 0.7f, 0.6f, label == N::kCardSize ? 0.9f : 0.8f}));
             l->Add(TextComp("", 22, Color::White, false));
         }
+        // The padlock buys its own card's map.
         Node* locked = card->Child(N::kCardLocked);
         locked->Add(StretchRect({0, 0, 1, 1}));
-        locked->Add(Comp("UiImage", {{"color", Rgba(Color{0, 0, 0, 0.6f})}, {"takesPointer", false}}));
+        locked->Add(Comp("UiImage", {{"color", Rgba(Color{0, 0, 0, 0.6f})}}));
+        locked->Add(Comp("UiButton", {{"onClick", Json::array({Json{{"target", Ref(std::string(N::kManagerObject))},
+                                                                    {"component", std::string(N::kManagerClass)},
+                                                                    {"method", "BuyMap"},
+                                                                    {"args", Json::array({map.Name()})}}})}}));
         Node* padlock = locked->Child("lblLocked");
         padlock->Add(StretchRect({0.1f, 0.4f, 0.9f, 0.6f}));
         padlock->Add(TextComp("Locked", 34, Color{1, 0.8f, 0.2f, 1}, false));
@@ -664,7 +789,13 @@ Json MakeMenuCanvas() {
     }
     root.Path(kOptionsAds)->AddKind(K::Button);
     // The message panel's and its text's tween: the panel shows itself, the text fades in.
-    byField.at("pnlGlobalNotification")->Add(Comp("OrvTween", {{"type", 0}, {"timeDuration", 0.3f}}));
+    // (The panel's tween grows it to its own size; a position tween would take it off the screen.)
+    byField.at("pnlGlobalNotification")
+        ->Add(Comp("OrvTween", {{"type", 0},
+                                {"transformEdit", 4},
+                                {"vector3ValueStart", {0.8f, 0.8f, 1}},
+                                {"vector3ValueEnd", {1, 1, 1}},
+                                {"timeDuration", 0.3f}}));
     byField.at("lblGNotificationText")
         ->Add(Comp(
             "OrvTween",
@@ -673,6 +804,17 @@ Json MakeMenuCanvas() {
     AddMapList(*byField.at("pnlSurvival"), "Tables", "DF2Canvas/pnlSurvival", content);
     AddMapList(*byField.at("pnlMultiplayer"), "TablesG", "DF2Canvas/pnlMultiplayer", content);
     root.Path("pnlSurvival/pnlMaxEnemies/lblEnemies")->Add(TextComp("Enemies", 26, Color::White, false));
+    // The lists the menu fills: one row under another.
+    for (auto [field, cell] :
+         {std::pair{"spnlLeaderboard", Vector2{800, 60}}, std::pair{"scrollPanelGlobal", Vector2{800, 60}},
+          std::pair{"scrollPanelLocal", Vector2{800, 60}}, std::pair{"spnlNeutralTeam", Vector2{300, 50}},
+          std::pair{"spnlRedTeam", Vector2{300, 50}}, std::pair{"spnlBlueTeam", Vector2{300, 50}}})
+        byField.at(field)->Add(
+            Comp("UiGridLayout", {{"cellSize", {cell.x, cell.y}}, {"constraint", 1}, {"constraintCount", 1}}));
+    // The log-in box shows the e-mail box when it is ticked.
+    byField.at("cbxLogin")->onValueChanged = Json::array({Json{{"target", Ref(std::string(N::kManagerObject))},
+                                                               {"component", std::string(N::kManagerClass)},
+                                                               {"method", "CheckLogin"}}});
     AddWidgetParts(root);
 
     Json canvas = NodeJson(root, "", 0, 1);
@@ -758,8 +900,9 @@ std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
         std::vector<std::pair<std::string_view, Json>> out;
         out.emplace_back(
             N::kLeaderboardRow,
-            Row("lblPlayerLeaderboardZui", {{"name", Json::array({StretchRect({0, 0, 0.7f, 1}), TextComp("", 28)})},
-                                            {"score", Json::array({StretchRect({0.7f, 0, 1, 1}), TextComp("", 28)})}}));
+            Row("lblPlayerLeaderboardZui",
+                {{"name", Json::array({StretchRect({0, 0, 0.7f, 1}), TextComp("", 28, Color::White, false)})},
+                 {"score", Json::array({StretchRect({0.7f, 0, 1, 1}), TextComp("", 28, Color::White, false)})}}));
         out.emplace_back(N::kAchievementRow,
                          Row("AchivementPrefabZui",
                              {{"AchivementPicture", Json::array({StretchRect({0, 0, 0.12f, 1}), Comp("UiRawImage")})},
@@ -771,12 +914,23 @@ std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
             N::kAchievementCategoryButton,
             Row("AchivementsBtnPrefab", {{"Label", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
                 Json::array({Comp("UiImage"), Comp("UiButton")})));
-        out.emplace_back(N::kRoomRow,
-                         Row("lblOneRoom", {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
-                             Json::array({Comp("UiImage")})));
-        out.emplace_back(N::kPlayerLabel,
-                         Row("lblPNZui", {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26)})}},
-                             Json::array({Comp("UiImage")})));
+        // A found password game: pressed, it is joined.
+        out.emplace_back(
+            N::kRoomRow,
+            Row("lblOneRoom",
+                {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26, Color::White, false)})}},
+                Json::array({Comp("UiImage", {{"color", Rgba(kField)}}), Comp("UiButton")})));
+        out.emplace_back(
+            N::kPlayerLabel,
+            Row("lblPNZui", {{"Text", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 26, Color::White, false)})}},
+                Json::array({Comp("UiImage", {{"color", Rgba(kField)}, {"takesPointer", false}})})));
+        // The profile's avatar without character mode: one skinned mesh taking the skins.
+        out.emplace_back(
+            N::kAvatarTemplate,
+            Json{{"name", "Zombie1"},
+                 {"components", Json::array({Comp("AvatarCustomSkin", {{"avatarMesh", Json::array({Ref("Body")})}})})},
+                 {"children",
+                  Json::array({Json{{"name", "Body"}, {"components", Json::array({Comp("SkinnedMeshRenderer")})}}})}});
         out.emplace_back(N::kTrophyModel, Json{{"name", "DinoModel"}, {"components", Json::array()}});
         return out;
     }();

@@ -92,6 +92,44 @@ inline constexpr int kCheatGoldCoins = 999999;
 inline constexpr std::string_view kSessionLog = "Current Session: ";
 inline constexpr std::string_view kLocalHourLog = "Lokalno vreme za analitiku ";
 
+// The web service and the profile.
+inline constexpr std::string_view kUserEmailKey = "userEmail";
+inline constexpr std::string_view kTimePlayedKey = "myHollenScore";
+inline constexpr std::string_view kNoInternet = "There is no internet connection!";
+inline constexpr std::string_view kNoPlayerName = "You must enter player's name!";
+inline constexpr std::string_view kNoCredentials = "You must enter account credentials!";
+inline constexpr std::string_view kEnterNick = "Enter your nick name!";
+inline constexpr std::string_view kGoodToGo = "You are good to GO!";
+inline constexpr std::string_view kCompeteOn = "UI:Menu:Profile:Compete_with_others on";
+inline constexpr std::string_view kCompeteOff = "UI:Menu:Profile:Compete_with_others off";
+inline constexpr std::string_view kLeaderboardFromMain = "UI:Menu:Leaderboard from Main";
+inline constexpr std::string_view kGoToSurvival = "Survival";
+inline constexpr std::string_view kGoToMultiplayer = "Multiplayer";
+inline constexpr std::string_view kAvatarTemplate = "Multiplayer/Zombie1";
+// The request names the log shows (never the address: it carries the player's e-mail).
+inline constexpr std::string_view kLoginLogName = "user service: login";
+inline constexpr std::string_view kPlayerScoreLogName = "user service: player score";
+inline constexpr std::string_view kTopTenLogName = "user service: top ten";
+// The lobby and hosting.
+inline constexpr std::string_view kNoInternetForMultiplayer =
+    "You must be connected to internet to play with other players!";
+inline constexpr std::string_view kNoInternetForPublicGame =
+    "You must be connected to internet to play with other players";
+inline constexpr std::string_view kSearchingServers = "Searching for available servers, please try again";
+inline constexpr std::string_view kEnterPassword = "You must enter password!";
+inline constexpr std::string_view kPasswordPlaceholder = "Enter password";
+inline constexpr std::string_view kPasswordPlaceholderLower = "enter password";
+inline constexpr std::string_view kPasswordPlaceholderWarning = "you must enter password !";
+inline constexpr std::string_view kMapUnlocked = "Map Unlocked";
+inline constexpr std::string_view kNoPlayerCount = "You must to set number of players!";
+inline constexpr std::string_view kPlayerCountRange = "Number of players must be in range of 2-22!";
+inline constexpr std::string_view kChooseTeam = "You need to choose Team!";
+inline constexpr std::string_view kNotHosted = "The game could not be started, please try again";
+inline constexpr int kMapPrice = 30;
+inline constexpr int kDeathmatchPlayers = 10;
+inline constexpr int kMinPlayers = 2;
+inline constexpr int kMaxPlayers = 22;
+
 // The recommended guns of the loading screen by map size (small, medium, large, extra large).
 inline constexpr int kGunsForSmallMap[] = {2, 8, 9, 10, 11, 12, 13};
 inline constexpr int kGunsForMediumMap[] = {2, 8, 9, 10, 11, 12, 13};

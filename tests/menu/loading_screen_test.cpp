@@ -90,6 +90,7 @@ TEST_F(MenuTest, TheLoadingScreenWaitsLoadsAndHandsTheMapsPictureToTheMatch) {
     ASSERT_FALSE(picturePath.empty());
     auto picture = std::make_shared<Texture>();
     engine.resources().Add(picturePath, picture);
+    Named();
     Enter();
     ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnPlay")));
     ASSERT_TRUE(ui.Click(Menu(std::string(kSurvivalStart))));
@@ -130,6 +131,7 @@ TEST_F(MenuTest, TheLoadingScreenWaitsLoadsAndHandsTheMapsPictureToTheMatch) {
 
 // Menu, survival, game over and back to the menu on one engine: what the match earned is shown.
 TEST_F(MenuTest, ASurvivalMatchFromTheMenuEndsBackInTheMenuWithWhatItEarned) {
+    Named();
     Enter();
     ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnPlay")));
     ASSERT_TRUE(ui.Click(Menu(std::string(kSurvivalMinus))));

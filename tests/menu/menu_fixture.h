@@ -13,6 +13,7 @@
 #include "menu/menu_canvas.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/services/platform_services.h"
 #include "support/ui_driver.h"
 
@@ -39,6 +40,8 @@ protected:
         if (!Helpers::DataCont()) Helpers::SetDataCont(LoadDataContainerAsset(engine.resources()));
         return *Helpers::DataCont();
     }
+    // A player who has set a name passes the lobby's name gate.
+    void Named(const std::string& name = "Ana") { (void)engine.settings().SetString("playerName", name); }
     // Loads the menu scene (or the given data as scene 0) and runs its first frames.
     DfManager* Enter(const Json* sceneData = nullptr) {
         if (sceneData)

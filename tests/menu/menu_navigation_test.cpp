@@ -147,6 +147,7 @@ TEST_F(MenuTest, VisionButtonsFollowTheirSwitchAndWhatWasBought) {
 
 // The first press of a slider's arrow arms it; a press half a second later slides.
 TEST_F(MenuTest, TheFirstArrowPressArmsTheSliderAndALaterOneSlides) {
+    Named();
     DfManager* menu = Enter();
     ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnPlay")));
     ASSERT_TRUE(ui.Visible(Menu("pnlSurvival")));
@@ -166,6 +167,7 @@ TEST_F(MenuTest, TheFirstArrowPressArmsTheSliderAndALaterOneSlides) {
 }
 
 TEST_F(MenuTest, TheEnemyCountStaysWithinTwoAndTenAndTheBoxFollows) {
+    Named();
     Enter();
     ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnPlay")));
     EXPECT_EQ(ui.Text(Menu("pnlSurvival/pnlMaxEnemies/tbMaxEnemies")), "7");

@@ -1,0 +1,35 @@
+#pragma once
+// The game's user service: the addresses of its requests and the reading of its replies. Every
+// request is a GET at the deployment's web-service address; arguments travel as one JSON object in
+// the query parameter "ht", written by a JSON writer with the keys in the service's order and
+// percent-encoded, so no typed text can add a key or a parameter. The reply's payload is the text
+// of its first "string" element (GameManager::GetStringForResponse).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grell {
+
+// One row of the top ten as the service sends it, each value as text (trimmed; "" when missing).
+struct LeaderboardEntry {
+    std::string nick;
+    std::string email;
+    std::string score;
+    friend bool operator==(const LeaderboardEntry&, const LeaderboardEntry&) = default;
+};
+
+namespace UserService {
+
+// "ht" = {"nickname", "email", "appid"} for the login and the player's score.
+std::string LoginUrl(std::string_view nickname, std::string_view email);
+std::string PlayerScoreUrl(std::string_view nickname, std::string_view email);
+// The top ten of this game: no arguments, the application id in the path.
+std::string TopTenUrl();
+// A JSON list of objects with "Nick", "Email" and "Score"; anything else reads as no rows. A list
+// element that is no object is passed over.
+std::vector<LeaderboardEntry> ReadTopTen(std::string_view payload);
+// The e-mail check before a login: the whole text matches the service's address pattern.
+bool IsEmail(std::string_view email);
+
+}  // namespace UserService
+}  // namespace grell
