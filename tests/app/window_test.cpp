@@ -21,6 +21,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/window/gl_renderer.h"
+#include "progression/inventory_item.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
@@ -168,6 +169,8 @@ TEST_F(WindowTest, OpensOnTheMenuDrawsItsCanvasAndQuitsKeepingTheStore) {
 TEST_F(WindowTest, ASurvivalMatchIsDrawnAndTheFireButtonShoots) {
     WindowGameOptions options = Options();
     options.match = MatchOptions{"Subway", MatchMode::Survival, 0, 0, 0};
+    // The quick bar puts a random unlocked gun in hand; this seed draws one with a clip.
+    options.seed = 2;
     WindowGame game(options);
     ASSERT_TRUE(game.Start().ok());
     game.window().SetKeepPixels(true);
@@ -207,7 +210,9 @@ TEST_F(WindowTest, ASurvivalMatchIsDrawnAndTheFireButtonShoots) {
     EXPECT_GT(Brightness(PixelOf(game, {stick.x + 1.5f, stick.center().y})), 0.8f);
     EXPECT_GT(Brightness(PixelOf(game, {stick.center().x, stick.y + 1.5f})), 0.8f);
 
-    // The fire button, tapped with the mouse.
+    // The fire button, tapped with the mouse, once the quick bar has put the starting gun in hand.
+    for (int i = 0; i < static_cast<int>((InventoryItem::kStartingWeaponDelay + 0.5f) / kFrame); ++i)
+        ASSERT_TRUE(game.Frame(kFrame));
     GameObject* fire = manager->HudObject("btnShoot");
     ASSERT_NE(fire, nullptr);
     const std::string before = ammunition->text;
