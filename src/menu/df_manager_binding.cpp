@@ -21,6 +21,7 @@
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/prize_card.h"
+#include "progression/progression_names.h"
 #include "progression/shop.h"
 #include "toolkit/orv_tween.h"
 
@@ -95,6 +96,10 @@ void DfManager::Initialize() {
     }
     (void)lastStep;
     TakeTypedFields();
+    // The prize panel's next card.
+    if (GameObject* prizes = pnlChestPrize.Get())
+        if (Transform* next = prizes->transform().Find(ProgressionNames::kPrizeNextButton))
+            ScriptBinder(next->gameObject().GetComponent<UiButton>(), this, "NextPrize");
 }
 
 void DfManager::Bind(const MenuEntry& entry) {
