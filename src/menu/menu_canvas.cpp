@@ -373,7 +373,7 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlAchievements/btnBack", {0.02f, 0.86f, 0.2f, 0.97f}},
         // The double-reward offer.
         {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice", {0, 0, 1, 1}},
-        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnClose", {0.88f, 0.86f, 0.99f, 0.99f}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnClose", {0.88f, 0.62f, 0.99f, 0.74f}},
         {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/lblGunName", {0.05f, 0.7f, 0.85f, 0.85f}},
         {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/lblExp", {0.3f, 0.5f, 0.7f, 0.65f}},
         {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/imgGun", {0.35f, 0.2f, 0.65f, 0.48f}},
