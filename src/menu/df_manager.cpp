@@ -48,7 +48,7 @@ constexpr std::string_view kNoInternet = "There is no internet connection!";
 constexpr std::string_view kSetTrophiesFromMonsterList = "SetTrophiesFromMonsterList";
 constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
 constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
-constexpr std::string_view kUpdateUnreadBadge = "SetUnreadNotificationsCount";
+constexpr std::string_view kUpdateUnreadBadge = N::kSetUnreadMasterNotifications;
 }  // namespace
 
 GRELL_REGISTER(DfManager, Component) {
@@ -161,6 +161,7 @@ GRELL_REGISTER(DfManager, Component) {
     DfManager::RegisterLobby(b);
     DfManager::RegisterAchievements(b);
     DfManager::RegisterRewards(b);
+    DfManager::RegisterNotifications(b);
 }
 
 namespace {

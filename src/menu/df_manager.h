@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/character.h"
+#include "data/data_container.h"
 #include "platform/base/date_time.h"
 #include "platform/base/event.h"
 #include "platform/core/component.h"
@@ -56,6 +57,7 @@ class UiRect;
 class UiText;
 class UiToggle;
 struct MenuEntry;
+struct MasterNotification;
 enum class AchievementType : std::int32_t;
 namespace net {
 struct HostEntry;
@@ -396,6 +398,33 @@ public:
     // The last day of the boost activated in this menu.
     std::optional<DateTime> boostExpiration;
     static void RegisterRewards(ClassBuilder<DfManager>& b);
+    // --- the makers' notifications, the start-up pop-ups and rate-us --------------------------
+    void SetMasterNotificationsSidebar();
+    void PopulateOnlyPopups();
+    void SetUnreadMasterNotifications();
+    void OpenMasterNotifications();
+    void SetMasterNotificationData(std::size_t index);
+    void CloseMasterNotifications();
+    void ResetAllNotificationTimesIfExpired(const std::string& time);
+    // The next pop-up that may show; with none (left) the run's pop-ups are done.
+    void OpenMasterPopup();
+    void ShowMasterPopup(std::size_t index);
+    void CloseMasterPopup();
+    void CheckRateUs();
+    void OpenRateUs();
+    void RateUsRate();
+    void RateUsLater();
+    void RateUsNever();
+    void CloseRateUs();
+    void OpenRateUsURL();
+    static std::string StoreLink(DataContainer::RatingPlatform platform, const std::string& id);
+    void OpenInAppStore(DataContainer::RatingPlatform platform, const std::string& id);
+    // The run's notifications (master_notification.h) and the pop-ups among them, by position.
+    std::vector<MasterNotification>& Notifications();
+    std::vector<std::size_t> allPopupNotifications;
+    bool notificationTimesChecked = false;
+    bool openingPopup = false;
+    static void RegisterNotifications(ClassBuilder<DfManager>& b);
     // The rank picture shown (its resource path).
     std::string rankPicture;
     static void RegisterAchievements(ClassBuilder<DfManager>& b);
@@ -429,6 +458,7 @@ private:
     void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);
     void ShowAchievementPage(int page, bool sendEvent);
     GameObject* DoublePricePart(std::string_view child) const;
+    void SetNotificationLink(UiButton* button, std::size_t index);
     void ApplyBoost(int gunID, bool bActive);
     void SettlePendingBoosts(bool timeKnown);
 };

@@ -120,6 +120,18 @@ inline constexpr std::string_view kNoVideo = "There is no video to watch right n
 inline constexpr std::string_view kFirstTimePlayingKey = "firstTimePlaying";
 inline constexpr std::string_view kDaysPlayedKey = "daysPlayed";
 inline constexpr std::string_view kNowPlayAdsKey = "NowPlayAds";
+inline constexpr std::string_view kSetUnreadMasterNotifications = "SetUnreadMasterNotifications";
+inline constexpr std::string_view kClickOnNotifications = "UI:Menu:Click on notifications";
+inline constexpr std::string_view kPromoShowed = "UI:Marketing:Promo Showed ";
+inline constexpr std::string_view kPromoVisited = "UI:Marketing:Promo Visited ";
+inline constexpr std::string_view kRateUsShown = "UI:Marketing:RateUs shown";
+inline constexpr std::string_view kRateUsRate = "UI:Marketing:RateUs Rate";
+inline constexpr std::string_view kRateUsLater = "UI:Marketing:RateUs Later";
+inline constexpr std::string_view kRateUsNever = "UI:Marketing:RateUs Never";
+inline constexpr std::string_view kRateNeverKey = "RateNever";
+inline constexpr std::string_view kAmazonLink = "amzn://apps/android?p=";
+inline constexpr std::string_view kAppStoreLink = "itms-apps://itunes.apple.com/app/id";
+inline constexpr std::string_view kGooglePlayLink = "market://details?id=";
 inline constexpr std::string_view kAnimateAchievementDisplay = "AnimateAchievementDisplay";
 inline constexpr std::string_view kLeaderboardFromMain = "UI:Menu:Leaderboard from Main";
 inline constexpr std::string_view kGoToSurvival = "Survival";
