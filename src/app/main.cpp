@@ -1,6 +1,7 @@
 // The game's executable. `grell play` runs the game headless for a number of frames, or a match
 // (survival on its own; a deathmatch or team deathmatch hosted on this machine for its bots);
 // `grell host` hosts a match registered with the master server and `grell join` joins one;
+// `grell` alone or `grell window` opens the game in a window (SDL2, OpenGL);
 // `grell content` writes the content assets made from the built-in catalogue and this game's
 // choices; `grell classes` prints the index of component classes (docs/classes.md); `grell master`
 // runs the master server of hosted games.
@@ -26,6 +27,7 @@
 #include "app/game_info.h"
 #include "app/match_command.h"
 #include "app/match_session.h"
+#include "app/window_game.h"
 #include "character/character_templates.h"
 #include "combat/projectile_content.h"
 #include "data/constants.h"
@@ -46,6 +48,7 @@
 #include "platform/services/platform_services.h"
 #include "platform/storage/settings_store.h"
 #include "progression/shop_content.h"
+#include "toolkit/sound_content.h"
 #include "world/nav_mesh_bake.h"
 #include "world/world_content.h"
 
@@ -390,12 +393,30 @@ int main(int argc, char** argv) {
             ->add_option("--seconds", join.match.seconds, "The longest to wait for the end of the match, in seconds")
             ->check(CLI::Range(0.0, 24.0 * 3600.0));
 
+    PlayOptions windowed;
+    grell::window::WindowOptions windowOptions;
+    bool windowStats = false;
+    bool windowMuted = false;
+    CLI::App* windowCommand = app.add_subcommand(
+        "window", "Open the game in a window (also what grell does without a command); --map and --mode open a match");
+    windowCommand->add_option("--width", windowOptions.width, "Width of the window in pixels")
+        ->check(WholeNumberIn(160, 16384));
+    windowCommand->add_option("--height", windowOptions.height, "Height of the window in pixels")
+        ->check(WholeNumberIn(120, 16384));
+    windowCommand->add_flag("--fullscreen", windowOptions.fullscreen, "Fill the screen");
+    windowCommand->add_flag("--stats", windowStats, "Show the frame counter and frame time");
+    windowCommand->add_flag("--no-sound", windowMuted, "Play without sound");
+    addCommon(windowCommand, windowed);
+    CLI::Option* windowSeconds =
+        addMatch(windowCommand, windowed, "Seconds a deathmatch or team deathmatch lasts (240 unless told)");
+
     // A word where the subcommand goes that names none is kept as an extra and reported as unknown
     // after parsing (a required subcommand would say only that one is required). Set after the
     // subcommands are made, so they still refuse words they do not know.
     app.allow_extras();
     CLI11_PARSE(app, argc, argv);
-    if (app.get_subcommands().empty() || !app.remaining().empty()) {
+    const bool noCommand = app.get_subcommands().empty() && app.remaining().empty();
+    if (!noCommand && (app.get_subcommands().empty() || !app.remaining().empty())) {
         const std::vector<std::string> extras = app.remaining();
         const std::string unknownCommand = extras.empty() ? std::string() : extras.front();
         const std::string message = unknownCommand.empty() ? std::string("A subcommand is required")
@@ -404,6 +425,30 @@ int main(int argc, char** argv) {
         return app.exit(CLI::RequiredError(message, CLI::ExitCodes::RequiredError));
     }
     grell::Log::SetStderrLevel(logLevel);
+    if (noCommand || windowCommand->parsed()) {
+        grell::WindowGameOptions o;
+        o.window = windowOptions;
+        o.window.title = std::string(grell::GameTitle());
+        o.dataDir = windowed.dataDir;
+        o.contentDir = windowed.contentDir;
+        o.seed = windowed.seed;
+        o.playerName = windowed.playerName;
+        o.stats = windowStats;
+        o.sound = !windowMuted;
+        if (!windowed.match.map.empty()) {
+            grell::MatchOptions match = windowed.match;
+            match.mode = grell::ParseMatchMode(windowed.mode).value_or(grell::MatchMode::Deathmatch);
+            if (windowSeconds->count() == 0)
+                match.seconds = match.mode == grell::MatchMode::Survival ? 0 : kHostedMatchSeconds;
+            o.match = match;
+        }
+        grell::WindowGame game(std::move(o));
+        if (grell::Status started = game.Start(); !started) {
+            std::fprintf(stderr, "grell: %s\n", started.error().c_str());
+            return 1;
+        }
+        return game.Run();
+    }
     for (auto [command, options, seconds] :
          {std::tuple{playCommand, &play, playSeconds}, std::tuple{hostCommand, &host, hostSeconds},
           std::tuple{joinCommand, &join, joinSeconds}}) {
@@ -447,6 +492,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (grell::Status written = grell::WriteMenuContent(scenesDir, contentOut); !written) {
+            grell::Log::Error(written.error());
+            return 1;
+        }
+        if (grell::Status written = grell::WriteSoundContent(contentOut); !written) {
             grell::Log::Error(written.error());
             return 1;
         }

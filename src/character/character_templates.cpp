@@ -297,9 +297,11 @@ Json Nameplate(float height) {
         health,
         Node("pName", {0, 0, 0}, Json::array({rect(0, 12, 100, 14), Component("UiText", Json{{"fontSize", 12}})})),
     });
+    // Turned to the local player's camera every frame, so the name reads from the front.
     return Node(P::kNameplate, {0, height + 0.4f, 0},
                 Json::array({rect(0, 0, 120, 50),
-                             Component("UiCanvas", Json{{"worldSpace", true}, {"size", Json::array({120, 50})}})}),
+                             Component("UiCanvas", Json{{"worldSpace", true}, {"size", Json::array({120, 50})}}),
+                             Component("LookAtLocalPlayer")}),
                 children);
 }
 
@@ -374,18 +376,23 @@ Json Template(const CharacterData& data, bool humanoid) {
         Json fpsArms = Avatar(P::kAvatarFps, kAvatarFpsPath, false, true, "", P::kFirstPersonLayer,
                               Json::array({Node(P::kWeaponPosFps, {0.25f, -0.25f, 0.5f})}));
         fpsArms["children"][0]["layer"] = P::kFirstPersonLayer;
-        // The first-person camera draws the arms and the weapon in hand over the view.
-        Json cameraFps =
-            Node(P::kCameraFps, {0, 0, 0},
-                 Json::array({Component(
-                     "Camera", Json{{"fieldOfView", 60}, {"depth", 1}, {"cullingMask", 1 << P::kFirstPersonLayer}})}),
-                 Json::array({fpsArms}));
+        // The first-person camera draws the arms and the weapon in hand over the view: it clears
+        // only the depth (clear flags 2), keeping what the main camera drew.
+        Json cameraFps = Node(P::kCameraFps, {0, 0, 0},
+                              Json::array({Component("Camera", Json{{"fieldOfView", 60},
+                                                                    {"depth", 1},
+                                                                    {"cullingMask", 1 << P::kFirstPersonLayer},
+                                                                    {"clearFlags", 2}})}),
+                              Json::array({fpsArms}));
         Json cameraTps =
             Node(P::kCameraTps, {0, 0.4f, -2.5f},
                  Json::array({Component("Camera", Json::object(), false), Component("ThirdPersonOrbitCam")}));
         cameraTps["active"] = false;
         Json second = Node(P::kSecondCamera, {0, 0, 0},
                            Json::array({Component("Camera", Json{{"rect", Json::array({0.5f, 0.0f, 0.5f, 1.0f})}})}));
+        // The headset's second eye stays off unless a headset view asks for it (the match switches
+        // the local player's off again): a bot's or a remote player's would draw over the view.
+        second["active"] = false;
         Json audio = Component("AudioSource", Json{{"playOnAwake", false}});
         children.push_back(
             Node(P::kMainCamera, {0, body.headHeight - 0.1f, 0},

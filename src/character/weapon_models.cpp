@@ -96,15 +96,10 @@ std::vector<std::pair<std::string, Json>> MakeWeaponModels(const DataContainer& 
     files.emplace_back(std::string(P::kClipSet) + ".asset.json", MakeWeaponClips());
     files.emplace_back(std::string(kMuzzleFlashTemplate) + ".template.json", MakeMuzzleFlash());
     std::set<std::string> made;
-    Json sounds = Json::object();
     for (const GunPtr& gun : content.allGuns) {
-        if (!gun) continue;
-        if (!gun->PathToWeaponAudio.empty()) sounds[gun->PathToWeaponAudio] = Json{{"length", kShotSoundLength}};
-        if (gun->PathToPrefab.empty() || !made.insert(gun->PathToPrefab).second) continue;
+        if (!gun || gun->PathToPrefab.empty() || !made.insert(gun->PathToPrefab).second) continue;
         files.emplace_back(gun->PathToPrefab + ".template.json", MakeWeaponModel(*gun));
     }
-    // Stand-ins for the guns' shot sounds.
-    files.emplace_back(std::string(kWeaponSoundsFile), Json{{"audio", std::move(sounds)}});
     return files;
 }
 

@@ -30,9 +30,7 @@ inline constexpr std::string_view kClipSet = "Animations/Weapon";
 inline constexpr std::string_view kMuzzleFlashTemplate = "Weapons/sparcleEffect";
 Json MakeMuzzleFlash();
 
-// The media list of stand-ins for every gun's shot sound (`PathToWeaponAudio`), each this long.
-inline constexpr std::string_view kWeaponSoundsFile = "Weapons/media.json";
-inline constexpr float kShotSoundLength = 0.4f;
+// (The guns' shot sounds are the stand-in sounds of toolkit/sound_content.h.)
 
 // The model template of one gun.
 Json MakeWeaponModel(const GunClass& gun);

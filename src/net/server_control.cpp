@@ -19,6 +19,7 @@
 #include "platform/http/url.h"
 #include "platform/net/network.h"
 #include "platform/services/device.h"
+#include "toolkit/camera_audio.h"
 
 namespace grell {
 namespace {
@@ -127,6 +128,13 @@ void ServerControl::CallMenu(std::string_view method, const Args& args) {
 
 void ServerControl::Awake() {
     DeclareMessageRules();
+    // Which character copies are this machine's: those whose network view is ours. The cameras
+    // and ears of the others are switched off (CameraAudio); without this answer the local
+    // player's own were, in every networked match.
+    CameraAudio::belongsToThisMachine.Of(engine()) = [](const GameObject& object) {
+        const NetworkView* view = object.GetComponentInParent<NetworkView>();
+        return view && view->isMine();
+    };
     Scene& scene = engine().scene();
     if (engine().activeSceneIndex() <= 0) {
         for (const auto& object : scene.objects())

@@ -334,7 +334,7 @@ void Gun::onActivatedGun(GunPtr gun) {
     int level = 0;
     if (gun->Unlocked) {
         level = gun->GunLevel + 1;
-        if (level > 0) Achivements::Of(engine()).UpdateAchievementProgress(AchievementType::WeaponUpgrade, gun->ID, 1);
+        Achivements::Of(engine()).GunLevelReached(gun->ID, level);
     } else {
         gun->Unlocked = true;
     }

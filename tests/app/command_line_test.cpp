@@ -38,7 +38,6 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAClearMessage) {
         {"play --map Subway --enemies 65", "--enemies: 65 is out of range (0 to 64)"},
         {"play --map Atlantis --seconds 1", "No map 'Atlantis' in this game (maps: Subway (2), Mansion (5)"},
         {"fly", "Unknown subcommand 'fly' (known: play, content"},
-        {"", "A subcommand is required"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace grell::testing {
@@ -26,6 +27,13 @@ inline GrellRun RunCommand(const std::string& commandLine) {
 
 inline GrellRun RunGrell(const std::string& arguments) {
     return RunCommand(std::string(GRELL_EXE) + " " + arguments);
+}
+
+// The same with these environment variables unset.
+inline GrellRun RunGrellWithout(std::initializer_list<const char*> variables, const std::string& arguments) {
+    std::string command = "env";
+    for (const char* variable : variables) command += std::string(" -u ") + variable;
+    return RunCommand(command + " " + GRELL_EXE + " " + arguments);
 }
 
 }  // namespace grell::testing

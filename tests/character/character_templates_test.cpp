@@ -93,6 +93,10 @@ TEST_F(CharacterTemplateTest, EveryCharacterAndCreatureHasItsNamedParts) {
             EXPECT_EQ(head->gameObject().tag(), "TemeColider");
             EXPECT_NE(head->gameObject().GetComponent<SphereCollider>(), nullptr);
             EXPECT_NE(root->transform().Find("pCanvas/pHealth/Fill Area/Fill"), nullptr);
+            // The nameplate turns to the local player's camera, so its name reads from the front.
+            Transform* plate = root->transform().Find("pCanvas");
+            ASSERT_NE(plate, nullptr);
+            EXPECT_NE(plate->gameObject().GetComponent("LookAtLocalPlayer"), nullptr);
             for (const char* part : {"pCanvas/pRank", "pCanvas/pRankImage", "pCanvas/pName"})
                 EXPECT_NE(root->transform().Find(part), nullptr) << part;
             Transform* avatar = root->transform().Find("Avatar");

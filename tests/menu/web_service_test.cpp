@@ -117,6 +117,16 @@ TEST_F(WebServiceTest, EachRequestCarriesItsArgumentsAsOneOrderedObject) {
         EXPECT_EQ(scores, 2) << "the score is asked when the profile opens and at the login";
         EXPECT_EQ(Prefs::GetString(N::kPlayerNameKey), nick);
     }
+    // The server time, as the shop's gun list and the chests ask for it, carries none either.
+    server.Answer("/Service/UserService/GetTimeAndDate", {200, "<string>3/15/2024 2:05:09 PM</string>"});
+    DfManager* menu = engine.scene().FindObjectOfType<DfManager>();
+    menu->Call("CallGetTimeDate");
+    Settle();
+    auto time = RequestsOf("/Service/UserService/GetTimeAndDate");
+    ASSERT_FALSE(time.empty()) << "the menu's start asks for it too";
+    for (const auto& r : time) EXPECT_TRUE(r.query.empty());
+    EXPECT_TRUE(menu->hadResponse);
+    EXPECT_FALSE(Prefs::GetString("timeAndDateNow").empty());
     // The top ten carries no argument.
     ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnLeaderboard")));
     Settle();

@@ -95,8 +95,10 @@ TEST_F(ContentTest, RepeatedLoadsFollowAddsAndUnloads) {
 // resource, an asset nested too deep is unreadable, and a template that holds itself stops.
 TEST_F(ContentTest, DamagedContentGivesErrorsAndDefaults) {
     dir.Write("resources/media.json",
-              R"({"textures": {"T": {"width": "wide", "height": 2}}, "audio": {"A": {"length": [1]}, "B": 3},
-                  "materials": {"M": {"shader": 7}}})");
+              R"({"textures": {"T": {"width": "wide", "height": 2}},
+                  "audio": {"A": {"length": [1]}, "B": 3, "Out": {"length": 1, "file": "../../etc/passwd"},
+                            "Abs": {"length": 1, "file": "/etc/passwd"}, "In": {"length": 1, "file": "Audio/In.wav"}},
+                  "materials": {"M": {"shader": 7}, "Red": {"color": [1, 0, 0]}, "Odd": {"color": "red"}}})");
     dir.Write("resources/Deep.asset.json", std::string(300, '[') + std::string(300, ']'));
     dir.Write("resources/Prefabs/Loop.template.json",
               R"({"name": "Loop", "children": [{"template": "Prefabs/Loop"}]})");
@@ -112,6 +114,16 @@ TEST_F(ContentTest, DamagedContentGivesErrorsAndDefaults) {
     EXPECT_FLOAT_EQ(resources.Load<AudioClip>("A")->length, 0.0f);
     EXPECT_EQ(resources.Load<Material>("M")->shader, "");
     EXPECT_EQ(resources.Load<AudioClip>("B"), nullptr);
+    // A material's colour; a clip's sound file, which stays inside the resource folder.
+    EXPECT_EQ(resources.Load<Material>("Red")->color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(resources.Load<Material>("Odd")->color, Color::White);
+    EXPECT_TRUE(log.Contains("Resource Odd: \"color\" is not three or four numbers", LogType::Error));
+    EXPECT_TRUE(resources.Load<AudioClip>("Out")->file.empty());
+    EXPECT_TRUE(resources.Load<AudioClip>("Abs")->file.empty());
+    EXPECT_TRUE(
+        log.Contains("Resource Out: the file \"../../etc/passwd\" is outside the resource folder", LogType::Error));
+    EXPECT_FLOAT_EQ(resources.Load<AudioClip>("Out")->length, 1.0f);
+    EXPECT_EQ(resources.Load<AudioClip>("In")->file, dir.path() / "resources" / "Audio/In.wav");
 
     EXPECT_EQ(resources.Load<DataAsset>("Deep"), nullptr);
     EXPECT_TRUE(log.Contains("Resource Deep is unreadable", LogType::Error));

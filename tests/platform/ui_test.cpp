@@ -412,6 +412,14 @@ TEST_F(UiTest, DragOnAButtonInAListScrollsTheListAndClicksNothing) {
     ui.MoveTo({700, 50});
     ui.ReleaseAt({700, 50});
     EXPECT_FLOAT_EQ(rect->anchoredPosition().x, 0);
+    // A mouse wheel over the list scrolls it (a step to the right shows what lies right), within its
+    // edges; where there is no list it scrolls nothing.
+    UiSystem& pointer = engine.AddService<UiSystem>(engine);
+    EXPECT_TRUE(pointer.Scroll({50, 50}, {1, 0}));
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, -list->scrollSensitivity);
+    EXPECT_TRUE(pointer.Scroll({50, 50}, {-100, 0}));
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, 0);
+    EXPECT_FALSE(pointer.Scroll({500, 500}, {1, 0}));
 }
 
 TEST_F(UiTest, ControlsRaiseTheirEventsWhenSetFromCode) {

@@ -182,12 +182,35 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
         case Kind::Material: {
             auto material = std::make_shared<Material>();
             material->shader = MetaValue(entry, "shader", std::string());
+            if (const auto color = entry.meta.find("color"); color != entry.meta.end()) {
+                const bool fits =
+                    color->is_array() && (color->size() == 3 || color->size() == 4) &&
+                    std::all_of(color->begin(), color->end(), [](const Json& c) { return c.is_number(); });
+                if (fits) {
+                    const auto& c = *color;
+                    material->color = Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+                                            c.size() == 4 ? c[3].get<float>() : 1.0f};
+                } else {
+                    Log::Error(fmt::format("Resource {}: \"color\" is not three or four numbers; white is used",
+                                           entry.spelledPath));
+                }
+            }
             made = material;
             break;
         }
         case Kind::Audio: {
             auto clip = std::make_shared<AudioClip>();
             clip->length = MetaValue(entry, "length", 0.0f);
+            if (const std::string file = MetaValue(entry, "file", std::string()); !file.empty()) {
+                // Inside the resource folder only: a list cannot point a clip at any file of the machine.
+                const std::filesystem::path relative = std::filesystem::path(file).lexically_normal();
+                if (relative.is_absolute() || relative.empty() || *relative.begin() == "..")
+                    Log::Error(
+                        fmt::format("Resource {}: the file \"{}\" is outside the resource folder; it is left out",
+                                    entry.spelledPath, file));
+                else
+                    clip->file = root_ / relative;
+            }
             made = clip;
             break;
         }

@@ -7,7 +7,10 @@
 //   media.json            stand-ins for textures, sprites, materials and audio clips:
 //                         {"textures": {"Icons/Gun1": {"width": 64, "height": 64}},
 //                          "sprites": {...}, "materials": {"Skins/Red": {}},
-//                          "audio": {"Audio/Shot": {"length": 0.4}}}
+//                          "audio": {"Audio/Shot": {"length": 0.4, "file": "Audio/Shot.wav"}}}
+//                         a material may give its "color" ([r, g, b] or [r, g, b, a]); a clip its
+//                         sound "file" (relative to the resource folder), which a front end
+//                         that plays sound reads; headless, only the length counts.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -87,6 +90,8 @@ public:
 class AudioClip final : public Resource {
 public:
     float length = 0.0f;
+    // The sound's file (a WAV file), empty for a clip that has only its length.
+    std::filesystem::path file;
 };
 
 class Resources {

@@ -21,6 +21,7 @@ GRELL_REGISTER(UiScrollView, Component) {
     b.Field("movementType", &UiScrollView::movementType);
     b.Field("elasticity", &UiScrollView::elasticity);
     b.Field("inertia", &UiScrollView::inertia);
+    b.Field("scrollSensitivity", &UiScrollView::scrollSensitivity);
     b.Field("decelerationRate", &UiScrollView::decelerationRate);
     b.Field("horizontalScrollBar", &UiScrollView::horizontalScrollBar);
     b.Field("verticalScrollBar", &UiScrollView::verticalScrollBar);
@@ -138,6 +139,19 @@ void UiScrollView::OnDrag(const PointerEvent& event) {
     if (!vertical) wanted.y = current.y;
     if (movementType == UiScrollMovement::Clamped) wanted += Offset(wanted - current);
     c->SetAnchoredPosition(wanted);
+}
+
+void UiScrollView::Scroll(Vector2 steps) {
+    UiRect* c = content.Get();
+    if (!c || dragging_) return;
+    // The wheel moves the content the way a finger drags it: a step up shows what lies above.
+    Vector2 delta = steps * -scrollSensitivity;
+    if (!horizontal) delta.x = 0;
+    if (!vertical) delta.y = 0;
+    if (delta.x == 0 && delta.y == 0) return;
+    if (movementType != UiScrollMovement::Unrestricted) delta += Offset(delta);
+    velocity_ = {0, 0};
+    c->SetAnchoredPosition(c->anchoredPosition() + delta);
 }
 
 void UiScrollView::OnEndDrag(const PointerEvent& event) {

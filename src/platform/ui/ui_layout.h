@@ -47,6 +47,11 @@ public:
     Vector2 velocity() const { return velocity_; }
     void SetVelocity(Vector2 velocity) { velocity_ = velocity; }
     void StopMovement() { velocity_ = {0, 0}; }
+    // Canvas units the content moves for one step of a mouse wheel.
+    float scrollSensitivity = 40;
+    // Steps of a mouse wheel (x to the right, y away from the player); the content stays within
+    // its edges unless the movement is unrestricted. Ignored during a drag.
+    void Scroll(Vector2 steps);
     bool dragging() const { return dragging_; }
 
     void OnBeginDrag(const PointerEvent& event) override;

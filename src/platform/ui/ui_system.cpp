@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_widgets.h"
 
 namespace grell {
@@ -230,6 +231,18 @@ std::vector<GameObject*> UiSystem::HitTestAll(Vector2 screen) const {
     for (UiCanvas* canvas : canvases) CollectHits(canvas->gameObject(), screen, hits);
     std::reverse(hits.begin(), hits.end());
     return hits;
+}
+
+bool UiSystem::Scroll(Vector2 position, Vector2 steps) {
+    for (GameObject* hit : HitTestAll(position)) {
+        for (Transform* t = &hit->transform(); t; t = t->parent()) {
+            UiScrollView* list = t->gameObject().GetComponent<UiScrollView>();
+            if (!list || !list->isActiveAndEnabled()) continue;
+            list->Scroll(steps);
+            return true;
+        }
+    }
+    return false;
 }
 
 GameObject* UiSystem::HitTest(Vector2 screen) const {

@@ -87,6 +87,10 @@ public:
     // Ends the edit of the field that has the keyboard.
     void SubmitText();
 
+    // Mouse wheel steps at a screen point: the nearest enabled scroll list above the item there
+    // scrolls (UiScrollView::Scroll). False when there is none.
+    bool Scroll(Vector2 position, Vector2 steps);
+
 private:
     enum class Action { Down, Move, Up, Cancel };
     struct Queued {
