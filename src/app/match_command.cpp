@@ -10,6 +10,7 @@
 
 #include "data/constants.h"
 #include "data/data_container.h"
+#include "platform/base/text.h"
 
 namespace grell {
 namespace {
@@ -44,7 +45,7 @@ std::string ClockText(double seconds) {
 
 std::optional<MatchMode> ParseMatchMode(const std::string& text) {
     for (const ModeName& entry : kModes)
-        if (text == entry.option) return entry.mode;
+        if (EqualsIgnoreCase(text, entry.option)) return entry.mode;
     return std::nullopt;
 }
 
@@ -87,20 +88,18 @@ std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double
     return fmt::format("{}  {}  {} / {}", mapName, ModeTitle(mode), ClockText(elapsed), ClockText(total));
 }
 
-void SurvivalTally::Observe(int lifeKills, bool dead) {
+void SurvivalTally::Observe(int lifeKills, bool dead, double elapsed) {
     // A counter that went down was started again for a new life: the last life's kills stay counted.
     monstersKilled += lifeKills >= lifeKills_ ? lifeKills - lifeKills_ : lifeKills;
     lifeKills_ = lifeKills;
-    if (dead && !dead_) ++deaths;
-    dead_ = dead;
+    if (dead && !diedAt) diedAt = elapsed;
 }
 
 std::string SurvivalResultLine(const SurvivalTally& tally, double seconds) {
-    const auto plural = [](int n, std::string_view one, std::string_view many) {
-        return fmt::format("{} {}", n, n == 1 ? one : many);
-    };
-    return fmt::format("Result: you killed {} and died {} in {}", plural(tally.monstersKilled, "monster", "monsters"),
-                       plural(tally.deaths, "time", "times"), ClockText(seconds));
+    const std::string kills =
+        fmt::format("{} {}", tally.monstersKilled, tally.monstersKilled == 1 ? "monster" : "monsters");
+    if (tally.diedAt) return fmt::format("Result: you killed {} and died at {}", kills, ClockText(*tally.diedAt));
+    return fmt::format("Result: you killed {} and survived {}", kills, ClockText(seconds));
 }
 
 }  // namespace grell

@@ -23,7 +23,7 @@ struct MatchOptions {
     double seconds = 60;         // game time
 };
 
-// "survival", "dm", "tdm" or "hunter".
+// "survival", "dm", "tdm" or "hunter", in any letter case.
 std::optional<MatchMode> ParseMatchMode(const std::string& text);
 std::vector<std::string> MatchModeNames();
 
@@ -41,19 +41,20 @@ std::string_view ModeTitle(MatchMode mode);
 // One line of the match clock for a terminal, e.g. "Subway  deathmatch  01:05 / 04:00".
 std::string MatchProgressLine(const std::string& mapName, MatchMode mode, double elapsed, double total);
 
-// What a survival match came to: the monsters the player killed over all its lives, and its deaths.
-// Fed once a frame with the match manager's counters (the kill counter starts again with each life).
+// What a survival match came to: the monsters the player killed, and when the player died (the
+// match ends at game over). Fed once a frame with the match manager's counters and the game time
+// since the match began.
 struct SurvivalTally {
     int monstersKilled = 0;
-    int deaths = 0;
-    void Observe(int lifeKills, bool dead);
+    std::optional<double> diedAt;  // game time of the player's death
+    void Observe(int lifeKills, bool dead, double elapsed);
 
 private:
     int lifeKills_ = 0;
-    bool dead_ = false;
 };
 
-// "Result: ..." in one line, e.g. "Result: you killed 3 monsters and died 1 time in 01:00".
+// "Result: ..." in one line: "Result: you killed 3 monsters and died at 01:12", or, when the
+// player lived through the `seconds` of the match, "... and survived 01:00".
 std::string SurvivalResultLine(const SurvivalTally& tally, double seconds);
 
 }  // namespace grell

@@ -13,6 +13,7 @@
 #include "net/player_database.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
+#include "platform/base/text.h"
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
 #include "platform/net/network.h"
@@ -52,10 +53,15 @@ double WallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A name or text a peer chose, as the terminal shows it: control characters and bytes that are
+// not UTF-8 as '?', and no longer than a name may be.
 std::string Printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    return out;
+    return PrintableText(FirstCodePoints(text, kMaxPlayerNameLength));
+}
+
+// A game's name: a player name and "'s room".
+std::string PrintableGameName(std::string_view text) {
+    return PrintableText(FirstCodePoints(text, kMaxPlayerNameLength + ServerNames::GameName("").size()));
 }
 
 std::string_view TeamName(int team) {
@@ -66,17 +72,9 @@ std::string_view TeamName(int team) {
     }
 }
 
-// The column width of the names: the longest in code points, at least the header's.
-std::size_t Width(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 std::string Padded(std::string_view text, std::size_t width) {
     std::string out(text);
-    for (std::size_t n = Width(text); n < width; ++n) out += ' ';
+    for (std::size_t n = CodePointCount(text); n < width; ++n) out += ' ';
     return out;
 }
 
@@ -140,7 +138,7 @@ std::vector<EndRow> SettledEndRows(std::vector<EndRow> now, const std::vector<En
 
 std::string EndTable(const std::vector<EndRow>& rows, bool showTeams) {
     std::size_t width = 4;
-    for (const EndRow& row : rows) width = std::max(width, Width(Printable(row.name)));
+    for (const EndRow& row : rows) width = std::max(width, CodePointCount(Printable(row.name)));
     std::string out = fmt::format("{}  Kills  Deaths  Assists  Team\n", Padded("Name", width));
     for (const EndRow& row : rows)
         out += fmt::format("{}  {:>5}  {:>6}  {:>7}  {}\n", Padded(Printable(row.name), width), row.kills, row.deaths,
@@ -188,12 +186,19 @@ std::vector<std::string> SearchGameTypes(int tables, std::optional<int> table, s
     return types;
 }
 
-std::optional<net::HostEntry> PickGame(const std::vector<net::HostEntry>& games, std::string_view name) {
+MatchMode ListedMode(const ServerNames::GameMode& mode) {
+    if (!mode.deathmatch) return MatchMode::TeamDeathmatch;
+    return mode.hunter ? MatchMode::Hunter : MatchMode::Deathmatch;
+}
+
+std::optional<net::HostEntry> PickGame(const std::vector<net::HostEntry>& games, std::string_view name,
+                                       std::optional<MatchMode> mode) {
     for (const net::HostEntry& entry : games) {
         if (!name.empty() && entry.gameName != name) continue;
         if (entry.connectedPlayers >= entry.playerLimit) continue;
         if (entry.addresses.empty() || entry.port == 0) continue;
-        if (!ServerNames::ParsePublic(entry.gameType, entry.comment)) continue;
+        const auto listed = ServerNames::ParsePublic(entry.gameType, entry.comment);
+        if (!listed || (mode && ListedMode(*listed) != *mode)) continue;
         return entry;
     }
     return std::nullopt;
@@ -295,7 +300,12 @@ ServerControl* MatchSession::serverControl() {
 }
 
 std::string MatchSession::Name() const {
-    return options_.playerName.empty() ? Prefs::GetString(MatchNames::kPlayerNameKey) : options_.playerName;
+    const std::string name =
+        options_.playerName.empty() ? Prefs::GetString(MatchNames::kPlayerNameKey) : options_.playerName;
+    // Without a name the roster shows the hosting machine's record (player 0) as "Player 0"; its
+    // game is named after that.
+    if (Trim(name).empty()) return "Player 0";
+    return name;
 }
 
 Status MatchSession::Start() {
@@ -312,7 +322,7 @@ Status MatchSession::Start() {
             const bool dm = options_.match.mode != MatchMode::TeamDeathmatch;
             net::HostEntry entry;
             entry.gameType = ServerNames::PublicGameType(table.value(), dm);
-            entry.comment = ServerNames::PublicComment(dm);
+            entry.comment = ServerNames::PublicComment(dm, options_.match.mode == MatchMode::Hunter);
             entry.addresses = {options_.address->host};
             entry.port = options_.address->port;
             entry.playerLimit = 1;
@@ -345,7 +355,7 @@ Status MatchSession::Start() {
             return Error{fmt::format("The game could not be hosted: {}", why)};
         }
         notes_.push_back(fmt::format(
-            "grell host: hosting \"{}\" on {}:{}: {} on {}", Printable(ServerNames::GameName(Name())),
+            "grell host: hosting \"{}\" on {}:{}: {} on {}", PrintableGameName(ServerNames::GameName(Name())),
             options_.bind.empty() ? "every address" : options_.bind, net.serverPort(), ModeTitle(options_.match.mode),
             Helpers::DataCont()->allMapsForGame.MapsForGame()[table.value() - 1].Name()));
     }
@@ -453,7 +463,11 @@ void MatchSession::Search() {
                 break;
             }
     } else {
-        found = PickGame(games, options_.game);
+        // --mode narrows a quick match to that mode (a hunt apart from a plain deathmatch); a game
+        // named is taken in any mode, so that one of another mode is told as such.
+        found = PickGame(
+            games, options_.game,
+            options_.modeGiven && options_.game.empty() ? std::optional<MatchMode>(options_.match.mode) : std::nullopt);
     }
     if (found) {
         if (std::string wrong = NotAsked(*found); !wrong.empty()) {
@@ -467,7 +481,7 @@ void MatchSession::Search() {
         // Listed, but with no room: that is why.
         for (const net::HostEntry& entry : games)
             if (entry.gameName == options_.game) {
-                Finish(fmt::format("The game \"{}\" is full ({} of {} players)", Printable(options_.game),
+                Finish(fmt::format("The game \"{}\" is full ({} of {} players)", PrintableGameName(options_.game),
                                    entry.connectedPlayers + 1, entry.playerLimit + 1));
                 return;
             }
@@ -482,7 +496,7 @@ void MatchSession::Search() {
                         "directly)",
                         options_.address->host, options_.address->port));
     else if (!options_.game.empty())
-        Finish(fmt::format("No game named \"{}\" with room is listed", Printable(options_.game)));
+        Finish(fmt::format("No game named \"{}\" with room is listed", PrintableGameName(options_.game)));
     else
         Finish("No game with room is listed");
 }
@@ -493,16 +507,16 @@ std::string MatchSession::NotAsked(const net::HostEntry& entry) const {
     const auto& maps = Helpers::DataCont()->allMapsForGame.MapsForGame();
     if (mode->table < 1 || mode->table > static_cast<int>(maps.size())) return {};
     const std::string map = maps[static_cast<std::size_t>(mode->table - 1)].Name();
-    const MatchMode listed = mode->deathmatch ? MatchMode::Deathmatch : MatchMode::TeamDeathmatch;
-    const bool askedDm = options_.match.mode != MatchMode::TeamDeathmatch;
-    const bool wrongMode = options_.modeGiven && askedDm != mode->deathmatch;
+    // A hunt is listed as a deathmatch that says so; it is another mode than a plain deathmatch.
+    const MatchMode listed = ListedMode(*mode);
+    const bool wrongMode = options_.modeGiven && listed != options_.match.mode;
     bool wrongMap = false;
     if (options_.mapGiven) {
         Result<int> asked = MatchTable(*Helpers::DataCont(), options_.match.map);
         wrongMap = asked && asked.value() != mode->table;
     }
     if (!wrongMode && !wrongMap) return {};
-    return fmt::format("The game \"{}\" is a {} on {}, not the {}{} asked for", Printable(entry.gameName),
+    return fmt::format("The game \"{}\" is a {} on {}, not the {}{} asked for", PrintableGameName(entry.gameName),
                        ModeTitle(listed), map, wrongMode ? ModeTitle(options_.match.mode) : ModeTitle(listed),
                        wrongMap ? " on " + options_.match.map : std::string());
 }
@@ -510,23 +524,21 @@ std::string MatchSession::NotAsked(const net::HostEntry& entry) const {
 void MatchSession::JoinFound(const net::HostEntry& entry) {
     const auto mode = ServerNames::ParsePublic(entry.gameType, entry.comment);
     if (!mode) {
-        Finish(fmt::format("The game \"{}\" is not one of this game's", Printable(entry.gameName)));
+        Finish(fmt::format("The game \"{}\" is not one of this game's", PrintableGameName(entry.gameName)));
         return;
     }
     const auto& maps = Helpers::DataCont()->allMapsForGame.MapsForGame();
     if (mode->table < 1 || mode->table > static_cast<int>(maps.size())) {
-        Finish(fmt::format("The game \"{}\" is on a map this game does not have (table {})", Printable(entry.gameName),
-                           mode->table));
+        Finish(fmt::format("The game \"{}\" is on a map this game does not have (table {})",
+                           PrintableGameName(entry.gameName), mode->table));
         return;
     }
-    if (!mode->deathmatch) {
-        options_.match.mode = MatchMode::TeamDeathmatch;
-    } else if (options_.match.mode == MatchMode::TeamDeathmatch || options_.match.mode == MatchMode::Survival) {
-        options_.match.mode = MatchMode::Deathmatch;
-    }
+    // The joiner plays the host's mode, as its listing says (a team match can be a hunt as well).
+    options_.match.mode = ListedMode(*mode);
     if (options_.match.mode == MatchMode::TeamDeathmatch && options_.match.team == 0) options_.match.team = 1;
     options_.match.map = maps[static_cast<std::size_t>(mode->table - 1)].Name();
     ApplyMatchFlags(options_.match);
+    Constants::HUNTER = mode->hunter;
     ServerControl* control = serverControl();
     if (!control) {
         Finish("The menu scene has no server control to join with");
@@ -544,7 +556,7 @@ void MatchSession::JoinFound(const net::HostEntry& entry) {
                                            address, tries->port, tries->failed, tries->total));
     });
     const std::string what =
-        entry.gameName.empty() ? std::string("the game") : fmt::format("\"{}\"", Printable(entry.gameName));
+        entry.gameName.empty() ? std::string("the game") : fmt::format("\"{}\"", PrintableGameName(entry.gameName));
     std::string at;
     for (const std::string& address : entry.addresses) at += (at.empty() ? "" : " or ") + address;
     notes_.push_back(fmt::format("grell join: joining {} at {}:{}, {} on {}", what, at.empty() ? "?" : at, entry.port,
@@ -632,11 +644,12 @@ void MatchSession::ManageBots() {
         for (int i = 0; i < *options_.match.enemies; ++i)
             if (generator->MakeBot()) ++made;
         if (made < *options_.match.enemies)
-            Log::Warning(fmt::format("Only {} of {} bots could be made", made, *options_.match.enemies), kLogTag);
+            Log::Tell(LogType::Warning, fmt::format("Only {} of {} bots could be made", made, *options_.match.enemies),
+                      kLogTag);
     }
     if (!generator && matchTime() >= kBotsWithoutAvatar && !botsPlaced_) {
         botsPlaced_ = scheduleStopped_ = true;
-        Log::Warning("The match scene has no spawner: no bots", kLogTag);
+        Log::Tell(LogType::Warning, "The match scene has no spawner: no bots", kLogTag);
     }
 }
 
@@ -694,9 +707,10 @@ void MatchSession::ConfirmListing() {
     if (late) {
         query_.reset();
         listingTries_ = -1;
-        Log::Warning(fmt::format("The master server at {}:{} did not list the game; join it with --address",
-                                 master.host, master.port),
-                     kLogTag);
+        Log::Tell(LogType::Warning,
+                  fmt::format("The master server at {}:{} did not list the game; join it with --address", master.host,
+                              master.port),
+                  kLogTag);
     }
 }
 

@@ -32,6 +32,9 @@ class Engine;
 class GameManager;
 class PlayerDataClass;
 class ServerControl;
+namespace ServerNames {
+struct GameMode;
+}
 
 // "HOST:PORT" ("[v6 literal]:PORT"); the port is a whole number 1..65535.
 struct HostPort {
@@ -40,6 +43,10 @@ struct HostPort {
     friend bool operator==(const HostPort&, const HostPort&) = default;
 };
 Result<HostPort> ParseHostPort(std::string_view text);
+
+// The longest player name, in characters (code points): the menu's name field holds no more.
+// Longer names a peer sends are shown cut to it.
+inline constexpr std::size_t kMaxPlayerNameLength = 40;
 
 // One row of the score panel at the end of a match.
 struct EndRow {
@@ -60,8 +67,9 @@ std::vector<EndRow> OrderEndRows(std::vector<EndRow> rows);
 // of those who were there when the match ended and have quit since (a joiner that settled sooner
 // and left), as they were last read. In the order of OrderEndRows.
 std::vector<EndRow> SettledEndRows(std::vector<EndRow> now, const std::vector<EndRow>& before);
-// A header line and one line per row: name, kills, deaths, assists, team. Control characters of
-// a name (a peer chooses it) are shown as '?'. Without `showTeams` (a plain deathmatch, where
+// A header line and one line per row: name, kills, deaths, assists, team. A name (a peer chooses
+// it) is shown cut to kMaxPlayerNameLength, its control characters and bytes that are not UTF-8
+// as '?', so the columns hold. Without `showTeams` (a plain deathmatch, where
 // nobody plays for a team) the team column shows "-" on every row.
 std::string EndTable(const std::vector<EndRow>& rows, bool showTeams = true);
 // Whether the end rows of a match in `mode` name teams: only a team deathmatch has them.
@@ -73,9 +81,14 @@ std::string ResultLine(const std::vector<EndRow>& rows, MatchMode mode);
 // The public game types a joiner searches: each map table (or only `table`) in deathmatch and
 // team deathmatch (or only the given one), deathmatch first.
 std::vector<std::string> SearchGameTypes(int tables, std::optional<int> table, std::optional<bool> deathmatch);
+// The mode a listed game is played in (its listing's texts read): a team match, or a deathmatch
+// that is a hunt or not. A team match may be a hunt as well (`GameMode::hunter`).
+MatchMode ListedMode(const ServerNames::GameMode& mode);
 // The game a joiner takes from the listed ones, in list order, as the quick match picks: the
-// first with room (fewer connected players than its limit) whose name is `name` (any when empty).
-std::optional<net::HostEntry> PickGame(const std::vector<net::HostEntry>& games, std::string_view name);
+// first with room (fewer connected players than its limit) whose name is `name` (any when empty)
+// and whose mode is `mode` (any when none).
+std::optional<net::HostEntry> PickGame(const std::vector<net::HostEntry>& games, std::string_view name,
+                                       std::optional<MatchMode> mode = std::nullopt);
 
 // Asks a master server for the games of several game types over a link of its own.
 class MasterQuery {

@@ -409,10 +409,23 @@ Json Template(const CharacterData& data, bool humanoid) {
     head["tag"] = P::kHeadTag;
     children.push_back(head);
     children.push_back(Nameplate(body.height));
-    if (!humanoid) {
-        Json loot = Node(P::kLoot, {0, body.height + 0.2f, 0});
+    // The guard creature shares the guard character's template, so that carries the loot too (a
+    // character's loot is never let out).
+    if (!humanoid || prefab == "Guard") {
+        // The hunting loot: it sets itself up when the creature is made, then waits hidden until
+        // the creature dies (a trigger on the layer of trigger volumes, its two markers, and a view
+        // of its own for its release, which reaches it wherever it is).
+        Json lootMark = Node("LootMark", {0, 0, 0}, Json::array({Component("MeshRenderer")}));
+        Json trophyMark = Node("TrophyMark", {0, 3, 0}, Json::array({Component("MeshRenderer")}));
+        Json loot = Node(
+            P::kLoot, {0, body.height + 0.2f, 0},
+            Json::array({Component("BoxCollider", Json{{"isTrigger", true}, {"size", Json::array({1.5f, 2, 1.5f})}}),
+                         Component("NetworkView"),
+                         Component("RaidLoot", Json{{"LootMark", Json{{"ref", "Loot/LootMark"}}},
+                                                    {"TrophyMark", Json{{"ref", "Loot/TrophyMark"}}}})}),
+            Json::array({lootMark, trophyMark}));
         loot["tag"] = P::kLootTag;
-        loot["active"] = false;
+        loot["layer"] = 2;
         children.push_back(loot);
     }
 

@@ -198,8 +198,8 @@ void CharConnector::KillNotice(const std::string& netviewId, const std::string& 
         }
     }
 
-    // Hunting: the creature's loot stays in the world.
-    if (Constants::HUNTER) {
+    // Hunting: a creature's loot stays in the world.
+    if (Constants::HUNTER && character && !character->isCharacter) {
         if (GameObject* loot = myLoot.Get()) {
             loot->transform().SetParent(nullptr);
             loot->SetActive(true);

@@ -164,7 +164,12 @@ GRELL_REGISTER(HealthAndDamage, Component) {
     b.Method(std::string(Names::kEndHit), &HealthAndDamage::EndHit);
     b.Method("JustHited", &HealthAndDamage::JustHited);
     b.Method("JustHitedSinglePlayer", &HealthAndDamage::JustHitedSinglePlayer);
-    b.Method("GetDamagedEnviroment", &HealthAndDamage::GetDamagedEnviroment);
+    b.Method("GetDamagedEnviroment",
+             static_cast<void (HealthAndDamage::*)(int, const std::string&, const std::string&)>(
+                 &HealthAndDamage::GetDamagedEnviroment));
+    b.Method("GetDamagedEnviroment",
+             static_cast<void (HealthAndDamage::*)(int, const std::string&, const std::string&, const std::string&)>(
+                 &HealthAndDamage::GetDamagedEnviroment));
     b.Method("GetDamagedEnvirement", &HealthAndDamage::GetDamagedEnvirement);
     b.Method("DmGByLava", &HealthAndDamage::DmGByLava);
     b.Method("StopDmgByLava", &HealthAndDamage::StopDmgByLava);
@@ -555,17 +560,29 @@ void HealthAndDamage::LowHealthWarning() {
 }
 
 void HealthAndDamage::GetDamagedEnviroment(int damage, const std::string& name, const std::string& attacker) {
+    GetDamagedEnviroment(damage, name, attacker, std::string());
+}
+
+void HealthAndDamage::GetDamagedEnviroment(int damage, const std::string& name, const std::string& attacker,
+                                           const std::string& attackerViewID) {
     if (myHealth <= 0) return;
     StartHit();
-    myAttacker = FromElementalWeapons(name) ? attacker : name;
+    // A zone names its thrower; a hazard without one (a map's fire) names itself.
+    myAttacker = FromElementalWeapons(name) && !attacker.empty() ? attacker : name;
     SetHealth(myHealth - damage);
     LowHealthWarning();
-    if (myHealth > 0) return;
+    if (myHealth > 0) {
+        // A hazard hurts a character on its owner's machine only; the other copies take the health.
+        if (Multiplayer() && IsMine())
+            Send(*this, Names::kUpdateMyHealthRecordEverywhere, net::SendMode::Others, {myHealth});
+        return;
+    }
     SetHealth(1);
+    // The kill is the zone's thrower's, or nobody's: never this machine's own player by default.
     if (!Multiplayer())
         JustHitedSinglePlayer(Names::kEnvironmentKillDamage, Names::kEnvironmentKillEffectSinglePlayer);
     else
-        JustHited(Names::kEnvironmentKillDamage, Names::kEnvironmentKillEffectMultiplayer, Helpers::NetViewID());
+        JustHited(Names::kEnvironmentKillDamage, Names::kEnvironmentKillEffectMultiplayer, attackerViewID);
 }
 
 void HealthAndDamage::GetDamagedEnvirement(int damage) {

@@ -145,7 +145,12 @@ public:
     // Damage entries.
     void JustHited(int hitDamage, int effectOnScreen, const std::string& attackerViewID);
     void JustHitedSinglePlayer(int dmg, int effect);
+    // A hazard's damage: `name` is its kill name, `attacker` the thrower's name of an elemental
+    // zone (empty for a map hazard) and `attackerViewID` the thrower's view id, credited with a
+    // lethal hit (empty: nobody is credited).
     void GetDamagedEnviroment(int damage, const std::string& name, const std::string& attacker);
+    void GetDamagedEnviroment(int damage, const std::string& name, const std::string& attacker,
+                              const std::string& attackerViewID);
     static bool FromElementalWeapons(std::string_view name);
     void GetDamagedEnvirement(int damage);
     void DmGByLava();

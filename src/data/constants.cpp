@@ -149,20 +149,21 @@ std::optional<std::string> Normalise(Form form, std::string_view value) {
     return std::nullopt;
 }
 
-// Takes one value; a value of the wrong form is reported by setting name only.
+// Takes one value; a value of the wrong form is reported by setting name only. A refused setting
+// is for the player to know (Log::Tell).
 void Take(Deployment& deployment, const Setting& setting, std::string_view value, std::string_view source) {
     if (setting.length != 0 && value.size() != setting.length) {
-        Log::Error("Deployment setting " + std::string(setting.name) + " from " + std::string(source) +
-                   " does not have the expected length of " + std::to_string(setting.length) +
-                   " characters; it is ignored.");
+        Log::Tell(LogType::Error, "Deployment setting " + std::string(setting.name) + " from " + std::string(source) +
+                                      " does not have the expected length of " + std::to_string(setting.length) +
+                                      " characters; it is ignored.");
         return;
     }
     if (auto normalised = Normalise(setting.form, value)) {
         deployment.*setting.value = std::move(*normalised);
         return;
     }
-    Log::Error("Deployment setting " + std::string(setting.name) + " from " + std::string(source) +
-               " does not have the expected form; it is ignored.");
+    Log::Tell(LogType::Error, "Deployment setting " + std::string(setting.name) + " from " + std::string(source) +
+                                  " does not have the expected form; it is ignored.");
 }
 
 void ReadFile(Deployment& deployment, const std::filesystem::path& file) {
@@ -171,13 +172,13 @@ void ReadFile(Deployment& deployment, const std::filesystem::path& file) {
     std::stringstream text;
     if (in) text << in.rdbuf();
     if (!in || in.bad()) {
-        Log::Error("Could not read deployment.json; the built-in deployment settings are used.");
+        Log::Tell(LogType::Error, "Could not read deployment.json; the built-in deployment settings are used.");
         return;
     }
     // The parser's message quotes the text it stopped at, which may be a secret: it is not passed on.
     Result<Json> parsed = ParseJson(text.str());
     if (!parsed || !parsed.value().is_object()) {
-        Log::Error("deployment.json is not a JSON object; the built-in deployment settings are used.");
+        Log::Tell(LogType::Error, "deployment.json is not a JSON object; the built-in deployment settings are used.");
         return;
     }
     for (const auto& [key, value] : parsed.value().items()) {
@@ -186,11 +187,12 @@ void ReadFile(Deployment& deployment, const std::filesystem::path& file) {
             if (candidate.name == key) setting = &candidate;
         }
         if (!setting) {
-            Log::Warning("deployment.json names no deployment setting \"" + key + "\"; it is ignored.");
+            Log::Tell(LogType::Warning, "deployment.json names no deployment setting \"" + key + "\"; it is ignored.");
             continue;
         }
         if (!value.is_string()) {
-            Log::Error("Deployment setting " + key + " in deployment.json is not a text; it is ignored.");
+            Log::Tell(LogType::Error,
+                      "Deployment setting " + key + " in deployment.json is not a text; it is ignored.");
             continue;
         }
         Take(deployment, *setting, value.get<std::string>(), kSource);

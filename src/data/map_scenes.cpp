@@ -11,6 +11,7 @@
 #include "data/content_generator.h"
 #include "data/data_container.h"
 #include "platform/base/math.h"
+#include "world/map_objects.h"
 #include "world/world_content.h"
 
 namespace grell {
@@ -276,11 +277,41 @@ struct Builder {
         }
     }
 
-    void Volume(const std::string& name, float x, float y, float z, float sx, float sy, float sz) {
+    void Volume(const std::string& name, float x, float y, float z, float sx, float sy, float sz,
+                Json more = Json::array()) {
         Json o = Object(name, Vec(x, y, z));
         o["layer"] = kTriggerLayer;
         o["components"] = Json::array({BoxComponent(sx, sy, sz, true)});
+        for (Json& c : more) o["components"].push_back(std::move(c));
         objects.push_back(o);
+    }
+
+    // The nearest place to (x, z) on rings 2 m apart where nothing is built within `r` and no
+    // spawn or object placed before is near; it is kept for what is placed there (`lift` above
+    // the ground).
+    Place Spot(float x, float z, float r, float lift = 0) {
+        float half = design.width * 0.5f - r - 2;
+        auto free = [&](float px, float pz) {
+            return std::fabs(px) < half && std::fabs(pz) < half && Clear(px, pz, r) &&
+                   std::all_of(blocks.begin(), blocks.end(),
+                               [&](const auto& b) { return std::hypot(px - b[0], pz - b[1]) > b[2] + r; });
+        };
+        float px = x, pz = z;
+        bool found = false;
+        for (int ring = 0; ring < 40 && !found; ++ring)
+            for (int k = 0; k < 8 && !found; ++k) {
+                float a = 0.785398f * static_cast<float>(k);
+                float cx = x + 2.0f * static_cast<float>(ring) * std::cos(a);
+                float cz = z + 2.0f * static_cast<float>(ring) * std::sin(a);
+                if (free(cx, cz)) {
+                    px = cx;
+                    pz = cz;
+                    found = true;
+                }
+                if (ring == 0) break;
+            }
+        keepClear.push_back({px, pz, r, 0});
+        return {Round2(px), Round2(Ground(px, pz) + lift), Round2(pz)};
     }
 
     Json Finish(const std::string& sceneName) {
@@ -291,7 +322,7 @@ struct Builder {
         footsteps["components"] = Json::array({Json{
             {"class", "DefaultSoundEffect"}, {"fields", {{"defaultSoundEffect", static_cast<int>(design.surface)}}}}});
         objects.push_back(footsteps);
-        Volume("RespawnCollider", 0, -30, 0, design.width * 3, 10, design.width * 3);
+        Volume("RespawnCollider", 0, -30, 0, design.width * 3, 10, design.width * 3, Json::array({RespawnComponent()}));
         Json scene = Json::object();
         scene["name"] = sceneName;
         scene["objects"] = objects;
@@ -345,6 +376,132 @@ void AddMonsterSpawning(Builder& b) {
     }
     b.objects.push_back(MonsterPoolsObject());
     b.objects.push_back(EnemyGeneratorObject(spots));
+}
+
+// The map's world objects where a player meets them: hiding bushes on every map, and by setting
+// fuel barrels, hazards and deadly volumes, doors, elevators, teleporters, geysers, rain, rivers and
+// decorations.
+void AddWorldObjects(Builder& b, int mapId) {
+    const float w = b.design.width;
+    auto add = [&](Json o) { b.objects.push_back(std::move(o)); };
+    auto addAll = [&](std::vector<Json> list) {
+        for (Json& o : list) b.objects.push_back(std::move(o));
+    };
+    auto barrels = [&](std::initializer_list<std::pair<float, float>> near) {
+        std::vector<Place> places;
+        for (const auto& [x, z] : near) places.push_back(b.Spot(x * w, z * w, 2.5f, 0.6f));
+        add(FuelBarrelsObject(places));
+    };
+    auto bushes = [&](int count, float size) {
+        for (int i = 0; i < count; ++i) {
+            float a = 6.2831853f * (static_cast<float>(i) + 0.25f) / static_cast<float>(count);
+            add(BushObject("Bush" + std::to_string(i + 1),
+                           b.Spot(std::cos(a) * w * 0.22f, std::sin(a) * w * 0.3f, size), size));
+        }
+    };
+    auto rain = [&]() { add(RainVolume("Rain", {0, 15, 0}, {w, 40, w})); };
+    enum Kill { kFire = 1, kFence = 2, kGas = 4, kCactus = 5, kElectricity = 6, kToxic = 8 };
+    switch (mapId) {
+        case 2: {  // Subway: barrels on the platforms, the live rail, steam vents, station doors
+            barrels({{-0.3f, 0.12f}, {0.25f, 0.12f}, {-0.2f, -0.12f}, {0.3f, -0.12f}});
+            // A stretch of live rail west of the train, off the monsters' ways from their spots.
+            add(DamageVolume("ThirdRail", {-0.25f * w, 0.3f, 6}, {0.15f * w, 0.6f, 0.8f}, kElectricity, 10, 1));
+            add(ParticleTrapObject("SteamVent1", b.Spot(-0.1f * w, 0.05f * w, 1.5f), kGas));
+            add(ParticleTrapObject("SteamVent2", b.Spot(0.12f * w, -0.05f * w, 1.5f), kGas));
+            add(DoorObject("StationDoorWest", b.Spot(-0.42f * w, 0.15f * w, 2.5f)));
+            add(DoorObject("StationDoorEast", b.Spot(0.42f * w, -0.15f * w, 2.5f)));
+            add(NoJumpVolume("LowTunnel", b.Spot(-0.44f * w, 0, 3, 1.5f), {5, 3, 10}));
+            bushes(4, 1.8f);
+            break;
+        }
+        case 5: {  // Mansion: the front door with its inside and outside, the fireplace, the fountain
+            add(DoorObject("FrontDoor", {0, 0, -10}));
+            add(TerrainPartsObject("FrontDoorParts", {0, 0, -10}, {"Chandelier", "Carpet"},
+                                   {"GardenLamp", "GardenBench"}));
+            add(DamageVolume("Fireplace", {-10.5f, 0.6f, 6}, {1.5f, 1.2f, 2}, kFire, 10, 1));
+            add(ParticleOnEnterObject("FountainSplash", b.Spot(0, -0.3f * w, 2)));
+            add(LowCeilingVolume("UnderStairs", {8, 1, 2}, {3, 2, 1.5f}));
+            barrels({{-0.3f, -0.35f}, {0.3f, -0.35f}});
+            bushes(6, 2.2f);
+            break;
+        }
+        case 1: {  // Western: barrels, cacti, the saloon doors, the water tower's fan
+            barrels({{-0.2f, 0.05f}, {0.05f, -0.05f}, {0.22f, 0.06f}, {-0.05f, 0.3f}});
+            for (int i = 0; i < 6; ++i) {
+                float a = 6.2831853f * static_cast<float>(i) / 6.0f;
+                add(DamageVolume("Cactus" + std::to_string(i + 1),
+                                 b.Spot(std::cos(a) * w * 0.32f, std::sin(a) * w * 0.38f, 1.5f, 1), {1.2f, 2, 1.2f},
+                                 kCactus, 5, 1));
+            }
+            add(DoorObject("SaloonDoor", b.Spot(-0.18f * w, 0.06f * w, 2.5f)));
+            add(RotatorObject("WindmillFan", {0, 13, 32}));
+            bushes(5, 1.5f);
+            break;
+        }
+        case 4: {  // Abandoned Town: barrels and fires in the streets, a gas leak, a sinkhole,
+                   // the sewer tunnel, a lift on a ruin, rain
+            barrels({{-0.15f, 0.15f}, {0.15f, -0.15f}, {0.15f, 0.15f}, {-0.15f, -0.15f}, {0, 0.3f}, {0, -0.3f}});
+            for (int i = 0; i < 3; ++i)
+                add(DamageVolume("Fire" + std::to_string(i + 1),
+                                 b.Spot((-0.1f + 0.1f * static_cast<float>(i)) * w, 0.08f * w, 2, 1), {2, 2, 2}, kFire,
+                                 10, 1));
+            add(DamageVolume("GasLeak", b.Spot(0.22f * w, 0.3f * w, 3, 1.5f), {4, 3, 4}, kGas, 5, 0.5f));
+            add(DeathVolume("Sinkhole", b.Spot(-0.25f * w, -0.3f * w, 3, 0.5f), {4, 1, 4}));
+            addAll(TeleportPair("Sewer", b.Spot(-0.4f * w, 0.4f * w, 2), b.Spot(0.4f * w, -0.4f * w, 2)));
+            add(ElevatorObject(1, b.Spot(0.08f * w, -0.08f * w, 2.5f), 8));
+            rain();
+            bushes(5, 2);
+            break;
+        }
+        case 20: {  // Mars: a geyser field, the lava crater and lava flow, the portal, the base's
+                    // dish and beacon, the transfer tubes
+            std::vector<Place> geysers;
+            for (int i = 0; i < 20; ++i)
+                geysers.push_back(b.Spot(-0.05f * w + 7.0f * static_cast<float>(i % 5 - 2),
+                                         0.02f * w + 7.0f * static_cast<float>(i / 5 - 1), 1.5f));
+            add(GeysersObject(geysers));
+            add(LavaObject("LavaPit", {Round2(w * 0.15f), b.Ground(w * 0.15f, -w * 0.1f) + 0.5f, Round2(-w * 0.1f)},
+                           {8, 2, 8}, true, false));
+            add(LavaObject("Lava", {Round2(-w * 0.1f), b.Ground(-w * 0.1f, w * 0.2f) + 0.5f, Round2(w * 0.2f)},
+                           {10, 1, 10}, false, true));
+            addAll(RotatePortalObject("Portal", b.Spot(0.2f * w, 0.25f * w, 2),
+                                      {b.Spot(-0.3f * w, -0.1f * w, 1.5f, 1), b.Spot(0.3f * w, 0.3f * w, 1.5f, 1),
+                                       b.Spot(0, 0.4f * w, 1.5f, 1)}));
+            add(SpinnerObject("AntennaDish", {12, 15, Round2(-w * 0.3f)}, true));
+            add(FacingCameraObject("Beacon", {0, 7, Round2(-w * 0.3f)}));
+            add(PlayEffectObject("BaseVent", {-6, 6.5f, Round2(-w * 0.3f)}));
+            addAll(TeleportPair("Tube", b.Spot(-0.4f * w, -0.4f * w, 2), b.Spot(0.4f * w, 0.4f * w, 2)));
+            add(DamageVolume("ToxicVent", b.Spot(0.28f * w, -0.2f * w, 2.5f, 1), {3, 2, 3}, kToxic, 8, 0.5f));
+            bushes(5, 1.8f);
+            break;
+        }
+        case 27: {  // Dino World Two Rivers: the two rivers, the park's electric fences, rain
+            add(RiverObject("RiverNorth", {0, -1.0f, Round2(w * 0.2f)}, w, 16, false));
+            add(RiverObject("RiverSouth", {0, -1.0f, Round2(-w * 0.2f)}, w, 16, false));
+            add(DamageVolume("ParkFence1", b.Spot(-0.1f * w, 0.05f * w, 3, 1), {10, 2, 0.5f}, kFence, 10, 1));
+            add(DamageVolume("ParkFence2", b.Spot(0.1f * w, -0.05f * w, 3, 1), {10, 2, 0.5f}, kFence, 10, 1));
+            rain();
+            bushes(8, 2.5f);
+            break;
+        }
+        case 54: {  // Dino World Valley: the lookout's lift, the park gate, electric fences, rain
+            add(ElevatorObject(1, b.Spot(0, 0.1f * w, 2.5f), 10));
+            add(DoorObject("ParkGate", b.Spot(-0.3f * w, 0, 3)));
+            add(DamageVolume("ParkFence1", b.Spot(0.15f * w, 0.05f * w, 3, 1), {10, 2, 0.5f}, kElectricity, 10, 1));
+            add(DamageVolume("ParkFence2", b.Spot(-0.15f * w, -0.05f * w, 3, 1), {10, 2, 0.5f}, kElectricity, 10, 1));
+            rain();
+            bushes(8, 2.5f);
+            break;
+        }
+        case 57: {  // Dino Lake: the lake's surface, a fence, rain
+            add(RiverObject("LakeSurface", {0, -1.2f, 0}, w * 0.5f, w * 0.4f, true));
+            add(DamageVolume("ParkFence1", b.Spot(0.3f * w, 0.1f * w, 3, 1), {10, 2, 0.5f}, kFence, 10, 1));
+            rain();
+            bushes(8, 2.5f);
+            break;
+        }
+        default: bushes(4, 2); break;
+    }
 }
 
 // Writes `value` with objects spread over lines and lists of plain values on one line.
@@ -526,6 +683,7 @@ Json MakeMapScene(const MapSceneInfo& map) {
     b.Walls();
     b.MatchObjects(spawns, SecretSpotsOf(map.mapId));
     AddMonsterSpawning(b);
+    AddWorldObjects(b, map.mapId);
     if (map.mapId == 57) b.Volume("Water", 0, -1.5f, 0, w * 0.5f, 4, w * 0.4f);
     if (map.mapId == 27) {
         b.Volume("Water", 0, -0.5f, w * 0.2f, w, 3, 16);

@@ -257,7 +257,11 @@ bool DataContainer::LoadGunDataMerging(const JsonPlayerWeaponsData* web) {
         StoredGun stored = ReadStoredGun(entry, position);
         if (!stored.hasID) return;
         GunPtr catalogueGun = GetGunDataForIDPlayerPrefs(stored.ID);
-        if (!catalogueGun) return;
+        if (!catalogueGun) {
+            Log::Error("Stored \"" + std::string(kGunDataKey) + "\" entry " + position + ": gun " +
+                       std::to_string(stored.ID) + " is not in the catalogue; it is left out.");
+            return;
+        }
         if (!seen.insert(stored.ID).second) {
             Log::Warning("Stored \"GunData\": gun " + std::to_string(stored.ID) +
                          " is stored more than once; the first entry is kept.");

@@ -96,6 +96,7 @@ GRELL_REGISTER(GameManager, Component) {
     GameManager::RegisterSupplements(b);
     GameManager::RegisterRewards(b);
     GameManager::RegisterScoreUpload(b);
+    GameManager::RegisterTrophies(b);
 }
 
 // --- properties ---------------------------------------------------------------------------------
@@ -310,8 +311,18 @@ Routine GameManager::CountTimePlayed() {
         co_await EndOfFrame{};
         timePlayedTotal_ += static_cast<double>(Time::deltaTime());
         timePlayed = static_cast<float>(timePlayedTotal_);
-        Prefs::SetFloat(Names::kTimePlayedKey, timePlayed);
+        // A store write every frame would cost more than the rest of the frame: the stored value
+        // runs at most a second behind (the menu shows whole minutes).
+        if (timePlayedTotal_ - storedTimePlayed_ >= 1.0) StoreTimePlayed();
     }
+}
+
+void GameManager::StoreTimePlayed() {
+    // Before the start has read the stored total there is nothing of this match's to keep, and
+    // writing would put 0 over it.
+    if (!timePlayedRead_) return;
+    storedTimePlayed_ = timePlayedTotal_;
+    Prefs::SetFloat(Names::kTimePlayedKey, static_cast<float>(timePlayedTotal_));
 }
 
 void GameManager::FixedUpdate() {
@@ -389,12 +400,10 @@ void GameManager::FindSpinAround() {
         }
     }
 }
-void GameManager::LoadAllTrophySprites() {}
 void GameManager::FindActiveGuns() {
     aGuns = nullptr;
     GetActiveGuns();
 }
-void GameManager::CreateTrophyTimerLabels() {}
 
 // --- the HUD binding ----------------------------------------------------------------------------
 
@@ -566,6 +575,8 @@ void GameManager::ReadTimePlayed() {
         Prefs::SetFloat(Names::kTimePlayedKey, 0.0f);
     }
     timePlayedTotal_ = timePlayed;
+    storedTimePlayed_ = timePlayedTotal_;
+    timePlayedRead_ = true;
 }
 
 void GameManager::StartCountTimePlayed() {

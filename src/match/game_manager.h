@@ -17,6 +17,7 @@
 #include "data/character.h"
 #include "data/data_container.h"
 #include "data/player_data.h"
+#include "net/match_relays.h"
 #include "platform/base/event.h"
 #include "platform/base/math.h"
 #include "platform/base/ordered_map.h"
@@ -48,6 +49,9 @@ class Template;
 class Material;
 class GameObject;
 class Transform;
+class DinoButtonInfo;
+class RaidLoot;
+class UiButton;
 class UiRawImage;
 class UiSlider;
 class UiText;
@@ -191,9 +195,12 @@ public:
     static std::string ChatColor(int value);
     // Two digits below 10, else the plain decimal.
     static std::string TwoDigits(int value);
-    // The time played, summed in double; `timePlayed` and the stored key hold it as a float.
+    // The time played, summed in double; `timePlayed` and the stored key hold it as a float. The
+    // stored value is written once it is a second or more behind, and exactly on pause, at quit, at
+    // the end of a match and when the match is left (StoreTimePlayed).
     double TimePlayedTotal() const { return timePlayedTotal_; }
     Routine CountTimePlayed();
+    void StoreTimePlayed();
 
     void Awake() override;
     void Start() override;
@@ -440,7 +447,7 @@ public:
     void JumpUp();
     void JumpDown();
     void BombFlashbang() {}
-    Routine ZoomInCameraBlack(Camera* camera);
+    Routine ZoomInCameraBlack(Ref<Camera> camera);
     Routine ChangeAccuracy();
 
     // Target queries for bots and beam weapons.
@@ -499,7 +506,7 @@ public:
     void TrackTimePlayedAchievement();
     // The achievement progress of the match is stored also when the match is left (the scene goes,
     // whichever way), when the game is paused or quits, and at single-player game over, besides
-    // the end of a multiplayer match.
+    // the end of a multiplayer match; so is the time played (StoreTimePlayed).
     void SaveAchievementProgress();
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
@@ -698,7 +705,59 @@ public:
     static void RegisterMultiplayer(ClassBuilder<GameManager>& b);
     static void RegisterClock(ClassBuilder<GameManager>& b);
 
+    // ---- Hunter trophies and loot (game_manager_trophies.cpp, match/trophies.h) ----
+    // Loot in play, by the view id text of its creature.
+    std::map<std::string, Ref<RaidLoot>> lootList;
+    // The hunt panels (one per creature kind, named with its character id) and the caught panels.
+    std::vector<Ref<Transform>> trophyPanelList;
+    std::shared_ptr<Template> trophyPanelPrefab;
+    std::vector<Ref<Transform>> trophyCatchedPanelList;
+    Ref<Transform> dinoInfoPanel;
+    std::vector<std::shared_ptr<Sprite>> trophySprites;
+    // Every countdown label made, the template and the pool object that holds the free ones.
+    std::vector<Ref<GameObject>> trophyTimerLbls;
+    std::shared_ptr<Template> trophyTimerLblPrefab;
+    Ref<Transform> trophyTimerLblParent;
+
+    // Registers a dead creature's loot (the creature's hub, by name, at its death).
+    void AddLoot(const std::string& creatureViewId, GameObject* loot);
+    void SetTrophyData();
+    void MakeTrophyInfoButtons(int id);
+    void RemoveTrophyInfoButtons(int id);
+    std::shared_ptr<Sprite> GetTrophyImageSprite(const std::string& name, const std::string& state) const;
+    void ClickTrophyButton(UiButton* btn, DinoButtonInfo* dbi);
+    void ShowTrophyDetailsPanel();
+    void HideTrophyDetailsPanel();
+    GameObject* GetFirstAvailableTrophyTimer(const std::string& name);
+    void AddTrophyToCatchedList(int id);
+    // The local player's pick-up (picker and creature view id texts), for the host to decide.
+    void ServerControlLootTest(const std::string& id, const std::string& parentViewID);
+    // The hosting machine: the first player asking for a lying loot carries it; every machine is
+    // told. A loot carried already or a picker or creature not in play changes nothing.
+    void DecideLootPickUp(const std::string& id, const std::string& parentViewID);
+    // Applies a carry on this machine (from the hosting machine's decision).
+    void AttachLootToPlayerWhoPicked(const std::string& id, const std::string& parentViewID);
+    // The loot in play as the host tells a joiner, and a joiner taking it (once per match).
+    std::vector<MatchRelays::LootState> LootsForJoiner() const;
+    void SetLootsFromServer(const std::vector<MatchRelays::LootState>& loots);
+    // Entries of the join state whose creature was not known yet, tried again (the roster's join
+    // snapshot calls it once it is in).
+    void ApplyPendingLootState();
+    void SetTimeForNetViewID(const std::string& netId, float timeOnServer);
+    // The hosting machine releases what a leaving player's characters carry before they go.
+    void ReleaseLootOf(NetworkPlayer leaver);
+    // Releases the loot `go` carries (the local player's object when none).
+    void ClearAllTrophyIfIHave(GameObject* go);
+    void ClearAllTrophyIfIHave();
+    // The hunt panel, or caught panel, named with the creature's character id; none when absent.
+    Transform* HuntPanel(int id) const;
+    Transform* CaughtPanel(int id) const;
+    static void RegisterTrophies(ClassBuilder<GameManager>& b);
+
 private:
+    bool ApplyLootState(const MatchRelays::LootState& entry);
+    bool lootStateReceived_ = false;
+    std::vector<MatchRelays::LootState> pendingLootState_;
     void Step(std::string_view name, void (GameManager::*step)());
     void MakeSpawnList(std::string_view team, std::string_view logPrefix, std::vector<Ref<Transform>>& list);
     int Draw(int minInclusive, int maxExclusive);
@@ -706,6 +765,8 @@ private:
 
     bool isGameFinished_ = false;
     double timePlayedTotal_ = 0;
+    double storedTimePlayed_ = 0;  // the total as last stored
+    bool timePlayedRead_ = false;  // the start has read the stored total
 };
 
 }  // namespace grell

@@ -104,8 +104,9 @@ void GameManager::StopGame() {
     gameObject().SendMessage(Names::kAnimateBestGunXP, Args{}, SendOptions::DontRequireReceiver);
     CheckMapPlayWon();
     gameObject().SendMessage(Names::kTrackTimePlayedAchievement, Args{}, SendOptions::DontRequireReceiver);
-    // Stored after the match's last reports (map played and won, time played), so they are kept.
+    // Saved once the match's own progress is in: the map played and won, the time played.
     Achivements::Of(engine()).SaveAchievements();
+    StoreTimePlayed();
 }
 
 void GameManager::StopGameOverNetwork() {
@@ -120,7 +121,9 @@ void GameManager::StopGameOverNetwork() {
     gameObject().SendMessage(Names::kAnimateBestGunXP, Args{}, SendOptions::DontRequireReceiver);
     CheckMapPlayWon();
     gameObject().SendMessage(Names::kTrackTimePlayedAchievement, Args{}, SendOptions::DontRequireReceiver);
+    // Saved once the match's own progress is in: the map played and won, the time played.
     Achivements::Of(e).SaveAchievements();
+    StoreTimePlayed();
     Show(HudObject("bntJoinDMGame"), false);
     Show(HudObject("bntRestartDMGame"), false);
     gameObject().SendMessage(Names::kSendScoreNow, Args{}, SendOptions::DontRequireReceiver);

@@ -22,7 +22,9 @@ void GameManager::DataReceivedFromServerOnJoin() {
     // (name, rank, controller, role, health and team); each leaves the event as it does.
     if (onServerDataReceived.HasListeners()) onServerDataReceived.Raise();
 
-    // The loot in play (hunter mode) joins here once its state is known on this machine.
+    // The loot in play (hunter mode) comes with the hunter clock; entries whose creatures were not
+    // known yet are placed now.
+    ApplyPendingLootState();
 }
 
 void GameManager::RegisterJoin(ClassBuilder<GameManager>& b) {

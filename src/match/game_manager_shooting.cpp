@@ -496,8 +496,7 @@ Routine GameManager::ChangeAccuracy() {
     }
 }
 
-Routine GameManager::ZoomInCameraBlack(Camera* camera) {
-    Ref<Camera> zoomed = camera;
+Routine GameManager::ZoomInCameraBlack(Ref<Camera> zoomed) {
     for (;;) {
         if (zoomed && zoomed->fieldOfView >= 0.5f) zoomed->fieldOfView -= 1;
         co_await WaitSeconds{Names::kSpreadWait};

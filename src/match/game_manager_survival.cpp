@@ -337,14 +337,18 @@ void GameManager::SaveAchievementProgress() {
 }
 
 void GameManager::OnDestroy() {
+    StoreTimePlayed();
     SaveAchievementProgress();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused) SaveAchievementProgress();
+    if (!paused) return;
+    StoreTimePlayed();
+    SaveAchievementProgress();
 }
 
 void GameManager::OnApplicationQuit() {
+    StoreTimePlayed();
     SaveAchievementProgress();
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "combat/char_connector.h"
+#include "combat/health_and_damage.h"
 #include "data/constants.h"
 #include "data/helpers.h"
 #include "match/game_manager.h"
@@ -43,6 +44,12 @@ bool Contains(const std::vector<std::string>& list, const std::string& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+// A character hidden in a bush: bots neither pick nor see it.
+bool Hidden(const GameObject* character) {
+    const auto* health = character ? character->GetComponent<HealthAndDamage>() : nullptr;
+    return health && health->isHidden;
+}
+
 }  // namespace
 
 int GameManager::DrawIndex(int minInclusive, int maxExclusive) {
@@ -68,7 +75,7 @@ Transform* GameManager::GetEnemyForMeExclude(Transform* enemy, CharConnector* my
     if (single || Constants::DEATHMACH.Of(e)) {
         for (int i = 0; i < Names::kEnemyDraws; ++i) {
             Transform* drawn = GetEnemyForMe();
-            if (!drawn || drawn == enemy) continue;
+            if (!drawn || drawn == enemy || Hidden(&drawn->gameObject())) continue;
             if (guard && drawn == &guard->transform()) continue;
             return drawn;
         }
@@ -86,7 +93,7 @@ Transform* GameManager::GetEnemyForMeExclude(Transform* enemy, CharConnector* my
         auto it = allPlayers.find(list[p]);
         if (it == allPlayers.end() || !it->second) continue;
         Transform* found = &it->second->transform();
-        if (found == enemy) continue;
+        if (found == enemy || Hidden(it->second.Get())) continue;
         return found;
     }
     return nullptr;
@@ -148,7 +155,7 @@ GameObject* GameManager::GetMeEnemyforSniper(GameObject* whoAsks, int team) {
             allPlayers.erase(it);
             continue;
         }
-        if (drawn == self || (teams && !Contains(enemies, it->first))) continue;
+        if (drawn == self || Hidden(drawn) || (teams && !Contains(enemies, it->first))) continue;
         Transform* head = drawn->transform().Find(Names::kHeadPoint);
         if (!head) continue;
         const Vector3 from = whoAsks->transform().position();
@@ -177,7 +184,7 @@ struct InReach {
 // The in-front test of one candidate: within the angle, the head reached by a ray that hits the
 // candidate itself. The answer is the hit body or the head's character.
 GameObject* InFront(Physics& physics, GameObject& whoAsks, GameObject* self, GameObject* candidate, InReach& reach) {
-    if (!candidate || candidate == self) return nullptr;
+    if (!candidate || candidate == self || Hidden(candidate)) return nullptr;
     const Vector3 from = whoAsks.transform().position();
     if (Vec3::Angle(candidate->transform().position() - from, whoAsks.transform().forward()) >= Names::kInFrontAngle)
         return nullptr;

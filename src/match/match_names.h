@@ -16,6 +16,8 @@ inline constexpr std::string_view kBlueSpawns = "blue";
 inline constexpr std::string_view kSniperPos = "SniperPos";
 inline constexpr std::string_view kQuestPicoka = "QuestPicoka";
 inline constexpr std::string_view kPlayerTag = "Player";
+// The HUD's game-over panel (survival: open from 1 s after the player's death until a restart).
+inline constexpr std::string_view kGameOverPanel = "pnlGameOver";
 
 // Routines and delayed calls by name.
 inline constexpr std::string_view kCountTimePlayed = "CountTimePlayed";

@@ -1,6 +1,7 @@
 #include "net/match_relays.h"
 
 #include <cctype>
+#include <cmath>
 #include <unordered_set>
 
 #include "platform/base/json.h"
@@ -18,6 +19,8 @@ std::string WriteHunterClock(float globalTime, const std::vector<LootState>& loo
         entry["id"] = loot.id;
         entry["characterId"] = loot.characterId;
         if (loot.time) entry["time"] = *loot.time;
+        if (loot.carrier) entry["carrier"] = *loot.carrier;
+        if (loot.position) entry["position"] = Json::array({loot.position->x, loot.position->y, loot.position->z});
         table[std::to_string(key++)] = std::move(entry);
     }
     message["loots"] = std::move(table);
@@ -105,7 +108,30 @@ std::optional<HunterClock> ReadHunterClock(std::string_view text) {
                     time = FloatToString(*n);
                 }
             }
-            if (seen.insert(id).second) clock.loots.push_back({id, {std::to_string(characterId), time}});
+            std::optional<std::string> carrier;
+            if (const Json* v = Find(entry, "carrier")) {
+                if (!v->is_string()) return std::nullopt;
+                carrier = v->get<std::string>();
+            }
+            std::optional<Vector3> position;
+            if (const Json* v = Find(entry, "position")) {
+                if (!v->is_array() || v->size() != 3) return std::nullopt;
+                Vector3 p{0, 0, 0};
+                for (int axis = 0; axis < 3; ++axis) {
+                    const Json& c = (*v)[static_cast<std::size_t>(axis)];
+                    if (!c.is_number()) return std::nullopt;
+                    const float value = static_cast<float>(c.get<double>());
+                    if (!std::isfinite(value)) return std::nullopt;
+                    p[axis] = value;
+                }
+                position = p;
+            }
+            if (seen.insert(id).second) {
+                clock.loots.push_back({id, {std::to_string(characterId), time}});
+                LootState whole{id, characterId, std::nullopt, std::move(carrier), position};
+                if (time != "-1") whole.time = time;
+                clock.entries.push_back(std::move(whole));
+            }
         }
     }
     return clock;

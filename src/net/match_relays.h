@@ -8,18 +8,24 @@
 #include <vector>
 
 #include "data/catalogue_records.h"
+#include "platform/base/math.h"
 
 namespace grell::MatchRelays {
 
-// One carried loot as the host sends it: the carrier creature's view id text, the loot's
-// character id and, when the loot has a countdown, its label's text.
+// One loot in play as the host sends it: its creature's view id text, the loot's character id
+// and, when it is carried, its countdown label's text and the carrier's view id text; when it
+// lies, where it lies.
 struct LootState {
     std::string id;
     int characterId = 0;
     std::optional<std::string> time;
+    std::optional<std::string> carrier;
+    std::optional<Vector3> position;
+    friend bool operator==(const LootState&, const LootState&) = default;
 };
 
-// {"globalTime": number, "loots": {"0": {"id", "characterId", "time"?}, ...}}
+// {"globalTime": number, "loots": {"0": {"id", "characterId", "time"?, "carrier"?,
+// "position"?: [x, y, z]}, ...}}
 std::string WriteHunterClock(float globalTime, const std::vector<LootState>& loots);
 
 // Carrier view id -> (character id in decimal, remaining time as decimal text), in message order,
@@ -28,8 +34,11 @@ using LootTable = std::vector<std::pair<std::string, std::pair<std::string, std:
 struct HunterClock {
     float globalTime = 0;
     LootTable loots;
+    // The same entries whole, in the same order ("time" as the table writes it).
+    std::vector<LootState> entries;
 };
-// None when the text is not a JSON object or a number field does not read as a number.
+// None when the text is not a JSON object, a number field does not read as a number, a carrier
+// is not text or a position not three finite numbers.
 std::optional<HunterClock> ReadHunterClock(std::string_view text);
 
 // A JSON array of the active records only ({"id", "isActive", "name", "x", "y", "z", "timer"}).

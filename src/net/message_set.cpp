@@ -83,7 +83,8 @@ const std::vector<MessageSpec>& Table() {
         {N::kStopGameOverNetwork, "ServerControl", {}, M::Others, Sender::HostOnly},
         {N::kRestartDMGameOverNetwork, "ServerControl", {}, M::Others, Sender::HostOnly},
         {N::kSendMessageToOthers, "ServerControl", {S}, M::Others, Sender::Anyone, -1, 0, MatchRelays::kMaxChatLength},
-        {N::kGMLootTestFunction, "ServerControl", {S, S}, M::All, Sender::OwnsViewArg, 0},
+        // A client's pick-up to the host, which sends its decision to the others.
+        {N::kGMLootTestFunction, "ServerControl", {S, S}, M::Host, Sender::OwnsViewArg, 0},
         {N::kCallAssasinSpecialToOthersNetwork, "ServerControl", {S, B}, M::All, Sender::OwnsViewArg, 0},
         {N::kSetBombOnNetwork, "ServerControl", {S, S}, M::Others, Sender::OwnsViewArg, 1},
         {N::kGiveMeAllSupplements, "ServerControl", {}, M::Host},
@@ -103,15 +104,18 @@ const std::vector<MessageSpec>& Table() {
         {N::kSetStateOverNetwork, "Bear", {I}, M::Others, Sender::OwnsView},
         {N::kDeffendOnOwner, "Creature", {S}, M::Host, Sender::OwnsViewArg, 0},
         // RaidLoot
-        {N::kUpdateEverywhere, "RaidLoot", {B, S}, M::AllBuffered},
-        {N::kUpdateEverywhereWithoutPlayer, "RaidLoot", {B}, M::AllBuffered},
+        // The host's release of a carried loot; joiners get the loot in play from the join state.
+        {N::kUpdateEverywhere, "RaidLoot", {B, S}, M::All, Sender::HostOnly},
+        {N::kUpdateEverywhereWithoutPlayer, "RaidLoot", {B}, M::All, Sender::NeverSent},
         // Map objects
-        {N::kStartUpOthers, "Elevate", {}, M::OthersBuffered},
-        {N::kStartDownOthers, "Elevate", {}, M::OthersBuffered},
+        // The host decides the elevators' trips; a joiner is told the current one when it joins.
+        {N::kStartUpOthers, "Elevate", {}, M::Others, Sender::HostOnly},
+        {N::kStartDownOthers, "Elevate", {}, M::Others, Sender::HostOnly},
+        // Indices are checked by the handlers; the host brings blown barrels back.
         {N::kBlowBarrel, "FuelBarrelRPC", {I}, M::All},
         {N::kSetBarrelInactive, "FuelBarrelRPC", {I}, M::All, Sender::HostOnly},
-        {N::kSetBarrelActive, "FuelBarrelRPC", {I}, M::All},
-        {N::kRandomTimeExpBarrel, "FuelBarrelRPC", {I, F}, M::All},
+        {N::kSetBarrelActive, "FuelBarrelRPC", {I}, M::All, Sender::HostOnly},
+        {N::kRandomTimeExpBarrel, "FuelBarrelRPC", {I, F}, M::All, Sender::HostOnly},
         {N::kGetTimerOnServer, "GejzirRPC", {}, M::Host},
         {N::kReturnTimeToClient, "GejzirRPC", {I, F}, M::Others, Sender::HostOnly},
     };

@@ -122,6 +122,7 @@ inline constexpr std::string_view kGmStopGameOverNetwork = "StopGameOverNetwork"
 inline constexpr std::string_view kGmRestartDMGameOverNetwork = "RestartDMGameOverNetwork";
 inline constexpr std::string_view kGmSendMessageToOthers = "SendMessageToOthers";                    // (text)
 inline constexpr std::string_view kGmAttachLootToPlayerWhoPicked = "AttachLootToPlayerWhoPicked";    // (text, text)
+inline constexpr std::string_view kGmDecideLootPickUp = "DecideLootPickUp";                          // (text, text)
 inline constexpr std::string_view kGmAssasinSpecialOverNetwork = "AssasinSpecialOverNetwork";        // (text, bool)
 inline constexpr std::string_view kGmReciveAllActiveSupplements = "ReciveAllActiveSupplements";      // (text)
 inline constexpr std::string_view kGmTurnOffSupplementOverNetwork = "TurnOffSupplementOverNetwork";  // (int)

@@ -25,6 +25,8 @@ namespace grell {
 namespace {
 
 constexpr std::string_view kLogTag = "server";
+// The end of a hunting game's comment.
+constexpr const char* kHunterMark = "Hunter";
 
 std::string Prefix() {
     return std::string(Constants::GAME_NAME) + std::to_string(Constants::GAME_VERSION);
@@ -47,8 +49,8 @@ std::string PublicGameType(int table, bool deathmatch) {
     return Prefix() + (deathmatch ? "DM" : "") + std::to_string(table);
 }
 
-std::string PublicComment(bool deathmatch) {
-    return Prefix() + (deathmatch ? "DeathMatch" : "coorporate");
+std::string PublicComment(bool deathmatch, bool hunter) {
+    return Prefix() + (deathmatch ? "DeathMatch" : "coorporate") + (hunter ? kHunterMark : "");
 }
 
 std::string GameName(std::string_view playerName) {
@@ -56,10 +58,12 @@ std::string GameName(std::string_view playerName) {
 }
 
 std::optional<GameMode> ParsePublic(std::string_view gameType, std::string_view comment) {
+    const bool hunter = comment.ends_with(kHunterMark);
+    if (hunter) comment.remove_suffix(std::string_view(kHunterMark).size());
     const bool dm = comment == PublicComment(true);
     auto table = TableAfter(gameType, dm ? Prefix() + "DM" : Prefix());
     if (!table) return std::nullopt;
-    return GameMode{dm, *table};
+    return GameMode{dm, *table, hunter};
 }
 
 std::optional<GameMode> ParsePassword(std::string_view comment) {
@@ -274,7 +278,7 @@ void ServerControl::CreateRoomGlobal(const std::string& playerName, int maxPlaye
     roomGlobalDelayPassed = false;
     roomLocalDelayPassed = false;
     const bool dm = Constants::DEATHMACH.Of(engine());
-    const std::string comment = ServerNames::PublicComment(dm);
+    const std::string comment = ServerNames::PublicComment(dm, Constants::HUNTER.Of(engine()));
     multiplayerWorldID = ServerNames::PublicGameType(tableNumber, dm);
     Network& net = Network::Of(engine());
     hostingProblem.clear();
@@ -476,7 +480,8 @@ void ServerControl::ReturnedTimeToHunterFromServer(const std::string& serverData
         Log::Error("Server: an unreadable hunter clock was dropped", kLogTag);
         return;
     }
-    if (!clock->loots.empty() && setLootsFromServer) setLootsFromServer(clock->loots);
+    // The match manager takes the loot state of its own join (an empty one included) once.
+    if (setLootsFromServer) setLootsFromServer(clock->entries);
     GameManager* manager = Manager();
     if (!manager) return;
     manager->tdmTimer = clock->globalTime;
@@ -508,10 +513,29 @@ void ServerControl::SendMessageToOthers(const std::string& message) {
 }
 
 void ServerControl::CallGameManagerLoot(const std::string& id, const std::string& parentViewID) {
-    if (NetworkView* view = View()) view->RPC(NetNames::kGMLootTestFunction, net::SendMode::All, {id, parentViewID});
+    // The hosting machine decides who carries a loot, so two players reaching it at once agree.
+    if (Network::Of(engine()).isHost()) {
+        CallManager(NetNames::kGmDecideLootPickUp, {id, parentViewID});
+        return;
+    }
+    if (NetworkView* view = View()) view->RPC(NetNames::kGMLootTestFunction, net::SendMode::Host, {id, parentViewID});
 }
 
-void ServerControl::GMLootTestFunction(const std::string& id, const std::string& parentViewID) {
+void ServerControl::AnnounceLootCarrier(const std::string& id, const std::string& parentViewID) {
+    if (NetworkView* view = View()) view->RPC(NetNames::kGMLootTestFunction, net::SendMode::Others, {id, parentViewID});
+}
+
+void ServerControl::GMLootTestFunction(const std::string& id, const std::string& parentViewID,
+                                       const MessageInfo& info) {
+    if (Network::Of(engine()).isHost()) {
+        CallManager(NetNames::kGmDecideLootPickUp, {id, parentViewID});
+        return;
+    }
+    // A client applies the hosting machine's decisions only.
+    if (info.sender.index != 0) {
+        Log::Warning("Server: a loot pick-up that did not come from the host was dropped", kLogTag);
+        return;
+    }
     CallManager(NetNames::kGmAttachLootToPlayerWhoPicked, {id, parentViewID});
 }
 

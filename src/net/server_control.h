@@ -34,16 +34,19 @@ class NetworkView;
 namespace ServerNames {
 // GAME_NAME + "5" + table, or GAME_NAME + "5DM" + table in deathmatch.
 std::string PublicGameType(int table, bool deathmatch);
-// GAME_NAME + "5coorporate", or GAME_NAME + "5DeathMatch".
-std::string PublicComment(bool deathmatch);
+// GAME_NAME + "5coorporate", or GAME_NAME + "5DeathMatch"; a hunting game (Constants::HUNTER)
+// adds "Hunter", so a joiner runs the host's mode.
+std::string PublicComment(bool deathmatch, bool hunter = false);
 std::string GameName(std::string_view playerName);  // + "'s room"
 struct GameMode {
     bool deathmatch = false;
     int table = 0;
+    bool hunter = false;
     friend bool operator==(const GameMode&, const GameMode&) = default;
 };
 // The mode and table of a listed public game (from its comment and game type), or of a password
-// game (both from its comment); none when the texts do not have the form.
+// game (both from its comment, which says nothing of hunting); none when the texts do not have
+// the form.
 std::optional<GameMode> ParsePublic(std::string_view gameType, std::string_view comment);
 std::optional<GameMode> ParsePassword(std::string_view comment);
 }  // namespace ServerNames
@@ -97,7 +100,7 @@ public:
     // The match manager's loot and supplements as the host answers a joiner, and what a joiner
     // does with the hunter clock's loot table (the match manager sets these).
     std::function<std::vector<MatchRelays::LootState>()> lootsForJoiner;
-    std::function<void(const MatchRelays::LootTable&)> setLootsFromServer;
+    std::function<void(const std::vector<MatchRelays::LootState>&)> setLootsFromServer;
     std::function<std::vector<SupplementHelper>()> allSupplementsDroppedEver;
 
     void Awake() override;
@@ -138,7 +141,10 @@ public:
     void StopGameServer();
     void RestartDMGameOverNetworkServer();
     void SendMessageToOthersServer(const std::string& message);
+    // A pick-up of the local player: the hosting machine decides it; a client asks it.
     void CallGameManagerLoot(const std::string& id, const std::string& parentViewID);
+    // The hosting machine's decision, to the others.
+    void AnnounceLootCarrier(const std::string& id, const std::string& parentViewID);
     void CallAssasinSpecialToOthers(const std::string& id, bool active);
     void CallSetBombOn(const std::string& bombData, const std::string& netId);
     void GetAllActiveSupplements();
@@ -153,7 +159,8 @@ public:
     void StopGameOverNetwork();
     void RestartDMGameOverNetwork();
     void SendMessageToOthers(const std::string& message);
-    void GMLootTestFunction(const std::string& id, const std::string& parentViewID);
+    // On the hosting machine a client's pick-up request; on a client the host's decision.
+    void GMLootTestFunction(const std::string& id, const std::string& parentViewID, const MessageInfo& info);
     void CallAssasinSpecialToOthersNetwork(const std::string& id, bool active);
     void SetBombOnNetwork(const std::string& bombData, const std::string& netId);
     void GiveMeAllSupplements();

@@ -1,9 +1,14 @@
 #pragma once
 // The ticking damage volume of the maps (fire, gas, fences, electricity and the like) and of the
-// short-lived zones the elemental weapons leave behind. A character tagged "Player" that enters
-// becomes the victim: it loses `damageDealt` health at once and again every `loopTime` seconds
-// (the routine "DealDamageX") until a "Player" leaves, the victim dies or the victim is the zone's
-// own thrower (`PlayerOwner`). A monster tagged "Enemy" that touches the volume dies at once.
+// short-lived zones the elemental weapons leave behind. Each character tagged "Player" inside is a
+// victim of its own: it loses `damageDealt` health at once and again every `loopTime` seconds (a
+// routine "DealDamageX" per victim) until it leaves, dies, or is the zone's own thrower
+// (`PlayerOwner`). A character touching the volume with several colliders is one victim; a leave
+// stops only the leaver's damage. A monster tagged "Enemy" that touches the volume dies at once.
+//
+// Damage is dealt only on the machine that owns the victim (the local player; bots and creatures
+// on the hosting machine), so a hazard hurts once however many machines show it. A lethal tick
+// credits the zone's thrower (by its view id), and nobody for a map hazard.
 //
 // `KillName` is the vocabulary of environmental killers: its member names travel as the attacker
 // name of a hazard's damage through the health code and the kill notices. Its order is fixed (the
@@ -11,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -28,11 +34,17 @@ class HealthAndDamage;
 namespace EnviromentalDamageNames {
 // The class the elemental zones add by name.
 inline constexpr std::string_view kClass = "EnviromentalDamage";
-// The damage loop, started and stopped by this name.
+// The damage loop of one victim, started by this name (stopping by the name ends every loop).
 inline constexpr std::string_view kDealDamageX = "DealDamageX";
 inline constexpr std::string_view kPlayerTag = "Player";
 inline constexpr std::string_view kEnemyTag = "Enemy";
 }  // namespace EnviromentalDamageNames
+
+// Whether a hazard's damage to this character is dealt on this machine: always in single player,
+// in a hosted game only on the machine that owns the character.
+bool HazardActsHere(const HealthAndDamage& victim);
+// The view id text of a character object (its network view), empty without one.
+std::string CharacterViewId(const GameObject* character);
 
 class EnviromentalDamage : public Component {
     GRELL_COMPONENT(EnviromentalDamage)
@@ -64,7 +76,7 @@ public:
     bool isSetByPlayer = false;
     KillName killName = KillName::Ghost;
     Ref<GameManager> gManager;
-    // The current victim: the last "Player" that entered; none while no damage runs.
+    // The last "Player" that entered while any damage runs; none once no damage runs.
     Ref<GameObject> player;
     bool canGetDamage = false;
     // Seconds between two ticks, and the health taken per tick (map hazards set their own).
@@ -72,8 +84,13 @@ public:
     int damageDealt = 10;
 
     void RepeatDamage() { canGetDamage = true; }
-    // Ticks at once, then every `loopTime` seconds, for as long as it runs.
+    // The loop of the victim that has just entered (`player`): a tick at once, then one every
+    // `loopTime` seconds for as long as it runs.
     Routine DealDamageX();
+
+    // Characters touching the volume, and whether each one's damage is running.
+    int VictimCount() const { return static_cast<int>(victims_.size()); }
+    bool IsDamaging(const GameObject& victim) const;
 
     void Start() override;
     void OnEnable() override;
@@ -82,12 +99,21 @@ public:
     void OnTriggerExit(Collider& other) override;
 
 private:
-    // One tick of `damage` on the current victim.
-    void Tick(int damage);
-    // Ends every loop of this volume and clears the victim.
-    void StopTakingDamage();
-    HealthAndDamage* VictimHealth() const;
+    struct Victim {
+        Ref<GameObject> who;
+        int colliders = 0;  // colliders of this character inside the volume
+        RoutineHandle loop;
+    };
+    // One tick of `damage` on `victim`; false when its damage ends.
+    bool Tick(GameObject* victim, int damage);
+    Victim* Find(const GameObject* who);
+    void EndDamage(Victim& victim);
+    // `player` after a change: the latest victim whose damage runs, else none.
+    void PickCurrentVictim();
+    HealthAndDamage* HealthOf(GameObject* who) const;
     void FindManager();
+
+    std::vector<Victim> victims_;
 };
 
 }  // namespace grell

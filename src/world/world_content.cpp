@@ -3,6 +3,8 @@
 #include <array>
 
 #include "data/content_generator.h"
+#include "match/trophy_content.h"
+#include "world/map_objects.h"
 #include "world/world_names.h"
 
 namespace grell {
@@ -74,6 +76,14 @@ Json HealthBarTemplate() {
                 {"components", Json::array({Component("MeshRenderer"), Component("HealthBarTexture")})}};
 }
 
+// The rain that follows a character under an open sky: a particle effect.
+Json RainTemplate() {
+    return Json{
+        {"name", "Rain"},
+        {"layer", 0},
+        {"components", Json::array({Component("ParticleSystem", Json{{"loop", true}, {"startLifetime", 1.5f}})})}};
+}
+
 Json PoolObject(std::string_view name, std::string_view prefab, int count) {
     Json options = Json::array({Json{{"prefab", prefab}, {"preLoad", count}, {"limit", true}, {"maxCount", count}}});
     return Node(name, {0, 0, 0}, Json::array({Component("Pool", Json{{"_PoolOptions", options}})}));
@@ -82,11 +92,16 @@ Json PoolObject(std::string_view name, std::string_view prefab, int count) {
 }  // namespace
 
 std::vector<std::pair<std::string, Json>> MakeWorldContent() {
-    return {
+    std::vector<std::pair<std::string, Json>> made = {
         {std::string(kMonsterClipSet) + ".asset.json", MonsterClips()},
         {std::string(W::kMonsterTemplate) + ".template.json", MonsterTemplate()},
         {std::string(W::kHealthBarTemplate) + ".template.json", HealthBarTemplate()},
+        {std::string(kRainTemplate) + ".template.json", RainTemplate()},
+        {std::string(kDoorClipSet) + ".asset.json", DoorClips()},
+        {"Effects/media.json", EffectsMedia()},
     };
+    for (auto& file : MakeTrophyContent()) made.push_back(std::move(file));
+    return made;
 }
 
 Status WriteWorldContent(const std::filesystem::path& resourcesDir) {

@@ -4,7 +4,9 @@
 // melee poses, muzzle flash, skinned body "zombi001", `EnemyAI` and `EnemyHp`), its clip set and
 // the health-bar quad. `grell content` writes them under content/resources/Monsters/; a test keeps
 // the committed files equal to what this makes. The match scenes' spawner, spawn spots and the
-// pools "Monsters" and "ProgressBars" are added by the map scenes (map_scenes.cpp).
+// pools "Monsters" and "ProgressBars" are added by the map scenes (map_scenes.cpp). The same files
+// hold the rain that follows a character ("Effects/Rain") and the hunter HUD's trophy parts
+// (match/trophy_content.h); the world objects of the maps are map_objects.h.
 #include <array>
 #include <filesystem>
 #include <string>
@@ -18,6 +20,7 @@
 namespace grell {
 
 inline constexpr std::string_view kMonsterClipSet = "Monsters/ZombieClips";
+inline constexpr std::string_view kRainTemplate = "Effects/Rain";
 inline constexpr float kMonsterAttackClip = 1.0f;
 inline constexpr float kMonsterDeathClip = 1.5f;
 // Monsters a match's pool holds at most.

@@ -84,4 +84,71 @@ inline constexpr std::string_view kLavaStarted = "Startovao sam corutinu";
 inline constexpr std::string_view kLavaStopped = "Zaustavio sam corutinu";
 inline constexpr std::string_view kNoSuchMob = "Nema monstera sa takvim imenom";
 
+// ---- hunting loot (RaidLoot) ----
+inline constexpr std::string_view kLootTag = "Loot";
+inline constexpr std::string_view kLootChild = "Loot";
+inline constexpr std::string_view kRespawnTag = "Respawn";
+inline constexpr std::string_view kLootMark = "LootMark";
+inline constexpr std::string_view kTrophyMark = "TrophyMark";
+inline constexpr std::string_view kPickedUp = "PickedUp";
+// Seconds from a pick-up to the trophy; the marker of a carried loot floats this high above it.
+inline constexpr float kCarrySeconds = 10.5f;
+inline constexpr float kTrophyMarkHeight = 3.0f;
+// A carried loot rides this high above its carrier's feet.
+inline constexpr float kCarriedHeight = 2.2f;
+// Settings key "HunterTrophy": the stored trophy counts (creature id -> count, the binary form);
+// an unreadable stored text is kept under the second key before a new count is written.
+inline constexpr std::string_view kHunterTrophyKey = "HunterTrophy";
+inline constexpr std::string_view kUnreadableTrophyKey = "HunterTrophy.unreadable";
+inline constexpr std::string_view kYouPickedUp = "You picked up ";
+inline constexpr std::string_view kLootSuffix = "'s loot!";
+inline constexpr std::string_view kCongratulation = "Congratulation! Now you have ";
+inline constexpr std::string_view kTrophySuffix = "'s trophy!";
+
+// ---- hazards ----
+inline constexpr std::string_view kStartParticle = "StartParticle";
+inline constexpr float kTrapMinDelay = 15.0f;
+inline constexpr float kTrapMaxDelay = 25.0f;
+inline constexpr std::string_view kLavaPitLog = "start";
+inline constexpr std::string_view kDeathColliderLog = "usao u death collider";
+
+// ---- fuel barrels ----
+inline constexpr std::string_view kBarrelTag = "Barrel";
+inline constexpr std::string_view kFuelBarrelKillName = "Fuel Barrel";
+inline constexpr std::string_view kSetInactive = "SetInactive";
+inline constexpr float kBarrelHideDelay = 0.3f;
+inline constexpr float kBarrelReturnDelay = 59.0f;
+inline constexpr float kBotFlightSeconds = 1.5f;
+// The knock-back of a target nearer than this is that of this distance, straight up.
+inline constexpr float kBlastNearest = 0.1f;
+
+// ---- geysers ----
+inline constexpr std::string_view kSwitchIndex = "SwitchIndex";
+inline constexpr std::string_view kResetAll = "ResetAll";
+inline constexpr float kGeyserFirstStep = 0.1f;
+inline constexpr int kGeyserLoopStep = 999;
+
+// ---- elevators, doors, teleports ----
+inline constexpr std::string_view kResetInMove = "ResetInMove";
+inline constexpr std::string_view kTurnOffParticles = "TurnOffParticles";
+inline constexpr std::string_view kClipOpen = "Open";
+inline constexpr std::string_view kClipClose = "Close";
+inline constexpr std::string_view kTeleportSound = "teleport";
+inline constexpr float kElevatorRest = 3.0f;
+inline constexpr float kExitEffectsSeconds = 0.6f;
+inline constexpr float kTeleportCooldown = 5.0f;
+
+// ---- trigger volumes ----
+inline constexpr std::string_view kHeadColliderTag = "TemeColider";
+inline constexpr std::string_view kRainName = "kisa";
+inline constexpr std::string_view kSecretFound = " secret found";
+inline constexpr std::string_view kMaybeTheyAreBlind = "MaybeTheyAreBlind";
+inline constexpr std::string_view kSeekerHint = "Hide very close to the seekers spawn point.";
+
+// Scene view ids of the map objects that talk over the network (the same on every machine; the
+// network service object "ServerCore" has 1). Elevators take kElevatorViews + their number.
+inline constexpr int kBarrelsView = 10;
+inline constexpr int kGeysersView = 11;
+inline constexpr int kElevatorViews = 20;
+
 }  // namespace grell::WorldNames

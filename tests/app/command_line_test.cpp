@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAClearMessage) {
         {"play --map Subway --team green", "--team: Check green value in {"},
         {"play --map Subway --enemies 65", "--enemies: 65 is out of range (0 to 64)"},
         {"play --map Atlantis --seconds 1", "No map 'Atlantis' in this game (maps: Subway (2), Mansion (5)"},
+        {"play --map Subway --seconds nan", "--seconds: nan is not a number"},
+        {"play --map Subway --seconds inf", "--seconds: inf is not a number"},
+        {"play --map Subway --seconds 1e9", "--seconds: 1e9 is out of range (0 to 86400)"},
+        {"join --wait -nan", "--wait: -nan is not a number"},
+        {"play --name " + std::string(41, 'n'), "--name: the name has 41 characters; at most 40 are allowed"},
+        {"play --name \"$(printf 'Bo\\377')\"", "--name: the name is not UTF-8 text"},
+        {"play --name \"$(printf 'Bo\\033[2J')\"", "--name: the name holds control characters"},
+        {"play --name ' '", "--name: the name is empty"},
+        {"play --log-level loud", "--log-level: loud not in {notice,error,warning,log,none}"},
         {"fly", "Unknown subcommand 'fly' (known: play, content"},
     };
     for (const Case& c : cases) {
@@ -76,6 +86,83 @@ TEST(CommandLineTest, ADamagedStoreInAReadOnlyFolderIsReportedOnce) {
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_EQ(Occurrences(run.output, "is damaged"), 1u) << run.output;
     EXPECT_NE(run.output.find("Permission denied"), std::string::npos) << run.output;
+}
+
+// Letter case does not count in the names of modes, teams and levels, as in the names of maps.
+TEST(CommandLineTest, TakesModesTeamsAndLevelsInAnyLetterCase) {
+    testing::TempDir data;
+    const testing::GrellRun run = RunGrell(
+        "play --map SUBWAY --mode TDM --team Blue --enemies 0 --seconds 1 "
+        "--log-level Notice --data-dir " +
+        data.path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("you played for blue"), std::string::npos) << run.output;
+}
+
+// Every option of a command shows its default in the help.
+TEST(CommandLineTest, TheHelpShowsEveryDefault) {
+    const testing::GrellRun play = RunGrell("play --help");
+    EXPECT_EQ(play.status, 0) << play.output;
+    for (const char* shown : {"=600", "=1\n", "=dm", "=red", "=survival 60, dm and tdm 240", "(grell.log)", "/grell\n",
+                              "=the profile's", "/content\n", "--log-level", "=the menu for --frames"})
+        EXPECT_NE(play.output.find(shown), std::string::npos) << shown << "\n" << play.output;
+    const testing::GrellRun join = RunGrell("join --help");
+    for (const char* shown : {"=10", "=300", "=any", "=the deployment's, else the built-in"})
+        EXPECT_NE(join.output.find(shown), std::string::npos) << shown << "\n" << join.output;
+    const testing::GrellRun host = RunGrell("host --help");
+    for (const char* shown : {"=25002", "=every interface", "=240", "=10"})
+        EXPECT_NE(host.output.find(shown), std::string::npos) << shown << "\n" << host.output;
+}
+
+// The game's own texts keep their words and level in the log file of the data folder; the
+// terminal shows the player only the result, unless --log-level (before or after the command)
+// asks for more.
+TEST(CommandLineTest, TheGamesOwnTextsGoToTheLogFileAndTheTerminalStaysQuiet) {
+    testing::TempDir data;
+    const std::string match = "play --map Subway --mode dm --enemies 3 --seconds 20 --data-dir " + data.path().string();
+    const testing::GrellRun quiet = RunGrell(match);
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[error]"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[log]"), std::string::npos) << quiet.output;
+    EXPECT_NE(quiet.output.find("\nResult: "), std::string::npos) << quiet.output;
+    const std::string log = testing::ReadFile(data.path() / "grell.log");
+    EXPECT_NE(log.find(" [error] animate gun xp  (match_rewards.cpp:"), std::string::npos) << log.substr(0, 3000);
+    EXPECT_NE(log.find(" [error] Map played  (match, "), std::string::npos) << log.substr(0, 3000);
+    EXPECT_NE(log.find(" [log] "), std::string::npos) << "every level";
+
+    for (const std::string& arguments : {"--log-level error " + match, match + " --log-level error"}) {
+        SCOPED_TRACE(arguments);
+        const testing::GrellRun loud = RunGrell(arguments);
+        ASSERT_EQ(loud.status, 0) << loud.output;
+        EXPECT_NE(loud.output.find("[error] animate gun xp"), std::string::npos) << loud.output;
+        EXPECT_EQ(loud.output.find("[log]"), std::string::npos) << loud.output;
+    }
+}
+
+// A store file the game may not write is refused at open, as a folder it may not write is, and
+// nothing is played on a store that keeps nothing.
+TEST(CommandLineTest, AReadOnlyStoreFileIsRefusedAtOpen) {
+    testing::TempDir data;
+    {
+        const testing::GrellRun made = RunGrell("play --frames 1 --data-dir " + data.path().string());
+        ASSERT_EQ(made.status, 0) << made.output;
+    }
+    ASSERT_EQ(chmod(data.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod((data.path() / "settings.db").c_str(), 0444), 0);
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop the superuser's rights";
+        prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    // The log file of the first run is the superuser's: the ordinary user starts its own.
+    std::filesystem::remove(data.path() / "grell.log");
+    const testing::GrellRun run =
+        testing::RunCommand(prefix + GRELL_EXE + " play --frames 1 --data-dir " + data.path().string());
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("grell: Cannot open the settings store: Cannot open settings file"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("the file is read-only"), std::string::npos) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "\n"), 1u) << "one line: " << run.output;
 }
 
 }  // namespace

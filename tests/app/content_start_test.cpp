@@ -69,19 +69,44 @@ TEST(ContentStartTest, ADamagedContentFolderGivesAnErrorNotACrash) {
         testing::GrellRun run =
             RunGrell("play --frames 1 --content " + content.path().string() + " --data-dir " + data.path().string());
         EXPECT_EQ(run.status, c.starts ? 0 : 1) << run.output;
-        EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output.substr(0, 2000);
+        // The line is in the log of the data folder; a damage that stops the game says why on
+        // the terminal as well.
+        const std::string log = ReadFile(data.path() / "grell.log");
+        EXPECT_NE(log.find(c.error), std::string::npos) << log.substr(0, 2000);
+        if (!c.starts) {
+            EXPECT_NE(run.output.find("grell: "), std::string::npos) << run.output.substr(0, 2000);
+        }
     }
 }
 
-TEST(ContentStartTest, ContentWritesTheCommittedAssets) {
-    testing::TempDir out;
-    testing::GrellRun run = RunGrell("content --out " + out.path().string());
+// `grell content` writes into the content folder of the checkout it is run from (anywhere inside
+// it), whatever checkout the binary was built from; outside a checkout it says so and writes
+// nothing.
+TEST(ContentStartTest, ContentWritesTheCommittedAssetsIntoTheCheckoutItIsRunFrom) {
+    testing::TempDir checkout;
+    std::filesystem::copy(GRELL_CONTENT_DIR, checkout.path() / "content", std::filesystem::copy_options::recursive);
+    const std::filesystem::path generated = checkout.path() / "content" / "resources";
+    for (const char* file : {"dataContainer.asset.json", "charactersData.asset.json"})
+        std::filesystem::remove(generated / file);
+    checkout.Write("src/app/main.cpp", "");
+    checkout.Write("src/data/README", "");
+    testing::GrellRun run =
+        testing::RunCommand("cd " + (checkout.path() / "src" / "data").string() + " && " + GRELL_EXE + " content");
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("grell content: wrote " + (checkout.path() / "content").string()), std::string::npos)
+        << run.output;
     const std::filesystem::path committed = std::filesystem::path(GRELL_CONTENT_DIR) / "resources";
     for (const char* file : {"dataContainer.asset.json", "charactersData.asset.json"}) {
         SCOPED_TRACE(file);
-        EXPECT_TRUE(ReadFile(out.path() / file) == ReadFile(committed / file));
+        EXPECT_TRUE(std::filesystem::exists(generated / file));
+        EXPECT_TRUE(ReadFile(generated / file) == ReadFile(committed / file));
     }
+
+    testing::TempDir elsewhere;
+    run = testing::RunCommand("cd " + elsewhere.path().string() + " && " + GRELL_EXE + " content");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("is in no checkout of the game"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 }  // namespace

@@ -64,6 +64,38 @@ TEST(HostedMatchTest, ADeathmatchPlayedAloneHostsItsBotsAndPrintsTheRows) {
     EXPECT_EQ(run.output.find('\r'), std::string::npos) << run.output;
 }
 
+// A team match played alone gets bots unless told none: the spawner places none in a team match.
+TEST(HostedMatchTest, ATeamMatchPlayedAloneHasBotsUnlessToldNone) {
+    if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
+    struct Case {
+        const char* enemies;
+        std::size_t rows;
+    };
+    for (const Case& c : {Case{"", 6}, Case{"--enemies 0 ", 1}}) {
+        SCOPED_TRACE(c.enemies);
+        TempDir data;
+        const GrellRun run = RunGrell(std::string("play --map Subway --mode tdm --seconds 3 --name Ana ") + c.enemies +
+                                      "--data-dir " + data.path().string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::vector<std::string> rows = EndRows(run.output);
+        EXPECT_EQ(rows.size(), c.rows) << run.output;
+        EXPECT_TRUE(HasRowOf(rows, "Ana")) << run.output;
+    }
+}
+
+// A host with no name in its profile lists its game under the name its row shows.
+TEST(HostedMatchTest, AHostWithoutANameListsTheNameOfItsRow) {
+    if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
+    TempDir data;
+    const GrellRun run = RunGrell(
+        "host --map Subway --mode dm --enemies 0 --seconds 1 --port 0 "
+        "--master 127.0.0.1:9 --data-dir " +
+        data.path().string());
+    EXPECT_NE(run.output.find("grell host: hosting \"Player 0's room\" on every address:"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(HasRowOf(EndRows(run.output), "Player 0")) << run.output;
+}
+
 TEST(HostedMatchTest, AMasterAHostAndTwoJoinersPlayADeathmatchAndAgreeOnTheRows) {
     if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
     const auto deadline = ChildProcess::Clock::now() + 120s;
@@ -101,6 +133,46 @@ TEST(HostedMatchTest, AMasterAHostAndTwoJoinersPlayADeathmatchAndAgreeOnTheRows)
         EXPECT_EQ(EndRows(joiner->output()), hostRows) << joiner->output() << "\n--- host:\n" << host.output();
         EXPECT_NE(joiner->output().find("\nResult: "), std::string::npos) << joiner->output();
     }
+}
+
+// A hunter game is listed as one: a joiner that names no mode plays it as a hunt, one that asks
+// for a plain deathmatch does not take it, and one that names it with that mode is told why.
+TEST(HostedMatchTest, AHunterGameIsJoinedAsAHunt) {
+    if (!ManagerHosts()) GTEST_SKIP() << "the match manager does not host yet";
+    const auto deadline = ChildProcess::Clock::now() + 120s;
+    ChildProcess master({GRELL_EXE, "--log-level", "none", "master", "--port", "0", "--bind", "127.0.0.1"});
+    const auto listening = master.WaitForLine("listening on port", deadline);
+    ASSERT_TRUE(listening) << master.output();
+    const std::string masterAddress = "127.0.0.1:" + listening->substr(listening->rfind(' ') + 1);
+    TempDir hostData, joinData, plainData;
+    ChildProcess host({GRELL_EXE, "host", "--map", "Subway", "--mode", "hunter", "--enemies", "1", "--seconds", "15",
+                       "--port", "0", "--master", masterAddress, "--name", "Lovac", "--data-dir",
+                       hostData.path().string()});
+    ASSERT_TRUE(host.WaitForLine("grell host: listed with the master server", deadline)) << host.output();
+    const GrellRun plain = RunGrell("join --master " + masterAddress + " --mode dm --wait 1 --name Obican --data-dir " +
+                                    plainData.path().string());
+    EXPECT_NE(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("No game with room is listed"), std::string::npos) << plain.output;
+
+    ChildProcess joiner({GRELL_EXE, "join", "--master", masterAddress, "--wait", "30", "--name", "Gost", "--data-dir",
+                         joinData.path().string()});
+    const auto joining = joiner.WaitForLine("grell join: joining", deadline);
+    ASSERT_TRUE(joining) << joiner.output();
+    EXPECT_NE(joining->find("\"Lovac's room\""), std::string::npos) << *joining;
+    EXPECT_NE(joining->find(", hunter on Subway"), std::string::npos) << *joining;
+    // Named, while the hunt goes on, it is found, and told to be a hunt rather than the deathmatch asked for.
+    const GrellRun named =
+        RunGrell("join --master " + masterAddress +
+                 " --game \"Lovac's room\" --mode dm --wait 1 --name Obican --data-dir " + plainData.path().string());
+    EXPECT_NE(named.status, 0) << named.output;
+    EXPECT_NE(named.output.find("The game \"Lovac's room\" is a hunter on Subway, not the deathmatch asked for"),
+              std::string::npos)
+        << named.output;
+    const auto exit = joiner.WaitForExit(deadline);
+    ASSERT_TRUE(exit) << joiner.output();
+    EXPECT_EQ(*exit, 0) << joiner.output();
+    EXPECT_TRUE(HasRowOf(EndRows(joiner.output()), "Gost")) << joiner.output();
+    EXPECT_TRUE(host.WaitForExit(deadline)) << host.output();
 }
 
 TEST(HostedMatchTest, AJoinerWithoutAGameOrMasterSaysSo) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/run_grell.h"
@@ -74,22 +75,24 @@ TEST(MatchProgressTest, ShowsTheClockInMinutesAndSeconds) {
     EXPECT_EQ(MatchProgressLine("Subway", MatchMode::Deathmatch, 65.9, 240), "Subway  deathmatch  01:05 / 04:00");
     EXPECT_EQ(MatchProgressLine("Mars", MatchMode::TeamDeathmatch, 0, 5), "Mars  team deathmatch  00:00 / 00:05");
     EXPECT_EQ(ParseMatchMode("tdm"), MatchMode::TeamDeathmatch);
-    EXPECT_FALSE(ParseMatchMode("TDM"));
+    EXPECT_EQ(ParseMatchMode("TDM"), MatchMode::TeamDeathmatch);  // letter case does not count, as for maps
+    EXPECT_EQ(ParseMatchMode("Hunter"), MatchMode::Hunter);
+    EXPECT_FALSE(ParseMatchMode("ctf"));
 }
 
-TEST(SurvivalResultTest, CountsTheKillsOfEveryLifeAndEachDeathOnce) {
+TEST(SurvivalResultTest, CountsTheKillsAndTellsWhenThePlayerDied) {
     SurvivalTally tally;
-    // (kills of this life, dead) frame by frame: two kills, a death held for frames, a new life
-    // whose counter starts again, one more kill.
-    const std::pair<int, bool> frames[] = {{0, false}, {1, false}, {2, false}, {2, true},
-                                           {2, true},  {0, false}, {1, false}};
-    for (auto [kills, dead] : frames) tally.Observe(kills, dead);
-    EXPECT_EQ(tally.monstersKilled, 3);
-    EXPECT_EQ(tally.deaths, 1);
-    EXPECT_EQ(SurvivalResultLine(tally, 61), "Result: you killed 3 monsters and died 1 time in 01:01");
-    SurvivalTally one;
-    one.Observe(1, false);
-    EXPECT_EQ(SurvivalResultLine(one, 5), "Result: you killed 1 monster and died 0 times in 00:05");
+    // (kills of this life, dead, game time) frame by frame: two kills, then a death held for
+    // frames; the time of death is the first frame that shows it.
+    const std::tuple<int, bool, double> frames[] = {
+        {0, false, 0.5}, {1, false, 20}, {2, false, 71.9}, {2, true, 72.4}, {2, true, 72.5}};
+    for (auto [kills, dead, at] : frames) tally.Observe(kills, dead, at);
+    EXPECT_EQ(tally.monstersKilled, 2);
+    EXPECT_EQ(tally.diedAt, 72.4);
+    EXPECT_EQ(SurvivalResultLine(tally, 73.5), "Result: you killed 2 monsters and died at 01:12");
+    SurvivalTally alive;
+    alive.Observe(1, false, 5);
+    EXPECT_EQ(SurvivalResultLine(alive, 60), "Result: you killed 1 monster and survived 01:00");
 }
 
 TEST(MatchRunTest, OpensTheMapsSceneAndRunsItsGameTime) {
@@ -98,8 +101,30 @@ TEST(MatchRunTest, OpensTheMapsSceneAndRunsItsGameTime) {
                                               data.path().string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("120 frames, 2.00 s of game time, scene 2 'Mansion'"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Result: you killed 0 monsters and died 0 times in 00:02"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("Result: you killed 0 monsters and survived 00:02"), std::string::npos) << run.output;
+}
+
+// Survival ends at game over, a second after the player dies, and tells when that was; the name
+// given is the profile's in survival as in every mode.
+TEST(MatchRunTest, SurvivalEndsAtGameOverAndKeepsTheNameGiven) {
+    testing::TempDir data;
+    const testing::GrellRun run = testing::RunGrell(
+        "play --map 27 --mode survival --enemies 8 --seconds 600 --name Ana "
+        "--data-dir " +
+        data.path().string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto died = run.output.find("Result: you killed ");
+    ASSERT_NE(died, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" and died at ", died), std::string::npos) << run.output;
+    const auto frames = run.output.find(" s of game time");
+    ASSERT_NE(frames, std::string::npos) << run.output;
+    const auto from = run.output.rfind(", ", frames) + 2;
+    EXPECT_LT(std::stod(run.output.substr(from, frames - from)), 600.0) << "the match ended at game over";
+
+    const testing::GrellRun next =
+        testing::RunGrell("play --map Subway --mode dm --enemies 0 --seconds 1 --data-dir " + data.path().string());
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("\nAna "), std::string::npos) << next.output;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/server_control.h"
+#include "platform/base/text.h"
 #include "platform/net/master_server.h"
 #include "platform/net/transport.h"
 
@@ -103,6 +104,21 @@ TEST(EndRowsTest, TheTableShowsEveryColumnAndNoControlCharacters) {
     EXPECT_TRUE(ShowsTeams(MatchMode::TeamDeathmatch));
 }
 
+// A peer chooses its name: a long one is cut to what a name may be, and bytes that are not UTF-8
+// never reach the terminal; the columns hold either way.
+TEST(EndRowsTest, NamesAreCutToTheirLengthAndNeverPrintedRaw) {
+    const std::string longName(10000, 'A');
+    const std::string table = EndTable({Row(longName, 1, 0), Row("Bad\xFF\xFEname", 0, 0), Row("Šćepan", 0, 1)});
+    const std::string forty(kMaxPlayerNameLength, 'A');
+    EXPECT_EQ(table, "Name" + std::string(kMaxPlayerNameLength - 4, ' ') + "  Kills  Deaths  Assists  Team\n" + forty +
+                         "      1       0        0  -\n" + "Bad??name" + std::string(kMaxPlayerNameLength - 9, ' ') +
+                         "      0       0        0  -\n" + "Šćepan" + std::string(kMaxPlayerNameLength - 6, ' ') +
+                         "      0       1        0  -\n");
+    EXPECT_TRUE(IsValidUtf8(table));
+    EXPECT_EQ(ResultLine({Row(longName, 1, 0), Row("x", 0, 0)}, MatchMode::Deathmatch),
+              "Result: " + forty + " wins with 1 kills and 0 deaths");
+}
+
 TEST(EndRowsTest, TheResultLineNamesTheWinner) {
     struct Case {
         std::vector<EndRow> rows;
@@ -136,11 +152,13 @@ TEST(GameSearchTest, SearchesTheGameTypesOfTheMapsAndModesAsked) {
                                         ServerNames::PublicGameType(3, true)}));
 }
 
-net::HostEntry Game(std::string name, int connected, int limit, bool ours = true) {
+net::HostEntry Game(std::string name, int connected, int limit, bool ours = true,
+                    MatchMode mode = MatchMode::Deathmatch) {
+    const bool dm = mode != MatchMode::TeamDeathmatch;
     net::HostEntry entry;
-    entry.gameType = ours ? ServerNames::PublicGameType(1, true) : "other5DM1";
+    entry.gameType = ours ? ServerNames::PublicGameType(1, dm) : "other5DM1";
     entry.gameName = std::move(name);
-    entry.comment = ours ? ServerNames::PublicComment(true) : "other";
+    entry.comment = ours ? ServerNames::PublicComment(dm, mode == MatchMode::Hunter) : "other";
     entry.connectedPlayers = connected;
     entry.playerLimit = limit;
     entry.addresses = {"127.0.0.1"};
@@ -157,6 +175,33 @@ TEST(GameSearchTest, TakesTheFirstGameWithRoomAndTheNameAsked) {
     EXPECT_FALSE(PickGame(games, "Full's room")) << "no room";
     EXPECT_FALSE(PickGame(games, "Alien's room")) << "not one of this game's";
     EXPECT_FALSE(PickGame({}, ""));
+}
+
+// A joiner that names a mode takes only a game of that mode; one that names none takes the first
+// with room and plays it in its own mode.
+TEST(GameSearchTest, TakesTheModeAskedAndReadsTheModeListed) {
+    const std::vector<net::HostEntry> games = {Game("Hunt's room", 1, 9, true, MatchMode::Hunter),
+                                               Game("Team's room", 1, 9, true, MatchMode::TeamDeathmatch),
+                                               Game("Plain's room", 1, 9, true, MatchMode::Deathmatch)};
+    const std::pair<std::optional<MatchMode>, std::string> cases[] = {
+        {std::nullopt, "Hunt's room"},
+        {MatchMode::Deathmatch, "Plain's room"},
+        {MatchMode::TeamDeathmatch, "Team's room"},
+        {MatchMode::Hunter, "Hunt's room"},
+    };
+    for (const auto& [mode, name] : cases) {
+        SCOPED_TRACE(name);
+        const auto picked = PickGame(games, "", mode);
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(picked->gameName, name);
+        const auto listed = ServerNames::ParsePublic(picked->gameType, picked->comment);
+        ASSERT_TRUE(listed);
+        if (mode) {
+            EXPECT_EQ(ListedMode(*listed), *mode);
+        }
+    }
+    EXPECT_EQ(ListedMode(*ServerNames::ParsePublic(games[0].gameType, games[0].comment)), MatchMode::Hunter);
+    EXPECT_FALSE(PickGame({games[0]}, "", MatchMode::Deathmatch)) << "a hunting game is no plain deathmatch";
 }
 
 // The query against a master server on the in-process loop: a registered game comes back in the

@@ -153,24 +153,27 @@ TEST_F(HealthTest, JustHitedDecisionTable) {
     }
 }
 
-// Hazards and elemental zones: who is credited, the pass through 1 health, one announcement.
+// Hazards and elemental zones: who is named and credited (the zone's thrower by its view id, or
+// nobody; never this machine's own player), the pass through 1 health, one announcement.
 TEST_F(HealthTest, EnvironmentDamageTable) {
     struct Case {
         const char* what;
         int health;
         const char* name;
         const char* attacker;
+        const char* attackerId;
         int damage;
-        const char* credited;
+        const char* named;
         int healthAfter;
         int announcements;
     };
     const Case cases[] = {
-        {"hazard hurts, nothing sent", 100, "Cactus", "", 10, "Cactus", 90, 0},
-        {"lava kills through 300 with effect 6", 5, "Lava", "", 10, "Lava", 0, 1},
-        {"elemental zone credits its thrower", 100, "Fire", "Cole", 10, "Cole", 90, 0},
-        {"elemental zone with no thrower credits the empty text", 5, "Water", "", 10, "", 0, 1},
-        {"already dead: nothing", 0, "Lava", "", 10, "", 0, 0},
+        {"hazard hurts, nothing sent", 100, "Cactus", "", "", 10, "Cactus", 90, 0},
+        {"lava kills through 300 with effect 6, crediting nobody", 5, "Lava", "", "", 10, "Lava", 0, 1},
+        {"elemental zone names its thrower", 100, "Toxic", "Cole", "7", 10, "Cole", 90, 0},
+        {"elemental zone's kill is its thrower's", 5, "Toxic", "Cole", "7", 10, "Cole", 0, 1},
+        {"a fire without a thrower names itself", 5, "Fire", "", "", 10, "Fire", 0, 1},
+        {"already dead: nothing", 0, "Lava", "", "", 10, "", 0, 0},
     };
     Helpers::SetNetViewID("3");
     for (const Case& c : cases) {
@@ -179,14 +182,15 @@ TEST_F(HealthTest, EnvironmentDamageTable) {
         health->SetHealth(c.health);
         health->myAttacker.clear();
         recorder->seen.clear();
-        health->GetDamagedEnviroment(c.damage, c.name, c.attacker);
+        health->GetDamagedEnviroment(c.damage, c.name, c.attacker, c.attackerId);
         EXPECT_EQ(health->Health(), c.healthAfter);
-        EXPECT_EQ(health->myAttacker, c.credited);
+        EXPECT_EQ(health->myAttacker, c.named);
         ASSERT_EQ(static_cast<int>(recorder->seen.size()), c.announcements);
         if (c.announcements) {
             EXPECT_EQ(recorder->seen[0].health, 0);
-            EXPECT_EQ(recorder->seen[0].attacker, c.credited);
+            EXPECT_EQ(recorder->seen[0].attacker, c.named);
             EXPECT_EQ(recorder->seen[0].effect, 6);
+            EXPECT_EQ(recorder->seen[0].attackerViewId, c.attackerId);
         }
     }
 }

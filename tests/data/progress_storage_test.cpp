@@ -198,18 +198,20 @@ TEST_F(GunProgressTest, ADocumentThatGivesNoGunCountsAsMissing) {
     }
 }
 
-TEST_F(GunProgressTest, AnEntryWithoutAReadableIdIsSkipped) {
+TEST_F(GunProgressTest, AnEntryWithoutAReadableIdOrOfAnUnknownGunIsSkipped) {
     Json noId = GunEntry(0, 5);
     noId.erase("ID");
-    StoreGuns({GunEntry(1), GunEntry("two", 7), noId, GunEntry(2, 3), GunEntry(4)});
+    StoreGuns({GunEntry(1), GunEntry("two", 7), noId, GunEntry(2, 3), GunEntry(4), GunEntry(9999, 2)});
     LogRecorder log;
     ASSERT_TRUE(content->LoadGunData());
     EXPECT_EQ(Ids(GunDefinition::allMyGuns), (std::vector<int>{1, 2, 4, 3}));
     EXPECT_EQ(GunDefinition::FindMyByID(2)->GunLevel, 3);  // the real gun 2, not the broken entries
     EXPECT_TRUE(log.Contains("has no readable \"ID\"", LogType::Error));
+    EXPECT_TRUE(
+        log.Contains("Stored \"GunData\" entry 5: gun 9999 is not in the catalogue; it is left out.", LogType::Error));
     std::optional<std::vector<GunPtr>> bare = content->GetGunsListFromPlayerPreffs();
     ASSERT_TRUE(bare.has_value());
-    EXPECT_EQ(Ids(*bare), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(Ids(*bare), (std::vector<int>{1, 2, 4, 9999}));
 }
 
 TEST_F(GunProgressTest, UncheckedIdsAreRewrittenInTheStoredForm) {

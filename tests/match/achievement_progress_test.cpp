@@ -21,6 +21,9 @@
 #include "progression/achievements.h"
 #include "support/temp_dir.h"
 #include "support/ui_driver.h"
+#include "world/enviromental_damage.h"
+#include "world/fuel_barrels.h"
+#include "world/hazards.h"
 
 namespace grell {
 namespace {
@@ -79,6 +82,10 @@ TEST(AchievementProgressTest, KillsOfASurvivalMatchMoveTheKillRecordsAndTheNextL
     Constants::HUNTER = false;
     Constants::NUMBER_OF_ENEMIES = 0;
     ASSERT_TRUE(engine.LoadSceneNow(1));  // Subway
+    // The map's barrels and hazards go: every monster here falls to the minigun.
+    for (auto* barrels : engine.scene().FindObjectsOfType<FuelBarrelRPC>()) barrels->gameObject().SetActive(false);
+    for (auto* hazard : engine.scene().FindObjectsOfType<EnviromentalDamage>()) hazard->gameObject().SetActive(false);
+    for (auto* trap : engine.scene().FindObjectsOfType<ParticleTrap>()) trap->gameObject().SetActive(false);
     testing::UiDriver ui(engine);
     auto* gm = engine.scene().FindObjectOfType<GameManager>();
     ASSERT_NE(gm, nullptr);
@@ -132,12 +139,17 @@ TEST(AchievementProgressTest, KillsOfASurvivalMatchMoveTheKillRecordsAndTheNextL
         ui.Frames(3);
     }
     ASSERT_TRUE(gameOver->activeSelf()) << "the player still stands after 60 s";
-    const int kills = gm->TempMonsterKills();
+    // Every kill counts for the gun selected when the monster falls (one that falls after the
+    // player's death counts for the gun selected then).
+    int weaponKills = 0;
+    for (const auto& [gun, count] : gm->weaponKillsPerMatch) weaponKills += count;
+    EXPECT_EQ(weaponKills, gm->TempMonsterKills());
+    const int kills = gm->weaponKillsPerMatch[kMiniGun];
     ASSERT_GE(kills, 3) << "the minigun downs monsters";
     EXPECT_EQ(achievements.GetAchivementTracker(AchievementType::WeaponKill, kMiniGun), kills);
     const int far = achievements.GetAchivementTracker(AchievementType::Others, kDistanceKills);
     EXPECT_GE(far, 1) << "some fell from beyond 15 units";
-    EXPECT_LE(far, kills);
+    EXPECT_LE(far, weaponKills);
 
     // The game stops here, at the game-over panel: the next launch reads the same file.
     {

@@ -195,11 +195,86 @@ TEST_F(GameManagerTest, HudClockRollsOverSecondsMinutesAndHours) {
     EXPECT_EQ(gm->TimeSpent(), held);
 }
 
+// A store that counts the writes of the time played, over a memory store.
+class CountingStore final : public SettingsStore {
+public:
+    int GetInt(std::string_view key, int fallback = 0) const override { return inner.GetInt(key, fallback); }
+    float GetFloat(std::string_view key, float fallback = 0.0f) const override { return inner.GetFloat(key, fallback); }
+    std::string GetString(std::string_view key, std::string_view fallback = "") const override {
+        return inner.GetString(key, fallback);
+    }
+    bool HasKey(std::string_view key) const override { return inner.HasKey(key); }
+    Status SetInt(std::string_view key, int value) override { return inner.SetInt(key, value); }
+    Status SetFloat(std::string_view key, float value) override {
+        timePlayedWrites += key == MatchNames::kTimePlayedKey;
+        return inner.SetFloat(key, value);
+    }
+    Status SetString(std::string_view key, std::string_view value) override { return inner.SetString(key, value); }
+    Status DeleteKey(std::string_view key) override { return inner.DeleteKey(key); }
+    Status DeleteAll() override { return inner.DeleteAll(); }
+    Status Save() override { return {}; }
+
+    MemorySettingsStore inner;
+    int timePlayedWrites = 0;
+};
+
+// The time played is stored once it is a second behind, not every frame (a write costs more than
+// the rest of a frame), and exactly on pause, at quit and at the end of a match.
+TEST_F(GameManagerTest, TheTimePlayedIsStoredOnceASecondAndExactlyOnPauseQuitAndTheEnd) {
+    CountingStore store;
+    engine.SetSettings(&store);
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    engine.Step(0.0f);
+    const int atStart = store.timePlayedWrites;  // 0.0 stored at the start when the key is absent
+    EXPECT_EQ(atStart, 1);
+    for (int i = 0; i < 300; ++i) engine.Step(1.0f / 60.0f);  // 5 s
+    const int inPlay = store.timePlayedWrites - atStart;
+    EXPECT_GE(inPlay, 4);
+    EXPECT_LE(inPlay, 5);
+    const auto stored = [&] { return store.GetFloat(MatchNames::kTimePlayedKey); };
+    EXPECT_LT(gm->TimePlayedTotal() - stored(), 1.0);
+    const auto exact = [&] { return static_cast<float>(gm->TimePlayedTotal()); };
+    engine.Step(1.0f / 60.0f);
+    engine.Pause(true);
+    EXPECT_EQ(stored(), exact());
+    engine.Pause(false);
+    engine.Step(1.0f / 60.0f);
+    gm->StopGame();
+    EXPECT_EQ(stored(), exact());
+    engine.Step(1.0f / 60.0f);
+    engine.Quit();
+    EXPECT_EQ(stored(), exact());
+    EXPECT_LE(store.timePlayedWrites - atStart, inPlay + 4);
+    engine.SetSettings(nullptr);
+}
+
+// Leaving the match keeps the time played to the frame; a manager that goes before its start has
+// read the stored total writes nothing over it.
+TEST_F(GameManagerTest, LeavingTheMatchStoresTheExactTimeAndAnUnstartedManagerKeepsTheStoredOne) {
+    const Json other{{"name", "Other"}, {"objects", Json::array({Obj("Empty")})}};
+    Prefs::SetFloat(MatchNames::kTimePlayedKey, 1234.0f);
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    engine.LoadSceneFromData(other, 2);  // gone before its first frame
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(Prefs::GetFloat(MatchNames::kTimePlayedKey), 1234.0f);
+
+    Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
+    for (int i = 0; i < 100; ++i) engine.Step(1.0f / 60.0f);
+    const float exact = static_cast<float>(gm->TimePlayedTotal());
+    EXPECT_GT(exact, 1235.0f);
+    EXPECT_NE(Prefs::GetFloat(MatchNames::kTimePlayedKey), exact);  // a fraction of a second behind
+    engine.LoadSceneFromData(other, 2);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(Prefs::GetFloat(MatchNames::kTimePlayedKey), exact);
+}
+
 TEST_F(GameManagerTest, TimePlayedIsSummedInDoubleAndStoredAsAFloat) {
     Prefs::SetFloat(MatchNames::kTimePlayedKey, 600000.0f);  // past the point where float sums stall
     Load(Match(Json::array({Point("R0", 0, 2, 0)}), Json::array()));
     for (int i = 0; i < 120; ++i) engine.Step(1.0f / 60.0f);
     EXPECT_NEAR(gm->TimePlayedTotal(), 600002.0, 0.05);
+    EXPECT_NEAR(Prefs::GetFloat(MatchNames::kTimePlayedKey), 600002.0f, 1.0f);  // at most a second behind
+    engine.Pause(true);
     EXPECT_NEAR(Prefs::GetFloat(MatchNames::kTimePlayedKey), 600002.0f, 0.1f);
 
     Engine fresh;

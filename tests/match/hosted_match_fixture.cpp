@@ -24,7 +24,7 @@ GRELL_REGISTER(MatchEffects, Component) {
 
 namespace {
 
-Json MatchScene() {
+Json MatchScene(const Json& extra) {
     auto point = [](const char* name, float x) {
         Json p = Obj(name);
         p["position"] = Json::array({x, 2.0f, 0.0f});
@@ -40,9 +40,10 @@ Json MatchScene() {
     core["tag"] = "ServerCore";
     Json manager = Obj("Manager", Json::array({Comp("GameManager"), Comp("MatchEffects")}));
     manager["tag"] = "manager";
-    return Json{{"name", "Arena"},
-                {"objects", Json::array({floor, spawns, Json{{"template", std::string(kHudCanvasTemplate)}}, core,
-                                         Obj("EnemyGenerator", Json::array({Comp("EnemyGenerator")})), manager})}};
+    Json objects = Json::array({floor, spawns, Json{{"template", std::string(kHudCanvasTemplate)}}, core,
+                                Obj("EnemyGenerator", Json::array({Comp("EnemyGenerator")})), manager});
+    for (const Json& o : extra) objects.push_back(o);
+    return Json{{"name", "Arena"}, {"objects", objects}};
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ Engine& HostedMatchTest::Make(const std::string& name, const MatchMode& mode) {
     Constants::IS_SINGLE_PLAYER.Of(engine) = false;
     Constants::DEATHMACH.Of(engine) = mode.deathmatch;
     Constants::TEAM_PLAYER.Of(engine) = mode.team;
-    Constants::HUNTER.Of(engine) = false;
+    Constants::HUNTER.Of(engine) = mode.hunter;
     Prefs::SetString("playerName", name);
     if (mode.character) Prefs::SetInt("AvatarSkin", *mode.character);
     Constants::MORE_CHARACTERS.Of(engine) = mode.moreCharacters;
@@ -87,7 +88,7 @@ Engine& HostedMatchTest::Host(const MatchMode& mode, int connections) {
         return *host;
     }
     EXPECT_TRUE(Network::Of(*host).StartHosting(connections, 0, false));
-    host->LoadSceneFromData(MatchScene(), 1);
+    host->LoadSceneFromData(MatchScene(extraObjects), 1);
     if (!mode.avatars) Gm(*host).joinedGame = true;
     Gm(*host).InitializeServer();
     return *host;
@@ -107,7 +108,7 @@ Engine& HostedMatchTest::Join(const std::string& name, const MatchMode& mode) {
         if (!mode.avatars) Gm(client).joinedGame = true;
     } else {
         Engine::Scope scope(client);
-        client.LoadSceneFromData(MatchScene(), 1);
+        client.LoadSceneFromData(MatchScene(extraObjects), 1);
         if (!mode.avatars) Gm(client).joinedGame = true;
         EXPECT_TRUE(Network::Of(client).Connect("127.0.0.1", Network::Of(*host).serverPort()));
     }

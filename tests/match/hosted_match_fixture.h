@@ -16,6 +16,7 @@
 #include "match/game_manager.h"
 #include "net/player_database.h"
 #include "net/server_control.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/net/network.h"
@@ -45,6 +46,7 @@ struct MatchMode {
     // Stored as the menus store the chosen character ("AvatarSkin"); none: nothing stored.
     std::optional<int> character{};
     bool moreCharacters = false;  // the game's several-characters switch
+    bool hunter = false;          // hunter mode: creatures carry loot
 };
 
 class HostedMatchTest : public ::testing::Test {
@@ -73,6 +75,8 @@ protected:
     GameObject* Hud(Engine& e, std::string_view field);
     bool Shown(Engine& e, std::string_view field);
 
+    // Objects every machine's match scene gets besides the standard ones (scene data).
+    Json extraObjects = Json::array();
     std::shared_ptr<net::LoopNetwork> loop = std::make_shared<net::LoopNetwork>();
     std::vector<std::unique_ptr<Engine>> engines;
     std::vector<std::string> names;

@@ -9,15 +9,18 @@
 
 #include "character/humanoid_controller.h"
 #include "combat/health_and_damage.h"
+#include "data/binary_records.h"
 #include "data/helpers.h"
 #include "hosted_match_fixture.h"
 #include "match/match_names.h"
 #include "net/message_set.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/core/transform.h"
 #include "platform/net/network.h"
 #include "platform/ui/ui_graphics.h"
+#include "progression/achievements.h"
 #include "world/enemy_generator.h"
 #include "world/world_names.h"
 
@@ -210,6 +213,22 @@ TEST_F(HostedMatchTest, EveryClientTakesTheHostsClockWhenAnyClientAsks) {
     EXPECT_FALSE(Gm(h).lblTime->gameObject().activeSelf());
 }
 
+// A game closed in the middle of a match keeps what the match brought so far.
+TEST_F(HostedMatchTest, QuittingInTheMiddleOfAMatchKeepsItsProgress) {
+    Engine& h = Host({true, 0, false});
+    Run(2.0f);
+    Engine::Scope s(h);
+    Achivements& achievements = Achivements::Of(h);
+    achievements.UpdateAchievementProgress(AchievementType::Others, Names::kTimePlayedId, 3);
+    const auto saved = [&] {
+        return Prefs::GetString(Achivements::kStoreKey) == SerializeBinaryDataToString(achievements.globalAchivements);
+    };
+    EXPECT_FALSE(saved());
+    h.Quit();
+    EXPECT_TRUE(saved());
+    EXPECT_EQ(Prefs::GetFloat(Names::kTimePlayedKey), static_cast<float>(Gm(h).TimePlayedTotal()));
+}
+
 TEST_F(HostedMatchTest, TheMatchEndsOnceOnEveryMachine240SecondsAfterTheHostsAdmission) {
     Engine& h = Host({true, 0, false});
     Engine& c = Join("C", {true, 0, false});
@@ -233,6 +252,15 @@ TEST_F(HostedMatchTest, TheMatchEndsOnceOnEveryMachine240SecondsAfterTheHostsAdm
     EXPECT_EQ(clientEnds, 1);
     EXPECT_TRUE(Gm(h).IsGameFinished());
     EXPECT_TRUE(Gm(c).IsGameFinished());
+    // The achievements are saved once the match's own progress (the map played and won, the time
+    // played) is in.
+    for (Engine* e : {&h, &c}) {
+        Engine::Scope s(*e);
+        Achivements& achievements = Achivements::Of(*e);
+        EXPECT_GT(achievements.GetAchivementTracker(AchievementType::Others, Names::kTimePlayedId), 0);
+        EXPECT_EQ(Prefs::GetString(Achivements::kStoreKey),
+                  SerializeBinaryDataToString(achievements.globalAchivements));
+    }
     EXPECT_FALSE(Gm(h).IsInvoking(Names::kStopGame));
     EXPECT_THAT(Effects(h).notes, ElementsAre("SendScoreNow", "AnimateBestGunXP", "MapAchivementsPlayed(1)",
                                               "TrackTimePlayedAchievement"));

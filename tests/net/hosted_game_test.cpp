@@ -152,11 +152,13 @@ TEST_F(HostedGameTest, RelaysRunWhereTheirModeSays) {
         std::vector<std::string> where;
     };
     const std::vector<Case> cases = {
-        {"loot",
-         false,
-         [&](ServerControl& c) { c.CallGameManagerLoot(mine, "9"); },
+        // A pick-up goes to the host, which decides; its decision goes to the others.
+        {"loot", false, [&](ServerControl& c) { c.CallGameManagerLoot(mine, "9"); }, "Decide(" + mine + ",9)", {"H"}},
+        {"loot carrier",
+         true,
+         [&](ServerControl& c) { c.AnnounceLootCarrier(mine, "9"); },
          "Attach(" + mine + ",9)",
-         {"H", "C1", "C2"}},
+         {"C1", "C2"}},
         {"invisible",
          false,
          [&](ServerControl& c) { c.CallAssasinSpecialToOthers(mine, true); },

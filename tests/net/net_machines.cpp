@@ -54,6 +54,7 @@ GRELL_REGISTER(Probe, Component) {
     b.Method("RestartDMGameOverNetwork", &Probe::RestartDMGameOverNetwork);
     b.Method("SendMessageToOthers", &Probe::SendMessageToOthers);
     b.Method("AttachLootToPlayerWhoPicked", &Probe::AttachLootToPlayerWhoPicked);
+    b.Method("DecideLootPickUp", &Probe::DecideLootPickUp);
     b.Method("AssasinSpecialOverNetwork", &Probe::AssasinSpecialOverNetwork);
     b.Method("ReciveAllActiveSupplements", &Probe::ReciveAllActiveSupplements);
     b.Method("TurnOffSupplementOverNetwork", &Probe::TurnOffSupplementOverNetwork);
@@ -65,6 +66,8 @@ GRELL_REGISTER(QuietManager, GameManager) {
         b.Method(name, &QuietManager::Quiet);
     for (const char* name : {"ServerAllowedJoin", "PlayerDisconnected"}) b.Method(name, &QuietManager::QuietPlayer);
     for (const char* name : {"PlayerArrived", "SendMessageToOthers"}) b.Method(name, &QuietManager::QuietText);
+    for (const char* name : {"AttachLootToPlayerWhoPicked", "DecideLootPickUp"})
+        b.Method(name, &QuietManager::QuietPair);
 }
 
 GRELL_REGISTER(Ledger, Component) {

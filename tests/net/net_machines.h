@@ -45,6 +45,7 @@ public:
     void AttachLootToPlayerWhoPicked(const std::string& a, const std::string& c) {
         Note("Attach(" + a + "," + c + ")");
     }
+    void DecideLootPickUp(const std::string& a, const std::string& c) { Note("Decide(" + a + "," + c + ")"); }
     void AssasinSpecialOverNetwork(const std::string& a, bool on);
     void ReciveAllActiveSupplements(const std::string& text) { Note("Supplements(" + text + ")"); }
     void TurnOffSupplementOverNetwork(int id);
@@ -59,6 +60,7 @@ public:
     void Quiet() {}
     void QuietPlayer(NetworkPlayer) {}
     void QuietText(const std::string&) {}
+    void QuietPair(const std::string&, const std::string&) {}
 };
 
 // Records the notes it receives, for buffered-call order.

@@ -36,6 +36,12 @@ TEST(ServerNamesTest, GameTypesCommentsAndTheirReading) {
         // A password game carries the public game type as its comment.
         EXPECT_EQ(ServerNames::ParsePassword(c.type), (ServerNames::GameMode{c.dm, c.table})) << c.type;
     }
+    // A hunting game carries it in its comment, so a joiner runs the host's mode.
+    EXPECT_EQ(ServerNames::PublicComment(true, true), "Kelvo15DeathMatchHunter");
+    EXPECT_EQ(ServerNames::ParsePublic("Kelvo15DM3", "Kelvo15DeathMatchHunter"),
+              (ServerNames::GameMode{true, 3, true}));
+    EXPECT_EQ(ServerNames::ParsePublic("Kelvo153", "Kelvo15coorporateHunter"), (ServerNames::GameMode{false, 3, true}));
+    EXPECT_EQ(ServerNames::ParsePublic("Kelvo15DM3", "Kelvo15Hunter"), std::nullopt);
     EXPECT_EQ(ServerNames::GameName("Ana"), "Ana's room");
     EXPECT_EQ(ServerNames::ParsePublic("Kelvo15x", "Kelvo15coorporate"), std::nullopt);
     EXPECT_EQ(ServerNames::ParsePassword("secret"), std::nullopt);
@@ -89,12 +95,22 @@ TEST(HunterClockTest, TheJoinersLootTable) {
     EXPECT_FLOAT_EQ(none->globalTime, 120.5f);
     EXPECT_TRUE(none->loots.empty());
 
-    auto clock = ReadHunterClock(WriteHunterClock(30, {{"5", 9, "07"}, {"6", 2, std::nullopt}, {"5", 3, "01"}}));
+    const LootState carried{"5", 9, "07", "3145728", std::nullopt};
+    const LootState lying{"6", 2, std::nullopt, std::nullopt, Vector3{1.5f, 0, -2}};
+    auto clock = ReadHunterClock(WriteHunterClock(30, {carried, lying, {"5", 3, "01", std::nullopt, std::nullopt}}));
     ASSERT_TRUE(clock);
     EXPECT_EQ(clock->loots, (LootTable{{"5", {"9", "7"}}, {"6", {"2", "-1"}}}));
+    // The whole entries: the carrier of a carried loot, where a lying one lies.
+    ASSERT_EQ(clock->entries.size(), 2u);
+    EXPECT_EQ(clock->entries[0].carrier, carried.carrier);
+    EXPECT_EQ(clock->entries[0].time, std::optional<std::string>("7"));
+    EXPECT_EQ(clock->entries[1], lying);
     EXPECT_FALSE(ReadHunterClock("{"));
     EXPECT_FALSE(ReadHunterClock(R"({"globalTime": "soon"})"));
     EXPECT_FALSE(ReadHunterClock(R"({"globalTime": 1, "loots": {"0": {"id": "5", "characterId": "x"}}})"));
+    EXPECT_FALSE(ReadHunterClock(R"({"loots": {"0": {"id": "5", "carrier": 7}}})"));
+    EXPECT_FALSE(ReadHunterClock(R"({"loots": {"0": {"id": "5", "position": [1, 2]}}})"));
+    EXPECT_FALSE(ReadHunterClock(R"({"loots": {"0": {"id": "5", "position": [1, 2, 1e300]}}})"));
 }
 
 class ServerControlTest : public NetMachines {
@@ -244,7 +260,8 @@ TEST_F(ServerControlTest, HostedGamesAreFoundThroughTheMasterServer) {
     pump(4);
     ASSERT_EQ(joins, std::vector<int>{0});
     EXPECT_EQ(sc.offeredRooms[0].gameName, "Ana's room");
-    EXPECT_EQ(sc.offeredRooms[0].comment, "Kelvo15coorporate");
+    // The menu of this content plays hunts (it has creatures), and its games say so.
+    EXPECT_EQ(sc.offeredRooms[0].comment, "Kelvo15coorporateHunter");
     EXPECT_EQ(sc.offeredRooms[0].playerLimit, 1);
     {
         Engine::Scope s(seeker);

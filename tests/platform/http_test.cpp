@@ -180,6 +180,30 @@ TEST_F(HttpTest, AnEngineGoesAtOnceWithRequestsInFlight) {
     server.Release();
 }
 
+// At quit no frame comes again: the client waits a bounded time for what is in flight, hands
+// over what comes, and logs what does not as unknown.
+TEST_F(HttpTest, AtQuitRequestsInFlightAreWaitedForAndTheUnansweredLogged) {
+    server.Answer("/Service/UserService/SetScore", {200, "<string>ok</string>"});
+    server.Answer("/never", {200, "never", "text/plain", true});
+    LogRecorder log;
+    auto score =
+        http.Get(server.Url("/Service/UserService/SetScore?ht=x"), {.timeoutSeconds = 0, .logName = "score upload"});
+    EXPECT_EQ(http.SettleAtQuit(std::chrono::seconds(30)), 0u);  // returns once it is answered
+    EXPECT_TRUE(score->ok());
+    EXPECT_EQ(score->body, "<string>ok</string>");
+    EXPECT_TRUE(log.Contains("HTTP GET score upload answered while closing", LogType::Log));
+
+    auto never = http.Get(server.Url("/never"), {.timeoutSeconds = 0, .logName = "score upload"});
+    ASSERT_TRUE(server.WaitForRequests(2));
+    EXPECT_EQ(http.SettleAtQuit(std::chrono::milliseconds(50)), 1u);
+    EXPECT_FALSE(never->isDone);
+    EXPECT_TRUE(
+        log.Contains("HTTP GET score upload: no reply within 0.05 s of closing; whether it was taken stays "
+                     "unknown",
+                     LogType::Warning));
+    server.Release();
+}
+
 TEST(HttpRecordingTest, ARecordedCallIsAnsweredByTheTestInTheNextNetworkPhase) {
     Engine engine;
     Http& http = Http::Of(engine);

@@ -220,6 +220,21 @@ TEST_F(LifecycleTest, DyingTargets) {
          },
          "",
          {"Victim.Hit", "Victim.OnDestroy", "Victim.after the hit"}},
+        {"an object destroyed at once through another engine's scene goes from its own",
+         [](Engine&, Mortal& v) {
+             Engine other;
+             other.scene().DestroyImmediate(&v.gameObject());
+         },
+         "",
+         {"Victim.OnDestroy"}},
+        {"a component destroyed later through another engine's scene goes on its own scene's clock",
+         [](Engine&, Mortal& v) {
+             Engine other;
+             other.scene().Destroy(&v, 0.03f);  // the other engine is gone before it is due
+         },
+         "",
+         {"Victim.OnDestroy"},
+         1},
         {"a scene built at once from an update destroys the caller in its update",
          [](Engine&, Mortal& v) {
              v.onUpdate = [](Mortal& m) {

@@ -98,13 +98,19 @@ TEST_F(ContentTest, DamagedContentGivesErrorsAndDefaults) {
               R"({"textures": {"T": {"width": "wide", "height": 2}},
                   "audio": {"A": {"length": [1]}, "B": 3, "Out": {"length": 1, "file": "../../etc/passwd"},
                             "Abs": {"length": 1, "file": "/etc/passwd"}, "In": {"length": 1, "file": "Audio/In.wav"}},
-                  "materials": {"M": {"shader": 7}, "Red": {"color": [1, 0, 0]}, "Odd": {"color": "red"}}})");
+                  "materials": {"M": {"shader": 7}, "Red": {"color": [1, 0, 0]}, "Odd": {"color": "red"}},
+                  "sprites": ["S"]})");
+    dir.Write("scenes.json", R"(["scenes/Menu.scene.json", 7, "scenes/Forest.scene.json"])");
     dir.Write("resources/Deep.asset.json", std::string(300, '[') + std::string(300, ']'));
     dir.Write("resources/Prefabs/Loop.template.json",
               R"({"name": "Loop", "children": [{"template": "Prefabs/Loop"}]})");
     LogRecorder log;
     Engine engine({dir.path()});
     EXPECT_TRUE(log.Contains("audio \"B\" is not an object", LogType::Error));
+    EXPECT_TRUE(log.Contains("Resource list media.json: \"sprites\" is not an object; it is left out", LogType::Error));
+    EXPECT_TRUE(log.Contains("scenes.json: entry 1 is not a text; it is left out", LogType::Error));
+    EXPECT_EQ(engine.sceneCount(), 2);
+    EXPECT_EQ(engine.SceneName(1), "Forest");
     auto& resources = engine.resources();
     auto texture = resources.Load<Texture>("T");
     ASSERT_NE(texture, nullptr);

@@ -281,6 +281,41 @@ TEST_F(SceneTest, BadSceneDataIsReportedAndSkipped) {
     EXPECT_TRUE(log.Contains("A.Probe.nope", LogType::Error));
 }
 
+// A member of the wrong type is left out with one line naming the scene, the object and the
+// member; the rest of the object is built.
+TEST_F(SceneTest, MembersOfTheWrongTypeAreLeftOutWithALine) {
+    struct Case {
+        Json object;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{{"name", "A"}, {"children", {{"name", "B"}}}}, "In scene Checked: A: \"children\" is not a list"},
+        {{{"name", "A"}, {"components", {{"class", "Probe"}}}}, "In scene Checked: A: \"components\" is not a list"},
+        {{{"name", "A"}, {"components", Json::array({{{"class", "Probe"}, {"fields", Json::array({1})}}})}},
+         "In scene Checked: A.Probe: \"fields\" is not an object"},
+        {{{"name", "A"}, {"components", Json::array({{{"class", "Probe"}, {"enabled", "yes"}}})}},
+         "In scene Checked: A.Probe: \"enabled\" is not true or false"},
+        {{{"name", "A"}, {"tag", 5}}, "In scene Checked: A: \"tag\" is not a text"},
+        {{{"name", "A"}, {"layer", "Water"}}, "In scene Checked: A: \"layer\" is not a whole number"},
+        {{{"name", "A"}, {"layer", 2.5}}, "In scene Checked: A: \"layer\" is not a whole number"},
+        {{{"name", "A"}, {"active", 0}}, "In scene Checked: A: \"active\" is not true or false"},
+        {{{"name", "A"}, {"keepAcrossLoads", "true"}}, "In scene Checked: A: \"keepAcrossLoads\" is not true or false"},
+        {{{"name", "A"}, {"template", 3}}, "In scene Checked: object: \"template\" is not a text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        LogRecorder log;
+        engine.LoadSceneFromData(Json{{"name", "Checked"}, {"objects", Json::array({c.object})}});
+        GameObject* a = scene.Find("A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->tag(), "Untagged");
+        EXPECT_EQ(a->layer(), 0);
+        EXPECT_TRUE(a->activeSelf());
+        EXPECT_EQ(log.Count(LogType::Error), 1u);
+        EXPECT_TRUE(log.Contains(c.logged, LogType::Error));
+    }
+}
+
 TEST_F(SceneTest, CopyOfALiveObjectKeepsFieldsAndRemapsInnerReferences) {
     GameObject* a = scene.CreateObject("A");
     GameObject* inner = scene.CreateObject("Inner", &a->transform());

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,46 @@ TEST(SqliteSettingsStoreTest, UnusableLocationIsAnErrorNotACrash) {
     EXPECT_FALSE(opened.ok());
     EXPECT_NE(opened.error().find("plain-file"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path() / "plain-file"));
+}
+
+// Writes that fail (here: a file-size limit the process may not pass, as a full disk does) are
+// each logged; the player is told once, until a write succeeds again. A child process carries the
+// limit and answers in its exit code.
+TEST(SqliteSettingsStoreTest, WritesThatFailAreToldToThePlayerOnce) {
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto opened = SqliteSettingsStore::Open(file);
+        if (!opened) _exit(2);
+        SqliteSettingsStore& store = *opened.value();
+        if (!store.SetInt("before", 1).ok()) _exit(3);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        LogRecorder log;
+        auto told = [&] {
+            std::size_t n = 0;
+            for (const LogRecord& r : log.Records())
+                n += r.forPlayer && r.message.find("cannot be written") != std::string::npos &&
+                     r.message.find("progress is not kept") != std::string::npos;
+            return n;
+        };
+        const std::string big(1024 * 1024, 'x');
+        for (int i = 0; i < 3; ++i)
+            if (store.SetString("big", big).ok()) _exit(5);
+        if (told() != 1 || log.Count(LogType::Error) != 4) _exit(6);  // three failures and one telling
+        if (!store.SetInt("after", 2).ok()) _exit(7);
+        if (store.SetString("big", big).ok()) _exit(8);
+        if (told() != 2) _exit(9);  // a new run of failures is told again
+        if (store.GetInt("before") != 1 || store.GetInt("after") != 2) _exit(10);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A child process writes keys in a loop and reports each completed write on a pipe; it is killed

@@ -172,5 +172,45 @@ TEST(TextTest, StringHelpers) {
     EXPECT_EQ(Replace("x", "", "y"), "x");
 }
 
+// Text that a peer or a file chose, on its way to a terminal: UTF-8 passes whole, everything
+// else shows as '?', one '?' per byte that starts no sequence.
+TEST(TextTest, PrintableTextAndCodePoints) {
+    struct Case {
+        std::string text;
+        bool valid;
+        std::string printable;
+        std::size_t codePoints;
+    };
+    const Case cases[] = {
+        {"Ana", true, "Ana", 3},
+        {"Đorđe Šćepanović", true, "Đorđe Šćepanović", 16},
+        {"\xF0\x9F\x98\x80 ok", true, "\xF0\x9F\x98\x80 ok", 4},  // four bytes, one point
+        {"tab\there\nline", true, "tab?here?line", 13},           // controls stay one each
+        {"del\x7F", true, "del?", 4},
+        {"c1\xC2\x85", true, "c1?", 3},                        // U+0085, a C1 control
+        {"bad\xFF\xFE", false, "bad??", 5},                    // bytes of no sequence
+        {"cut\xE2\x82", false, "cut??", 5},                    // a sequence cut short
+        {"over\xC0\xAF", false, "over??", 6},                  // an overlong '/'
+        {"surrogate\xED\xA0\x80", false, "surrogate???", 12},  // U+D800
+        {"big\xF4\x90\x80\x80", false, "big????", 7},          // above U+10FFFF
+        {"", true, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printable);
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid);
+        EXPECT_EQ(PrintableText(c.text), c.printable);
+        EXPECT_TRUE(IsValidUtf8(PrintableText(c.text)));
+        EXPECT_EQ(CodePointCount(c.text), c.codePoints);
+    }
+    // Cutting keeps whole sequences.
+    EXPECT_EQ(FirstCodePoints("Šćepan", 2), "Šć");
+    EXPECT_EQ(FirstCodePoints("ab", 5), "ab");
+    EXPECT_EQ(FirstCodePoints("\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(FirstCodePoints("a\xFF"
+                              "b",
+                              2),
+              "a\xFF");
+}
+
 }  // namespace
 }  // namespace grell

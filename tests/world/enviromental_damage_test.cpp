@@ -1,6 +1,6 @@
 // The damage volume of the map hazards on one machine, stepped on the engine's clock: the kill
-// names, the tick loop while a player stands inside, who is hurt when two stand inside, the
-// thrower's immunity in its own zone, and a monster's death on touch.
+// names, the tick loop while a player stands inside, one loop per character (two inside, two
+// colliders of one), the thrower's immunity in its own zone, and a monster's death on touch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,7 +114,7 @@ TEST_F(EnviromentalDamageTest, APlayerInsideLosesTheDamageAtOnceAndEverySecondUn
     EXPECT_EQ(ana.Health(), 40);
 }
 
-TEST_F(EnviromentalDamageTest, OnlyTheLastToEnterIsHurtAndAnyLeaveStopsIt) {
+TEST_F(EnviromentalDamageTest, EachCharacterInsideIsHurtOnItsOwnClockAndALeaveStopsOnlyItsDamage) {
     HealthAndDamage& ana = Character("Ana", {0, 0, 0});
     engine.StepFrames(2, kFrame);
     EXPECT_EQ(ana.Health(), 90);
@@ -122,15 +122,23 @@ TEST_F(EnviromentalDamageTest, OnlyTheLastToEnterIsHurtAndAnyLeaveStopsIt) {
     Run(0.5f);
     MoveTo(bo, {1, 0, 0});
     EXPECT_EQ(bo.Health(), 90);
+    EXPECT_EQ(volume->player.Get(), &bo.gameObject());  // the last one in
     Run(1.0f);
-    // Both loops tick against the last one in.
-    EXPECT_EQ(ana.Health(), 90);
-    EXPECT_EQ(bo.Health(), 70);
+    // One loop each: both are hurt once a second, neither twice.
+    EXPECT_EQ(ana.Health(), 80);
+    EXPECT_EQ(bo.Health(), 80);
 
     MoveTo(ana, kOutside);
-    Run(3.0f);
-    EXPECT_EQ(ana.Health(), 90);
-    EXPECT_EQ(bo.Health(), 70);  // still inside, but the damage stopped for both
+    EXPECT_FALSE(ana.takEnvDamage);
+    EXPECT_TRUE(bo.takEnvDamage);
+    Run(2.0f);
+    EXPECT_EQ(ana.Health(), 80);
+    EXPECT_EQ(bo.Health(), 60);  // still inside, still hurt
+    EXPECT_EQ(volume->player.Get(), &bo.gameObject());
+    MoveTo(bo, kOutside);
+    EXPECT_FALSE(volume->player);
+    Run(2.0f);
+    EXPECT_EQ(bo.Health(), 60);
 }
 
 TEST_F(EnviromentalDamageTest, TheThrowerIsNeverHurtByItsOwnZone) {

@@ -323,4 +323,90 @@ std::string HexUpper(std::uint32_t value) {
     return ToUpper(std::string_view(buffer, static_cast<std::size_t>(end.ptr - buffer)));
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text`, 0 when there is none.
+std::size_t SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint32_t lowest = 0;
+    std::uint32_t value = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, lowest = 0x80, value = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, lowest = 0x800, value = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, lowest = 0x10000, value = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte(i) & 0x3Fu);
+    }
+    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
+}
+
+// The code point of a valid sequence of `length` bytes.
+std::uint32_t CodePointOf(std::string_view sequence, std::size_t length) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(sequence[i]));
+    };
+    if (length == 1) return byte(0);
+    std::uint32_t value = byte(0) & (0xFFu >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (byte(i) & 0x3Fu);
+    return value;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t length = SequenceLength(text);
+        if (length == 0) return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = SequenceLength(text);
+        const std::uint32_t point = length ? CodePointOf(text, length) : 0;
+        if (length == 0 || point < 0x20 || (point >= 0x7F && point <= 0x9F)) {
+            out += '?';
+            text.remove_prefix(length ? length : 1);
+            continue;
+        }
+        out.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+std::size_t CodePointCount(std::string_view text) {
+    std::size_t count = 0;
+    while (!text.empty()) {
+        const std::size_t length = SequenceLength(text);
+        text.remove_prefix(length ? length : 1);
+        ++count;
+    }
+    return count;
+}
+
+std::string_view FirstCodePoints(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < count && end < text.size(); ++n) {
+        const std::size_t length = SequenceLength(text.substr(end));
+        end += length ? length : 1;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace grell

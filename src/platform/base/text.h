@@ -60,4 +60,14 @@ std::string FormatZeroPadded(float value, int width);
 // Upper-case hexadecimal digits of a non-negative value, no prefix: 4094 -> "FFE".
 std::string HexUpper(std::uint32_t value);
 
+// UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+// The text as a terminal may show it: valid UTF-8 stays; every control character (U+0000-U+001F,
+// U+007F-U+009F) and every byte that starts no valid sequence becomes '?'.
+std::string PrintableText(std::string_view text);
+// Code points, a byte that starts no valid sequence counting as one.
+std::size_t CodePointCount(std::string_view text);
+// The first `count` code points of the text (counted as CodePointCount does), whole sequences only.
+std::string_view FirstCodePoints(std::string_view text, std::size_t count);
+
 }  // namespace grell

@@ -38,14 +38,6 @@ Rng* CurrentGenerator() {
     return engine ? &engine->random() : nullptr;
 }
 
-// The scene an object belongs to; none for an object of another kind.
-Scene* SceneOf(const Object* target) {
-    if (auto* object = dynamic_cast<const GameObject*>(target)) return &object->scene();
-    if (auto* component = dynamic_cast<const Component*>(target)) return &component->gameObject().scene();
-    if (auto* transform = dynamic_cast<const Transform*>(target)) return &transform->gameObject().scene();
-    return nullptr;
-}
-
 // The document, or why not (missing, or where the text goes wrong; nesting deeper than
 // kMaxJsonDepth is refused as well).
 Result<Json> ReadJsonFile(const std::filesystem::path& file) {
@@ -172,8 +164,16 @@ bool Engine::ReadSceneList() {
         return false;
     }
     scenePaths_.clear();
-    for (const auto& entry : list.value())
-        if (entry.is_string()) scenePaths_.push_back(entry.get<std::string>());
+    const Json& entries = list.value();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].is_string()) {
+            scenePaths_.push_back(entries[i].get<std::string>());
+        } else {
+            // Left out: the scenes after it move up one index.
+            Log::Error(fmt::format("Scene list {}: entry {} is not a text; it is left out",
+                                   (options_.contentDir / "scenes.json").string(), i));
+        }
+    }
     return true;
 }
 
@@ -395,7 +395,7 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position, con
 
 void Destroy(Object* target, float delay) {
     if (!target) return;
-    Scene* scene = SceneOf(target);
+    Scene* scene = Scene::Of(target);
     (scene ? *scene : Engine::Current().scene()).Destroy(target, delay);
 }
 

@@ -27,6 +27,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/ref.h"
 #include "platform/core/routine.h"
 #include "platform/core/value.h"
 
@@ -226,8 +227,32 @@ struct ArgTraits<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static T* From(const Value& v) { return ComponentCast<T>(ResolveComponent(v.As<ComponentHandle>()->id)); }
 };
 
+// A handle parameter: carried as the pointer of the same target is, and kept as a handle, so a
+// routine that waits reads it as none once its target is gone.
+template <class T>
+struct ArgTraits<Ref<T>, std::void_t<decltype(ArgTraits<T*>::kind)>> {
+    static constexpr ValueKind kind = ArgTraits<T*>::kind;
+    static bool Fits(const Value& v) {
+        if constexpr (requires { ArgTraits<T*>::Fits(v); })
+            return ArgTraits<T*>::Fits(v);
+        else
+            return true;
+    }
+    static Ref<T> From(const Value& v) { return Ref<T>(ArgTraits<T*>::From(v)); }
+};
+
 template <class A>
 using Arg = ArgTraits<std::remove_cvref_t<A>>;
+
+// A raw pointer to an object, a transform or a component.
+template <class A>
+inline constexpr bool kObjectPointer = [] {
+    using P = std::remove_cvref_t<A>;
+    if constexpr (std::is_pointer_v<P>)
+        return std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<P>>>;
+    else
+        return false;
+}();
 
 template <class A>
 concept CheckedArg = requires(const Value& v) {
@@ -340,6 +365,9 @@ private:
             static_assert((!std::is_reference_v<A> && ...), "a routine by name takes its parameters by value");
             static_assert((!std::is_same_v<std::remove_cv_t<A>, std::string_view> && ...),
                           "a routine by name takes texts as std::string");
+            // A pointer kept across a wait would dangle once its target goes.
+            static_assert((!registry_detail::kObjectPointer<A> && ...),
+                          "a routine by name takes objects, transforms and components as handles (Ref<T>)");
         }
         using Seq = std::make_index_sequence<List::kArgs>;
         MethodInfo m;

@@ -87,7 +87,12 @@ void Resources::SetRoot(const std::filesystem::path& root) {
                                                              {"audio", Kind::Audio}};
             for (const auto& [section, kind] : sections) {
                 const auto list = media.find(section);
-                if (list == media.end() || !list->is_object()) continue;
+                if (list == media.end()) continue;
+                if (!list->is_object()) {
+                    Log::Error(
+                        fmt::format("Resource list {}: \"{}\" is not an object; it is left out", relative, section));
+                    continue;
+                }
                 for (const auto& [path, meta] : list->items()) {
                     if (!meta.is_object()) {
                         Log::Error(fmt::format("Resource list {}: {} \"{}\" is not an object; it is left out", relative,

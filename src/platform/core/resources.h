@@ -86,6 +86,13 @@ public:
     std::string shader;
     Color color = Color::White;
     std::shared_ptr<Texture> mainTexture;
+    // Texture offsets by property name ("_MainTex"); (0, 0) for a name without one.
+    std::map<std::string, Vector2, std::less<>> textureOffsets;
+    void SetTextureOffset(std::string_view name, const Vector2& offset) { textureOffsets[std::string(name)] = offset; }
+    Vector2 GetTextureOffset(std::string_view name) const {
+        auto it = textureOffsets.find(name);
+        return it == textureOffsets.end() ? Vector2{0, 0} : it->second;
+    }
 };
 class AudioClip final : public Resource {
 public:

@@ -253,14 +253,29 @@ void Scene::Broadcast(std::uint32_t hook, const std::function<void(Component&)>&
 
 // --- destroying ------------------------------------------------------------------
 
+Scene* Scene::Of(const Object* target) {
+    if (auto* object = dynamic_cast<const GameObject*>(target)) return &object->scene();
+    if (auto* component = dynamic_cast<const Component*>(target)) return &component->gameObject().scene();
+    if (auto* transform = dynamic_cast<const Transform*>(target)) return &transform->gameObject().scene();
+    return nullptr;
+}
+
 void Scene::Destroy(Object* target, float delay) {
     if (!target) return;
+    if (Scene* own = Of(target); own && own != this) {
+        own->Destroy(target, delay);
+        return;
+    }
     pendingDestroys_.push_back(PendingDestroy{target->Id(), engine_.clock().timeAsDouble() + std::max(0.0f, delay)});
     if (auto* object = dynamic_cast<GameObject*>(target)) object->destroyPending_ = true;
 }
 
 void Scene::DestroyImmediate(Object* target) {
     if (!target) return;
+    if (Scene* own = Of(target); own && own != this) {
+        own->DestroyImmediate(target);
+        return;
+    }
     DispatchScope dispatch(*this);
     if (auto* object = dynamic_cast<GameObject*>(target)) {
         DestroyObjectNow(*object);
@@ -281,6 +296,10 @@ void Scene::RunDestroys() {
     });
     for (ObjectId id : due) {
         Object* target = Object::Resolve(id);
+        if (Scene* own = Of(target); own && own != this) {
+            own->DestroyImmediate(target);
+            continue;
+        }
         if (auto* object = dynamic_cast<GameObject*>(target))
             DestroyObjectNow(*object);
         else if (auto* component = dynamic_cast<Component*>(target))
@@ -615,6 +634,8 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         ctx.Error("object", "\"name\" is not a text");
     // An instance of a template, with the instance's own name, pose and activity on top.
     GameObject* object = nullptr;
+    if (auto it = node.find("template"); it != node.end() && !it->is_string())
+        ctx.Error("object", "\"template\" is not a text; a plain object is made");
     if (auto it = node.find("template"); it != node.end() && it->is_string()) {
         auto source = ctx.resources ? ctx.resources->Load<Template>(it->get<std::string>()) : nullptr;
         if (!source) {
@@ -633,14 +654,36 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         if (!object) return nullptr;
     }
     if (auto it = node.find("name"); it != node.end() && it->is_string()) object->name_ = it->get<std::string>();
-    if (auto it = node.find("tag"); it != node.end() && it->is_string()) Retag(*object, it->get<std::string>());
-    if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) object->SetLayer(it->get<int>());
-    if (auto it = node.find("active"); it != node.end() && it->is_boolean()) {
-        object->activeSelf_ = it->get<bool>();
-        object->activeInHierarchy_ = object->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    // A member of the wrong type is left out with a line naming it, as a name or a class is.
+    auto wrongType = [&](const char* member, const char* expected) {
+        ctx.Error(object->name_, fmt::format("\"{}\" is not {}; it is left out", member, expected));
+    };
+    if (auto it = node.find("tag"); it != node.end()) {
+        if (it->is_string())
+            Retag(*object, it->get<std::string>());
+        else
+            wrongType("tag", "a text");
     }
-    if (auto it = node.find("keepAcrossLoads"); it != node.end() && it->is_boolean())
-        object->keepAcrossLoads_ = it->get<bool>();
+    if (auto it = node.find("layer"); it != node.end()) {
+        if (it->is_number_integer())
+            object->SetLayer(it->get<int>());
+        else
+            wrongType("layer", "a whole number");
+    }
+    if (auto it = node.find("active"); it != node.end()) {
+        if (it->is_boolean()) {
+            object->activeSelf_ = it->get<bool>();
+            object->activeInHierarchy_ = object->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+        } else {
+            wrongType("active", "true or false");
+        }
+    }
+    if (auto it = node.find("keepAcrossLoads"); it != node.end()) {
+        if (it->is_boolean())
+            object->keepAcrossLoads_ = it->get<bool>();
+        else
+            wrongType("keepAcrossLoads", "true or false");
+    }
     Transform& t = object->transform_;
     LoadContext& c = ctx;
     if (auto it = node.find("position"); it != node.end() && !FieldCodec<Vector3>::Load(*it, t.localPosition_, c))
@@ -651,6 +694,7 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
         ctx.Error(object->name_, "bad scale");
     t.ForgetWorldCopies();
 
+    if (auto it = node.find("components"); it != node.end() && !it->is_array()) wrongType("components", "a list");
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
         for (const auto& entry : *it) {
             if (!entry.is_object()) {
@@ -669,8 +713,16 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
                 continue;
             }
             Component* component = AttachComponent(*object, info->Create(), false);
-            if (auto e = entry.find("enabled"); e != entry.end() && e->is_boolean())
-                component->enabled_ = e->get<bool>();
+            if (auto e = entry.find("enabled"); e != entry.end()) {
+                if (e->is_boolean())
+                    component->enabled_ = e->get<bool>();
+                else
+                    ctx.Error(fmt::format("{}.{}", object->name_, className),
+                              "\"enabled\" is not true or false; it is left out");
+            }
+            if (auto f = entry.find("fields"); f != entry.end() && !f->is_object())
+                ctx.Error(fmt::format("{}.{}", object->name_, className),
+                          "\"fields\" is not an object; they are left out");
             if (auto f = entry.find("fields"); f != entry.end() && f->is_object()) {
                 for (const auto& [fieldName, value] : f->items()) {
                     const FieldInfo* field = info->FindField(fieldName);
@@ -684,8 +736,12 @@ GameObject* Scene::BuildObject(const Json& node, Transform* parent, LoadContext&
             }
         }
     }
-    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
-        for (const auto& child : *it) BuildObject(child, &t, ctx);
+    if (auto it = node.find("children"); it != node.end()) {
+        if (it->is_array()) {
+            for (const auto& child : *it) BuildObject(child, &t, ctx);
+        } else {
+            wrongType("children", "a list");
+        }
     }
     return object;
 }

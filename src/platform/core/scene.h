@@ -111,9 +111,12 @@ public:
                             Transform* parent = nullptr, const PrepareCopy& prepare = {});
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, const PrepareCopy& prepare = {});
 
-    // Destroying is deferred to the end of the frame (or `delay` seconds of game time later).
+    // Destroying is deferred to the end of the frame (or `delay` seconds of game time later). A
+    // target of another scene (another engine's) is handed to its own scene, on its own clock.
     void Destroy(Object* target, float delay = 0.0f);
     void DestroyImmediate(Object* target);
+    // The scene `target` (an object, component or transform) belongs to; none for anything else.
+    static Scene* Of(const Object* target);
     void KeepAcrossLoads(GameObject& object);
 
     // Scene-wide look-ups see active objects only, in creation order. `Find` takes a name or a

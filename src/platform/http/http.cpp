@@ -6,12 +6,13 @@
 #include <fmt/format.h>
 
 #include "platform/base/log.h"
+#include "platform/base/text.h"
 #include "platform/core/engine.h"
 #include "platform/http/url.h"
 
 namespace grell {
 
-Http::Http(Engine& engine) : mainThread_(engine.mainThreadQueue()) {
+Http::Http(Engine& engine) : engine_(engine), mainThread_(engine.mainThreadQueue()) {
     shared_->service = this;
     SetBackend(nullptr);
 }
@@ -26,7 +27,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string_view url, HttpOptions options
     auto request = std::make_shared<HttpRequest>();
     request->logName = options.logName.empty() ? UrlLogName(url) : std::move(options.logName);
     const std::uint64_t id = nextId_++;
-    inFlight_[id] = request;
+    inFlight_[id] = InFlight{request, request->logName};
 
     float seconds = options.timeoutSeconds > 0 ? options.timeoutSeconds : timeoutSeconds_;
     if (!std::isfinite(seconds)) seconds = timeoutSeconds_;
@@ -86,12 +87,35 @@ std::size_t Http::WaitForReplies(std::size_t count, std::chrono::milliseconds li
     return shared_->waiting;
 }
 
+std::size_t Http::SettleAtQuit(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    settling_ = true;
+    while (!inFlight_.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (WaitForReplies(1, left) == 0) continue;
+        engine_.RunMainThreadTasks();
+    }
+    settling_ = false;
+    for (const auto& [id, open] : inFlight_)
+        Log::Warning(fmt::format("HTTP GET {}: no reply within {} s of closing; whether it was taken stays unknown",
+                                 open.logName, FloatToString(static_cast<float>(limit.count()) / 1000.0f)));
+    return inFlight_.size();
+}
+
 void Http::Deliver(HttpReply reply) {
     auto found = inFlight_.find(reply.id);
     if (found == inFlight_.end()) return;
-    std::shared_ptr<HttpRequest> request = found->second.lock();
+    std::shared_ptr<HttpRequest> request = found->second.request.lock();
+    const std::string logName = std::move(found->second.logName);
     inFlight_.erase(found);
-    if (request) Finish(*request, std::move(reply));
+    if (request) {
+        Finish(*request, std::move(reply));
+        if (settling_ && request->ok()) Log::Info(fmt::format("HTTP GET {} answered while closing", logName));
+    } else if (settling_) {
+        Log::Info(fmt::format("HTTP GET {} answered while closing (status {})", logName, reply.status));
+    }
 }
 
 void Http::Finish(HttpRequest& request, HttpReply reply) {

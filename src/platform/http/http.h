@@ -76,6 +76,12 @@ public:
     // returns how many wait. For tools and tests that step frames until a request is done.
     std::size_t WaitForReplies(std::size_t count, std::chrono::milliseconds limit);
 
+    // At quit, with no more frames to come: waits at most `limit` for the requests in flight (a
+    // score upload), hands each reply that comes to its request (a failure is logged as ever, an
+    // answer gets a line too), and logs each request still unanswered, whose outcome then stays
+    // unknown. Returns how many stayed unanswered.
+    std::size_t SettleAtQuit(std::chrono::milliseconds limit);
+
 private:
     // What completion callbacks share with the service: they post each reply to the engine's
     // main-thread queue with a weak hold on this, so a late reply never touches a destroyed
@@ -90,9 +96,16 @@ private:
     void Deliver(HttpReply reply);
     void Finish(HttpRequest& request, HttpReply reply);
 
+    struct InFlight {
+        std::weak_ptr<HttpRequest> request;
+        std::string logName;  // kept for a request its owner let go
+    };
+
+    Engine& engine_;
     std::shared_ptr<MainThreadQueue> mainThread_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-    std::unordered_map<std::uint64_t, std::weak_ptr<HttpRequest>> inFlight_;
+    std::unordered_map<std::uint64_t, InFlight> inFlight_;
+    bool settling_ = false;  // in SettleAtQuit: an answer is logged
     std::uint64_t nextId_ = 1;
     float timeoutSeconds_ = kDefaultTimeoutSeconds;
 };

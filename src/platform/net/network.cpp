@@ -989,6 +989,8 @@ void Network::HostPeerLeft(net::PeerId peer) {
     peers_.erase(it);
     if (!left.welcomed) return;
     const NetworkPlayer player{left.player};
+    // What its objects carry can still be let go (or handed on) while they exist.
+    Broadcast(NetworkEvents::kPlayerLeaving, {player});
     RemoveBufferedCalls(player);
     DestroyPlayerObjects(player);
     drops_.Forget(fmt::format("player {}", left.player), engine_.clock().unscaledTimeAsDouble());

@@ -75,7 +75,9 @@ struct NetworkEvents {
     static constexpr std::string_view kDisconnectedFromHost = "OnDisconnectedFromHost";  // (int DisconnectCause)
     static constexpr std::string_view kPlayerJoined = "OnPlayerJoined";                  // (NetworkPlayer), host
     static constexpr std::string_view kPlayerLeft = "OnPlayerLeft";                      // (NetworkPlayer), host
-    static constexpr std::string_view kMasterServerNotice = "OnMasterServerNotice";      // (int MasterServerNotice)
+    // (NetworkPlayer), host: a player is leaving, before the objects it made are destroyed.
+    static constexpr std::string_view kPlayerLeaving = "OnPlayerLeaving";
+    static constexpr std::string_view kMasterServerNotice = "OnMasterServerNotice";  // (int MasterServerNotice)
     static constexpr std::string_view kMasterServerUnreachable = "OnMasterServerUnreachable";  // (int ConnectError)
 };
 

@@ -183,6 +183,13 @@ std::variant<Opened, OpenFailure> OpenDatabase(const std::filesystem::path& file
         sqlite3_close_v2(db);
         return failure;
     }
+    // A sound file this process may not write (SQLite then opens it for reading) would take every
+    // write and keep none: refused like a folder it may not write. (A damaged one was moved aside
+    // above, where the folder allows.)
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close_v2(db);
+        return OpenFailure{"the file is read-only", false};
+    }
     std::string journal;
     if ((rc = Exec(db, "PRAGMA journal_mode=WAL", &journal)) != SQLITE_OK) return fail("journal mode");
     if (journal != "wal") {
@@ -222,9 +229,10 @@ Result<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::Open(const std
         if (!moved)
             return Error{
                 fmt::format("Settings file {} is damaged ({}) and {}", file.string(), failure->reason, moved.error())};
-        Log::Error(fmt::format("Settings file {} is damaged ({}); moved it to {} and started with empty settings",
-                               file.string(), failure->reason, moved.value().string()),
-                   "store");
+        Log::Tell(LogType::Error,
+                  fmt::format("Settings file {} is damaged ({}); moved it to {} and started with empty settings",
+                              file.string(), failure->reason, moved.value().string()),
+                  "store");
         opened = OpenDatabase(file);
         if (auto* again = std::get_if<OpenFailure>(&opened))
             return Error{fmt::format("Cannot open settings file {}: {}", file.string(), again->reason)};
@@ -453,10 +461,21 @@ bool SqliteSettingsStore::HasKey(std::string_view key) const {
 Status SqliteSettingsStore::Run(sqlite3_stmt* statement, std::string_view what, std::string_view key) {
     ResetOnExit reset(statement);
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return {};
-    const std::string message =
-        fmt::format("Cannot {} setting \"{}\" in {}: {}", what, key, file_.string(), sqlite3_errmsg(db_));
+    if (rc == SQLITE_DONE) {
+        unwritableTold_ = false;
+        return {};
+    }
+    const std::string reason = sqlite3_errmsg(db_);
+    const std::string message = fmt::format("Cannot {} setting \"{}\" in {}: {}", what, key, file_.string(), reason);
     Log::Error(message, "store");
+    // The player hears of it once, until a write succeeds again.
+    if (!unwritableTold_) {
+        unwritableTold_ = true;
+        Log::Tell(
+            LogType::Error,
+            fmt::format("The settings file {} cannot be written ({}): progress is not kept", file_.string(), reason),
+            "store");
+    }
     return Error{message};
 }
 

@@ -35,9 +35,13 @@ class SettingsCheckpointer;
 class SqliteSettingsStore final : public SettingsStore {
 public:
     // Opens or creates the file (and its folder). A file that is not a database, or that fails
-    // SQLite's quick check, is renamed to "<file>.corrupt-<n>" with a logged error and a new empty
-    // store is made in its place. Other failures (no permission, disk full, a damaged file that cannot be
-    // moved aside) are returned and not logged: the caller reports them once.
+    // SQLite's quick check, is renamed to "<file>.corrupt-<n>" with an error for the player
+    // (Log::Tell) and a new empty store is made in its place. Other failures (no permission, a
+    // read-only file or folder, disk full, a damaged file that cannot be moved aside) are returned
+    // and not logged: the caller reports them once.
+    //
+    // A write that fails is logged; the first of a run of failures also tells the player, once,
+    // that progress is not kept.
     static Result<std::unique_ptr<SqliteSettingsStore>> Open(const std::filesystem::path& file);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
@@ -85,6 +89,7 @@ private:
     sqlite3* db_;
     std::unique_ptr<SettingsStatements> statements_;
     std::unique_ptr<SettingsCheckpointer> checkpointer_;
+    bool unwritableTold_ = false;  // the player was told that writes fail
 };
 
 // The folder of the game's own files: $XDG_DATA_HOME/grell/, else $HOME/.local/share/grell/.
