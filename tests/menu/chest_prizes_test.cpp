@@ -73,6 +73,9 @@ protected:
     DfManager* Enter() {
         menu_ = MenuTest::Enter();
         EXPECT_NE(menu_, nullptr);
+        // The chests take their state from the first server-time answer (the machine's time here).
+        for (int i = 0; i < 200 && ui.Get<ChestItem>(kSilver)->chestState == ChestItem::ChestState::start; ++i)
+            ui.Frames(1);
         return menu_;
     }
     GunCard* Card() { return ui.Get<GunCard>(kCard); }
