@@ -579,8 +579,8 @@ int main(int argc, char** argv) {
                                                                          unknownCommand, SubcommandNames(app));
         return app.exit(CLI::RequiredError(message, CLI::ExitCodes::RequiredError));
     }
-    const bool plays = noCommand || windowCommand->parsed() || playCommand->parsed() || hostCommand->parsed() ||
-                       joinCommand->parsed();
+    const bool plays =
+        noCommand || windowCommand->parsed() || playCommand->parsed() || hostCommand->parsed() || joinCommand->parsed();
     grell::Log::SetStderrLevel(logLevel.empty() ? (plays ? "notice" : "warning") : logLevel);
     if (noCommand || windowCommand->parsed()) {
         grell::WindowGameOptions o;

@@ -48,8 +48,7 @@ constexpr std::string_view kNoInternet = "There is no internet connection!";
 constexpr std::string_view kSetTrophiesFromMonsterList = "SetTrophiesFromMonsterList";
 constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
 constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
-constexpr std::string_view kUpdateUnreadBadge = "SetUnreadNotificationsCount";
-constexpr std::string_view kOpenDoublePricePanel = "OpenDoublePricePanel";
+constexpr std::string_view kUpdateUnreadBadge = N::kSetUnreadMasterNotifications;
 }  // namespace
 
 GRELL_REGISTER(DfManager, Component) {
@@ -148,10 +147,21 @@ GRELL_REGISTER(DfManager, Component) {
     b.Method(std::string(MatchNames::kGetTimeDate), &DfManager::GetTimeDate);
     b.Method("UpdateAllCoinsTextValues", &DfManager::UpdateAllCoinsTextValues);
     b.Method("GivePrize", &DfManager::GivePrize);
+    b.Method("NextPrize", &DfManager::NextPrize);
+    b.Method("ChestGifts", &DfManager::ChestGifts);
+    b.Method("GetRandomGunBoost", &DfManager::GetRandomGunBoost);
+    b.Method("GetRandomGunExp", &DfManager::GetRandomGunExp);
+    b.Method("GetRandomCoins", &DfManager::GetRandomCoins);
+    b.Method("UnlockGun", &DfManager::UnlockGun);
+    b.Method("UnlockMap", &DfManager::UnlockMap);
+    b.Method("OpenChestBeforeTime", &DfManager::OpenChestBeforeTime);
     b.Method("SetAndOpenChestBeforeTime", &DfManager::SetAndOpenChestBeforeTime);
     b.Method("HideOpenChestBeforeTIme", &DfManager::HideOpenChestBeforeTIme);
     DfManager::RegisterProfile(b);
     DfManager::RegisterLobby(b);
+    DfManager::RegisterAchievements(b);
+    DfManager::RegisterRewards(b);
+    DfManager::RegisterNotifications(b);
 }
 
 namespace {
@@ -347,8 +357,8 @@ void DfManager::StartSteps() {
     tracker.onAchievementGranted.Add(this, &DfManager::DisplayAchievement);
     // 9. The daily quests manager, made once with the character catalogue and left dormant.
     if (!e.FindState<DailyQuestsManager>()) DailyQuestsManager::Of(e).Initialize(LoadCharactersAsset(e.resources()));
-    // 10. The rank ladder's points.
-    AchivementPoints();
+    // 10. The rank ladder.
+    SetRankProgressAchievements(AchivementPoints());
     // 11. The menu's sound hub.
     cm = e.scene().FindObjectOfType<CameraAudioMainMenu>();
     // 12. The profile's name.
@@ -392,17 +402,21 @@ void DfManager::StartSteps() {
     if (GameObject* canvas = mainpage.Get())
         if (Transform* rays = canvas->transform().Find(N::kAnimZraci))
             rays->gameObject().SetActive(content && content->gameType && content->gameType->useAnimatedTexture);
-    // 25. The double-reward offer.
+    // 25. The double-reward offer of the last match, filled in and opened when it left one.
     if (content) {
         switch (content->videoRewardType) {
-            case videoReward::Exp:
-                CallIfBuilt(*this, kOpenDoublePricePanel,
-                            {std::string(Prefs::GetString(N::kGunWithMostKillsKey).empty() ? "false" : "true")});
+            case videoReward::Exp: {
+                const bool pending = !Prefs::GetString(N::kGunWithMostKillsKey).empty();
+                if (pending) PopulateDoublePriceGunInfo();
+                OpenDoublePricePanel(pending, 0);
                 break;
-            case videoReward::Coins:
-                CallIfBuilt(*this, kOpenDoublePricePanel,
-                            {std::string(Prefs::HasKey(N::kCollectedCoinsKey) ? "true" : "false")});
+            }
+            case videoReward::Coins: {
+                const bool pending = Prefs::HasKey(N::kCollectedCoinsKey);
+                if (pending) DisplayCoinsRewardInfo(Prefs::GetInt(N::kCollectedCoinsKey, 0), 2);
+                OpenDoublePricePanel(pending, 0);
                 break;
+            }
             default: break;
         }
     }
@@ -486,11 +500,6 @@ void DfManager::OnApplicationQuit() {
         Prefs::DeleteKey(N::kCollectedCoinsKey);
 }
 
-void DfManager::DisplayAchievement(std::string name, std::string description, std::string /*imagePath*/, int points) {
-    // The toast itself comes with the achievements panel.
-    Log::Info(fmt::format("Achievement: {} ({}), {} points", name, description, points), kTag);
-}
-
 // --- the shop's manager --------------------------------------------------------------------------
 
 Shop* DfManager::GetShop() {
@@ -561,9 +570,18 @@ void DfManager::ApplyBoost(int gunID, bool bActive) {
     if (!gun) return;
     const std::string stored = Prefs::GetString(MatchNames::kTimeAndDateNowKey);
     const DateTime now = Helpers::GetTimeFromString(stored);
-    if (bActive) Prefs::SetString(MatchNames::kBoostActivatedKey, stored);
-    gun->boostEndTime = now.AddDays(Constants::BOOST_ACTIVE_DAYS.Of(engine())).ToString();
-    gun->BoostActive = true;
+    if (bActive) {
+        // Three days from the server's time, as a whole date so the end holds across New Year.
+        Prefs::SetString(MatchNames::kBoostActivatedKey, stored);
+        const int days = Constants::BOOST_ACTIVE_DAYS.Of(engine());
+        boostExpiration = now.Date().AddDays(days);
+        gun->boostEndTime = now.AddDays(days).ToString();
+        gun->BoostActive = true;
+    } else {
+        // Deactivating ends the boost, whatever was activated before.
+        gun->boostEndTime.clear();
+        gun->BoostActive = false;
+    }
     if (auto content = Helpers::DataCont()) content->SaveGunDataToPlayerPrefs();
 }
 
@@ -582,10 +600,6 @@ void DfManager::SettlePendingBoosts(bool timeKnown) {
 }
 
 // --- chests -------------------------------------------------------------------------------------
-
-void DfManager::GivePrize(bool /*silverChest*/) {
-    // The chest-prize panel and its sequence of prize cards come with the chest prizes.
-}
 
 void DfManager::SetAndOpenChestBeforeTime(ChestItem* item, bool silver) {
     Show(pnlOpenChestBeforeTimer.Get(), true);

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "data/character.h"
+#include "data/data_container.h"
+#include "platform/base/date_time.h"
 #include "platform/base/event.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
@@ -55,9 +57,18 @@ class UiRect;
 class UiText;
 class UiToggle;
 struct MenuEntry;
+struct MasterNotification;
+enum class AchievementType : std::int32_t;
 namespace net {
 struct HostEntry;
 }
+
+// One row of the rank ladder: the current title, the next one and the rank's picture.
+struct MenuRank {
+    std::string current;
+    std::string next;
+    std::string picture;
+};
 
 class DfManager : public Component, public ShopSceneManager {
     GRELL_COMPONENT(DfManager)
@@ -329,12 +340,94 @@ public:
     Routine GetTimeDate(bool Now);
     // The chests: the prize cards of an opened chest (the prize panel comes with the chest
     // prizes), and the confirmation of an early opening for coins.
+    // Opens a chest's prize sequence (2 cards silver, 3 gold) from slot 0; the panel's next
+    // button passes card by card and closes it after the last.
     void GivePrize(bool silverChest);
+    void NextPrize();
+    // The card of the slot `nowGift`, drawn with one number in [0, 100].
+    void ChestGifts();
+    enum class ChestGift { None, Experience, Boost, LowCoins, HighCoins };
+    static ChestGift ChestGiftFor(int gifts, int slot, float r);
+    void GetRandomGunBoost();
+    void GetRandomGunExp();
+    void GetRandomCoins(bool low);
+    void UnlockGun();
+    void UnlockMap();
+    void BuyMapFromCard(const Map& newMapUnlocked);
+    void OpenChestBeforeTime();
     void SetAndOpenChestBeforeTime(ChestItem* item, bool silver);
     void HideOpenChestBeforeTIme();
 
-    // The achievement toast (the tracker's granted event); shown by the menus' achievements.
+    // --- the achievements panel, the rank ladder and the toast ----------------------------------
+    void AchivementsFromMain();
+    void MainFromAchivements();
+    void WeaponAchivements();
+    void MapAchivements();
+    void ExplorationAchivements();
+    void KillsAchivements();
+    void OtherAchivements();
+    // The categories of a page (0 weapons, 1 maps, 2 exploration, 3 kills, 4 other).
+    std::vector<AchievementType> AchievementPage(int page) const;
+    void GetAchievements(std::vector<AchievementType> categories);
+    void ClearAchivementsList();
+    GameObject* GetFreeAchivementPrefab();
+    static MenuRank RankFor(Engine& engine, int points);
+    void SetRankProgressAchievements(int points);
+    // The achievement toast (the tracker's granted event): a new grant restarts it.
     void DisplayAchievement(std::string name, std::string description, std::string imagePath, int points);
+    void StopAchievementsDisplayAnimation();
+    Routine AnimateAchievementDisplay();
+    // --- rewards: the rewarded video, the double-reward offer, boosts, daily play -----------------
+    void onMediaFinished(bool viewCompleted);
+    void onModuleClosedEvent(const std::string& placement);
+    void onModuleFailedEvent(const std::string& placement, const std::string& error, bool cached);
+    void onModuleLoadedEvent(const std::string& placement);
+    void onModuleCachedEvent(const std::string& placement);
+    // Shows or closes the offer; closing drops its pending data ("GunWithMostKills" first).
+    void OpenDoublePricePanel(bool open, int amount);
+    void PopulateDoublePriceGunInfo();
+    void DisplayCoinsRewardInfo(int amount, int times);
+    // The offer's watch button: a rewarded video when one is ready.
+    void WatchVideoForDoubleReward();
+    // A boost's end by the catalogue gun's name, on full dates.
+    void CheckDaysActivated(const std::string& gunName, bool bActive);
+    // Consecutive playing days, on full dates; nothing before a server time is known.
+    Routine CheckDaysPlayed();
+    Routine CheckDailyPrice();
+    void ClaimYourPrize();
+    // The last day of the boost activated in this menu.
+    std::optional<DateTime> boostExpiration;
+    static void RegisterRewards(ClassBuilder<DfManager>& b);
+    // --- the makers' notifications, the start-up pop-ups and rate-us --------------------------
+    void SetMasterNotificationsSidebar();
+    void PopulateOnlyPopups();
+    void SetUnreadMasterNotifications();
+    void OpenMasterNotifications();
+    void SetMasterNotificationData(std::size_t index);
+    void CloseMasterNotifications();
+    void ResetAllNotificationTimesIfExpired(const std::string& time);
+    // The next pop-up that may show; with none (left) the run's pop-ups are done.
+    void OpenMasterPopup();
+    void ShowMasterPopup(std::size_t index);
+    void CloseMasterPopup();
+    void CheckRateUs();
+    void OpenRateUs();
+    void RateUsRate();
+    void RateUsLater();
+    void RateUsNever();
+    void CloseRateUs();
+    void OpenRateUsURL();
+    static std::string StoreLink(DataContainer::RatingPlatform platform, const std::string& id);
+    void OpenInAppStore(DataContainer::RatingPlatform platform, const std::string& id);
+    // The run's notifications (master_notification.h) and the pop-ups among them, by position.
+    std::vector<MasterNotification>& Notifications();
+    std::vector<std::size_t> allPopupNotifications;
+    bool notificationTimesChecked = false;
+    bool openingPopup = false;
+    static void RegisterNotifications(ClassBuilder<DfManager>& b);
+    // The rank picture shown (its resource path).
+    std::string rankPicture;
+    static void RegisterAchievements(ClassBuilder<DfManager>& b);
 
     // Loading screen of this menu.
     SplashScreen* Splash() const;
@@ -363,6 +456,9 @@ private:
     void BuyMapAt(int table);
     const Map* MapOfTable(int table) const;
     void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);
+    void ShowAchievementPage(int page, bool sendEvent);
+    GameObject* DoublePricePart(std::string_view child) const;
+    void SetNotificationLink(UiButton* button, std::size_t index);
     void ApplyBoost(int gunID, bool bActive);
     void SettlePendingBoosts(bool timeKnown);
 };

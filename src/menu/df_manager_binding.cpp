@@ -8,6 +8,7 @@
 #include "data/data_container.h"
 #include "data/helpers.h"
 #include "menu/df_manager.h"
+#include "menu/master_notification.h"
 #include "menu/menu_canvas.h"
 #include "menu/menu_names.h"
 #include "net/server_control.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_widgets.h"
 #include "progression/prize_card.h"
+#include "progression/progression_names.h"
 #include "progression/shop.h"
 #include "toolkit/orv_tween.h"
 
@@ -95,6 +97,10 @@ void DfManager::Initialize() {
     }
     (void)lastStep;
     TakeTypedFields();
+    // The prize panel's next card.
+    if (GameObject* prizes = pnlChestPrize.Get())
+        if (Transform* next = prizes->transform().Find(ProgressionNames::kPrizeNextButton))
+            ScriptBinder(next->gameObject().GetComponent<UiButton>(), this, "NextPrize");
 }
 
 void DfManager::Bind(const MenuEntry& entry) {
@@ -253,7 +259,10 @@ void DfManager::RunBindingStep(int step) {
             }
             if (Prefs::HasKey(N::kCurrentSessionKey))
                 Constants::CURRENT_SESSION.Of(e) = Prefs::GetInt(N::kCurrentSessionKey, 0);
-            if (!Constants::POPUPS_FOR_THIS_SESSION_SHOWN.Of(e)) {
+            // One launch is counted once, however often the menu is entered in it.
+            if (MasterNotifications& run = MasterNotifications::Of(e);
+                !run.sessionCounted && !Constants::POPUPS_FOR_THIS_SESSION_SHOWN.Of(e)) {
+                run.sessionCounted = true;
                 const int session = ++Constants::CURRENT_SESSION.Of(e);
                 Prefs::SetInt(N::kCurrentSessionKey, session);
                 const std::time_t now = std::time(nullptr);

@@ -247,6 +247,17 @@ constexpr MenuAction kActions[] = {
     {"pnlTeam/btnCreateGameG", "CreateRoomGlobal"},
     {"pnlTeam/btnCreateGameL", "CreateRoomLocal"},
     {"pnlTeam/btnBackToLocal", "LocalRoomsFromTeam"},
+    // The achievements panel and its category pages.
+    {"pnlMainMenu/btnAchievements", "AchivementsFromMain"},
+    {"pnlAchievements/btnBack", "MainFromAchivements"},
+    {"pnlAchievements/pnlCategories/btnWeapons", "WeaponAchivements"},
+    {"pnlAchievements/pnlCategories/btnMaps", "MapAchivements"},
+    {"pnlAchievements/pnlCategories/btnExploration", "ExplorationAchivements"},
+    {"pnlAchievements/pnlCategories/btnKills", "KillsAchivements"},
+    {"pnlAchievements/pnlCategories/btnOther", "OtherAchivements"},
+    // The double-reward offer's video and the daily prize.
+    {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnWatch", "WatchVideoForDoubleReward"},
+    {"pnlMainMenu/pnlReward/btnClaim", "ClaimYourPrize"},
 };
 
 // A rectangle by fractions of its parent (stretching with it), or a fixed size at an anchor.
@@ -271,6 +282,7 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlMainMenu/btnTrophyRoom", {0.03f, 0.46f, 0.22f, 0.58f}},
         {"pnlMainMenu/btnOurGames", {0.03f, 0.32f, 0.22f, 0.44f}},
         {"pnlMainMenu/btnFBProfile", {0.03f, 0.18f, 0.22f, 0.30f}},
+        {"pnlMainMenu/btnAchievements", {0.03f, 0.04f, 0.22f, 0.16f}},
         {"pnlMainMenu/lblCoins", {0.76f, 0.86f, 0.97f, 0.96f}},
         {"pnlMainMenu/pnlBtnMasterNotificationsContainer", {0.76f, 0.72f, 0.97f, 0.84f}},
         {"pnlMainMenu/pnlReward", {0.2f, 0.15f, 0.8f, 0.85f}},
@@ -364,6 +376,26 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlShop/scrlPnlFunctionalityContainer", {0.2f, 0.05f, 0.8f, 0.25f}},
         {"pnlShop/lblCoins", {0.76f, 0.87f, 0.97f, 0.97f}},
         {"pnlShop/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        // The achievements: the categories on the left, the rows beside them, the rank above.
+        {"pnlAchievements/pnlCategories", {0.02f, 0.08f, 0.22f, 0.82f}},
+        {"pnlAchievements/pnlAchievementsChild", {0.24f, 0.02f, 0.98f, 0.82f}},
+        {"pnlAchievements/pnlAchievementsChild/scrlPnlAchievementsContainer", {0, 0, 1, 1}},
+        {"pnlAchievements/pnlAchievementsChild/scrlPnlAchievementsContainer/scrlPnlAchievements", {0, 0, 1, 1}},
+        {"pnlAchievements/pnlExpirience", {0.24f, 0.84f, 0.98f, 0.98f}},
+        {"pnlAchievements/pnlExpirience/sprtRankAchivements", {0.0f, 0.0f, 0.1f, 1.0f}},
+        {"pnlAchievements/pnlExpirience/lblCurrentRankExp", {0.12f, 0.5f, 0.5f, 1.0f}},
+        {"pnlAchievements/pnlExpirience/lblFutureRank", {0.52f, 0.5f, 0.9f, 1.0f}},
+        {"pnlAchievements/pnlExpirience/expBar", {0.12f, 0.05f, 0.9f, 0.4f}},
+        {"pnlAchievements/btnBack", {0.02f, 0.86f, 0.2f, 0.97f}},
+        // The double-reward offer.
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice", {0, 0, 1, 1}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnClose", {0.88f, 0.62f, 0.99f, 0.74f}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/lblGunName", {0.05f, 0.7f, 0.85f, 0.85f}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/lblExp", {0.3f, 0.5f, 0.7f, 0.65f}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/imgGun", {0.35f, 0.2f, 0.65f, 0.48f}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/imgCoin", {0.35f, 0.2f, 0.65f, 0.48f}},
+        {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnWatch", {0.3f, 0.03f, 0.7f, 0.17f}},
+        {"pnlMainMenu/pnlReward/btnClaim", {0.3f, 0.03f, 0.7f, 0.17f}},
         // The message panel along the top, the toast under it.
         {"pnlGNotification", {0.15f, 0.78f, 0.85f, 0.9f}},
         {"pnlGNotification/lblGNotificationText", {0.02f, 0.05f, 0.88f, 0.95f}},
@@ -451,6 +483,14 @@ std::string Caption(std::string_view name) {
         {"btnProfile", "Profile"},
         {"btnLeaderboard", "Leaderboard"},
         {"btnTrophyRoom", "Trophy room"},
+        {"btnAchievements", "Achievements"},
+        {"btnWatch", "Watch video"},
+        {"btnClaim", "Claim"},
+        {"btnWeapons", "Weapons"},
+        {"btnMaps", "Maps"},
+        {"btnExploration", "Exploration"},
+        {"btnKills", "Kills"},
+        {"btnOther", "Other"},
         {"btnOurGames", "Our games"},
         {"btnFBProfile", "Social"},
         {"btnBack", "Back"},
@@ -758,6 +798,18 @@ Json MakeMenuCanvas() {
     root.Child(N::kAnimZraci)->active = false;
     root.Child(N::kUiCamera)->Add(FixedRect({0, 0}, {0, 0}, {0, 0}));
     root.Path("pnlOurGames/GamesScroller");
+    // The double-reward offer's parts.
+    {
+        Node* offer = root.Path("pnlMainMenu/pnlDoublePrice/pnlDoublePrice");
+        offer->Child("btnClose")->AddKind(K::Button);
+        offer->Child("lblGunName")->AddKind(K::Text);
+        offer->Child("lblExp")->AddKind(K::Text);
+        offer->Child("imgGun")->AddKind(K::RawImage);
+        offer->Child("imgCoin")->AddKind(K::Image);
+    }
+    // The rank's progress bar, found by name, over the whole ladder.
+    Node* expBar = root.Path("pnlAchievements/pnlExpirience/" + std::string(N::kExpBar));
+    expBar->Add(Comp("UiSlider", {{"maxValue", 1800}, {"interactable", false}}));
     // Buttons bound in the scene.
     for (const MenuAction& action : kActions) {
         Node* button = root.Path(action.path);
@@ -808,13 +860,21 @@ Json MakeMenuCanvas() {
     for (auto [field, cell] :
          {std::pair{"spnlLeaderboard", Vector2{800, 60}}, std::pair{"scrollPanelGlobal", Vector2{800, 60}},
           std::pair{"scrollPanelLocal", Vector2{800, 60}}, std::pair{"spnlNeutralTeam", Vector2{300, 50}},
-          std::pair{"spnlRedTeam", Vector2{300, 50}}, std::pair{"spnlBlueTeam", Vector2{300, 50}}})
+          std::pair{"spnlRedTeam", Vector2{300, 50}}, std::pair{"spnlBlueTeam", Vector2{300, 50}},
+          std::pair{"spnlAchivements", Vector2{800, 60}}})
         byField.at(field)->Add(
             Comp("UiGridLayout", {{"cellSize", {cell.x, cell.y}}, {"constraint", 1}, {"constraintCount", 1}}));
     // The log-in box shows the e-mail box when it is ticked.
     byField.at("cbxLogin")->onValueChanged = Json::array({Json{{"target", Ref(std::string(N::kManagerObject))},
                                                                {"component", std::string(N::kManagerClass)},
                                                                {"method", "CheckLogin"}}});
+    // The main panel's dialogs draw over its buttons.
+    {
+        auto& children = root.Path("pnlMainMenu")->children;
+        std::stable_partition(children.begin(), children.end(), [](const std::unique_ptr<Node>& c) {
+            return c->name != "pnlOpenChestBeforeTimer" && c->name != "pnlDoublePrice" && c->name != "pnlReward";
+        });
+    }
     AddWidgetParts(root);
 
     Json canvas = NodeJson(root, "", 0, 1);

@@ -110,6 +110,7 @@ inline constexpr std::string_view kCloseChestAnimation = "CloseChestAnimationAnd
 // The prize panel inside the strip and its card.
 inline constexpr std::string_view kChestPrizePanel = "pnlChestPrize";
 inline constexpr std::string_view kPrizeCard = "GunCard";
+inline constexpr std::string_view kPrizeNextButton = "btnNext";
 inline constexpr std::string_view kLblCardName = "lblCardName";
 inline constexpr std::string_view kSprCardImage = "sprCardImage";
 inline constexpr std::string_view kLblRandomXP = "lblRandomXP";

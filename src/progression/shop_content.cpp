@@ -194,7 +194,9 @@ Json MakeChestStripTemplate() {
         Json::array({Label(Names::kLblCardName, Rect(0.5f, 1, 0, -50, 460, 60), "", 36),
                      Obj(Names::kSprCardImage, Json::array({Rect(0.5f, 0.5f, 0, 20, 360, 300), Comp("UiRawImage")})),
                      Label(Names::kLblRandomXP, Rect(0.5f, 0, 0, 70, 460, 60), "", 32)}));
-    Json prizes = Obj(Names::kChestPrizePanel, Json::array({Cover(), Comp("UiImage")}), Json::array({card}));
+    // The next card (the menu binds it to its prize sequence).
+    Json next = Button(Names::kPrizeNextButton, Rect(1, 0, -130, 60, 220, 80), Json::array(), "Next");
+    Json prizes = Obj(Names::kChestPrizePanel, Json::array({Cover(), Comp("UiImage")}), Json::array({card, next}));
     prizes["active"] = false;
     Json models = Obj("Chest", Json::array({Cover()}),
                       Json::array({model("ChestLeft", "ChestPos1", -160), model("ChestRight", "ChestPos2", 160)}));
