@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
     // Taken before or after the subcommand.
     std::string logLevel;
     const std::string logLevelHelp =
-        "What the terminal shows: notice (what the player must know; the default of play, host and join), "
+        "What the terminal shows: notice (what the player must know; the default of play, host, join and window), "
         "error, warning (the default of the other commands) or log (the game's own texts at that level and "
         "above), or none";
     auto addLogLevel = [&](CLI::App* command) {

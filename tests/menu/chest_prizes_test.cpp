@@ -7,6 +7,8 @@
 #include "menu/menu_fixture.h"
 #include "menu/menu_names.h"
 #include "platform/base/date_time.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/services/analytics.h"
 #include "progression/chest_item.h"
 #include "progression/prize_card.h"
@@ -63,6 +65,9 @@ TEST(ChestGiftTable, EachBoundBelongsToTheBandBelowIt) {
 
 class ChestPrizeTest : public MenuTest {
 protected:
+    // No web service: each server-time request is refused as soon as it is made.
+    ChestPrizeTest() : http(Http::Of(engine).UseBackend<RecordingHttpBackend>()) {}
+
     // The menu with both chests' countdowns over: each is the player's to open.
     DfManager* Open() {
         const std::string over = FormatDateTime(DateTime::Now().AddHours(-1), Names::kChestTimePattern);
@@ -74,12 +79,16 @@ protected:
         menu_ = MenuTest::Enter();
         EXPECT_NE(menu_, nullptr);
         // The chests take their state from the first server-time answer (the machine's time here).
-        for (int i = 0; i < 200 && ui.Get<ChestItem>(kSilver)->chestState == ChestItem::ChestState::start; ++i)
+        for (int i = 0; i < 200 && ui.Get<ChestItem>(kSilver)->chestState == ChestItem::ChestState::start; ++i) {
+            while (http.Fail(HttpFailure::Connection, "no connection")) {
+            }
             ui.Frames(1);
+        }
         return menu_;
     }
     GunCard* Card() { return ui.Get<GunCard>(kCard); }
     int Coins() { return menu_->GetShop()->Coins(); }
+    RecordingHttpBackend& http;
     DfManager* menu_ = nullptr;
 };
 
