@@ -154,6 +154,9 @@ std::string ResultLine(const std::vector<EndRow>& rows, MatchMode mode) {
     if (rows.empty()) return "Result: nobody played";
     const std::vector<EndRow> ordered = OrderEndRows(rows);
     const auto local = std::find_if(ordered.begin(), ordered.end(), [](const EndRow& row) { return row.local; });
+    const auto counted = [](int n, const char* one, const char* many) {
+        return fmt::format("{} {}", n, n == 1 ? one : many);
+    };
     if (mode == MatchMode::TeamDeathmatch) {
         int red = 0;
         int blue = 0;
@@ -162,15 +165,15 @@ std::string ResultLine(const std::vector<EndRow>& rows, MatchMode mode) {
             if (row.team == 2) blue += row.kills;
         }
         const bool redWins = red >= blue;
-        std::string line = fmt::format("Result: {} wins, {} kills to {}", redWins ? "red" : "blue",
-                                       redWins ? red : blue, redWins ? blue : red);
+        std::string line = fmt::format("Result: {} wins, {} to {}", redWins ? "red" : "blue",
+                                       counted(redWins ? red : blue, "kill", "kills"), redWins ? blue : red);
         if (local != ordered.end() && (local->team == 1 || local->team == 2))
             line += fmt::format("; you played for {}", TeamName(local->team));
         return line;
     }
     const EndRow& best = ordered.front();
-    std::string line =
-        fmt::format("Result: {} wins with {} kills and {} deaths", Printable(best.name), best.kills, best.deaths);
+    std::string line = fmt::format("Result: {} wins with {} and {}", Printable(best.name),
+                                   counted(best.kills, "kill", "kills"), counted(best.deaths, "death", "deaths"));
     if (local != ordered.end())
         line += fmt::format("; you placed {} of {}", (local - ordered.begin()) + 1, ordered.size());
     return line;

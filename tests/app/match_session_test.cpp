@@ -116,7 +116,7 @@ TEST(EndRowsTest, NamesAreCutToTheirLengthAndNeverPrintedRaw) {
                          "      0       1        0  -\n");
     EXPECT_TRUE(IsValidUtf8(table));
     EXPECT_EQ(ResultLine({Row(longName, 1, 0), Row("x", 0, 0)}, MatchMode::Deathmatch),
-              "Result: " + forty + " wins with 1 kills and 0 deaths");
+              "Result: " + forty + " wins with 1 kill and 0 deaths");
 }
 
 TEST(EndRowsTest, TheResultLineNamesTheWinner) {
@@ -132,11 +132,12 @@ TEST(EndRowsTest, TheResultLineNamesTheWinner) {
         {{Row("Ana", 3, 1, 0, true), Row("Bo", 5, 0)},
          MatchMode::Deathmatch,
          "Result: Bo wins with 5 kills and 0 deaths; you placed 2 of 2"},
-        {{Row("Ana", 3, 1)}, MatchMode::Deathmatch, "Result: Ana wins with 3 kills and 1 deaths"},
+        {{Row("Ana", 3, 1)}, MatchMode::Deathmatch, "Result: Ana wins with 3 kills and 1 death"},
         {{Row("Ana", 3, 1, 1), Row("Bo", 2, 0, 2, true), Row("Cy", 2, 2, 2)},
          MatchMode::TeamDeathmatch,
          "Result: blue wins, 4 kills to 3; you played for blue"},
         {{Row("Ana", 2, 1, 1), Row("Bo", 2, 0, 2)}, MatchMode::TeamDeathmatch, "Result: red wins, 2 kills to 2"},
+        {{Row("Ana", 1, 0, 1), Row("Bo", 0, 1, 2)}, MatchMode::TeamDeathmatch, "Result: red wins, 1 kill to 0"},
         {{}, MatchMode::Deathmatch, "Result: nobody played"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResultLine(c.rows, c.mode), c.line);
