@@ -453,6 +453,7 @@ private:
     void MoveLabelTo(std::string_view list, int team);
     void EnableTeamScalers(bool enabled);
     bool CreateGame(bool password, int players);
+    void CreateRoom(bool passwordGame, std::string_view noInternet);
     void BuyMapAt(int table);
     const Map* MapOfTable(int table) const;
     void BindVisionButton(std::string_view path, std::string_view key, bool thermal, Ref<GameObject>& field);

@@ -475,38 +475,18 @@ bool DfManager::CreateGame(bool passwordGame, int players) {
 }
 
 void DfManager::CreateRoomGlobal() {
-    Engine& e = engine();
-    if (!Online(e)) {
-        GlobalNotification(std::string(N::kNoInternetForPublicGame), false);
-        return;
-    }
-    Click();
-    UiInputField* box = MenuWidget<UiInputField>("maxPlayersTexBox");
-    const std::string text = box ? box->text() : "";
-    if (text.empty()) {
-        GlobalNotification(std::string(N::kNoPlayerCount), false);
-        return;
-    }
-    const std::optional<int> count = WholeNumber(text);
-    if (!count || *count < N::kMinPlayers || *count > N::kMaxPlayers) {
-        GlobalNotification(std::string(N::kPlayerCountRange), false);
-        return;
-    }
-    GameObject* label = player.Get();
-    Transform* parent = label ? label->transform().parent() : nullptr;
-    if (!label || (parent && &parent->gameObject() == MenuObject("spnlNeutralTeam"))) {
-        GlobalNotification(std::string(N::kChooseTeam), false);
-        return;
-    }
-    if (Constants::TEAM_PLAYER.Of(e) <= 0) return;
-    maxPlayers = *count;
-    CreateGame(false, maxPlayers);
+    CreateRoom(false, N::kNoInternetForPublicGame);
 }
 
 void DfManager::CreateRoomLocal() {
+    CreateRoom(true, N::kNoInternetForMultiplayer);
+}
+
+// The team panel's create button: a player count in range and a team chosen, then the game.
+void DfManager::CreateRoom(bool passwordGame, std::string_view noInternet) {
     Engine& e = engine();
     if (!Online(e)) {
-        GlobalNotification(std::string(N::kNoInternetForMultiplayer), false);
+        GlobalNotification(std::string(noInternet), false);
         return;
     }
     Click();
@@ -529,7 +509,7 @@ void DfManager::CreateRoomLocal() {
     }
     if (Constants::TEAM_PLAYER.Of(e) <= 0) return;
     maxPlayers = *count;
-    CreateGame(true, maxPlayers);
+    CreateGame(passwordGame, maxPlayers);
 }
 
 void DfManager::CreateDeathMatch() {
