@@ -68,6 +68,18 @@ TEST(CommandLineTest, TakesTheWholeRangeOfTheSeed) {
     }
 }
 
+// The superuser writes anywhere: a test of refused writes runs the game as an ordinary user, with
+// the command prefix set here. Gives why it cannot (no setpriv, or a build that user cannot reach).
+std::string OrdinaryUser(std::string& prefix) {
+    prefix.clear();
+    if (geteuid() != 0) return {};
+    if (access("/usr/bin/setpriv", X_OK) != 0) return "no setpriv to drop the superuser's rights";
+    prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (testing::RunCommand(prefix + GRELL_EXE + " --version").status != 0)
+        return "an ordinary user cannot run the game from this build folder";
+    return {};
+}
+
 // A damaged store that cannot be moved aside stops the game with one message, not two.
 TEST(CommandLineTest, ADamagedStoreInAReadOnlyFolderIsReportedOnce) {
     testing::TempDir data;
@@ -75,13 +87,9 @@ TEST(CommandLineTest, ADamagedStoreInAReadOnlyFolderIsReportedOnce) {
     ASSERT_EQ(chmod(data.path().c_str(), 0555), 0);
     // The superuser writes anywhere: run the game as an ordinary user then.
     std::string prefix;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop the superuser's rights";
-        prefix = "--reuid=65534 --regid=65534 --clear-groups " + std::string(GRELL_EXE) + " ";
-    }
-    const std::string arguments = "play --frames 1 --data-dir " + data.path().string();
+    if (std::string why = OrdinaryUser(prefix); !why.empty()) GTEST_SKIP() << why;
     const testing::GrellRun run =
-        prefix.empty() ? RunGrell(arguments) : testing::RunCommand("/usr/bin/setpriv " + prefix + arguments);
+        testing::RunCommand(prefix + GRELL_EXE + " play --frames 1 --data-dir " + data.path().string());
     chmod(data.path().c_str(), 0755);
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_EQ(Occurrences(run.output, "is damaged"), 1u) << run.output;
@@ -150,10 +158,7 @@ TEST(CommandLineTest, AReadOnlyStoreFileIsRefusedAtOpen) {
     ASSERT_EQ(chmod(data.path().c_str(), 0777), 0);
     ASSERT_EQ(chmod((data.path() / "settings.db").c_str(), 0444), 0);
     std::string prefix;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop the superuser's rights";
-        prefix = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    }
+    if (std::string why = OrdinaryUser(prefix); !why.empty()) GTEST_SKIP() << why;
     // The log file of the first run is the superuser's: the ordinary user starts its own.
     std::filesystem::remove(data.path() / "grell.log");
     const testing::GrellRun run =
