@@ -3,8 +3,6 @@
 // Skips, saying why, where Xvfb is missing (scripts/install-deps installs it; CI runs it).
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/window/gl_renderer.h"
+#include "platform/window/window_libraries.h"
 #include "progression/inventory_item.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"

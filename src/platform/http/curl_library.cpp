@@ -1,10 +1,9 @@
 #include "platform/http/curl_library.h"
 
-#include <dlfcn.h>
-
 #include <fmt/format.h>
 
 #include "platform/base/log.h"
+#include "platform/base/shared_library.h"
 
 #ifndef GRELL_CURL_SONAME
 #define GRELL_CURL_SONAME "libcurl.so.4"
@@ -21,18 +20,14 @@ struct Opened {
 
 template <class F>
 bool Find(void* handle, const char* name, F& out, std::string& error) {
-    out = reinterpret_cast<F>(dlsym(handle, name));
-    if (!out && error.empty()) error = fmt::format("{} has no {}", GRELL_CURL_SONAME, name);
-    return out != nullptr;
+    return FindFunction(handle, GRELL_CURL_SONAME, name, out, error);
 }
 
 Opened Open() {
     Opened opened;
     // The library stays for the life of the process, as it would have linked.
-    void* handle = dlopen(GRELL_CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenSharedLibrary(GRELL_CURL_SONAME, opened.error);
     if (!handle) {
-        const char* why = dlerror();
-        opened.error = why ? why : "cannot open " GRELL_CURL_SONAME;
         Log::Error(fmt::format("HTTP: libcurl could not be loaded, no request can be made: {}", opened.error));
         return opened;
     }

@@ -178,6 +178,13 @@ Color MaterialColor(const Renderer& renderer, Color fallback) {
 }  // namespace
 
 GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {
+    // Drawing needs a current context, made after the libraries were opened; this only guards a
+    // renderer made without one.
+    if (Status libraries = window::OpenWindowLibraries(); !libraries) {
+        error_ = libraries.error();
+        Log::Error(fmt::format("Window: {}; nothing is drawn", error_), "window");
+        return;
+    }
     sceneProgram_ = Link(kSceneVertex, kSceneFragment, error_);
     uiProgram_ = sceneProgram_ ? Link(kUiVertex, kUiFragment, error_) : 0;
     if (!sceneProgram_ || !uiProgram_) {

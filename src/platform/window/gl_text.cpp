@@ -1,18 +1,20 @@
 #include "platform/window/gl_text.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
 
 #include "platform/base/log.h"
+#include "platform/window/window_libraries.h"
 
 namespace grell::window {
 
 TextCache::TextCache() {
+    if (Status libraries = OpenWindowLibraries(); !libraries) {
+        Log::Error(fmt::format("Window: {}; texts are not drawn", libraries.error()), "window");
+        return;
+    }
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         Log::Error(fmt::format("Window: the font library did not start ({}); texts are not drawn", TTF_GetError()),
                    "window");

@@ -1,6 +1,5 @@
 #include "platform/window/offscreen_gl.h"
 
-#include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 #include <fmt/format.h>
@@ -8,6 +7,7 @@
 namespace grell::window {
 
 Result<std::unique_ptr<OffscreenGl>> OffscreenGl::Open(int width, int height) {
+    if (Status libraries = OpenWindowLibraries(); !libraries) return Error{libraries.error()};
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return Error{"EGL cannot name a platform display"};

@@ -1,8 +1,5 @@
 #include "platform/window/sdl_audio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,10 +9,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
+#include "platform/window/window_libraries.h"
 
 namespace grell::window {
 
 Result<std::unique_ptr<SdlMixerAudio>> SdlMixerAudio::Open(Engine& engine) {
+    if (Status library = OpenSoundLibrary(); !library) return Error{library.error()};
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{fmt::format("no sound device ({})", SDL_GetError())};
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         const std::string why = Mix_GetError();

@@ -1,7 +1,5 @@
 #include "platform/window/sdl_window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/gl.h"
 #include "platform/window/gl_renderer.h"
+#include "platform/window/window_libraries.h"
 
 namespace grell::window {
 namespace {
@@ -61,6 +60,7 @@ SdlWindow::SdlWindow(Engine& engine, const WindowOptions& options) : engine_(eng
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Engine& engine, const WindowOptions& options) {
     if (std::string reason = NoDisplayReason(); !reason.empty()) return Error{reason};
+    if (Status libraries = OpenWindowLibraries(); !libraries) return Error{libraries.error()};
     // The mouse stands for a finger of its own; touches must not move it a second time.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
