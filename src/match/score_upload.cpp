@@ -84,8 +84,8 @@ void GameManager::CallGetTimeDate() {
 }
 
 Routine GameManager::GetTimeDate(bool Now) {
-    auto request =
-        Http::Of(engine()).Get(Constants::URL_GET_TIME_DATE, HttpOptions{0, std::string(Names::kTimeLogName)});
+    auto request = Http::Of(engine()).Get(
+        Constants::URL_GET_TIME_DATE, HttpOptions{.logName = std::string(Names::kTimeLogName), .awaitAtQuit = false});
     co_await request;
     // A failed request stores nothing: the device's clock never stands in for the server's.
     if (!request->ok()) {

@@ -526,7 +526,8 @@ void DfManager::CallGetTimeDate() {
 
 Routine DfManager::GetTimeDate(bool Now) {
     auto request =
-        Http::Of(engine()).Get(Constants::URL_GET_TIME_DATE, HttpOptions{0, std::string(MatchNames::kTimeLogName)});
+        Http::Of(engine()).Get(Constants::URL_GET_TIME_DATE,
+                               HttpOptions{.logName = std::string(MatchNames::kTimeLogName), .awaitAtQuit = false});
     co_await request;
     std::optional<DateTime> time;
     if (request->ok()) {

@@ -204,6 +204,20 @@ TEST_F(HttpTest, AtQuitRequestsInFlightAreWaitedForAndTheUnansweredLogged) {
     server.Release();
 }
 
+// A read whose answer only a running game would use (the server time) does not hold the quit, and
+// its missing answer is nothing to report.
+TEST_F(HttpTest, AtQuitAReadNotAwaitedIsNeitherWaitedForNorLogged) {
+    server.Answer("/Service/UserService/GetTimeAndDate", {200, "late", "text/plain", true});
+    LogRecorder log;
+    auto time = http.Get(server.Url("/Service/UserService/GetTimeAndDate"),
+                         {.timeoutSeconds = 0, .logName = "server time", .awaitAtQuit = false});
+    ASSERT_TRUE(server.WaitForRequests(1));
+    EXPECT_EQ(http.SettleAtQuit(std::chrono::seconds(30)), 0u);
+    EXPECT_FALSE(time->isDone);
+    EXPECT_FALSE(log.Contains("HTTP GET server time: no reply", LogType::Warning));
+    server.Release();
+}
+
 TEST(HttpRecordingTest, ARecordedCallIsAnsweredByTheTestInTheNextNetworkPhase) {
     Engine engine;
     Http& http = Http::Of(engine);

@@ -1,6 +1,7 @@
 // The libcurl backend: one worker thread drives a multi handle that runs every transfer side by
 // side. The main thread only queues calls and wakes the worker; the worker owns every curl handle.
-// libcurl itself is opened at the first request (`Curl()`).
+// libcurl itself is opened by the worker when it starts, at the first request (`Curl()`), so the
+// main thread never waits for it, and the worker reads each address before its transfer.
 
 #include <atomic>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "platform/http/curl_library.h"
 #include "platform/http/http_backend.h"
+#include "platform/http/url.h"
 
 namespace grell {
 namespace {
@@ -64,27 +66,28 @@ struct CurlHttpBackend::Worker {
     std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> queued;  // guarded by mutex
     bool stopping = false;                          // guarded by mutex
-    const CurlLibrary& curl;
+    // Set by the worker once libcurl is open (guarded by mutex until then): the library and the
+    // multi handle, or why there are none; calls are then answered with that at once.
+    const CurlLibrary* curl = nullptr;
     CURLM* multi = nullptr;
+    std::string failed;
     std::thread thread;
 
     // Worker thread only.
     std::list<std::unique_ptr<Transfer>> running;
 
-    explicit Worker(const CurlLibrary& library) : curl(library), multi(curl.multi_init()) {}
-
     ~Worker() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            if (multi) curl->multi_wakeup(multi);
         }
-        if (multi) curl.multi_wakeup(multi);
         if (thread.joinable()) thread.join();
         // Calls queued after the worker ended, or with no worker at all.
         for (auto& transfer : queued)
             Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Cancelled, "the HTTP client shut down"});
         queued.clear();
-        if (multi) curl.multi_cleanup(multi);
+        if (multi) curl->multi_cleanup(multi);
     }
 
     static void Answer(Transfer& transfer, HttpReply reply) {
@@ -92,6 +95,12 @@ struct CurlHttpBackend::Worker {
     }
 
     void Begin(std::unique_ptr<Transfer> transfer) {
+        if (!ParseHttpUrl(transfer->call.url)) {
+            Answer(*transfer,
+                   HttpReply{transfer->call.id, 0, {}, HttpFailure::BadAddress, "not an http:// or https:// address"});
+            return;
+        }
+        const CurlLibrary& curl = *this->curl;
         CURL* easy = curl.easy_init();
         if (!easy) {
             Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "no transfer handle"});
@@ -119,6 +128,7 @@ struct CurlHttpBackend::Worker {
     }
 
     void End(CURL* easy, CURLcode code) {
+        const CurlLibrary& curl = *this->curl;
         Transfer* t = nullptr;
         curl.easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         long status = 0;
@@ -141,7 +151,29 @@ struct CurlHttpBackend::Worker {
         running.remove_if([t](const std::unique_ptr<Transfer>& r) { return r.get() == t; });
     }
 
+    // Opens libcurl; false, with every call queued so far answered, when it cannot be used.
+    bool Open() {
+        const CurlLibrary* library = Curl();
+        CURLM* handle = library ? library->multi_init() : nullptr;
+        std::vector<std::unique_ptr<Transfer>> refused;
+        std::string why;
+        {
+            std::lock_guard lock(mutex);
+            curl = library;
+            multi = handle;
+            if (!handle) {
+                failed = library ? std::string("libcurl did not start") : "libcurl could not be loaded: " + CurlError();
+                why = failed;
+                refused.swap(queued);
+            }
+        }
+        for (auto& transfer : refused) Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, why});
+        return handle != nullptr;
+    }
+
     void Run() {
+        if (!Open()) return;
+        const CurlLibrary& curl = *this->curl;
         while (true) {
             std::vector<std::unique_ptr<Transfer>> fresh;
             {
@@ -174,33 +206,26 @@ CurlHttpBackend::CurlHttpBackend() = default;
 CurlHttpBackend::~CurlHttpBackend() = default;
 
 std::string CurlHttpBackend::Describe() const {
-    return "HTTP: libcurl, opened at the first request; requests run on a worker thread";
+    return "HTTP: libcurl, opened by the worker thread at the first request; requests run on it";
 }
 
 void CurlHttpBackend::Start(HttpCall call, Complete complete) {
     auto transfer = std::make_unique<Transfer>();
     transfer->call = std::move(call);
     transfer->complete = std::move(complete);
-    if (!worker_) {
-        const CurlLibrary* curl = Curl();
-        if (!curl) {
-            Worker::Answer(
-                *transfer,
-                HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "libcurl could not be loaded: " + CurlError()});
-            return;
-        }
-        worker_ = std::make_unique<Worker>(*curl);
-    }
-    if (!worker_->multi) {
-        Worker::Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, "libcurl did not start"});
-        return;
-    }
+    if (!worker_) worker_ = std::make_unique<Worker>();
+    std::string failed;
     {
         std::lock_guard lock(worker_->mutex);
-        worker_->queued.push_back(std::move(transfer));
-        if (!worker_->thread.joinable()) worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
+        failed = worker_->failed;
+        if (failed.empty()) {
+            worker_->queued.push_back(std::move(transfer));
+            if (!worker_->thread.joinable()) worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
+            // Until libcurl is open the worker has not looked at the queue yet.
+            if (worker_->multi) worker_->curl->multi_wakeup(worker_->multi);
+        }
     }
-    worker_->curl.multi_wakeup(worker_->multi);
+    if (!failed.empty()) Worker::Answer(*transfer, HttpReply{transfer->call.id, 0, {}, HttpFailure::Other, failed});
 }
 
 }  // namespace grell

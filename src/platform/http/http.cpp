@@ -27,7 +27,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string_view url, HttpOptions options
     auto request = std::make_shared<HttpRequest>();
     request->logName = options.logName.empty() ? UrlLogName(url) : std::move(options.logName);
     const std::uint64_t id = nextId_++;
-    inFlight_[id] = InFlight{request, request->logName};
+    inFlight_[id] = InFlight{request, request->logName, options.awaitAtQuit};
 
     float seconds = options.timeoutSeconds > 0 ? options.timeoutSeconds : timeoutSeconds_;
     if (!std::isfinite(seconds)) seconds = timeoutSeconds_;
@@ -64,7 +64,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string_view url, HttpOptions options
         }
         state->arrived.notify_all();
     };
-    if (!ParseHttpUrl(call.url)) {
+    if (!backend().ReadsAddresses() && !ParseHttpUrl(call.url)) {
         // Refused here, answered like every other request: in the next network phase.
         complete(HttpReply{id, 0, {}, HttpFailure::BadAddress, "not an http:// or https:// address"});
         return request;
@@ -90,7 +90,7 @@ std::size_t Http::WaitForReplies(std::size_t count, std::chrono::milliseconds li
 std::size_t Http::SettleAtQuit(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     settling_ = true;
-    while (!inFlight_.empty()) {
+    while (AwaitedInFlight() > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -98,10 +98,20 @@ std::size_t Http::SettleAtQuit(std::chrono::milliseconds limit) {
         engine_.RunMainThreadTasks();
     }
     settling_ = false;
-    for (const auto& [id, open] : inFlight_)
+    std::size_t unanswered = 0;
+    for (const auto& [id, open] : inFlight_) {
+        if (!open.awaitAtQuit) continue;
+        ++unanswered;
         Log::Warning(fmt::format("HTTP GET {}: no reply within {} s of closing; whether it was taken stays unknown",
                                  open.logName, FloatToString(static_cast<float>(limit.count()) / 1000.0f)));
-    return inFlight_.size();
+    }
+    return unanswered;
+}
+
+std::size_t Http::AwaitedInFlight() const {
+    std::size_t awaited = 0;
+    for (const auto& [id, open] : inFlight_) awaited += open.awaitAtQuit ? 1 : 0;
+    return awaited;
 }
 
 void Http::Deliver(HttpReply reply) {

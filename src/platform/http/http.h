@@ -50,6 +50,9 @@ struct HttpOptions {
     float timeoutSeconds = 0;
     // Replaces host and path in the log, for addresses whose path carries a key.
     std::string logName;
+    // Whether quitting waits for the reply (SettleAtQuit): a request that sends something (a score
+    // upload) does; a read whose answer only a running game would use (the server time) does not.
+    bool awaitAtQuit = true;
 };
 
 class Http : public EngineService<Http>, public BackendSlot<HttpBackend, CurlHttpBackend> {
@@ -76,8 +79,8 @@ public:
     // returns how many wait. For tools and tests that step frames until a request is done.
     std::size_t WaitForReplies(std::size_t count, std::chrono::milliseconds limit);
 
-    // At quit, with no more frames to come: waits at most `limit` for the requests in flight (a
-    // score upload), hands each reply that comes to its request (a failure is logged as ever, an
+    // At quit, with no more frames to come: waits at most `limit` for the requests in flight that
+    // are awaited at quit (a score upload), hands each reply that comes to its request (a failure is logged as ever, an
     // answer gets a line too), and logs each request still unanswered, whose outcome then stays
     // unknown. Returns how many stayed unanswered.
     std::size_t SettleAtQuit(std::chrono::milliseconds limit);
@@ -99,7 +102,10 @@ private:
     struct InFlight {
         std::weak_ptr<HttpRequest> request;
         std::string logName;  // kept for a request its owner let go
+        bool awaitAtQuit = true;
     };
+
+    std::size_t AwaitedInFlight() const;
 
     Engine& engine_;
     std::shared_ptr<MainThreadQueue> mainThread_;

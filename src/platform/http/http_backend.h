@@ -45,6 +45,9 @@ public:
     virtual ~HttpBackend() = default;
     virtual std::string Describe() const = 0;
     virtual void Start(HttpCall call, Complete complete) = 0;
+    // Whether the backend itself refuses an address that is not http:// or https:// (answering
+    // HttpFailure::BadAddress); otherwise the service reads it before Start.
+    virtual bool ReadsAddresses() const { return false; }
 };
 
 // The backend of every engine unless one is put in: libcurl, one worker thread running every
@@ -58,6 +61,8 @@ public:
 
     std::string Describe() const override;
     void Start(HttpCall call, Complete complete) override;
+    // On the worker, so that no request waits on the main thread for libcurl to open.
+    bool ReadsAddresses() const override { return true; }
 
 private:
     struct Worker;
