@@ -3,12 +3,17 @@
 // with stored progress under 30 ms.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "data/content_assets.h"
 #include "data/gun_definition.h"
@@ -53,40 +58,68 @@ private:
     fs::path dir_;
 };
 
-void BM_PlayColdStartWithProgress(benchmark::State& state) {
-    PlayerData data;
-    const std::string command =
-        std::string(GRELL_EXE) + " play --frames 0 --data-dir " + data.dir().string() + " > /dev/null 2>&1";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("grell play failed");
-    }
-}
-BENCHMARK(BM_PlayColdStartWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-
 // A command's whole process, started and waited for (goals: `grell play --frames 0` under 30 ms,
 // `grell --version` under 8 ms), beside its floors: an empty `main` linked as `grell` is (the
-// libraries and the classes that register themselves at start) and `/bin/true`.
-void RunCommand(benchmark::State& state, const std::string& command) {
-    const std::string quiet = command + " > /dev/null 2>&1";
+// libraries and the classes that register themselves at start) and `/bin/true`. The program is
+// started directly (posix_spawn, no shell between), its output thrown away.
+bool Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+void RunCommand(benchmark::State& state, const std::vector<std::string>& arguments) {
     for (auto _ : state) {
-        if (std::system(quiet.c_str()) != 0) state.SkipWithError(command.c_str());
+        if (!Run(arguments)) state.SkipWithError(arguments.front().c_str());
     }
 }
 void BM_PlayFramesZero(benchmark::State& state) {
     PlayerData data;
-    RunCommand(state, std::string(GRELL_EXE) + " play --frames 0 --data-dir " + data.dir().string());
+    RunCommand(state, {GRELL_EXE, "play", "--frames", "0", "--data-dir", data.dir().string()});
 }
 BENCHMARK(BM_PlayFramesZero)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+// The same start with the stored progress of a player who owns every gun (the file's opening).
+void BM_PlayColdStartWithProgress(benchmark::State& state) {
+    PlayerData data;
+    RunCommand(state, {GRELL_EXE, "play", "--frames", "0", "--data-dir", data.dir().string()});
+}
+BENCHMARK(BM_PlayColdStartWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 void BM_Version(benchmark::State& state) {
-    RunCommand(state, std::string(GRELL_EXE) + " --version");
+    RunCommand(state, {GRELL_EXE, "--version"});
 }
 BENCHMARK(BM_Version)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+// The window's libraries are opened only by the window: a command that ends before it (here
+// `grell window` without a display) starts as fast as a headless one.
+void BM_WindowWithoutDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    unsetenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string keptWayland = wayland ? wayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    for (auto _ : state) {
+        if (Run({GRELL_EXE, "window"})) state.SkipWithError("grell window opened without a display");
+    }
+    if (display) setenv("DISPLAY", kept.c_str(), 1);
+    if (wayland) setenv("WAYLAND_DISPLAY", keptWayland.c_str(), 1);
+}
+BENCHMARK(BM_WindowWithoutDisplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 void BM_EmptyMainLinkedAsGrell(benchmark::State& state) {
-    RunCommand(state, GRELL_EMPTY_MAIN_EXE);
+    RunCommand(state, {GRELL_EMPTY_MAIN_EXE});
 }
 BENCHMARK(BM_EmptyMainLinkedAsGrell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 void BM_BinTrue(benchmark::State& state) {
-    RunCommand(state, "/bin/true");
+    RunCommand(state, {"/bin/true"});
 }
 BENCHMARK(BM_BinTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 

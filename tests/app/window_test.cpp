@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/run_grell.h"
 #include "app/window_game.h"
@@ -236,6 +237,27 @@ TEST(WindowCommandTest, WithoutADisplayItSaysSoInOneLine) {
         EXPECT_EQ(run.output,
                   "grell: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
                   "`grell play` runs the game headless\n");
+    }
+}
+
+// The window's libraries are opened by the window only: the headless commands, and the window
+// refused for want of a display, neither link nor open any of them (the loader's own account).
+TEST(WindowCommandTest, OnlyTheWindowLoadsItsLibraries) {
+    testing::TempDir data;
+    const std::string exe = std::string(" LD_DEBUG=libs ") + GRELL_EXE + " ";
+    const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    const std::pair<std::string, bool> runs[] = {
+        {headless + exe + "--version", true},
+        {headless + exe + "play --frames 0 --data-dir " + data.path().string(), true},
+        {headless + exe + "window --data-dir " + data.path().string(), false},
+    };
+    for (const auto& [command, succeeds] : runs) {
+        SCOPED_TRACE(command);
+        const testing::GrellRun run = testing::RunCommand(command);
+        EXPECT_EQ(run.status == 0, succeeds) << run.output;
+        EXPECT_NE(run.output.find("libc.so.6"), std::string::npos) << "the loader told nothing";
+        for (const char* library : {"libSDL2", "libOpenGL", "libEGL", "libGLX", "libGL.so"})
+            EXPECT_EQ(run.output.find(library), std::string::npos) << library;
     }
 }
 
