@@ -215,6 +215,8 @@ int Play(const PlayOptions& options) {
         Constants::MASTER_SERVER_PORT = master.value().port;
     }
     Engine engine({options.contentDir, options.seed});
+    // The menu scene is read beside the content asset below.
+    engine.PrefetchScene(0);
     engine.SetSettings(store.value().get());
     // The profile's name, in every mode (the lobby's profile panel stands behind this).
     if (!options.playerName.empty()) (void)Prefs::SetString(MatchNames::kPlayerNameKey, options.playerName);

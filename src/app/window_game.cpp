@@ -60,6 +60,8 @@ Status WindowGame::Start() {
     store_ = std::move(store).value();
     Constants::LoadDeployment(dataDir);
     engine_ = std::make_unique<Engine>(EngineOptions{options_.contentDir, options_.seed});
+    // The menu scene is read beside the content asset below.
+    engine_->PrefetchScene(0);
     engine_->SetSettings(store_.get());
     InstallPlatformServices(*engine_);
     Network::Of(*engine_).SetBuildTag(std::string(GameVersion()));

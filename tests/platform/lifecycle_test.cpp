@@ -298,6 +298,29 @@ TEST_F(LifecycleTest, ASceneLoadAskedForInsideAFrameTakesEffectAtItsEnd) {
     EXPECT_EQ(engine.activeSceneIndex(), 0);
 }
 
+// A scene read ahead loads as its file said, once: the next load reads the file again; one that
+// does not parse is refused as without the read ahead.
+TEST_F(LifecycleTest, AScenePrefetchedLoadsAsItsFileSaysOnce) {
+    testing::TempDir dir;
+    dir.Write("scenes.json", R"(["scenes/Menu.scene.json", "scenes/Broken.scene.json"])");
+    dir.Write("scenes/Menu.scene.json", R"({"name": "Menu", "objects": [{"name": "First"}]})");
+    dir.Write("scenes/Broken.scene.json", R"({"name": "Broken", "objects": [)");
+    Engine engine({dir.path()});
+    engine.PrefetchScene(0);
+    engine.PrefetchScene(1);
+    engine.PrefetchScene(7);  // no such scene: nothing to read
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    EXPECT_NE(engine.scene().Find("First"), nullptr);
+    dir.Write("scenes/Menu.scene.json", R"({"name": "Menu", "objects": [{"name": "Second"}]})");
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    EXPECT_EQ(engine.scene().Find("First"), nullptr);
+    EXPECT_NE(engine.scene().Find("Second"), nullptr);
+    LogRecorder log;
+    EXPECT_FALSE(engine.LoadSceneNow(1));
+    EXPECT_TRUE(log.Contains("Scene 1 (scenes/Broken.scene.json) is unreadable", LogType::Error));
+    EXPECT_EQ(engine.activeSceneIndex(), 0);
+}
+
 // Records the clock as the fixed and per-frame steps see it.
 class ClockReader : public Component {
     GRELL_COMPONENT(ClockReader)

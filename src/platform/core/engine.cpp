@@ -323,7 +323,7 @@ bool Engine::LoadSceneNow(int index) {
         Log::Error(fmt::format("Scene {} does not exist (there are {})", index, sceneCount()));
         return false;
     }
-    auto data = ReadJsonFile(options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]);
+    auto data = ReadScene(index);
     if (!data || !data.value().is_object()) {
         Log::Error(fmt::format("Scene {} ({}) is unreadable ({})", index, scenePaths_[static_cast<std::size_t>(index)],
                                data ? std::string("not an object") : data.error()));
@@ -336,6 +336,21 @@ bool Engine::LoadSceneNow(int index) {
     }
     LoadSceneFromData(data.value(), index);
     return true;
+}
+
+void Engine::PrefetchScene(int index) {
+    if (index < 0 || index >= sceneCount() || prefetched_.count(index)) return;
+    prefetched_.emplace(index, std::async(std::launch::async, ReadJsonFile,
+                                          options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]));
+}
+
+Result<Json> Engine::ReadScene(int index) {
+    if (auto it = prefetched_.find(index); it != prefetched_.end()) {
+        Result<Json> data = it->second.get();
+        prefetched_.erase(it);
+        return data;
+    }
+    return ReadJsonFile(options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]);
 }
 
 void Engine::SwitchScene(int index) {

@@ -25,6 +25,8 @@
 // an `Engine::Scope` names, and otherwise the most recently made engine still alive.
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -143,6 +145,10 @@ public:
     // Switches at once (start-up and tests); asked for while the engine runs game code (a hook,
     // routine or callback), at the end of the frame. False when the scene is missing or unreadable.
     bool LoadSceneNow(int index);
+    // Starts reading scene `index`'s file (the text and its parse) on a thread of its own, so that
+    // its load soon after finds it read: the menu at start, while the content asset is read on
+    // this thread. A scene out of range, or one already being read, is left alone.
+    void PrefetchScene(int index);
     // A scene switch has been asked for and has not happened yet.
     bool sceneLoadPending() const { return pendingLoad_.has_value(); }
     // Builds a scene from data at once, as if it were the scene with this index.
@@ -218,6 +224,8 @@ private:
     void RunFixedSteps();
     void SwitchScene(int index);
     bool ReadSceneList();
+    // Scene `index`'s document: the one read ahead by PrefetchScene if any, else read now.
+    Result<Json> ReadScene(int index);
 
     EngineOptions options_;
     Clock clock_;
@@ -225,6 +233,7 @@ private:
     Resources resources_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::string> scenePaths_;
+    std::map<int, std::future<Result<Json>>> prefetched_;
     int activeScene_ = -1;
     std::string activeSceneName_;
     struct PendingLoad {
