@@ -112,6 +112,10 @@ struct CurlHttpBackend::Worker {
         curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // A name look-up still running when the client shuts down (the system's resolver can take
+        // seconds to give up on an unreachable name server) ends on its own thread instead of
+        // holding the shutdown, and with it the quit, until it does.
+        curl.easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t->call.timeout.count()));
         curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl.easy_setopt(easy, CURLOPT_USERAGENT, "grell");
