@@ -1,5 +1,7 @@
 #include "world/map_volumes.h"
 
+#include <algorithm>
+
 #include "combat/char_connector.h"
 #include "combat/health_and_damage.h"
 #include "data/helpers.h"
@@ -106,16 +108,20 @@ void RainOnTrigger::GiveRain(GameObject& character) {
 
 void RainOnTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(W::kPlayerTag)) return;
+    if (std::find(inside_.begin(), inside_.end(), Ref<Collider>(&other)) == inside_.end()) inside_.emplace_back(&other);
     GiveRain(other.gameObject());
     if (isWindowRain)
         if (GameObject* window = windowRain.Get()) window->SetActive(false);
 }
 
-void RainOnTrigger::OnTriggerStay(Collider& other) {
-    if (other.CompareTag(W::kPlayerTag)) GiveRain(other.gameObject());
+void RainOnTrigger::FixedUpdate() {
+    std::erase_if(inside_, [](const Ref<Collider>& c) { return c.IsNone(); });
+    for (std::size_t i = 0; i < inside_.size(); ++i)
+        if (Collider* c = inside_[i].Get(); c && c->CompareTag(W::kPlayerTag)) GiveRain(c->gameObject());
 }
 
 void RainOnTrigger::OnTriggerExit(Collider& other) {
+    std::erase(inside_, Ref<Collider>(&other));
     if (!other.CompareTag(W::kPlayerTag)) return;
     if (GameObject* rain = RainOf(other.gameObject())) {
         // Off the character at once, gone at the end of the frame.

@@ -51,13 +51,17 @@ public:
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
-    void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+    // A player inside whose rain was taken away (another volume's exit, say) has it again at the
+    // next fixed step. The players inside are kept from their enter to their exit, so the volume
+    // needs no stay event: it covers the map and stays touching every collider on it each step.
+    void FixedUpdate() override;
     // The character's rain, none when it has none.
     GameObject* RainOf(GameObject& character) const;
 
 private:
     void GiveRain(GameObject& character);
+    std::vector<Ref<Collider>> inside_;  // the players' colliders inside, in the order they came
 };
 
 class TriggerTerenParts : public Component {
