@@ -108,20 +108,29 @@ void RainOnTrigger::GiveRain(GameObject& character) {
 
 void RainOnTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(W::kPlayerTag)) return;
-    if (std::find(inside_.begin(), inside_.end(), Ref<Collider>(&other)) == inside_.end()) inside_.emplace_back(&other);
+    if (std::none_of(inside_.begin(), inside_.end(), [&](const Inside& i) { return i.collider == &other; }))
+        inside_.push_back({Ref<Collider>(&other), {}});
     GiveRain(other.gameObject());
     if (isWindowRain)
         if (GameObject* window = windowRain.Get()) window->SetActive(false);
 }
 
 void RainOnTrigger::FixedUpdate() {
-    std::erase_if(inside_, [](const Ref<Collider>& c) { return c.IsNone(); });
-    for (std::size_t i = 0; i < inside_.size(); ++i)
-        if (Collider* c = inside_[i].Get(); c && c->CompareTag(W::kPlayerTag)) GiveRain(c->gameObject());
+    std::erase_if(inside_, [](const Inside& i) { return i.collider.IsNone(); });
+    for (std::size_t i = 0; i < inside_.size(); ++i) {
+        Collider* c = inside_[i].collider.Get();
+        if (!c || !c->CompareTag(W::kPlayerTag)) continue;
+        GameObject& character = c->gameObject();
+        if (GameObject* rain = inside_[i].rain.Get();
+            rain && rain->transform().parent() == &character.transform() && rain->name() == rainName)
+            continue;
+        GiveRain(character);
+        inside_[i].rain = RainOf(character);
+    }
 }
 
 void RainOnTrigger::OnTriggerExit(Collider& other) {
-    std::erase(inside_, Ref<Collider>(&other));
+    std::erase_if(inside_, [&](const Inside& i) { return i.collider == &other; });
     if (!other.CompareTag(W::kPlayerTag)) return;
     if (GameObject* rain = RainOf(other.gameObject())) {
         // Off the character at once, gone at the end of the frame.

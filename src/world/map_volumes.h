@@ -61,7 +61,14 @@ public:
 
 private:
     void GiveRain(GameObject& character);
-    std::vector<Ref<Collider>> inside_;  // the players' colliders inside, in the order they came
+    // The players' colliders inside, in the order they came, each with the rain last found on its
+    // object (while that is still its child by the rain's name, the object has its rain: no walk
+    // over the children at each step).
+    struct Inside {
+        Ref<Collider> collider;
+        Ref<GameObject> rain;
+    };
+    std::vector<Inside> inside_;
 };
 
 class TriggerTerenParts : public Component {
