@@ -47,7 +47,7 @@ constexpr std::string_view kNoInternet = "There is no internet connection!";
 // cross-promotion): called by name once they are there, silently passed over until then.
 constexpr std::string_view kSetTrophiesFromMonsterList = "SetTrophiesFromMonsterList";
 constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
-constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
+constexpr std::string_view kRescaleOurGamesItems = N::kRescaleOurGamesItems;
 constexpr std::string_view kUpdateUnreadBadge = N::kSetUnreadMasterNotifications;
 }  // namespace
 
@@ -162,6 +162,7 @@ GRELL_REGISTER(DfManager, Component) {
     DfManager::RegisterAchievements(b);
     DfManager::RegisterRewards(b);
     DfManager::RegisterNotifications(b);
+    DfManager::RegisterOurGames(b);
 }
 
 namespace {
