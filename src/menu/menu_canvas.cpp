@@ -748,7 +748,7 @@ constexpr float kOurGamesGridWidth = 1000;
 
 void AddPromotedGames(Node& page) {
     Node* container = page.Child("GamesScrollerContainer");
-    container->Add(StretchRect({0.1f, 0.08f, 0.9f, 0.82f}));
+    container->Add(StretchRect({0.1f, 0.08f, 0.9f, 0.76f}));
     container->Add(Comp("UiScrollView", {{"content", Ref("DF2Canvas/pnlOurGames/GamesScrollerContainer/" +
                                                          std::string(N::kGamesScroller))},
                                          {"horizontal", false},
