@@ -42,15 +42,11 @@ constexpr std::string_view kTrophyRoomFromTrophyInfo = "TrophyRoomFromTrophyInfo
 constexpr std::string_view kOpenMasterNotifications = "OpenMasterNotifications";
 constexpr std::string_view kCloseMasterNotifications = "CloseMasterNotifications";
 constexpr std::string_view kOpenMasterPopup = "OpenMasterPopup";
-constexpr std::string_view kGetAllPoinstForTrophy = "GetAllPoinstForTrophy";
-constexpr std::string_view kLoadAllTrophySprites = "LoadAllTrophySprites";
 constexpr std::string_view kResetNotificationTimes = "ResetAllNotificationTimesIfExpired";
 constexpr std::string_view kSetMasterNotificationsSidebar = "SetMasterNotificationsSidebar";
 constexpr std::string_view kPopulateOnlyPopups = "PopulateOnlyPopups";
 constexpr std::string_view kCallGetTimeDate = "CallGetTimeDate";
 constexpr std::string_view kCheckLogin = "CheckLogin";
-constexpr std::string_view kPoolTrophyRoom = "PoolTrophyRoom";
-constexpr std::string_view kSetTrophyRoomInfo = "SetTrophyRoomInfo";
 
 void Show(GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
@@ -188,8 +184,8 @@ void DfManager::AfterBinding(const MenuEntry& entry, GameObject& found) {
         // Hunter mode shows the trophy room; the detail widgets are bound only then.
         Show(MenuObject("btnTrophyRoom"), Constants::HUNTER.Of(e));
         if (Constants::HUNTER.Of(e)) {
-            CallIfBuilt(*this, kGetAllPoinstForTrophy);
-            CallIfBuilt(*this, kLoadAllTrophySprites);
+            GetAllPoinstForTrophy();
+            LoadAllTrophySprites();
         }
     } else if (f == "splash") {
         if (Transform* root = found.transform().parent()) root->gameObject().SetActive(false);
@@ -296,8 +292,8 @@ void DfManager::RunBindingStep(int step) {
         }
         case 102: CallIfBuilt(*this, kCheckLogin); break;
         case 110:
-            CallIfBuilt(*this, kPoolTrophyRoom);
-            CallIfBuilt(*this, kSetTrophyRoomInfo);
+            PoolTrophyRoom();
+            SetTrophyRoomInfo();
             break;
         default: break;
     }

@@ -258,6 +258,8 @@ constexpr MenuAction kActions[] = {
     // The double-reward offer's video and the daily prize.
     {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnWatch", "WatchVideoForDoubleReward"},
     {"pnlMainMenu/pnlReward/btnClaim", "ClaimYourPrize"},
+    // The trophy room.
+    {"pnlMainMenu/btnTrophyRoom", "TrophyRoomFromMain"},
 };
 
 // A rectangle by fractions of its parent (stretching with it), or a fixed size at an anchor.
@@ -403,6 +405,17 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlDisplayAchievements", {0.25f, 0.62f, 0.75f, 0.76f}},
         {"pnlRateUs/pnlRateContainer", {0.2f, 0.2f, 0.8f, 0.8f}},
         {"pnlMasterNotificationsPopup/pnlContent", {0.2f, 0.15f, 0.8f, 0.85f}},
+        // The trophy room: its cards in rows below the way back, or the empty room's text; the
+        // details: the live view on the left, the name and the description on the right.
+        {"pnlTrophyRoom/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlTrophyRoom/txtTrophyRoomInfo", {0.1f, 0.4f, 0.9f, 0.6f}},
+        {"pnlTrophyRoom/Panel", {0.03f, 0.03f, 0.97f, 0.84f}},
+        {"pnlTrophyRoom/Panel/Panel", {0, 0, 1, 1}},
+        {"pnlTrophyDetails/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlTrophyDetails/pnlTrophyInfo", {0.05f, 0.05f, 0.95f, 0.84f}},
+        {"pnlTrophyDetails/pnlTrophyInfo/Image", {0.02f, 0.04f, 0.5f, 0.96f}},
+        {"pnlTrophyDetails/pnlTrophyInfo/Name", {0.53f, 0.8f, 0.98f, 0.96f}},
+        {"pnlTrophyDetails/pnlTrophyInfo/Desc", {0.53f, 0.04f, 0.98f, 0.76f}},
         // The cross-promotion page (its grid is placed with it) and the preview of one game.
         {"pnlOurGames/btnBackOurGames", {0.03f, 0.87f, 0.18f, 0.97f}},
         {"pnlGamePreview/btnBackToOurGames", {0.03f, 0.87f, 0.18f, 0.97f}},
@@ -478,6 +491,8 @@ const Color kPanel{0.07f, 0.09f, 0.14f, 0.96f};
 const Color kButton{0.85f, 0.45f, 0.1f, 1};
 const Color kSecondButton{0.2f, 0.42f, 0.7f, 1};
 const Color kField{0.16f, 0.2f, 0.28f, 1};
+// A trophy card's size in canvas units.
+const Vector2 kTrophyCard{300, 380};
 
 // A button's label from its name: "btnSurvival" reads "Survival".
 std::string Caption(std::string_view name) {
@@ -945,6 +960,9 @@ Json MakeMenuCanvas() {
           std::pair{"spnlAchivements", Vector2{800, 60}}})
         byField.at(field)->Add(
             Comp("UiGridLayout", {{"cellSize", {cell.x, cell.y}}, {"constraint", 1}, {"constraintCount", 1}}));
+    // The trophy cards side by side, row under row.
+    byField.at("trophyRoomParent")
+        ->Add(Comp("UiGridLayout", {{"cellSize", {kTrophyCard.x, kTrophyCard.y}}, {"spacing", {24, 24}}}));
     // The log-in box shows the e-mail box when it is ticked.
     byField.at("cbxLogin")->onValueChanged = Json::array({Json{{"target", Ref(std::string(N::kManagerObject))},
                                                                {"component", std::string(N::kManagerClass)},
@@ -1034,11 +1052,45 @@ Json Row(std::string name, std::vector<std::pair<std::string, Json>> parts, Json
     return Json{{"name", std::move(name)}, {"components", components}, {"children", children}};
 }
 
+// A trophy card: the live view of the creature ("imgModel", whose camera looks at the model on
+// "CameraAndModel/PlaceForModel") and the name on the button that opens the details.
+Json TrophyCard() {
+    Json camera{
+        {"name", "Camera"},
+        {"components", Json::array({Comp("Camera", {{"orthographic", true},
+                                                    {"clearFlags", 1},
+                                                    {"depth", -10},
+                                                    {"backgroundColor", Rgba(Color{0.1f, 0.12f, 0.16f, 1})}})})}};
+    Json mount{{"name", "PlaceForModel"}};
+    Json view{
+        {"name", "imgModel"},
+        {"components",
+         Json::array({StretchRect({0.05f, 0.22f, 0.95f, 0.96f}), Comp("UiRawImage", {{"takesPointer", false}})})},
+        {"children", Json::array({Json{{"name", "CameraAndModel"}, {"children", Json::array({camera, mount})}}})}};
+    Json name{{"name", "txtDinoName"},
+              {"components", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 28, Color::White, false)})}};
+    Json info{{"name", "imageDinoInfo"},
+              {"components", Json::array({StretchRect({0.05f, 0.03f, 0.95f, 0.19f}),
+                                          Comp("UiImage", {{"color", Rgba(kButton)}}), Comp("UiButton")})},
+              {"children", Json::array({name})}};
+    return Json{{"name", "DinoModel"},
+                {"components", Json::array({FixedRect({0, 1}, {kTrophyCard.x / 2, -kTrophyCard.y / 2}, kTrophyCard),
+                                            Comp("UiImage", {{"color", Rgba(kField)}}), Comp("UiButton")})},
+                {"children", Json::array({view, info})}};
+}
+
+// A creature's model in the menu: its body without the match's parts.
+Json CreatureModel(const CharacterData& creature) {
+    return Json{{"name", creature.PrefabPath()},
+                {"children",
+                 Json::array({Json{{"name", "Avatar"}, {"components", Json::array({Comp("SkinnedMeshRenderer")})}}})}};
+}
+
 }  // namespace
 
-std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
-    static const std::vector<std::pair<std::string_view, Json>> templates = [] {
-        std::vector<std::pair<std::string_view, Json>> out;
+std::span<const std::pair<std::string, Json>> MenuTemplates() {
+    static const std::vector<std::pair<std::string, Json>> templates = [] {
+        std::vector<std::pair<std::string, Json>> out;
         out.emplace_back(
             N::kLeaderboardRow,
             Row("lblPlayerLeaderboardZui",
@@ -1072,7 +1124,15 @@ std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
                  {"components", Json::array({Comp("AvatarCustomSkin", {{"avatarMesh", Json::array({Ref("Body")})}})})},
                  {"children",
                   Json::array({Json{{"name", "Body"}, {"components", Json::array({Comp("SkinnedMeshRenderer")})}}})}});
-        out.emplace_back(N::kTrophyModel, Json{{"name", "DinoModel"}, {"components", Json::array()}});
+        out.emplace_back(N::kTrophyModel, TrophyCard());
+        // The creatures' models the trophy cards show (placeholders with the creature's name).
+        DataContainer content;
+        MakeContentAsset(content);
+        Characters characters;
+        MakeCharactersAsset(content, characters);
+        for (const CharacterPtr& creature : characters.allMonsters)
+            if (creature && !creature->PrefabPath().empty())
+                out.emplace_back(std::string(N::kCharactersFolder) + creature->PrefabPath(), CreatureModel(*creature));
         return out;
     }();
     return templates;

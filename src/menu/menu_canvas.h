@@ -115,8 +115,8 @@ Json MakeMenuCanvas();
 Json MakeLoadingScreen();
 Json MakeMenuScene();
 // The row templates the menu loads: leaderboard row, achievement row and category button, room
-// row, player label and trophy model, as (resource path, template).
-std::span<const std::pair<std::string_view, Json>> MenuTemplates();
+// row, player label, trophy card and the creatures' models it shows, as (resource path, template).
+std::span<const std::pair<std::string, Json>> MenuTemplates();
 // Writes the menu scene into `scenesDir` and the row templates and the promoted games' pictures
 // into `resourcesDir`.
 Status WriteMenuContent(const std::filesystem::path& scenesDir, const std::filesystem::path& resourcesDir);
