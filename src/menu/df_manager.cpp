@@ -46,7 +46,7 @@ constexpr std::string_view kNoInternet = "There is no internet connection!";
 // Operations of the menu still to come (profile, notifications, rewards, cross-promotion): called by name once they are
 // there, silently passed over until then.
 constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
-constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
+constexpr std::string_view kRescaleOurGamesItems = N::kRescaleOurGamesItems;
 constexpr std::string_view kUpdateUnreadBadge = N::kSetUnreadMasterNotifications;
 }  // namespace
 
@@ -161,6 +161,7 @@ GRELL_REGISTER(DfManager, Component) {
     DfManager::RegisterAchievements(b);
     DfManager::RegisterRewards(b);
     DfManager::RegisterNotifications(b);
+    DfManager::RegisterOurGames(b);
     DfManager::RegisterTrophyRoom(b);
 }
 

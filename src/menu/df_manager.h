@@ -27,6 +27,7 @@
 #include "data/data_container.h"
 #include "platform/base/date_time.h"
 #include "platform/base/event.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -58,7 +59,9 @@ class UiRawImage;
 class UiRect;
 class UiText;
 class UiToggle;
+class VarnelGameBinder;
 struct MenuEntry;
+struct VarnelGame;
 struct MasterNotification;
 enum class AchievementType : std::int32_t;
 namespace net {
@@ -469,6 +472,27 @@ public:
     // The mount's position from "x;y;z" (decimal points); none unless three numbers lead it.
     static std::optional<Vector3> TrophyOffset(std::string_view text);
     static void RegisterTrophyRoom(ClassBuilder<DfManager>& b);
+    // --- the cross-promotion page: the makers' other games (df_manager_our_games.cpp) ----------
+    Ref<GameObject> pnlOurGames, pnlGamePreview;
+    Ref<UiButton> btnOurGames, btnBackFromOurGames, btnBackToOurGames, btnGoToLink;
+    Ref<UiImage> imgGameIcon;
+    Ref<UiText> lblOurGameTitle, lblOurGameDescription;
+    // Binds the page's controls (the binding steps after the cross-promotion step).
+    void OurGamesReferences();
+    // Lays the items of "GamesScroller" out as square cells, five to a row, from its top left.
+    void RescaleOurGamesItems();
+    // The size delta read with the anchors at the top left (the size when the anchors meet).
+    static Vector2 GetRectSize(UiRect* rect);
+    void OpenOurGames();
+    void CloseOurGames();
+    void CloseGamesPreview();
+    // The preview of a pressed item: picture, name, description and the link button, which opens
+    // the game's page in this build's store or, without a store id here, nothing.
+    void GameClickHandler(const VarnelGame& game, VarnelGameBinder* binder);
+    void EventSubscriberURL(UiButton* button, Component* component);
+    void EventSubscriber(UiButton* button);
+    GameObject* InstantiateRef(Transform* node, const Template& source);
+    static void RegisterOurGames(ClassBuilder<DfManager>& b);
     // The rank picture shown (its resource path).
     std::string rankPicture;
     static void RegisterAchievements(ClassBuilder<DfManager>& b);

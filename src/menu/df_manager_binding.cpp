@@ -42,7 +42,6 @@ constexpr std::string_view kTrophyRoomFromTrophyInfo = "TrophyRoomFromTrophyInfo
 constexpr std::string_view kOpenMasterNotifications = "OpenMasterNotifications";
 constexpr std::string_view kCloseMasterNotifications = "CloseMasterNotifications";
 constexpr std::string_view kOpenMasterPopup = "OpenMasterPopup";
-constexpr std::string_view kOurGamesReferences = "OurGamesReferences";
 constexpr std::string_view kResetNotificationTimes = "ResetAllNotificationTimesIfExpired";
 constexpr std::string_view kSetMasterNotificationsSidebar = "SetMasterNotificationsSidebar";
 constexpr std::string_view kPopulateOnlyPopups = "PopulateOnlyPopups";
@@ -86,7 +85,7 @@ void DfManager::Initialize() {
     for (const MenuEntry& entry : MenuBindingTable()) {
         if (entry.kind == MenuKind::Step) {
             RunBindingStep(entry.step);
-        } else {
+        } else if (!IsOurGamesBinding(entry)) {
             Bind(entry);
         }
         lastStep = entry.step;
@@ -246,7 +245,7 @@ void DfManager::RunBindingStep(int step) {
         case 1:
         case 109: FindAllCoins(); break;
         case 12: SetUpVisionControl(); break;
-        case 73: CallIfBuilt(*this, kOurGamesReferences); break;
+        case kOurGamesStep: OurGamesReferences(); break;
         case 98: {
             if (!content || !content->useMasterNotifications) {
                 // Taken from the field bound at step 84.
