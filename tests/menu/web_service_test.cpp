@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/core/settings.h"
 #include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/ui/ui_graphics.h"
 #include "support/test_server.h"
 
@@ -27,14 +28,19 @@ constexpr const char* kLogin = "/Service/UserService/Login";
 constexpr const char* kPlayerScore = "/Service/UserService/GetPlayerScore";
 constexpr const char* kTopTen = "/Service/UserService/GetTop/4043";
 
+// The web service is the loopback server, and so is every other address the menu may ask.
 class WebServiceTest : public MenuTest {
 protected:
     WebServiceTest() {
+        Http::Of(engine).SetBackend(nullptr);
         const std::string base = server.BaseUrl();
         Constants::URL_LOGIN = base + std::string(Constants::kLoginPath);
         Constants::URL_GET_PLAYER_SCORE = base + std::string(Constants::kPlayerScorePath);
         Constants::URL_TOP_TEN = base + std::string(Constants::kTopTenPath);
         Constants::URL_GET_TIME_DATE = base + std::string(Constants::kTimeDatePath);
+        Constants::URL_SCORE = base + std::string(Constants::kScorePath);
+        Constants::URL_GET_SERVER = base + std::string(Constants::kServerPath);
+        Constants::IP_ECHO_URL = server.Url("/ip");
     }
     ~WebServiceTest() override {
         server.Release();
@@ -137,37 +143,62 @@ TEST_F(WebServiceTest, EachRequestCarriesItsArgumentsAsOneOrderedObject) {
     for (const auto& r : log.Records()) EXPECT_EQ(r.message.find(email), std::string::npos) << r.message;
 }
 
-// What the login stores for each answer: only a good one logs the player in.
+// What the login stores for each answer: only a good one logs the player in. The answers come
+// from a recording backend, at once: the login's, and "not found" to every other request.
 TEST_F(WebServiceTest, OnlyAGoodAnswerLogsInAndNothingElseTouchesTheStoredAccount) {
     struct Case {
         const char* what;
-        TestServer::Reply reply;
+        int status;  // 0: the request fails with `failure`
+        std::string body;
+        HttpFailure failure;
         bool good;
         std::string_view message;
     };
     const Case cases[] = {
-        {"valid",
-         {200, R"(<?xml version="1.0" encoding="utf-8"?><string xmlns="http://tempuri.org/">ana@example.com</string>)"},
-         true,
-         N::kGoodToGo},
-        {"empty payload", {200, "<string />"}, false, N::kNoCredentials},
-        {"empty body", {200, ""}, false, N::kNoCredentials},
-        {"not XML", {200, "<<<oops"}, false, N::kNoCredentials},
-        {"no string element", {200, "<int>5</int>"}, false, N::kNoCredentials},
-        {"HTTP error", {500, "<string>ana@example.com</string>"}, false, N::kNoInternet},
-        {"time-out", {200, "<string>late@example.com</string>", "text/xml", true}, false, N::kNoInternet},
+        {"valid", 200,
+         R"(<?xml version="1.0" encoding="utf-8"?><string xmlns="http://tempuri.org/">ana@example.com</string>)",
+         HttpFailure::None, true, N::kGoodToGo},
+        {"empty payload", 200, "<string />", HttpFailure::None, false, N::kNoCredentials},
+        {"empty body", 200, "", HttpFailure::None, false, N::kNoCredentials},
+        {"not XML", 200, "<<<oops", HttpFailure::None, false, N::kNoCredentials},
+        {"no string element", 200, "<int>5</int>", HttpFailure::None, false, N::kNoCredentials},
+        {"HTTP error", 500, "<string>ana@example.com</string>", HttpFailure::None, false, N::kNoInternet},
+        {"time-out", 0, "", HttpFailure::TimedOut, false, N::kNoInternet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestServer local;
-        Constants::URL_LOGIN = local.BaseUrl() + std::string(Constants::kLoginPath);
-        local.Answer(kLogin, c.reply);
-        Http::Of(engine).SetTimeoutSeconds(1.0f);
+        auto& http = Http::Of(engine).UseBackend<RecordingHttpBackend>();
+        int logins = 0;
+        auto answer = [&] {
+            for (std::string url = http.nextUrl(); !url.empty(); url = http.nextUrl()) {
+                if (!url.starts_with(Constants::URL_LOGIN)) {
+                    http.Reply(404, "not found");
+                    continue;
+                }
+                ++logins;
+                if (c.status == 0) {
+                    http.Fail(c.failure, "timed out");
+                } else {
+                    http.Reply(c.status, c.body);
+                }
+            }
+        };
         Prefs::SetString(N::kPlayerNameKey, "Old");
         Prefs::SetString(N::kUserEmailKey, "old@example.com");
         Prefs::SetInt(N::kLoggedInKey, 0);
         Enter();
-        LogIn("Ana", "ana@example.com");
+        answer();
+        ui.Frames(1);
+        ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnProfile")));
+        ASSERT_TRUE(ui.SetToggle(Menu("pnlProfile/Checkbox"), true));
+        ASSERT_TRUE(ui.SetText(Menu("pnlProfile/txtbPlayerName"), "Ana"));
+        ASSERT_TRUE(ui.SetText(Menu("pnlProfile/txtbEmail"), "ana@example.com"));
+        ASSERT_TRUE(ui.Click(Menu("pnlProfile/btnLogin")));
+        for (int frame = 0; frame < 3; ++frame) {
+            answer();
+            ui.Frames(1);
+        }
+        EXPECT_EQ(logins, 1);
         EXPECT_EQ(Prefs::GetInt(N::kLoggedInKey, -1), c.good ? 1 : 0);
         EXPECT_EQ(Prefs::GetString(N::kUserEmailKey), c.good ? "ana@example.com" : "old@example.com");
         EXPECT_EQ(Prefs::GetString(N::kPlayerNameKey), c.good ? "Ana" : "Old");
@@ -177,7 +208,6 @@ TEST_F(WebServiceTest, OnlyAGoodAnswerLogsInAndNothingElseTouchesTheStoredAccoun
                   c.good ? (Color{0, 1, 0, 1}) : (Color{1, 0, 0, 1}));
         EXPECT_EQ(ui.Visible(Menu("pnlMainMenu")), c.good) << "the profile closes on a login only";
         EXPECT_EQ(ui.Visible(Menu("pnlProfile")), !c.good);
-        local.Release();
     }
 }
 
