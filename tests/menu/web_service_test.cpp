@@ -269,6 +269,59 @@ TEST_F(WebServiceTest, TheTopTenFillsRowsInOrderAndMarksOnlyTheOwnRow) {
     EXPECT_TRUE(ui.Visible(Menu("pnlMainMenu")));
 }
 
+// A hostile service's top ten, through the leaderboard: the board's ten rows and no more, each
+// value shown safely, and the own row still found by a long name.
+TEST_F(WebServiceTest, AHostileTopTenFillsOnlyTheBoardsRowsWithSafeTexts) {
+    const std::string ownName(45, 'y');
+    Prefs::SetString(N::kPlayerNameKey, ownName);
+    Prefs::SetString(N::kUserEmailKey, "me@x.com");
+    Json list = Json::array({Json{{"Nick", std::string(100000, 'x')}, {"Score", 1}},
+                             Json{{"Nick", "words"}, {"Score", "<b>lots</b>"}},
+                             Json{{"Nick", Json::array({"a"})}, {"Email", {{"e", 1}}}, {"Score", true}},
+                             Json{{"Nick", ownName}, {"Email", "me@x.com"}, {"Score", 4}}});
+    for (int i = 4; i < 5000; ++i) list.push_back(Json{{"Nick", "n" + std::to_string(i)}, {"Score", i}});
+    auto& http = Http::Of(engine).UseBackend<RecordingHttpBackend>();
+    DfManager* menu = Enter();
+    while (http.Reply(404, "not found")) {
+    }
+    ui.Frames(1);
+    LogRecorder seen;
+    ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnLeaderboard")));
+    ASSERT_EQ(http.nextUrl(), UserService::TopTenUrl());
+    ASSERT_TRUE(http.Reply(200, "<string><![CDATA[" + list.dump() + "]]></string>"));
+    ui.Frames(2);
+    ASSERT_EQ(menu->leaderboardPool.size(), 10u) << "the pool does not grow";
+    auto text = [&](std::size_t i, const char* child) {
+        return menu->leaderboardPool[i]->transform().Find(child)->gameObject().GetComponent<UiText>();
+    };
+    const Color yellow{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"1 - " + std::string(40, 'x'), "1"},
+                                                                       {"2 - words", ""},
+                                                                       {"3 - ", ""},
+                                                                       {"4 - " + std::string(40, 'y'), "4"},
+                                                                       {"5 - n4", "4"},
+                                                                       {"6 - n5", "5"},
+                                                                       {"7 - n6", "6"},
+                                                                       {"8 - n7", "7"},
+                                                                       {"9 - n8", "8"},
+                                                                       {"10 - n9", "9"}};
+    for (std::size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(menu->leaderboardPool[i]->activeInHierarchy());
+        EXPECT_EQ(text(i, "name")->text, expected[i].first);
+        EXPECT_EQ(text(i, "score")->text, expected[i].second);
+        EXPECT_EQ(text(i, "name")->color, i == 3 ? yellow : Color::White);
+    }
+    EXPECT_TRUE(seen.Contains(
+        "The top ten has 4990 entries more than the 10 rows of the leaderboard; they are not read", LogType::Warning));
+    std::size_t errors = 0;
+    for (const LogRecord& r : seen.Records()) {
+        errors += r.type == LogType::Error ? 1 : 0;
+        EXPECT_EQ(r.message.find("me@x.com"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(errors, 6u) << "the two long names, the words, the list, the object and true";
+}
+
 TEST(UserServiceTest, TheEmailCheck) {
     const std::pair<const char*, bool> cases[] = {
         {"ana@example.com", true},
@@ -295,6 +348,86 @@ TEST(UserServiceTest, TopTenEntriesReadAsTrimmedTexts) {
               (std::vector<LeaderboardEntry>{{"a", "e", "7.5"}, {"", "", ""}, {"true", "", ""}}));
     EXPECT_TRUE(UserService::ReadTopTen("").empty());
     EXPECT_TRUE(UserService::ReadTopTen("[").empty());
+}
+
+std::string Repeat(std::string_view part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// A hostile entry reads as safe texts, each fault with an error naming the entry and never the
+// e-mail address; what reads well stays as it is.
+TEST(UserServiceTest, HostileTopTenEntriesReadAsSafeTextsWithAnError) {
+    const std::string longName(100000, 'x');
+    const std::string longEmail = std::string(300, 'e') + "@x.com";
+    struct Case {
+        const char* what;
+        Json entry;
+        LeaderboardEntry read;
+        std::string_view logged;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"a huge name", {{"Nick", longName}, {"Score", 5}}, {longName.substr(0, 40), "", "5"}, "the name is 100000"},
+        {"a long name in letters of two bytes",
+         {{"Nick", Repeat("é", 41)}},
+         {Repeat("é", 40), "", ""},
+         "the name is 41 characters long; the first 40 are shown"},
+        {"a name of 40 letters", {{"Nick", std::string(40, 'n')}}, {std::string(40, 'n'), "", ""}, ""},
+        {"a name that is a list",
+         {{"Nick", Json::array({1, 2})}, {"Score", 1}},
+         {"", "", "1"},
+         "Top-ten entry 1: \"Nick\" is a list"},
+        {"an e-mail that is an object",
+         {{"Nick", "a"}, {"Email", {{"x", 1}}}},
+         {"a", "", ""},
+         "\"Email\" is an object"},
+        {"an overlong e-mail", {{"Nick", "a"}, {"Email", longEmail}}, {"a", "", ""}, "longer than mail allows"},
+        {"a score in words", {{"Nick", "a"}, {"Score", "lots"}}, {"a", "", ""}, "the score is no number"},
+        {"a score that is true", {{"Nick", "a"}, {"Score", true}}, {"a", "", ""}, "the score is no number"},
+        {"a score of many digits",
+         {{"Nick", "a"}, {"Score", std::string(500, '9')}},
+         {"a", "", ""},
+         "the score is no number"},
+        {"a score that is a list", {{"Nick", "a"}, {"Score", Json::array()}}, {"a", "", ""}, "\"Score\" is a list"},
+        {"a score in text", {{"Nick", "a"}, {"Score", " 12 "}}, {"a", "", "12"}, ""},
+        {"a negative score", {{"Nick", "a"}, {"Score", -3}}, {"a", "", "-3"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogRecorder log;
+        const std::vector<LeaderboardEntry> rows = UserService::ReadTopTen(Json::array({c.entry}).dump());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], c.read);
+        std::size_t errors = 0;
+        for (const LogRecord& r : log.Records()) {
+            errors += r.type == LogType::Error ? 1 : 0;
+            EXPECT_EQ(r.message.find("@x.com"), std::string::npos) << r.message;
+            EXPECT_LT(r.message.size(), 200u);
+        }
+        EXPECT_EQ(errors, c.logged.empty() ? 0u : 1u);
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(log.Contains(c.logged, LogType::Error));
+        }
+    }
+}
+
+// No more entries are read than the board has rows; the rest is one line in the log.
+TEST(UserServiceTest, TheTopTenReadsNoMoreEntriesThanTheBoardsRows) {
+    Json list = Json::array();
+    for (int i = 0; i < 2000; ++i) list.push_back(Json{{"Nick", "n" + std::to_string(i)}, {"Score", i}});
+    list.insert(list.begin() + 3, 7);  // no object: passed over, not counted
+    LogRecorder log;
+    const std::vector<LeaderboardEntry> rows = UserService::ReadTopTen(list.dump());
+    ASSERT_EQ(rows.size(), UserService::kTopTenRows);
+    EXPECT_EQ(rows.front(), (LeaderboardEntry{"n0", "", "0"}));
+    EXPECT_EQ(rows.back(), (LeaderboardEntry{"n9", "", "9"}));
+    EXPECT_EQ(log.Records().size(), 2u);
+    EXPECT_TRUE(log.Contains("The top ten has 1990 entries more than the 10 rows of the leaderboard; they are not read",
+                             LogType::Warning));
+    EXPECT_TRUE(log.Contains("A top-ten entry that is no object was passed over", LogType::Warning));
+    EXPECT_EQ(UserService::ReadTopTen(list.dump(), 3).size(), 3u);
+    EXPECT_EQ(UserService::ReadTopTen(R"([{"Nick":"a"},{"Nick":"b"}])").size(), 2u) << "a short list is read whole";
 }
 
 }  // namespace
