@@ -3,7 +3,8 @@
 // each followed by a cast (beside raw Bullet with its pair search at each move), the trigger
 // bookkeeping of a fixed step with 100 moving characters, a standing character's ground
 // sweep beside raw Bullet's convex sweep (alone and with a ball moving beside it), and moving trigger boxes over the
-// ground mesh beside raw Bullet's contact tests; sight rays at body height over open ground beside raw Bullet's cast.
+// ground mesh beside raw Bullet's contact tests; a region-wide trigger over walking boxes beside raw Bullet's
+// contact test of the region; sight rays at body height over open ground beside raw Bullet's cast.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -406,6 +407,87 @@ void BM_RawBulletTriggerBoxesOverMeshStep(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWalkingBoxes);
 }
 BENCHMARK(BM_RawBulletTriggerBoxesOverMeshStep)->Unit(benchmark::kMicrosecond);
+
+// A trigger box over the whole region (a rain volume) with 24 box colliders walking inside it, moved
+// by code every step: the trigger pass of one fixed step, beside raw Bullet asking its world for the
+// volume's contacts. Each walker lies wholly inside the volume, the case the pass answers without
+// the separating-axis walk.
+void BM_RegionTriggerOverWalkersStep(benchmark::State& state) {
+    MatchWorld world;
+    WalkingBoxes walk(world);
+    GameObject* region = world.engine.scene().CreateObject("Region");
+    region->SetLayer(2);
+    auto* volume = region->AddComponent<BoxCollider>();
+    volume->SetSize({400, 400, 400});
+    volume->SetTrigger(true);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < kWalkingBoxes; ++i) {
+        GameObject* c = world.engine.scene().CreateObject("Walker" + std::to_string(i));
+        c->transform().SetPosition(walk.At(0, i) + Vector3{0, 5, 0});
+        c->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+        boxes.push_back(c);
+    }
+    world.engine.Step(0.02f);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < kWalkingBoxes; ++i)
+            boxes[static_cast<std::size_t>(i)]->transform().SetPosition(walk.At(frame, i) + Vector3{0, 5, 0});
+        world.physics->Simulate();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWalkingBoxes);
+}
+BENCHMARK(BM_RegionTriggerOverWalkersStep)->Unit(benchmark::kMicrosecond);
+
+void BM_RawBulletRegionTriggerOverWalkersStep(benchmark::State& state) {
+    MatchWorld world;
+    WalkingBoxes walk(world);
+    auto* bullet = static_cast<btCollisionWorld*>(world.physics->world());
+    btBoxShape regionShape(btVector3(200, 200, 200));
+    btCollisionObject region;
+    region.setCollisionShape(&regionShape);
+    region.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    bullet->addCollisionObject(&region, 0, 0);
+    btBoxShape shape(btVector3(0.5f, 1, 0.5f));
+    std::vector<std::unique_ptr<btCollisionObject>> boxes;
+    for (int i = 0; i < kWalkingBoxes; ++i) {
+        auto box = std::make_unique<btCollisionObject>();
+        box->setCollisionShape(&shape);
+        box->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        Vector3 at = walk.At(0, i) + Vector3{0, 5, 0};
+        box->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        // Group 2 alone: the contact test below asks for these walkers only, not the map.
+        bullet->addCollisionObject(box.get(), 2, 0);
+        boxes.push_back(std::move(box));
+    }
+    struct Contacts : btCollisionWorld::ContactResultCallback {
+        int found = 0;
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup & 2; }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            found += point.getDistance() <= -1.0e-4f;
+            return 0;
+        }
+    };
+    int frame = 0, found = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int i = 0; i < kWalkingBoxes; ++i) {
+            btCollisionObject& box = *boxes[static_cast<std::size_t>(i)];
+            Vector3 at = walk.At(frame, i) + Vector3{0, 5, 0};
+            box.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+            bullet->updateSingleAabb(&box);
+        }
+        Contacts contacts;
+        bullet->contactTest(&region, contacts);
+        found += contacts.found;
+    }
+    for (auto& box : boxes) bullet->removeCollisionObject(box.get());
+    bullet->removeCollisionObject(&region);
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWalkingBoxes);
+}
+BENCHMARK(BM_RawBulletRegionTriggerOverWalkersStep)->Unit(benchmark::kMicrosecond);
 
 // Sight rays of characters on foot: from one point at body height over the ground to another 5 to
 // 40 units away, as bots look at each other (most pass over open ground), beside raw Bullet's

@@ -207,9 +207,14 @@ void LookAtLocalPlayer::Update() {
     }
     Transform* target = localPlayerCam.Get();
     if (!target) return;
+    if (faced_.Get() == target && target->worldPoseStamp() == facedStamp_ && transform().worldPoseStamp() == ownStamp_)
+        return;
     transform().LookAt(*target);
     const Vector3 e = transform().localEulerAngles();
     transform().SetLocalEulerAngles({-e.x, e.y - 180.0f, e.z});
+    faced_ = target;
+    facedStamp_ = target->worldPoseStamp();
+    ownStamp_ = transform().worldPoseStamp();
 }
 
 // --- team health on joining --------------------------------------------------------------------------

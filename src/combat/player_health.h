@@ -2,6 +2,7 @@
 // Small components around health: the single-player avatar's own health counter, the legacy
 // immediate-mode label over other players, the world nameplate that faces the local camera, the
 // team health reset on joining and the (inert) sniper spot trigger.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ public:
     Ref<Transform> localPlayerCam;
     void Start() override;
     void Update() override;
+
+private:
+    // The camera last faced and the world pose stamps of it and of this object after that turn:
+    // while neither moved, turning again would give the very same rotation (it is worked out from
+    // the two positions alone), so the turn is skipped.
+    Ref<Transform> faced_;
+    std::uint64_t facedStamp_ = 0;
+    std::uint64_t ownStamp_ = 0;
 };
 
 class AssignHealth : public Component {

@@ -44,11 +44,10 @@ namespace {
 constexpr std::string_view kTag = "menu";
 constexpr std::string_view kNoInternet = "There is no internet connection!";
 
-// Operations of the menu Parts still to come (profile, notifications, rewards, trophy room,
-// cross-promotion): called by name once they are there, silently passed over until then.
-constexpr std::string_view kSetTrophiesFromMonsterList = "SetTrophiesFromMonsterList";
+// Operations of the menu still to come (profile, notifications, rewards, cross-promotion): called by name once they are
+// there, silently passed over until then.
 constexpr std::string_view kIsLoggedIn = "IsLoggedIn";
-constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
+constexpr std::string_view kRescaleOurGamesItems = N::kRescaleOurGamesItems;
 constexpr std::string_view kUpdateUnreadBadge = N::kSetUnreadMasterNotifications;
 }  // namespace
 
@@ -163,6 +162,8 @@ GRELL_REGISTER(DfManager, Component) {
     DfManager::RegisterAchievements(b);
     DfManager::RegisterRewards(b);
     DfManager::RegisterNotifications(b);
+    DfManager::RegisterOurGames(b);
+    DfManager::RegisterTrophyRoom(b);
 }
 
 namespace {
@@ -258,15 +259,8 @@ void DfManager::Awake() {
     ConnectExplosionEffect();
     if (!Helpers::DataCont()) Helpers::SetDataCont(LoadDataContainerAsset(e.resources()));
     if (!Prefs::HasKey(N::kAllEnemiesKillsKey)) Prefs::SetInt(N::kAllEnemiesKillsKey, 0);
-    // The trophy list's set-up decides hunter mode first: a game with monsters and at least one
-    // creature to hunt.
-    if (auto content = Helpers::DataCont(); content && content->hasMonsters) {
-        auto characters = LoadCharactersAsset(e.resources());
-        const std::size_t count = characters ? characters->allMonstersAvailable.size() : 0;
-        Constants::HUNTER.Of(e) = count > 0;
-        Log::Error(fmt::format("Hunter = {}. Count: {}", count > 0 ? "true" : "false", count), kTag);
-    }
-    CallIfBuilt(*this, kSetTrophiesFromMonsterList);
+    // The trophy list's set-up decides hunter mode first.
+    SetTrophiesFromMonsterList();
     Initialize();
     const bool chests = Helpers::DataCont() && Helpers::DataCont()->useChest;
     Show(pnlChest.Get(), chests);

@@ -22,10 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "data/binary_records.h"
 #include "data/character.h"
 #include "data/data_container.h"
 #include "platform/base/date_time.h"
 #include "platform/base/event.h"
+#include "platform/base/math.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -41,6 +43,7 @@ class AvatarCustomSkin;
 class Map;
 class CameraAudioMainMenu;
 class ChestItem;
+class DetailsButtonTrophyRoom;
 class GameObject;
 class GunCard;
 class OrvTween;
@@ -56,7 +59,9 @@ class UiRawImage;
 class UiRect;
 class UiText;
 class UiToggle;
+class VarnelGameBinder;
 struct MenuEntry;
+struct VarnelGame;
 struct MasterNotification;
 enum class AchievementType : std::int32_t;
 namespace net {
@@ -128,7 +133,9 @@ public:
     std::vector<Ref<GameObject>> achivementsPool;
     Ref<UiRawImage> splash;
     Ref<UiImage> imgGameName;
-    std::map<int, int> trophy;
+    // The stored trophies (creature id -> count), read when the trophy room is filled.
+    TrophyCounts trophy;
+    // The trophy room's cards made so far.
     std::vector<Ref<GameObject>> trophyRoomPool;
     Ref<GameObject> pnlOpenChestBeforeTimer;
     Ref<UiButton> btnYesOpenBeforeTime, btnNoOpenBeforeTime;
@@ -425,6 +432,67 @@ public:
     bool notificationTimesChecked = false;
     bool openingPopup = false;
     static void RegisterNotifications(ClassBuilder<DfManager>& b);
+    // --- the trophy room (hunter mode): a card with a live view per creature hunted ------------
+    Ref<GameObject> btnTrophyRoom, pnlTrophyRoom, pnlTrophyDetails;
+    Ref<UiButton> btnBackTrophyRoom, btnBackFromTrophyInfo;
+    Ref<UiText> txtTrophyRoomInfo, m_nameTrophyDetails, descTrophyDetails;
+    Ref<UiRawImage> imgTrophyDetails;
+    // Only an older layout of fixed places used these.
+    std::vector<Ref<Transform>> placeForTrophy;
+    std::vector<CharacterPtr> charse;
+    std::vector<std::shared_ptr<Sprite>> trophySprites;
+    std::shared_ptr<Template> trophyPrefab;
+    // The cards' container ("Panel/Panel" of the room); its parent is the card list.
+    Ref<Transform> trophyRoomParent;
+    // Hunter mode: the game has monsters and the character asset at least one to hunt.
+    void SetTrophiesFromMonsterList();
+    void GetAllPoinstForTrophy();
+    void LoadAllTrophySprites();
+    void PoolTrophyRoom();
+    // One card per hunted creature of the asset's list, in its order; the empty-room text when
+    // nothing is stored or the stored text cannot be read.
+    void SetTrophyRoomInfo();
+    void DeserializeTrophyData();
+    GameObject* GetTrophyItem();
+    // The creature's model under the card's mount, seen by the card's camera through its own
+    // render texture; its name; its view offsets ("x;y;z", default when unreadable).
+    void SetupTrophyButton(GameObject& card, const CharacterData& creature);
+    void SubscribeTrophyButtonEvent(UiButton* button, UiRawImage* image, const std::string& name,
+                                    const std::string& description);
+    void TrophyDescriptionFromTrophyRoom(UiRawImage* image, const std::string& name, const std::string& description);
+    void TrophyRoomFromMain();
+    void MainFromTrophyRoom();
+    void TrophyRoomFromTrophyInfo();
+    void ClickDetailButton(UiButton* button, DetailsButtonTrophyRoom* details);
+    void HideDinoDetailsPanel();
+    void ShowTrophyoDetailsPanel();
+    // The sprite named name + "_" + state among the trophy sprites, the first in their order.
+    std::shared_ptr<Sprite> GetTrophyImageSprite(const std::string& name, const std::string& state) const;
+    static std::string FirstCharUpperCase(const std::string& text);
+    // The mount's position from "x;y;z" (decimal points); none unless three numbers lead it.
+    static std::optional<Vector3> TrophyOffset(std::string_view text);
+    static void RegisterTrophyRoom(ClassBuilder<DfManager>& b);
+    // --- the cross-promotion page: the makers' other games (df_manager_our_games.cpp) ----------
+    Ref<GameObject> pnlOurGames, pnlGamePreview;
+    Ref<UiButton> btnOurGames, btnBackFromOurGames, btnBackToOurGames, btnGoToLink;
+    Ref<UiImage> imgGameIcon;
+    Ref<UiText> lblOurGameTitle, lblOurGameDescription;
+    // Binds the page's controls (the binding steps after the cross-promotion step).
+    void OurGamesReferences();
+    // Lays the items of "GamesScroller" out as square cells, five to a row, from its top left.
+    void RescaleOurGamesItems();
+    // The size delta read with the anchors at the top left (the size when the anchors meet).
+    static Vector2 GetRectSize(UiRect* rect);
+    void OpenOurGames();
+    void CloseOurGames();
+    void CloseGamesPreview();
+    // The preview of a pressed item: picture, name, description and the link button, which opens
+    // the game's page in this build's store or, without a store id here, nothing.
+    void GameClickHandler(const VarnelGame& game, VarnelGameBinder* binder);
+    void EventSubscriberURL(UiButton* button, Component* component);
+    void EventSubscriber(UiButton* button);
+    GameObject* InstantiateRef(Transform* node, const Template& source);
+    static void RegisterOurGames(ClassBuilder<DfManager>& b);
     // The rank picture shown (its resource path).
     std::string rankPicture;
     static void RegisterAchievements(ClassBuilder<DfManager>& b);
@@ -462,6 +530,7 @@ private:
     void SetNotificationLink(UiButton* button, std::size_t index);
     void ApplyBoost(int gunID, bool bActive);
     void SettlePendingBoosts(bool timeKnown);
+    void TakeTrophyRoomFields();
 };
 
 template <class T>

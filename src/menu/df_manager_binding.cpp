@@ -42,16 +42,11 @@ constexpr std::string_view kTrophyRoomFromTrophyInfo = "TrophyRoomFromTrophyInfo
 constexpr std::string_view kOpenMasterNotifications = "OpenMasterNotifications";
 constexpr std::string_view kCloseMasterNotifications = "CloseMasterNotifications";
 constexpr std::string_view kOpenMasterPopup = "OpenMasterPopup";
-constexpr std::string_view kGetAllPoinstForTrophy = "GetAllPoinstForTrophy";
-constexpr std::string_view kLoadAllTrophySprites = "LoadAllTrophySprites";
-constexpr std::string_view kOurGamesReferences = "OurGamesReferences";
 constexpr std::string_view kResetNotificationTimes = "ResetAllNotificationTimesIfExpired";
 constexpr std::string_view kSetMasterNotificationsSidebar = "SetMasterNotificationsSidebar";
 constexpr std::string_view kPopulateOnlyPopups = "PopulateOnlyPopups";
 constexpr std::string_view kCallGetTimeDate = "CallGetTimeDate";
 constexpr std::string_view kCheckLogin = "CheckLogin";
-constexpr std::string_view kPoolTrophyRoom = "PoolTrophyRoom";
-constexpr std::string_view kSetTrophyRoomInfo = "SetTrophyRoomInfo";
 
 void Show(GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
@@ -90,7 +85,7 @@ void DfManager::Initialize() {
     for (const MenuEntry& entry : MenuBindingTable()) {
         if (entry.kind == MenuKind::Step) {
             RunBindingStep(entry.step);
-        } else {
+        } else if (!IsOurGamesBinding(entry)) {
             Bind(entry);
         }
         lastStep = entry.step;
@@ -189,8 +184,8 @@ void DfManager::AfterBinding(const MenuEntry& entry, GameObject& found) {
         // Hunter mode shows the trophy room; the detail widgets are bound only then.
         Show(MenuObject("btnTrophyRoom"), Constants::HUNTER.Of(e));
         if (Constants::HUNTER.Of(e)) {
-            CallIfBuilt(*this, kGetAllPoinstForTrophy);
-            CallIfBuilt(*this, kLoadAllTrophySprites);
+            GetAllPoinstForTrophy();
+            LoadAllTrophySprites();
         }
     } else if (f == "splash") {
         if (Transform* root = found.transform().parent()) root->gameObject().SetActive(false);
@@ -250,7 +245,7 @@ void DfManager::RunBindingStep(int step) {
         case 1:
         case 109: FindAllCoins(); break;
         case 12: SetUpVisionControl(); break;
-        case 73: CallIfBuilt(*this, kOurGamesReferences); break;
+        case kOurGamesStep: OurGamesReferences(); break;
         case 98: {
             if (!content || !content->useMasterNotifications) {
                 // Taken from the field bound at step 84.
@@ -297,8 +292,8 @@ void DfManager::RunBindingStep(int step) {
         }
         case 102: CallIfBuilt(*this, kCheckLogin); break;
         case 110:
-            CallIfBuilt(*this, kPoolTrophyRoom);
-            CallIfBuilt(*this, kSetTrophyRoomInfo);
+            PoolTrophyRoom();
+            SetTrophyRoomInfo();
             break;
         default: break;
     }

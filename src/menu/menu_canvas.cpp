@@ -258,6 +258,8 @@ constexpr MenuAction kActions[] = {
     // The double-reward offer's video and the daily prize.
     {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnWatch", "WatchVideoForDoubleReward"},
     {"pnlMainMenu/pnlReward/btnClaim", "ClaimYourPrize"},
+    // The trophy room.
+    {"pnlMainMenu/btnTrophyRoom", "TrophyRoomFromMain"},
 };
 
 // A rectangle by fractions of its parent (stretching with it), or a fixed size at an anchor.
@@ -403,6 +405,24 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlDisplayAchievements", {0.25f, 0.62f, 0.75f, 0.76f}},
         {"pnlRateUs/pnlRateContainer", {0.2f, 0.2f, 0.8f, 0.8f}},
         {"pnlMasterNotificationsPopup/pnlContent", {0.2f, 0.15f, 0.8f, 0.85f}},
+        // The trophy room: its cards in rows below the way back, or the empty room's text; the
+        // details: the live view on the left, the name and the description on the right.
+        {"pnlTrophyRoom/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlTrophyRoom/txtTrophyRoomInfo", {0.1f, 0.4f, 0.9f, 0.6f}},
+        {"pnlTrophyRoom/Panel", {0.03f, 0.03f, 0.97f, 0.84f}},
+        {"pnlTrophyRoom/Panel/Panel", {0, 0, 1, 1}},
+        {"pnlTrophyDetails/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlTrophyDetails/pnlTrophyInfo", {0.05f, 0.05f, 0.95f, 0.84f}},
+        {"pnlTrophyDetails/pnlTrophyInfo/Image", {0.02f, 0.04f, 0.5f, 0.96f}},
+        {"pnlTrophyDetails/pnlTrophyInfo/Name", {0.53f, 0.8f, 0.98f, 0.96f}},
+        {"pnlTrophyDetails/pnlTrophyInfo/Desc", {0.53f, 0.04f, 0.98f, 0.76f}},
+        // The cross-promotion page (its grid is placed with it) and the preview of one game.
+        {"pnlOurGames/btnBackOurGames", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlGamePreview/btnBackToOurGames", {0.03f, 0.87f, 0.18f, 0.97f}},
+        {"pnlGamePreview/imgGameIcon", {0.1f, 0.3f, 0.4f, 0.8f}},
+        {"pnlGamePreview/lblOurGameTitle", {0.45f, 0.68f, 0.92f, 0.8f}},
+        {"pnlGamePreview/lblOurGameDescription", {0.45f, 0.36f, 0.92f, 0.66f}},
+        {"pnlGamePreview/btnGoToLink", {0.55f, 0.14f, 0.85f, 0.26f}},
     };
     return places;
 }
@@ -471,6 +491,8 @@ const Color kPanel{0.07f, 0.09f, 0.14f, 0.96f};
 const Color kButton{0.85f, 0.45f, 0.1f, 1};
 const Color kSecondButton{0.2f, 0.42f, 0.7f, 1};
 const Color kField{0.16f, 0.2f, 0.28f, 1};
+// A trophy card's size in canvas units.
+const Vector2 kTrophyCard{300, 380};
 
 // A button's label from its name: "btnSurvival" reads "Survival".
 std::string Caption(std::string_view name) {
@@ -526,6 +548,9 @@ std::string Caption(std::string_view name) {
         {"btnCreateGameG", "Create game"},
         {"btnCreateGameL", "Create game"},
         {"btnBackToLocal", "Password games"},
+        {"btnBackOurGames", "Back"},
+        {"btnBackToOurGames", "Back"},
+        {"btnGoToLink", "Visit Store"},
     };
     if (auto it = words.find(name); it != words.end()) return std::string(it->second);
     std::string_view rest = name.starts_with("btn") ? name.substr(3) : name;
@@ -717,7 +742,78 @@ void AddMapList(Node& panel, std::string_view list, const std::string& panelPath
     mark->Add(FixedRect({0, 0.5f}, {kCardWidth * 0.5f, 0}, {4, 4}));
 }
 
+// The makers' other games, one item each under "GamesScroller" (a fixed width the manager lays
+// the items out in), in a scrolling container. Each item is a button with its picture first and
+// the game's name below it; the manager sizes and places them.
+constexpr PromotedGame kPromotedGames[] = {
+    {"RaptorRush", "Raptor Rush", "Outrun a pack of raptors across the jungle in this endless runner.", "1100000001",
+     "org.grell.raptorrush"},
+    {"TundraTracks", "Tundra Tracks", "Follow the mammoth herds over the ice and photograph every one of them.",
+     "1100000002", "org.grell.tundratracks"},
+    {"SwampSiege", "Swamp Siege", "Hold the river fort against the swamp's creatures, night after night.", "",
+     "org.grell.swampsiege"},
+    {"CanyonRacer", "Canyon Racer", "Race buggies down the red canyons and jump the gaps.", "1100000004", ""},
+    {"StarMiners", "Star Miners", "Dig for crystals on asteroids and build the biggest mining fleet.", "1100000005",
+     "org.grell.starminers"},
+    {"DeepReef", "Deep Reef", "Dive the reef, meet its fish and find the sunken ships.", "1100000006",
+     "org.grell.deepreef"},
+};
+
+constexpr float kOurGamesGridWidth = 1000;
+
+void AddPromotedGames(Node& page) {
+    Node* container = page.Child("GamesScrollerContainer");
+    container->Add(StretchRect({0.1f, 0.08f, 0.9f, 0.76f}));
+    container->Add(Comp("UiScrollView", {{"content", Ref("DF2Canvas/pnlOurGames/GamesScrollerContainer/" +
+                                                         std::string(N::kGamesScroller))},
+                                         {"horizontal", false},
+                                         {"movementType", 2}}));
+    Node* grid = container->Child(N::kGamesScroller);
+    grid->Add(Comp("UiRect", {{"anchorMin", {0.5f, 1}},
+                              {"anchorMax", {0.5f, 1}},
+                              {"pivot", {0.5f, 1}},
+                              {"anchoredPosition", {0, 0}},
+                              {"sizeDelta", {kOurGamesGridWidth, 2 * kOurGamesGridWidth / 5}}}));
+    Json scaler = Comp("GridChildrenScaler");
+    scaler["enabled"] = false;
+    grid->Add(scaler);
+    for (const PromotedGame& game : kPromotedGames) {
+        Node* item = grid->Child(game.object);
+        const Json corner{{"anchorMin", {0, 1}}, {"anchorMax", {0, 1}}, {"pivot", {0, 1}}, {"sizeDelta", {100, 100}}};
+        item->Add(Comp("UiRect", corner));
+        item->Add(Comp("UiImage", {{"color", Rgba(kField)}}));
+        item->Add(Comp("UiButton"));
+        item->Add(Comp("VarnelGameBinder", {{"gameName", std::string(game.name)},
+                                            {"gameDescription", std::string(game.description)},
+                                            {"iTunesStore", std::string(game.appleId)},
+                                            {"androidBundleStore", std::string(game.androidId)},
+                                            {"image", PromotedGamePicture(game)},
+                                            {"visible", true}}));
+        Node* picture = item->Child("Picture");
+        picture->Add(Comp("UiRect", corner));
+        picture->Add(Comp("UiRawImage", {{"texture", PromotedGamePicture(game)}, {"takesPointer", false}}));
+        Node* name = item->Child("Label");
+        name->Add(StretchRect({0.04f, 0.02f, 0.96f, 0.22f}));
+        name->Add(TextComp(std::string(game.name), 22, Color::White, false));
+    }
+}
+
 }  // namespace
+
+std::span<const PromotedGame> PromotedGames() {
+    return kPromotedGames;
+}
+
+std::string PromotedGamePicture(const PromotedGame& game) {
+    return std::string(N::kOurGamesFolder) + std::string(game.object);
+}
+
+Json OurGamesMedia() {
+    Json sprites = Json::object();
+    for (const PromotedGame& game : kPromotedGames)
+        sprites[PromotedGamePicture(game)] = Json{{"width", 256}, {"height", 256}};
+    return Json{{"sprites", std::move(sprites)}};
+}
 
 std::span<const MenuEntry> MenuBindingTable() {
     return kTable;
@@ -797,7 +893,7 @@ Json MakeMenuCanvas() {
     root.Child(N::kImgGameName)->Add(TextComp("GRELL", 64, Color{1, 0.85f, 0.3f, 1}, false));
     root.Child(N::kAnimZraci)->active = false;
     root.Child(N::kUiCamera)->Add(FixedRect({0, 0}, {0, 0}, {0, 0}));
-    root.Path("pnlOurGames/GamesScroller");
+    AddPromotedGames(*root.Path("pnlOurGames"));
     // The double-reward offer's parts.
     {
         Node* offer = root.Path("pnlMainMenu/pnlDoublePrice/pnlDoublePrice");
@@ -864,6 +960,9 @@ Json MakeMenuCanvas() {
           std::pair{"spnlAchivements", Vector2{800, 60}}})
         byField.at(field)->Add(
             Comp("UiGridLayout", {{"cellSize", {cell.x, cell.y}}, {"constraint", 1}, {"constraintCount", 1}}));
+    // The trophy cards side by side, row under row.
+    byField.at("trophyRoomParent")
+        ->Add(Comp("UiGridLayout", {{"cellSize", {kTrophyCard.x, kTrophyCard.y}}, {"spacing", {24, 24}}}));
     // The log-in box shows the e-mail box when it is ticked.
     byField.at("cbxLogin")->onValueChanged = Json::array({Json{{"target", Ref(std::string(N::kManagerObject))},
                                                                {"component", std::string(N::kManagerClass)},
@@ -953,11 +1052,45 @@ Json Row(std::string name, std::vector<std::pair<std::string, Json>> parts, Json
     return Json{{"name", std::move(name)}, {"components", components}, {"children", children}};
 }
 
+// A trophy card: the live view of the creature ("imgModel", whose camera looks at the model on
+// "CameraAndModel/PlaceForModel") and the name on the button that opens the details.
+Json TrophyCard() {
+    Json camera{
+        {"name", "Camera"},
+        {"components", Json::array({Comp("Camera", {{"orthographic", true},
+                                                    {"clearFlags", 1},
+                                                    {"depth", -10},
+                                                    {"backgroundColor", Rgba(Color{0.1f, 0.12f, 0.16f, 1})}})})}};
+    Json mount{{"name", "PlaceForModel"}};
+    Json view{
+        {"name", "imgModel"},
+        {"components",
+         Json::array({StretchRect({0.05f, 0.22f, 0.95f, 0.96f}), Comp("UiRawImage", {{"takesPointer", false}})})},
+        {"children", Json::array({Json{{"name", "CameraAndModel"}, {"children", Json::array({camera, mount})}}})}};
+    Json name{{"name", "txtDinoName"},
+              {"components", Json::array({StretchRect({0, 0, 1, 1}), TextComp("", 28, Color::White, false)})}};
+    Json info{{"name", "imageDinoInfo"},
+              {"components", Json::array({StretchRect({0.05f, 0.03f, 0.95f, 0.19f}),
+                                          Comp("UiImage", {{"color", Rgba(kButton)}}), Comp("UiButton")})},
+              {"children", Json::array({name})}};
+    return Json{{"name", "DinoModel"},
+                {"components", Json::array({FixedRect({0, 1}, {kTrophyCard.x / 2, -kTrophyCard.y / 2}, kTrophyCard),
+                                            Comp("UiImage", {{"color", Rgba(kField)}}), Comp("UiButton")})},
+                {"children", Json::array({view, info})}};
+}
+
+// A creature's model in the menu: its body without the match's parts.
+Json CreatureModel(const CharacterData& creature) {
+    return Json{{"name", creature.PrefabPath()},
+                {"children",
+                 Json::array({Json{{"name", "Avatar"}, {"components", Json::array({Comp("SkinnedMeshRenderer")})}}})}};
+}
+
 }  // namespace
 
-std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
-    static const std::vector<std::pair<std::string_view, Json>> templates = [] {
-        std::vector<std::pair<std::string_view, Json>> out;
+std::span<const std::pair<std::string, Json>> MenuTemplates() {
+    static const std::vector<std::pair<std::string, Json>> templates = [] {
+        std::vector<std::pair<std::string, Json>> out;
         out.emplace_back(
             N::kLeaderboardRow,
             Row("lblPlayerLeaderboardZui",
@@ -991,7 +1124,15 @@ std::span<const std::pair<std::string_view, Json>> MenuTemplates() {
                  {"components", Json::array({Comp("AvatarCustomSkin", {{"avatarMesh", Json::array({Ref("Body")})}})})},
                  {"children",
                   Json::array({Json{{"name", "Body"}, {"components", Json::array({Comp("SkinnedMeshRenderer")})}}})}});
-        out.emplace_back(N::kTrophyModel, Json{{"name", "DinoModel"}, {"components", Json::array()}});
+        out.emplace_back(N::kTrophyModel, TrophyCard());
+        // The creatures' models the trophy cards show (placeholders with the creature's name).
+        DataContainer content;
+        MakeContentAsset(content);
+        Characters characters;
+        MakeCharactersAsset(content, characters);
+        for (const CharacterPtr& creature : characters.allMonsters)
+            if (creature && !creature->PrefabPath().empty())
+                out.emplace_back(std::string(N::kCharactersFolder) + creature->PrefabPath(), CreatureModel(*creature));
         return out;
     }();
     return templates;
@@ -1003,7 +1144,7 @@ Status WriteMenuContent(const std::filesystem::path& scenesDir, const std::files
         const std::filesystem::path file = resourcesDir / (std::string(path) + ".template.json");
         if (Status s = WriteContentFile(file, AssetText(made)); !s) return s;
     }
-    return {};
+    return WriteContentFile(resourcesDir / kOurGamesMediaFile, AssetText(OurGamesMedia()));
 }
 
 }  // namespace grell

@@ -59,6 +59,13 @@ struct MenuEntry {
     bool optional = false;    // a miss is no fault
 };
 
+// The cross-promotion step and the bindings it makes itself (`DfManager::OurGamesReferences`).
+inline constexpr int kOurGamesStep = 73;
+inline constexpr int kOurGamesLastStep = 78;
+inline bool IsOurGamesBinding(const MenuEntry& entry) {
+    return entry.step > kOurGamesStep && entry.step <= kOurGamesLastStep && entry.kind != MenuKind::Step;
+}
+
 // Every binding in the order of the look-ups.
 std::span<const MenuEntry> MenuBindingTable();
 const MenuEntry* FindMenuEntry(std::string_view field);
@@ -89,13 +96,29 @@ inline constexpr std::string_view kOptionsEffects = "pnlOptions/sldEffects";
 inline constexpr std::string_view kSplashProgress = "lblProgress";
 inline constexpr int kSplashGuns = 3;
 
+// The makers' other games the cross-promotion grid offers: the item's object, the game's name and
+// description, and its ids in the Apple store and the two Android stores (empty where it is not).
+struct PromotedGame {
+    std::string_view object;
+    std::string_view name;
+    std::string_view description;
+    std::string_view appleId;
+    std::string_view androidId;
+};
+std::span<const PromotedGame> PromotedGames();
+// The game's picture (a sprite) and the media list of all of them.
+std::string PromotedGamePicture(const PromotedGame& game);
+Json OurGamesMedia();
+inline constexpr std::string_view kOurGamesMediaFile = "OurGames/media.json";
+
 Json MakeMenuCanvas();
 Json MakeLoadingScreen();
 Json MakeMenuScene();
 // The row templates the menu loads: leaderboard row, achievement row and category button, room
-// row, player label and trophy model, as (resource path, template).
-std::span<const std::pair<std::string_view, Json>> MenuTemplates();
-// Writes the menu scene into `scenesDir` and the row templates into `resourcesDir`.
+// row, player label, trophy card and the creatures' models it shows, as (resource path, template).
+std::span<const std::pair<std::string, Json>> MenuTemplates();
+// Writes the menu scene into `scenesDir` and the row templates and the promoted games' pictures
+// into `resourcesDir`.
 Status WriteMenuContent(const std::filesystem::path& scenesDir, const std::filesystem::path& resourcesDir);
 
 }  // namespace grell

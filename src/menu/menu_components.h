@@ -13,8 +13,10 @@
 namespace grell {
 
 class ClassInfo;
+class DfManager;
 class GameObject;
 class UiButton;
+class UiPointerTrigger;
 
 // On a button: its click calls the public method `mName` (no arguments) of `comp`, the scene's
 // menu manager unless set otherwise. The method is looked up once, at creation; a name the
@@ -76,6 +78,24 @@ public:
 
 private:
     void ShowCounter();
+};
+
+// On a trophy card's button: while it is held, the details panel shows `Name` and `Description`
+// (pressed: `DfManager::ClickDetailButton`; lifted: `DfManager::HideDinoDetailsPanel`).
+class DetailsButtonTrophyRoom : public Component {
+    GRELL_COMPONENT(DetailsButtonTrophyRoom)
+public:
+    Ref<DfManager> df;
+    Ref<UiButton> btn;
+    std::string Name;
+    std::string Description;
+    Ref<UiPointerTrigger> eventTrigger;
+
+    void Start() override;
+    void ClickMe();
+
+private:
+    bool bound_ = false;
 };
 
 }  // namespace grell

@@ -65,7 +65,17 @@ inline constexpr std::string_view kStartLevel = "StartLevel";
 inline constexpr std::string_view kOpenOurGames = "OpenOurGames";
 inline constexpr std::string_view kCloseOurGames = "CloseOurGames";
 inline constexpr std::string_view kCloseGamesPreview = "CloseGamesPreview";
+inline constexpr std::string_view kOurGamesReferences = "OurGamesReferences";
+inline constexpr std::string_view kRescaleOurGamesItems = "RescaleOurGamesItems";
+// A cross-promotion item's press and its preview's link, on the item's `VarnelGameBinder`.
+inline constexpr std::string_view kCallMe = "CallMe";
+inline constexpr std::string_view kOpenURL = "OpenURL";
 inline constexpr float kArmDelay = 0.5f;
+
+// The cross-promotion grid: square cells, this many to a row, each this much narrower than a
+// fifth of the grid.
+inline constexpr int kOurGamesPerRow = 5;
+inline constexpr float kOurGamesCellShrink = 5;
 
 // --- resources -------------------------------------------------------------------------------
 inline constexpr std::string_view kLeaderboardRow = "ZuiPrefabs/lblPlayerLeaderboardZui";
@@ -75,10 +85,24 @@ inline constexpr std::string_view kRoomRow = "prefabs/lblOneRoom";
 inline constexpr std::string_view kPlayerLabel = "ZuiPrefabs/lblPNZui";
 inline constexpr std::string_view kTrophyModel = "Trophies/Prefabs/DinoModel";
 inline constexpr std::string_view kAvatarSkinsFolder = "AvatarSkins";
+// The trophy room: a card's parts, its live view and the room's panels.
+inline constexpr std::string_view kTrophyCardName = "imageDinoInfo/txtDinoName";
+inline constexpr std::string_view kTrophyCardInfo = "imageDinoInfo";
+inline constexpr std::string_view kTrophyCardImage = "imgModel";
+inline constexpr std::string_view kTrophyCardCamera = "CameraAndModel/Camera";
+inline constexpr std::string_view kTrophyCardMount = "CameraAndModel/PlaceForModel";
+inline constexpr std::string_view kTrophyDetailsPanel = "pnlTrophyDetails";
+inline constexpr int kTrophyPoolSize = 10;
+inline constexpr int kTrophyViewSize = 1024;
+inline constexpr int kTrophyViewDepthBits = 24;
+inline constexpr float kTrophyMountYaw = 164.3f;
+inline constexpr std::string_view kEmptyTrophyRoom = "You have not collected any trophies, your trophy room is empty.";
 inline constexpr std::string_view kCharactersFolder = "Characters/";
 inline constexpr std::string_view kParticlesFolder = "Particles/";
 inline constexpr std::string_view kVarnelGamesSprite = "btn_varnelgames";
 inline constexpr std::string_view kQuorelSprite = "btn_quorels";
+// The pictures of the promoted games.
+inline constexpr std::string_view kOurGamesFolder = "OurGames/";
 
 // --- texts -----------------------------------------------------------------------------------
 inline constexpr std::string_view kChestOn = "chest treba da je ukljucen";
@@ -92,6 +116,15 @@ inline constexpr std::string_view kCheatGold = "Adding 999999 gold";
 inline constexpr int kCheatGoldCoins = 999999;
 inline constexpr std::string_view kSessionLog = "Current Session: ";
 inline constexpr std::string_view kLocalHourLog = "Lokalno vreme za analitiku ";
+
+// The cross-promotion preview's link button.
+inline constexpr std::string_view kVisitStore = "Visit Store";
+inline constexpr std::string_view kIosOnly = "iOS Only";
+inline constexpr std::string_view kAndroidOnly = "Android Only";
+inline constexpr std::string_view kNotInWindows = "Not Available in Windows";
+inline constexpr std::string_view kOpeningUrl = "Opening URL: ";
+inline constexpr std::string_view kGameClickLog = "GameClickHandler -------------------------- bg.Name = ";
+inline constexpr std::string_view kGameClickDescriptionLog = "  bg.Description = ";
 
 // The web service and the profile.
 inline constexpr std::string_view kUserEmailKey = "userEmail";

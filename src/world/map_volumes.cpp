@@ -1,5 +1,7 @@
 #include "world/map_volumes.h"
 
+#include <algorithm>
+
 #include "combat/char_connector.h"
 #include "combat/health_and_damage.h"
 #include "data/helpers.h"
@@ -106,16 +108,29 @@ void RainOnTrigger::GiveRain(GameObject& character) {
 
 void RainOnTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(W::kPlayerTag)) return;
+    if (std::none_of(inside_.begin(), inside_.end(), [&](const Inside& i) { return i.collider == &other; }))
+        inside_.push_back({Ref<Collider>(&other), {}});
     GiveRain(other.gameObject());
     if (isWindowRain)
         if (GameObject* window = windowRain.Get()) window->SetActive(false);
 }
 
-void RainOnTrigger::OnTriggerStay(Collider& other) {
-    if (other.CompareTag(W::kPlayerTag)) GiveRain(other.gameObject());
+void RainOnTrigger::FixedUpdate() {
+    std::erase_if(inside_, [](const Inside& i) { return i.collider.IsNone(); });
+    for (std::size_t i = 0; i < inside_.size(); ++i) {
+        Collider* c = inside_[i].collider.Get();
+        if (!c || !c->CompareTag(W::kPlayerTag)) continue;
+        GameObject& character = c->gameObject();
+        if (GameObject* rain = inside_[i].rain.Get();
+            rain && rain->transform().parent() == &character.transform() && rain->name() == rainName)
+            continue;
+        GiveRain(character);
+        inside_[i].rain = RainOf(character);
+    }
 }
 
 void RainOnTrigger::OnTriggerExit(Collider& other) {
+    std::erase_if(inside_, [&](const Inside& i) { return i.collider == &other; });
     if (!other.CompareTag(W::kPlayerTag)) return;
     if (GameObject* rain = RainOf(other.gameObject())) {
         // Off the character at once, gone at the end of the frame.

@@ -51,13 +51,24 @@ public:
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
-    void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+    // A player inside whose rain was taken away (another volume's exit, say) has it again at the
+    // next fixed step. The players inside are kept from their enter to their exit, so the volume
+    // needs no stay event: it covers the map and stays touching every collider on it each step.
+    void FixedUpdate() override;
     // The character's rain, none when it has none.
     GameObject* RainOf(GameObject& character) const;
 
 private:
     void GiveRain(GameObject& character);
+    // The players' colliders inside, in the order they came, each with the rain last found on its
+    // object (while that is still its child by the rain's name, the object has its rain: no walk
+    // over the children at each step).
+    struct Inside {
+        Ref<Collider> collider;
+        Ref<GameObject> rain;
+    };
+    std::vector<Inside> inside_;
 };
 
 class TriggerTerenParts : public Component {

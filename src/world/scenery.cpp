@@ -1,7 +1,9 @@
 #include "world/scenery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "data/helpers.h"
 #include "platform/core/clock.h"
@@ -109,6 +111,25 @@ void skriptaReka::Awake() {
     myRenderer = gameObject().GetComponent<Renderer>();
 }
 
+void skriptaReka::IndexWaveInputs() {
+    waveInputs_.clear();
+    inputOf_.assign(verteksi.size() * 2, 0);
+    std::vector<std::pair<float, std::uint32_t>> sorted(verteksi.size());
+    // For x (axis 0), then z (axis 2): equal values share one place.
+    for (const int axis : {0, 2}) {
+        const std::size_t lane = axis == 0 ? 0 : 1;
+        for (std::size_t i = 0; i < verteksi.size(); ++i)
+            sorted[i] = {verteksi[i][axis], static_cast<std::uint32_t>(i)};
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i == 0 || !(sorted[i].first == sorted[i - 1].first)) waveInputs_.push_back(sorted[i].first);
+            inputOf_[static_cast<std::size_t>(sorted[i].second) * 2 + lane] =
+                static_cast<std::uint32_t>(waveInputs_.size() - 1);
+        }
+    }
+    sines_.assign(waveInputs_.size(), 0);
+}
+
 void skriptaReka::Update() {
     if (!talasanje) return;
     auto* filter = gameObject().GetComponent<MeshFilter>();
@@ -116,19 +137,31 @@ void skriptaReka::Update() {
     Mesh& mesh = filter->mesh();
     if (verteksi.empty()) verteksi = mesh.vertices;
     const float t = Time::time();
-    std::vector<Vector3> waved = verteksi;
+    // Written over the mesh's own vertices, in their room.
+    std::vector<Vector3>& waved = mesh.vertices;
+    waved.assign(verteksi.begin(), verteksi.end());
     if (uprosceno) {
         dY = WaveHeight(t, frekvencijaTalasanja, skala, 0, 0, true);
         for (Vector3& v : waved) v.y += dY;
-    } else {
+    } else if (!waved.empty()) {
+        if (inputOf_.size() != verteksi.size() * 2) IndexWaveInputs();
+        const float phase = t * frekvencijaTalasanja;
+        for (std::size_t k = 0; k < waveInputs_.size(); ++k) sines_[k] = std::sin(phase + waveInputs_[k]);
+        // Kept in locals (a store to a member might be a store to a vertex), written once after.
+        const float scale = skala;
+        const float* sines = sines_.data();
+        const std::uint32_t* input = inputOf_.data();
+        float alongX = 0, alongZ = 0;
         for (Vector3& v : waved) {
-            doprinosX = std::sin(t * frekvencijaTalasanja + v.x) * skala;
-            doprinosY = std::sin(t * frekvencijaTalasanja + v.z) * skala;
-            v.y += doprinosX + doprinosY;
-            vertex = v;
+            alongX = sines[input[0]] * scale;
+            alongZ = sines[input[1]] * scale;
+            v.y += alongX + alongZ;
+            input += 2;
         }
+        doprinosX = alongX;
+        doprinosY = alongZ;
+        vertex = waved.back();
     }
-    mesh.vertices = std::move(waved);
     if (!uprosceno) mesh.RecalculateNormals();
 }
 

@@ -2,6 +2,7 @@
 // Decorative motion of the maps: constant rotators (`RotateAround`, `SpinAround`), an object that
 // always faces the camera (`EggRotaation`) and a river surface whose mesh waves and whose texture
 // flows (`skriptaReka`, on the object's own mesh and its own copy of the material).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ public:
     void LateUpdate() override;
 
 private:
+    // The wave's inputs, the sines of t * frequency plus a vertex's x and z, are worked out once for
+    // each distinct x and each distinct z of `verteksi` (a grid's columns and rows share them): the
+    // same sines, a few times fewer. Made again when `verteksi` changes its size.
+    void IndexWaveInputs();
+    std::vector<float> waveInputs_;       // the distinct x values, then the distinct z values
+    std::vector<std::uint32_t> inputOf_;  // per vertex: its x's place, then its z's place
+    std::vector<float> sines_;            // per distinct input, this frame's sine
     bool materialCopied_ = false;
 };
 

@@ -47,6 +47,8 @@ TEST(MenuContentTest, CommittedSceneAndRowTemplatesAreWhatTheGeneratorMakes) {
     const std::filesystem::path content = GRELL_CONTENT_DIR;
     EXPECT_TRUE(ReadText(content / "scenes/Menu.scene.json") == SceneText(MakeMenuScene()))
         << "content/scenes/Menu.scene.json is out of date: run grell content";
+    EXPECT_TRUE(ReadText(content / "resources" / kOurGamesMediaFile) == AssetText(OurGamesMedia()))
+        << kOurGamesMediaFile << " is out of date: run grell content";
     for (const auto& [path, made] : MenuTemplates()) {
         const auto file = content / "resources" / (std::string(path) + ".template.json");
         EXPECT_TRUE(ReadText(file) == AssetText(made)) << file << " is out of date";
@@ -103,7 +105,7 @@ TEST_F(MenuTest, AFreshStoreStartsOnTheMainPanelWithItsKeysWritten) {
                                                        {Menu("pnlMainMenu/pnlChest"), true},
                                                        {Menu("pnlMainMenu/lblCoins"), true},
                                                        {Menu("pnlMainMenu/btnSurvival"), false},
-                                                       {Menu("pnlMainMenu/btnOurGames"), false},
+                                                       {Menu("pnlMainMenu/btnOurGames"), true},
                                                        {Menu("pnlMainMenu/btnFBProfile"), false},
                                                        {Menu("pnlMainMenu/pnlChest/pnlChestPrize"), false},
                                                        {Menu("pnlMainMenu/pnlOpenChestBeforeTimer"), false},
@@ -233,10 +235,14 @@ TEST_F(MenuTest, ContentSwitchesShowOrHideTheirPartsOfTheMenu) {
             if (object["name"] == "DF2Canvas")
                 for (Json& panel : object["children"])
                     if (panel["name"] == "pnlOurGames")
-                        for (Json& child : panel["children"])
-                            if (child["name"] == "GamesScroller")
-                                for (int i = 0; i < c.promotedGames; ++i)
-                                    child["children"].push_back(Json{{"name", "Game" + std::to_string(i)}});
+                        for (Json& container : panel["children"])
+                            if (container["name"] == "GamesScrollerContainer")
+                                for (Json& child : container["children"])
+                                    if (child["name"] == "GamesScroller") {
+                                        child["children"] = Json::array();
+                                        for (int i = 0; i < c.promotedGames; ++i)
+                                            child["children"].push_back(Json{{"name", "Game" + std::to_string(i)}});
+                                    }
         DfManager* menu = Enter(&scene);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Constants::HUNTER, c.monsters);

@@ -750,6 +750,12 @@ TEST_F(WorldObjectsTest, EachCharacterUnderTheRainHasItsOwnAndLeavingTakesOnlyTh
     EXPECT_FALSE(window->activeSelf());
     engine.StepFrames(4, kFrame);
     EXPECT_EQ(ana.transform().childCount(), 1);  // one rain each, however long it stays
+    // A rain taken away while its character stays inside is given again.
+    anasRain->transform().SetParent(nullptr, true);
+    engine.scene().Destroy(anasRain);
+    engine.StepFrames(3, kFrame);
+    ASSERT_NE(rain->RainOf(ana), nullptr);
+    EXPECT_EQ(ana.transform().childCount(), 1);
     MoveTo(ana, kAway);
     EXPECT_EQ(rain->RainOf(ana), nullptr);
     EXPECT_EQ(rain->RainOf(bot), botsRain);

@@ -231,6 +231,15 @@ struct BoxFeatures {
 bool BoxesWithin(const btVector3& ha, const btVector3& hb, const btTransform& pose, btScalar reach) {
     const btVector3& c = pose.getOrigin();
     const btMatrix3x3& axes = pose.getBasis();
+    // B's core wholly inside A's (a body part in a large volume, the usual case of a trigger that
+    // covers a region): the cores meet, so they come within any reach. B's reach along A's axis i
+    // from its centre is the sum over its own axes of |axes[i][j]| hb[j].
+    bool inside = true;
+    for (int i = 0; i < 3 && inside; ++i)
+        inside = std::fabs(c[i]) + std::fabs(axes[i][0]) * hb[0] + std::fabs(axes[i][1]) * hb[1] +
+                     std::fabs(axes[i][2]) * hb[2] <=
+                 ha[i];
+    if (inside) return true;
     const Parting parting = BoxesParting(ha, c, axes, hb, reach);
     if (parting == Parting::Grown) return false;
     if (parting == Parting::None) return true;

@@ -1220,7 +1220,11 @@ struct Physics::Impl {
                 std::unique(foundOrder.begin(), foundOrder.end(),
                             [&](std::uint32_t x, std::uint32_t y) { return foundKeys[x] == foundKeys[y]; }),
                 foundOrder.end());
+            foundInOrder = foundOrder.size() == count;
+            for (std::size_t i = 0; foundInOrder && i < count; ++i) foundInOrder = foundOrder[i] == i;
         }
+        // Found in pair order already, one entry per pair (the usual pass): nothing to move.
+        if (foundInOrder) return;
         sortedPairs.clear();
         for (const std::uint32_t i : foundOrder) sortedPairs.push_back(std::move(found[i]));
         found.swap(sortedPairs);
@@ -1626,6 +1630,7 @@ struct Physics::Impl {
     std::vector<KeyedTriggerPair> triggerPairs;  // in pair order
     // Lists the trigger pass reuses from step to step.
     std::vector<KeyedTriggerPair> scratchPairs, sortedPairs;
+    bool foundInOrder = true;  // InPairOrder's order of the kept keys is the order they came in
     // The keys of the last pass's pairs as found, and their order by key, one per pair.
     std::vector<PairKey> foundKeys;
     std::vector<std::uint32_t> foundOrder;

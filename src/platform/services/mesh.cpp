@@ -11,7 +11,18 @@ GRELL_REGISTER(MeshFilter, Component) {
 }
 
 void Mesh::RecalculateNormals() {
-    normals.assign(vertices.size(), Vector3{0, 0, 0});
+    // Copied into the room of the last copy: no allocation once the sizes are steady.
+    normalsVertices_.assign(vertices.begin(), vertices.end());
+    normalsTriangles_.assign(triangles.begin(), triangles.end());
+    normalsDue_ = true;
+}
+
+const std::vector<Vector3>& Mesh::normals() const {
+    if (!normalsDue_) return normals_;
+    normalsDue_ = false;
+    const std::vector<Vector3>& vertices = normalsVertices_;
+    const std::vector<int>& triangles = normalsTriangles_;
+    normals_.assign(vertices.size(), Vector3{0, 0, 0});
     const std::size_t count = vertices.size();
     for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
         const int a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
@@ -21,12 +32,13 @@ void Mesh::RecalculateNormals() {
         // Twice the area along the plane's normal: larger triangles count more.
         const Vector3 face = Vec3::Cross(vertices[static_cast<std::size_t>(b)] - vertices[static_cast<std::size_t>(a)],
                                          vertices[static_cast<std::size_t>(c)] - vertices[static_cast<std::size_t>(a)]);
-        for (int v : {a, b, c}) normals[static_cast<std::size_t>(v)] += face;
+        for (int v : {a, b, c}) normals_[static_cast<std::size_t>(v)] += face;
     }
-    for (Vector3& n : normals) {
+    for (Vector3& n : normals_) {
         const float length = Vec3::Magnitude(n);
         n = length > 0 ? n / length : Vector3{0, 1, 0};
     }
+    return normals_;
 }
 
 Mesh& MeshFilter::mesh() {

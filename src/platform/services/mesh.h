@@ -17,13 +17,23 @@ namespace grell {
 class Mesh {
 public:
     std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;
     std::vector<Vector2> uv;
     std::vector<int> triangles;
 
     // Each vertex's normal from the triangles around it (their planes weighted by area, unit
     // length; a vertex of no triangle points up). Triangles naming missing vertices are skipped.
+    // The normals are those of the vertices and triangles as they were at the last
+    // RecalculateNormals, worked out when they are first read after it: a surface waved every
+    // frame whose normals nobody reads (nothing is drawn headless) does not pay for them.
     void RecalculateNormals();
+    const std::vector<Vector3>& normals() const;
+
+private:
+    // The vertices and triangles of the last RecalculateNormals while its normals are not made yet.
+    std::vector<Vector3> normalsVertices_;
+    std::vector<int> normalsTriangles_;
+    mutable bool normalsDue_ = false;
+    mutable std::vector<Vector3> normals_;
 };
 
 class MeshFilter final : public Component {
