@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "character/joystick.h"
 #include "character/touch_look.h"
@@ -21,6 +22,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui_graphics.h"
@@ -244,24 +246,59 @@ std::vector<Transform*> Live(const std::vector<Ref<Transform>>& list) {
 }
 }  // namespace
 
+bool GameManager::SpawnPointTaken(const Vector3& point, const GameObject* except) const {
+    for (GameObject* other : engine().scene().FindGameObjectsWithTags({Names::kPlayerTag, Names::kCreatureTag})) {
+        if (!other->activeInHierarchy() || (except && &other->transform().root().gameObject() == except)) continue;
+        const Vector3 at = other->transform().position();
+        const CharacterController* body = other->GetComponent<CharacterController>();
+        const float reach = (body ? body->radius : Names::kSpawnBodyRadius) + Names::kSpawnBodyRadius;
+        const float across = Vec3::Distance(Vector3{at.x, 0, at.z}, Vector3{point.x, 0, point.z});
+        if (across < reach && std::abs(at.y - point.y) < Names::kSpawnHeight + Names::kSpawnBodyHeight) return true;
+    }
+    return false;
+}
+
+Transform* GameManager::FreeSpawn(const std::vector<Transform*>& list, std::size_t start) const {
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        Transform* point = list[(start + k) % list.size()];
+        if (!SpawnPointTaken(point->position())) return point;
+    }
+    return nullptr;
+}
+
+// The drawn point unless a character stands on it; then the next free one in list order (and for
+// a spawn on either side, the other side's), so two characters never start on one point while a
+// point is free. The draws are those of a plain random choice.
 Vector3 GameManager::GetSpawnPosition(int team) {
     auto red = Live(redSpawns);
     auto blue = Live(blueSpawns);
-    auto pick = [this](const std::vector<Transform*>& list) { return list[Draw(0, static_cast<int>(list.size()))]; };
-    if (team == 1 && !red.empty()) return pick(red)->position();
-    if (team == 2 && !blue.empty()) return pick(blue)->position();
+    auto draw = [this](const std::vector<Transform*>& list) {
+        return static_cast<std::size_t>(Draw(0, static_cast<int>(list.size())));
+    };
+    auto pick = [&](const std::vector<Transform*>& list, std::size_t drawn) {
+        Transform* free = FreeSpawn(list, drawn);
+        return free ? free : list[drawn];
+    };
+    if (team == 1 && !red.empty()) return pick(red, draw(red))->position();
+    if (team == 2 && !blue.empty()) return pick(blue, draw(blue))->position();
     if (team != 1 && team != 2 && !red.empty() && !blue.empty()) {
-        Transform* b = pick(blue);
-        Transform* r = pick(red);
-        return DrawValue() > 0.5f ? r->position() : b->position();
+        const std::size_t b = draw(blue);
+        const std::size_t r = draw(red);
+        const bool useRed = DrawValue() > 0.5f;
+        const std::vector<Transform*>& first = useRed ? red : blue;
+        const std::vector<Transform*>& second = useRed ? blue : red;
+        if (Transform* free = FreeSpawn(first, useRed ? r : b)) return free->position();
+        if (Transform* free = FreeSpawn(second, useRed ? b : r)) return free->position();
+        return (useRed ? red[r] : blue[b])->position();
     }
     // A team without points of its own takes the other list; a scene with none at all, the manager.
-    if (!red.empty()) return pick(red)->position();
-    if (!blue.empty()) return pick(blue)->position();
+    if (!red.empty()) return pick(red, draw(red))->position();
+    if (!blue.empty()) return pick(blue, draw(blue))->position();
     Log::Error("No spawn points in this scene", "match");
     return transform().position();
 }
 
+// The farthest point no other character stands on; the farthest of all when every one is taken.
 Vector3 GameManager::GetSpawnPositionAsFarAsCan(Transform* playerTransform, int teamId) {
     std::vector<Transform*> candidates;
     auto red = Live(redSpawns);
@@ -271,16 +308,22 @@ Vector3 GameManager::GetSpawnPositionAsFarAsCan(Transform* playerTransform, int 
     if (candidates.empty()) return GetSpawnPosition(teamId);
     if (!playerTransform) return candidates.front()->position();
     const Vector3 from = playerTransform->position();
-    Vector3 best = candidates.front()->position();
-    float bestDistance = 0;
-    for (Transform* t : candidates) {
-        const float d = Vec3::Distance(t->position(), from);
-        if (d > bestDistance) {
-            bestDistance = d;
-            best = t->position();
+    const GameObject* self = &playerTransform->root().gameObject();
+    auto farthest = [&](bool freeOnly) -> std::optional<Vector3> {
+        std::optional<Vector3> best;
+        float bestDistance = 0;
+        for (Transform* t : candidates) {
+            if (freeOnly && SpawnPointTaken(t->position(), self)) continue;
+            const float d = Vec3::Distance(t->position(), from);
+            if (!best || d > bestDistance) {
+                bestDistance = d;
+                best = t->position();
+            }
         }
-    }
-    return best;
+        return best;
+    };
+    if (auto free = farthest(true)) return *free;
+    return *farthest(false);
 }
 
 Transform* GameManager::GetSniperPosition() {

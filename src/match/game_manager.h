@@ -765,6 +765,11 @@ private:
     std::vector<MatchRelays::LootState> pendingLootState_;
     void Step(std::string_view name, void (GameManager::*step)());
     void MakeSpawnList(std::string_view team, std::string_view logPrefix, std::vector<Ref<Transform>>& list);
+    // Whether a character other than `except` stands on the point (kSpawnBodyRadius).
+    bool SpawnPointTaken(const Vector3& point, const GameObject* except = nullptr) const;
+    // The entry at `start`, or the first after it in list order (wrapping) that is not taken; none
+    // when every entry is taken.
+    Transform* FreeSpawn(const std::vector<Transform*>& list, std::size_t start) const;
     int Draw(int minInclusive, int maxExclusive);
     float DrawValue();
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "progression/progression_names.h"
+#include "world/world_names.h"
 
 namespace grell::MatchNames {
 
@@ -42,6 +43,12 @@ inline constexpr std::string_view kTrophyTimerTemplate = "Trophies/Prefabs/timer
 // Spawn points.
 inline constexpr float kSpawnRayLength = 100.0f;
 inline constexpr float kSpawnHeight = 2.0f;
+// A spawn point is taken while a character stands on it: closer across than its body's radius and
+// a humanoid's (the body of the newcomer), and less than the spawn height and a body's height
+// above or below it.
+inline constexpr float kSpawnBodyRadius = 0.4f;
+inline constexpr float kSpawnBodyHeight = 2.0f;
+inline constexpr std::string_view kCreatureTag = WorldNames::kRespawnTag;
 inline constexpr int kBulletHoles = 35;
 
 // Log texts.

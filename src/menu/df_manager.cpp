@@ -12,6 +12,7 @@
 #include "match/match_names.h"
 #include "menu/menu_names.h"
 #include "menu/splash_screen.h"
+#include "menu/user_service.h"
 #include "net/server_control.h"
 #include "platform/base/date_time.h"
 #include "platform/base/log.h"
@@ -324,7 +325,7 @@ void DfManager::StartSteps() {
     leaderboardPool.clear();
     if (auto row = menuTemplates.find("playerLeaderBoard"); row != menuTemplates.end() && row->second)
         if (GameObject* parent = MenuObject("spnlLeaderboard"))
-            for (int i = 0; i < 10; ++i)
+            for (std::size_t i = 0; i < UserService::kTopTenRows; ++i)
                 if (GameObject* made = e.scene().Instantiate(*row->second, &parent->transform())) {
                     made->SetActive(false);
                     leaderboardPool.emplace_back(made);

@@ -66,7 +66,8 @@ Routine DfManager::GetTopTen() {
     if (request->ok()) {
         std::optional<std::string> payload = GetStringForResponse(request->body);
         if (!payload) co_return;
-        entries = UserService::ReadTopTen(*payload);
+        // No more entries than the board has rows, however many the service sends.
+        entries = UserService::ReadTopTen(*payload, UserService::kTopTenRows);
     } else {
         Log::Warning(fmt::format("No top ten: {}", request->error), kTag);
     }
@@ -75,7 +76,8 @@ Routine DfManager::GetTopTen() {
     auto row = menuTemplates.find("playerLeaderBoard");
     GameObject* parent = MenuObject("spnlLeaderboard");
     if (row == menuTemplates.end() || !row->second || !parent) co_return;
-    const std::string ownNick = Prefs::GetString(N::kPlayerNameKey);
+    // A name is shown cut to a player name's length; the stored one is compared as it is shown.
+    const std::string ownNick = UserService::ShownName(Prefs::GetString(N::kPlayerNameKey));
     const std::string ownEmail = Prefs::GetString(N::kUserEmailKey);
     for (const LeaderboardEntry& entry : entries) {
         GameObject* made = Helpers::GetFromPool(*row->second, &parent->transform(), leaderboardPool);

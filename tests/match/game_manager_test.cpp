@@ -5,6 +5,8 @@
 #include <deque>
 
 #include "data/constants.h"
+#include "data/gun_definition.h"
+#include "data/helpers.h"
 #include "match/game_manager.h"
 #include "match/match_names.h"
 #include "platform/base/log.h"
@@ -12,7 +14,11 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
+#include "platform/physics/character_controller.h"
 #include "support/scene_data.h"
+#include "world/enemy_generator.h"
 
 namespace grell {
 namespace {
@@ -137,6 +143,71 @@ TEST_F(GameManagerTest, SpawnQueriesDrawOverTheWholeListAndGuardEmptyLists) {
     EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, gm->transform().position().x);
     EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&player->transform(), 1).x, gm->transform().position().x);
     EXPECT_EQ(gm->GetSniperPosition(), nullptr);
+}
+
+// A point a character stands on is passed for the next free one of its list (wrapping), and for a
+// spawn on either side for the other side's; the draws stay those of the plain random choice. With
+// every point taken the drawn one is used.
+TEST_F(GameManagerTest, APointACharacterStandsOnIsPassedForTheNextFreeOne) {
+    Load(Match(Json::array({Point("R0", 0, 2, 0), Point("R1", 10, 2, 0), Point("R2", 20, 2, 0)}),
+               Json::array({Point("B0", -10, 2, 0), Point("B1", -20, 2, 0)})));
+    auto character = [&](const char* tag, Vector3 at, float radius = -1) {
+        GameObject* c = engine.scene().CreateObject(tag);
+        c->SetTag(tag);
+        c->transform().SetPosition(at);
+        if (radius > 0) c->AddComponent<CharacterController>()->radius = radius;
+        return c;
+    };
+    InjectDraws({1, 1, 2, 1, 1, 0, 1}, {0.7f});
+    GameObject* onR1 = character("Player", {10.3f, 0.2f, 0.3f});  // standing on R1
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 20);
+    character("Player", {20, 2, 0});  // just placed on R2
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 0) << "past the end of the list, its start";
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 0);
+    EXPECT_EQ(bounds, (std::vector<std::pair<int, int>>{{0, 3}, {0, 3}, {0, 3}}));
+    GameObject* onR0 = character("Player", {0, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 10) << "every red point taken: the one drawn";
+    // Either side: B1 and R0 drawn, red chosen and every red point taken, so blue's.
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(0).x, -20);
+    // Blue B1 drawn for blue and taken by a wide creature 1.8 m away; B0 is free.
+    character("Respawn", {-18.2f, 0, 0}, 1.5f);
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(2).x, -10);
+    // Who does not count: someone a body's width away, on a floor far above, or not in the match.
+    onR1->transform().SetPosition({10.85f, 0, 0});
+    onR0->transform().SetPosition({0, 10, 0});
+    GameObject* gone = character("Player", {20, 2, 0});
+    gone->SetActive(false);
+    for (GameObject* c : engine.scene().FindGameObjectsWithTag("Player"))
+        if (c != onR1 && c != onR0 && c != gone) c->SetActive(false);
+    InjectDraws({0, 1, 2});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 0);
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 10);
+    EXPECT_FLOAT_EQ(gm->GetSpawnPosition(1).x, 20);
+}
+
+// The farthest point: one another character stands on is passed for the next farthest; the asker
+// standing on one does not take it from himself; with every point taken, the farthest of all.
+TEST_F(GameManagerTest, TheFarthestPointPassesOnesOtherCharactersStandOn) {
+    Load(Match(Json::array({Point("R0", 0, 2, 0), Point("R1", 10, 2, 0), Point("R2", 20, 2, 0)}), Json::array()));
+    GameObject* asker = engine.scene().CreateObject("Asker");
+    asker->SetTag("Player");
+    asker->transform().SetPosition({0, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&asker->transform(), 1).x, 20);
+    GameObject* other = engine.scene().CreateObject("Other");
+    other->SetTag("Player");
+    other->transform().SetPosition({20, 0.2f, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&asker->transform(), 1).x, 10);
+    asker->transform().SetPosition({10, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&asker->transform(), 1).x, 0);
+    GameObject* third = engine.scene().CreateObject("Third");
+    third->SetTag("Player");
+    third->transform().SetPosition({0, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&asker->transform(), 1).x, 10) << "his own point is free to him";
+    GameObject* fourth = engine.scene().CreateObject("Fourth");
+    fourth->SetTag("Player");
+    fourth->transform().SetPosition({10, 2, 0});
+    EXPECT_FLOAT_EQ(gm->GetSpawnPositionAsFarAsCan(&asker->transform(), 1).x, 0)
+        << "every point taken: the farthest, the earlier of a tie";
 }
 
 TEST_F(GameManagerTest, SniperPositionsAreFoundInMultiplayerAndEveryOneCanBeDrawn) {
@@ -420,6 +491,44 @@ TEST(MatchScenesTest, EveryMatchSceneGivesBothTeamsSpawnPointsOnTheGround) {
         EXPECT_FALSE(log.Contains(MatchNames::kNothingBelowSpawn)) << engine.SceneName(index);
     }
     Constants::Reset();
+}
+
+// On committed maps with fixed seeds: the survival avatar and the first bot at the start, and a
+// burst of bots made in one frame (as a match given its number of bots places them) never stand
+// within a body's width of each other.
+TEST(MatchScenesTest, NoTwoCharactersStartWithinABodysWidthOfEachOther) {
+    struct Case {
+        int scene;  // 1 Subway (six points a side), 2 Mansion (four)
+        unsigned seed;
+        int burst;
+    };
+    for (const Case& c : {Case{2, 4, 0}, Case{2, 9, 0}, Case{1, 7, 6}, Case{2, 3, 4}}) {
+        SCOPED_TRACE(::testing::Message() << "scene " << c.scene << " seed " << c.seed);
+        Engine engine{EngineOptions{GRELL_CONTENT_DIR, c.seed}};
+        Engine::Scope scope(engine);
+        Http::Of(engine).UseBackend<RecordingHttpBackend>().RefuseAll();
+        Constants::Reset();
+        Constants::IS_SINGLE_PLAYER = true;
+        Constants::HUNTER = false;
+        Constants::NUMBER_OF_ENEMIES = 5;
+        ASSERT_TRUE(engine.LoadSceneNow(c.scene));
+        engine.Step(0.02f);  // the spawner's first bot
+        auto* spawner = engine.scene().FindObjectOfType<EnemyGenerator>();
+        ASSERT_NE(spawner, nullptr);
+        for (int i = 0; i < c.burst; ++i) ASSERT_NE(spawner->MakeBot(), nullptr);
+        std::vector<GameObject*> characters = engine.scene().FindGameObjectsWithTag("Player");
+        EXPECT_EQ(characters.size(), static_cast<std::size_t>(2 + c.burst));
+        for (std::size_t a = 0; a < characters.size(); ++a)
+            for (std::size_t b = a + 1; b < characters.size(); ++b) {
+                Vector3 p = characters[a]->transform().position(), q = characters[b]->transform().position();
+                EXPECT_GE(Vec3::Distance(Vector3{p.x, 0, p.z}, Vector3{q.x, 0, q.z}), 2 * MatchNames::kSpawnBodyRadius)
+                    << characters[a]->name() << " and " << characters[b]->name();
+            }
+        Helpers::SetShooter(nullptr);
+        Helpers::SetDataCont(nullptr);
+        GunDefinition::Reset();
+        Constants::Reset();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "support/scene_data.h"
 
 namespace grell::testing {
@@ -66,6 +68,8 @@ Engine& HostedMatchTest::Make(const std::string& name, const MatchMode& mode) {
     Engine::Scope scope(engine);
     Network::Of(engine).UseBackend<LoopNetworkBackend>(loop);
     Analytics::Of(engine).UseBackend<RecordingAnalytics>();
+    // No web service: the server-time and score requests fail at once, as offline.
+    Http::Of(engine).UseBackend<RecordingHttpBackend>().RefuseAll();
     Constants::IS_SINGLE_PLAYER.Of(engine) = false;
     Constants::DEATHMACH.Of(engine) = mode.deathmatch;
     Constants::TEAM_PLAYER.Of(engine) = mode.team;

@@ -14,6 +14,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/services/analytics.h"
 #include "support/scene_data.h"
 #include "support/ui_driver.h"
@@ -58,10 +60,12 @@ inline Json FloorMatchScene(const std::vector<ScenePoint>& redSpawns, const std:
 
 class HudTest : public ::testing::Test {
 protected:
+    // Offline: every web request fails at once. A test that answers them puts its own backend in.
     HudTest() {
         Constants::Reset();
         Constants::IS_SINGLE_PLAYER = true;
         Constants::HUNTER = false;
+        Http::Of(engine).UseBackend<RecordingHttpBackend>().RefuseAll();
     }
     ~HudTest() override { Constants::Reset(); }
 

@@ -12,6 +12,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "progression/achievements.h"
 #include "progression/daily_quests.h"
 #include "support/ui_driver.h"
@@ -26,6 +28,7 @@ protected:
         Constants::IS_SINGLE_PLAYER = true;
         Constants::HUNTER = false;
         Constants::NUMBER_OF_ENEMIES = 0;
+        Http::Of(engine).UseBackend<RecordingHttpBackend>().RefuseAll();  // offline
     }
     ~MenuProgressionTest() override {
         Helpers::SetShooter(nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // The network around menus that play together: one in-process loop network with a master server
 // on it, and a loopback web server answering the IP echo and the server locator with that master
-// server, so each menu's master-server control finds it as it would in the field.
+// server, so each menu's master-server control finds it as it would in the field. The same server
+// stands for the game's web service; nothing leaves the machine.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "net/server_control.h"
 #include "platform/base/log.h"
 #include "platform/core/settings.h"
+#include "platform/http/http.h"
 #include "platform/net/master_server.h"
 #include "platform/net/network.h"
 #include "platform/services/device.h"
@@ -25,6 +27,13 @@ public:
         EXPECT_TRUE(master.Start("", 0));
         Constants::IP_ECHO_URL = web.Url("/ip");
         Constants::URL_GET_SERVER = web.Url(std::string(Constants::kServerPath));
+        // The game's own web service is that server too: it answers the menu's requests "not found".
+        const std::string base = web.BaseUrl();
+        Constants::URL_LOGIN = base + std::string(Constants::kLoginPath);
+        Constants::URL_GET_PLAYER_SCORE = base + std::string(Constants::kPlayerScorePath);
+        Constants::URL_TOP_TEN = base + std::string(Constants::kTopTenPath);
+        Constants::URL_GET_TIME_DATE = base + std::string(Constants::kTimeDatePath);
+        Constants::URL_SCORE = base + std::string(Constants::kScorePath);
         web.Answer("/ip", TestServer::Reply{200, "127.0.0.1", "text/plain"});
         web.Answer(
             std::string(Constants::kServerPath) + "127.0.0.1" + Constants::SERVER_USER_AND_KEY,
@@ -38,6 +47,7 @@ public:
     }
     // Before the menu scene loads: the engine on the loop network, online, with a player's name.
     void Prepare(Engine& engine, const std::string& name) {
+        Http::Of(engine).SetBackend(nullptr);
         Network::Of(engine).UseBackend<LoopNetworkBackend>(loop);
         static_cast<HeadlessDevice&>(Device::Of(engine).backend())
             .SetInternetReachability(InternetReachability::LocalNetwork);

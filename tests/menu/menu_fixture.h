@@ -1,5 +1,5 @@
 #pragma once
-// The committed menu scene on a fresh engine and store, driven through the UI driver.
+// The committed menu scene on a fresh engine and store, offline, driven through the UI driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/services/platform_services.h"
 #include "support/ui_driver.h"
 
@@ -25,9 +27,12 @@ inline std::string Menu(std::string_view path) {
 
 class MenuTest : public ::testing::Test {
 protected:
+    // No web service: every request fails at once, as offline. A test that answers the menu's
+    // requests puts its own backend in.
     MenuTest() {
         Constants::Reset();
         InstallPlatformServices(engine);
+        Http::Of(engine).UseBackend<RecordingHttpBackend>().RefuseAll();
     }
     ~MenuTest() override {
         Helpers::SetShooter(nullptr);

@@ -15,6 +15,8 @@
 #include "platform/base/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/transform.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/services/device.h"
 #include "progression/achievements.h"
 #include "progression/guns_module.h"
@@ -56,8 +58,16 @@ TEST(MenuContentTest, CommittedSceneAndRowTemplatesAreWhatTheGeneratorMakes) {
 // A first start: the keys the menu writes, the panels it shows and hides.
 TEST_F(MenuTest, AFreshStoreStartsOnTheMainPanelWithItsKeysWritten) {
     LogRecorder log;
+    auto& http = Http::Of(engine).UseBackend<RecordingHttpBackend>();
     DfManager* menu = Enter();
     ASSERT_NE(menu, nullptr);
+    // The chests ask for the server's time; this machine has no connection.
+    ASSERT_GE(http.pending(), 1u);
+    while (!http.nextUrl().empty()) {
+        EXPECT_EQ(http.nextUrl(), Constants::URL_GET_TIME_DATE);
+        http.Fail(HttpFailure::Connection, "no connection");
+    }
+    ui.Frames(1);
     EXPECT_TRUE(menu->missingBindings.empty()) << ::testing::PrintToString(menu->missingBindings);
 
     struct Key {
@@ -110,8 +120,7 @@ TEST_F(MenuTest, AFreshStoreStartsOnTheMainPanelWithItsKeysWritten) {
                                                        {Menu("pnlTeam"), false},
                                                        {Menu("pnlGlobalRooms"), false},
                                                        {Menu("pnlProfile"), false},
-                                                       // The chests ask for the server's time, which
-                                                       // this machine cannot reach.
+                                                       // The server's time did not come.
                                                        {Menu("pnlGNotification"), true},
                                                        {Menu("pnlSurvival"), false},
                                                        {Menu("pnlAchievements"), false},

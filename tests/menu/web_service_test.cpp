@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/core/settings.h"
 #include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/ui/ui_graphics.h"
 #include "support/test_server.h"
 
@@ -27,14 +28,19 @@ constexpr const char* kLogin = "/Service/UserService/Login";
 constexpr const char* kPlayerScore = "/Service/UserService/GetPlayerScore";
 constexpr const char* kTopTen = "/Service/UserService/GetTop/4043";
 
+// The web service is the loopback server, and so is every other address the menu may ask.
 class WebServiceTest : public MenuTest {
 protected:
     WebServiceTest() {
+        Http::Of(engine).SetBackend(nullptr);
         const std::string base = server.BaseUrl();
         Constants::URL_LOGIN = base + std::string(Constants::kLoginPath);
         Constants::URL_GET_PLAYER_SCORE = base + std::string(Constants::kPlayerScorePath);
         Constants::URL_TOP_TEN = base + std::string(Constants::kTopTenPath);
         Constants::URL_GET_TIME_DATE = base + std::string(Constants::kTimeDatePath);
+        Constants::URL_SCORE = base + std::string(Constants::kScorePath);
+        Constants::URL_GET_SERVER = base + std::string(Constants::kServerPath);
+        Constants::IP_ECHO_URL = server.Url("/ip");
     }
     ~WebServiceTest() override {
         server.Release();
@@ -137,37 +143,62 @@ TEST_F(WebServiceTest, EachRequestCarriesItsArgumentsAsOneOrderedObject) {
     for (const auto& r : log.Records()) EXPECT_EQ(r.message.find(email), std::string::npos) << r.message;
 }
 
-// What the login stores for each answer: only a good one logs the player in.
+// What the login stores for each answer: only a good one logs the player in. The answers come
+// from a recording backend, at once: the login's, and "not found" to every other request.
 TEST_F(WebServiceTest, OnlyAGoodAnswerLogsInAndNothingElseTouchesTheStoredAccount) {
     struct Case {
         const char* what;
-        TestServer::Reply reply;
+        int status;  // 0: the request fails with `failure`
+        std::string body;
+        HttpFailure failure;
         bool good;
         std::string_view message;
     };
     const Case cases[] = {
-        {"valid",
-         {200, R"(<?xml version="1.0" encoding="utf-8"?><string xmlns="http://tempuri.org/">ana@example.com</string>)"},
-         true,
-         N::kGoodToGo},
-        {"empty payload", {200, "<string />"}, false, N::kNoCredentials},
-        {"empty body", {200, ""}, false, N::kNoCredentials},
-        {"not XML", {200, "<<<oops"}, false, N::kNoCredentials},
-        {"no string element", {200, "<int>5</int>"}, false, N::kNoCredentials},
-        {"HTTP error", {500, "<string>ana@example.com</string>"}, false, N::kNoInternet},
-        {"time-out", {200, "<string>late@example.com</string>", "text/xml", true}, false, N::kNoInternet},
+        {"valid", 200,
+         R"(<?xml version="1.0" encoding="utf-8"?><string xmlns="http://tempuri.org/">ana@example.com</string>)",
+         HttpFailure::None, true, N::kGoodToGo},
+        {"empty payload", 200, "<string />", HttpFailure::None, false, N::kNoCredentials},
+        {"empty body", 200, "", HttpFailure::None, false, N::kNoCredentials},
+        {"not XML", 200, "<<<oops", HttpFailure::None, false, N::kNoCredentials},
+        {"no string element", 200, "<int>5</int>", HttpFailure::None, false, N::kNoCredentials},
+        {"HTTP error", 500, "<string>ana@example.com</string>", HttpFailure::None, false, N::kNoInternet},
+        {"time-out", 0, "", HttpFailure::TimedOut, false, N::kNoInternet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestServer local;
-        Constants::URL_LOGIN = local.BaseUrl() + std::string(Constants::kLoginPath);
-        local.Answer(kLogin, c.reply);
-        Http::Of(engine).SetTimeoutSeconds(1.0f);
+        auto& http = Http::Of(engine).UseBackend<RecordingHttpBackend>();
+        int logins = 0;
+        auto answer = [&] {
+            for (std::string url = http.nextUrl(); !url.empty(); url = http.nextUrl()) {
+                if (!url.starts_with(Constants::URL_LOGIN)) {
+                    http.Reply(404, "not found");
+                    continue;
+                }
+                ++logins;
+                if (c.status == 0) {
+                    http.Fail(c.failure, "timed out");
+                } else {
+                    http.Reply(c.status, c.body);
+                }
+            }
+        };
         Prefs::SetString(N::kPlayerNameKey, "Old");
         Prefs::SetString(N::kUserEmailKey, "old@example.com");
         Prefs::SetInt(N::kLoggedInKey, 0);
         Enter();
-        LogIn("Ana", "ana@example.com");
+        answer();
+        ui.Frames(1);
+        ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnProfile")));
+        ASSERT_TRUE(ui.SetToggle(Menu("pnlProfile/Checkbox"), true));
+        ASSERT_TRUE(ui.SetText(Menu("pnlProfile/txtbPlayerName"), "Ana"));
+        ASSERT_TRUE(ui.SetText(Menu("pnlProfile/txtbEmail"), "ana@example.com"));
+        ASSERT_TRUE(ui.Click(Menu("pnlProfile/btnLogin")));
+        for (int frame = 0; frame < 3; ++frame) {
+            answer();
+            ui.Frames(1);
+        }
+        EXPECT_EQ(logins, 1);
         EXPECT_EQ(Prefs::GetInt(N::kLoggedInKey, -1), c.good ? 1 : 0);
         EXPECT_EQ(Prefs::GetString(N::kUserEmailKey), c.good ? "ana@example.com" : "old@example.com");
         EXPECT_EQ(Prefs::GetString(N::kPlayerNameKey), c.good ? "Ana" : "Old");
@@ -177,7 +208,6 @@ TEST_F(WebServiceTest, OnlyAGoodAnswerLogsInAndNothingElseTouchesTheStoredAccoun
                   c.good ? (Color{0, 1, 0, 1}) : (Color{1, 0, 0, 1}));
         EXPECT_EQ(ui.Visible(Menu("pnlMainMenu")), c.good) << "the profile closes on a login only";
         EXPECT_EQ(ui.Visible(Menu("pnlProfile")), !c.good);
-        local.Release();
     }
 }
 
@@ -239,6 +269,59 @@ TEST_F(WebServiceTest, TheTopTenFillsRowsInOrderAndMarksOnlyTheOwnRow) {
     EXPECT_TRUE(ui.Visible(Menu("pnlMainMenu")));
 }
 
+// A hostile service's top ten, through the leaderboard: the board's ten rows and no more, each
+// value shown safely, and the own row still found by a long name.
+TEST_F(WebServiceTest, AHostileTopTenFillsOnlyTheBoardsRowsWithSafeTexts) {
+    const std::string ownName(45, 'y');
+    Prefs::SetString(N::kPlayerNameKey, ownName);
+    Prefs::SetString(N::kUserEmailKey, "me@x.com");
+    Json list = Json::array({Json{{"Nick", std::string(100000, 'x')}, {"Score", 1}},
+                             Json{{"Nick", "words"}, {"Score", "<b>lots</b>"}},
+                             Json{{"Nick", Json::array({"a"})}, {"Email", {{"e", 1}}}, {"Score", true}},
+                             Json{{"Nick", ownName}, {"Email", "me@x.com"}, {"Score", 4}}});
+    for (int i = 4; i < 5000; ++i) list.push_back(Json{{"Nick", "n" + std::to_string(i)}, {"Score", i}});
+    auto& http = Http::Of(engine).UseBackend<RecordingHttpBackend>();
+    DfManager* menu = Enter();
+    while (http.Reply(404, "not found")) {
+    }
+    ui.Frames(1);
+    LogRecorder seen;
+    ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnLeaderboard")));
+    ASSERT_EQ(http.nextUrl(), UserService::TopTenUrl());
+    ASSERT_TRUE(http.Reply(200, "<string><![CDATA[" + list.dump() + "]]></string>"));
+    ui.Frames(2);
+    ASSERT_EQ(menu->leaderboardPool.size(), 10u) << "the pool does not grow";
+    auto text = [&](std::size_t i, const char* child) {
+        return menu->leaderboardPool[i]->transform().Find(child)->gameObject().GetComponent<UiText>();
+    };
+    const Color yellow{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"1 - " + std::string(40, 'x'), "1"},
+                                                                       {"2 - words", ""},
+                                                                       {"3 - ", ""},
+                                                                       {"4 - " + std::string(40, 'y'), "4"},
+                                                                       {"5 - n4", "4"},
+                                                                       {"6 - n5", "5"},
+                                                                       {"7 - n6", "6"},
+                                                                       {"8 - n7", "7"},
+                                                                       {"9 - n8", "8"},
+                                                                       {"10 - n9", "9"}};
+    for (std::size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(menu->leaderboardPool[i]->activeInHierarchy());
+        EXPECT_EQ(text(i, "name")->text, expected[i].first);
+        EXPECT_EQ(text(i, "score")->text, expected[i].second);
+        EXPECT_EQ(text(i, "name")->color, i == 3 ? yellow : Color::White);
+    }
+    EXPECT_TRUE(seen.Contains(
+        "The top ten has 4990 entries more than the 10 rows of the leaderboard; they are not read", LogType::Warning));
+    std::size_t errors = 0;
+    for (const LogRecord& r : seen.Records()) {
+        errors += r.type == LogType::Error ? 1 : 0;
+        EXPECT_EQ(r.message.find("me@x.com"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(errors, 6u) << "the two long names, the words, the list, the object and true";
+}
+
 TEST(UserServiceTest, TheEmailCheck) {
     const std::pair<const char*, bool> cases[] = {
         {"ana@example.com", true},
@@ -265,6 +348,86 @@ TEST(UserServiceTest, TopTenEntriesReadAsTrimmedTexts) {
               (std::vector<LeaderboardEntry>{{"a", "e", "7.5"}, {"", "", ""}, {"true", "", ""}}));
     EXPECT_TRUE(UserService::ReadTopTen("").empty());
     EXPECT_TRUE(UserService::ReadTopTen("[").empty());
+}
+
+std::string Repeat(std::string_view part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// A hostile entry reads as safe texts, each fault with an error naming the entry and never the
+// e-mail address; what reads well stays as it is.
+TEST(UserServiceTest, HostileTopTenEntriesReadAsSafeTextsWithAnError) {
+    const std::string longName(100000, 'x');
+    const std::string longEmail = std::string(300, 'e') + "@x.com";
+    struct Case {
+        const char* what;
+        Json entry;
+        LeaderboardEntry read;
+        std::string_view logged;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"a huge name", {{"Nick", longName}, {"Score", 5}}, {longName.substr(0, 40), "", "5"}, "the name is 100000"},
+        {"a long name in letters of two bytes",
+         {{"Nick", Repeat("é", 41)}},
+         {Repeat("é", 40), "", ""},
+         "the name is 41 characters long; the first 40 are shown"},
+        {"a name of 40 letters", {{"Nick", std::string(40, 'n')}}, {std::string(40, 'n'), "", ""}, ""},
+        {"a name that is a list",
+         {{"Nick", Json::array({1, 2})}, {"Score", 1}},
+         {"", "", "1"},
+         "Top-ten entry 1: \"Nick\" is a list"},
+        {"an e-mail that is an object",
+         {{"Nick", "a"}, {"Email", {{"x", 1}}}},
+         {"a", "", ""},
+         "\"Email\" is an object"},
+        {"an overlong e-mail", {{"Nick", "a"}, {"Email", longEmail}}, {"a", "", ""}, "longer than mail allows"},
+        {"a score in words", {{"Nick", "a"}, {"Score", "lots"}}, {"a", "", ""}, "the score is no number"},
+        {"a score that is true", {{"Nick", "a"}, {"Score", true}}, {"a", "", ""}, "the score is no number"},
+        {"a score of many digits",
+         {{"Nick", "a"}, {"Score", std::string(500, '9')}},
+         {"a", "", ""},
+         "the score is no number"},
+        {"a score that is a list", {{"Nick", "a"}, {"Score", Json::array()}}, {"a", "", ""}, "\"Score\" is a list"},
+        {"a score in text", {{"Nick", "a"}, {"Score", " 12 "}}, {"a", "", "12"}, ""},
+        {"a negative score", {{"Nick", "a"}, {"Score", -3}}, {"a", "", "-3"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogRecorder log;
+        const std::vector<LeaderboardEntry> rows = UserService::ReadTopTen(Json::array({c.entry}).dump());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], c.read);
+        std::size_t errors = 0;
+        for (const LogRecord& r : log.Records()) {
+            errors += r.type == LogType::Error ? 1 : 0;
+            EXPECT_EQ(r.message.find("@x.com"), std::string::npos) << r.message;
+            EXPECT_LT(r.message.size(), 200u);
+        }
+        EXPECT_EQ(errors, c.logged.empty() ? 0u : 1u);
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(log.Contains(c.logged, LogType::Error));
+        }
+    }
+}
+
+// No more entries are read than the board has rows; the rest is one line in the log.
+TEST(UserServiceTest, TheTopTenReadsNoMoreEntriesThanTheBoardsRows) {
+    Json list = Json::array();
+    for (int i = 0; i < 2000; ++i) list.push_back(Json{{"Nick", "n" + std::to_string(i)}, {"Score", i}});
+    list.insert(list.begin() + 3, 7);  // no object: passed over, not counted
+    LogRecorder log;
+    const std::vector<LeaderboardEntry> rows = UserService::ReadTopTen(list.dump());
+    ASSERT_EQ(rows.size(), UserService::kTopTenRows);
+    EXPECT_EQ(rows.front(), (LeaderboardEntry{"n0", "", "0"}));
+    EXPECT_EQ(rows.back(), (LeaderboardEntry{"n9", "", "9"}));
+    EXPECT_EQ(log.Records().size(), 2u);
+    EXPECT_TRUE(log.Contains("The top ten has 1990 entries more than the 10 rows of the leaderboard; they are not read",
+                             LogType::Warning));
+    EXPECT_TRUE(log.Contains("A top-ten entry that is no object was passed over", LogType::Warning));
+    EXPECT_EQ(UserService::ReadTopTen(list.dump(), 3).size(), 3u);
+    EXPECT_EQ(UserService::ReadTopTen(R"([{"Nick":"a"},{"Nick":"b"}])").size(), 2u) << "a short list is read whole";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/registry.h"
+#include "platform/http/http.h"
+#include "platform/http/http_backend.h"
 #include "platform/net/network.h"
 
 namespace grell {
@@ -105,6 +107,7 @@ namespace {
 TEST(ServerCoreContentTest, TheMenuSceneCarriesTheServerCoreInItsOrder) {
     Engine engine{EngineOptions{GRELL_CONTENT_DIR}};
     Engine::Scope s(engine);
+    Http::Of(engine).UseBackend<RecordingHttpBackend>().RefuseAll();  // offline
     ASSERT_TRUE(engine.LoadSceneNow(0));
     GameObject* core = engine.scene().FindWithTag(NetNames::kServerCoreTag);
     ASSERT_NE(core, nullptr);

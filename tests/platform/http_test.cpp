@@ -242,5 +242,30 @@ TEST(HttpRecordingTest, ARecordedCallIsAnsweredByTheTestInTheNextNetworkPhase) {
     EXPECT_EQ(login->error, "refused");
 }
 
+// Offline: a call waiting and every later one fail in the next network phase, and are recorded.
+TEST(HttpRecordingTest, RefusingAllFailsTheWaitingCallAndEveryLaterOneInTheNextNetworkPhase) {
+    Engine engine;
+    Http& http = Http::Of(engine);
+    auto& recorder = http.UseBackend<RecordingHttpBackend>();
+    auto waiting = http.Get("http://ws.example.org/a");
+    auto other = http.Get("http://ws.example.org/b");
+    EXPECT_EQ(recorder.nextUrl(), "http://ws.example.org/a");
+    ASSERT_TRUE(recorder.Reply(200, "ok"));
+    EXPECT_EQ(recorder.nextUrl(), "http://ws.example.org/b");
+    recorder.RefuseAll(HttpFailure::TimedOut, "no answer");
+    auto later = http.Get("http://ws.example.org/c");
+    EXPECT_EQ(recorder.pending(), 0u);
+    EXPECT_EQ(recorder.nextUrl(), "");
+    EXPECT_EQ(recorder.urls().size(), 3u);
+    EXPECT_FALSE(later->isDone);  // not before the frame
+    engine.Step();
+    EXPECT_TRUE(waiting->ok());
+    for (const auto& failed : {other, later}) {
+        EXPECT_EQ(failed->failure, HttpFailure::TimedOut);
+        EXPECT_EQ(failed->error, "no answer");
+    }
+    EXPECT_EQ(http.inFlight(), 0u);
+}
+
 }  // namespace
 }  // namespace grell

@@ -152,7 +152,19 @@ RecordingHttpBackend::~RecordingHttpBackend() {
 
 void RecordingHttpBackend::Start(HttpCall call, Complete complete) {
     urls_.push_back(call.url);
+    if (refuseAll_) {
+        complete(HttpReply{call.id, 0, {}, refusal_, refusalError_});
+        return;
+    }
     pending_.push_back(Pending{std::move(call), std::move(complete)});
+}
+
+void RecordingHttpBackend::RefuseAll(HttpFailure failure, std::string error) {
+    refuseAll_ = true;
+    refusal_ = failure;
+    refusalError_ = std::move(error);
+    while (Fail(refusal_, refusalError_)) {
+    }
 }
 
 bool RecordingHttpBackend::Reply(int status, std::string body) {

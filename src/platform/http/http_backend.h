@@ -81,9 +81,14 @@ public:
     // The addresses asked for, in order, answered or not.
     const std::vector<std::string>& urls() const { return urls_; }
     std::size_t pending() const { return pending_.size(); }
+    // The address of the oldest call still pending (the one Reply or Fail answers); empty when none is.
+    std::string nextUrl() const { return pending_.empty() ? std::string() : pending_.front().call.url; }
     // Answers the oldest call still pending; false when none is.
     bool Reply(int status, std::string body);
     bool Fail(HttpFailure failure, std::string error);
+    // From now on every call fails as soon as it is made, as on a machine with no connection (the
+    // answer arrives in the next network phase, like any other); the calls waiting now fail too.
+    void RefuseAll(HttpFailure failure = HttpFailure::Connection, std::string error = "no connection");
 
 private:
     bool Answer(HttpReply reply);
@@ -93,6 +98,9 @@ private:
     };
     std::vector<std::string> urls_;
     std::deque<Pending> pending_;
+    bool refuseAll_ = false;
+    HttpFailure refusal_ = HttpFailure::Connection;
+    std::string refusalError_;
 };
 
 }  // namespace grell
