@@ -274,11 +274,12 @@ const std::map<std::string_view, Place>& Places() {
         {"ImgGameName", {0.3f, 0.84f, 0.7f, 0.97f}},
         // The main panel: the play buttons in the middle, the profile's column on the left, coins
         // and chests on the right.
-        {"pnlMainMenu/btnSurvival", {0.36f, 0.62f, 0.64f, 0.75f}},
-        {"pnlMainMenu/btnPlay", {0.36f, 0.62f, 0.64f, 0.75f}},
-        {"pnlMainMenu/btnMultiplayer", {0.36f, 0.47f, 0.64f, 0.60f}},
-        {"pnlMainMenu/btnShop", {0.36f, 0.32f, 0.64f, 0.45f}},
-        {"pnlMainMenu/btnOptions", {0.36f, 0.17f, 0.64f, 0.30f}},
+        // The middle column stops above the chest strip (the lowest 30 % of a 1080-high screen).
+        {"pnlMainMenu/btnSurvival", {0.36f, 0.66f, 0.64f, 0.77f}},
+        {"pnlMainMenu/btnPlay", {0.36f, 0.66f, 0.64f, 0.77f}},
+        {"pnlMainMenu/btnMultiplayer", {0.36f, 0.54f, 0.64f, 0.65f}},
+        {"pnlMainMenu/btnShop", {0.36f, 0.42f, 0.64f, 0.53f}},
+        {"pnlMainMenu/btnOptions", {0.36f, 0.30f, 0.64f, 0.41f}},
         {"pnlMainMenu/btnProfile", {0.03f, 0.74f, 0.22f, 0.86f}},
         {"pnlMainMenu/btnLeaderboard", {0.03f, 0.60f, 0.22f, 0.72f}},
         {"pnlMainMenu/btnTrophyRoom", {0.03f, 0.46f, 0.22f, 0.58f}},
@@ -286,7 +287,10 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlMainMenu/btnFBProfile", {0.03f, 0.18f, 0.22f, 0.30f}},
         {"pnlMainMenu/btnAchievements", {0.03f, 0.04f, 0.22f, 0.16f}},
         {"pnlMainMenu/lblCoins", {0.76f, 0.86f, 0.97f, 0.96f}},
-        {"pnlMainMenu/pnlBtnMasterNotificationsContainer", {0.76f, 0.72f, 0.97f, 0.84f}},
+        // Below the message band's close button, the unread count beside the button.
+        {"pnlMainMenu/pnlBtnMasterNotificationsContainer", {0.76f, 0.60f, 0.97f, 0.72f}},
+        {"pnlMainMenu/pnlBtnMasterNotificationsContainer/btnMasterNotifications", {0.0f, 0.0f, 0.8f, 1.0f}},
+        {"pnlMainMenu/pnlBtnMasterNotificationsContainer/imgDot", {0.82f, 0.25f, 1.0f, 0.75f}},
         {"pnlMainMenu/pnlReward", {0.2f, 0.15f, 0.8f, 0.85f}},
         {"pnlMainMenu/pnlDoublePrice", {0.2f, 0.15f, 0.8f, 0.85f}},
         {"pnlMainMenu/pnlOpenChestBeforeTimer", {0.2f, 0.25f, 0.8f, 0.75f}},

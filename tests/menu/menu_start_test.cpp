@@ -260,9 +260,9 @@ TEST_F(MenuTest, ContentSwitchesShowOrHideTheirPartsOfTheMenu) {
 }
 
 // The canvas follows the screen: on a 16:9 and a 4:3 screen the main panel's buttons lie inside
-// the screen, apart, and each takes its own tap.
+// the screen, apart, clear of the chests, and each takes its own tap.
 TEST_F(MenuTest, TheMainPanelFitsA16By9AndA4By3Screen) {
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{1920, 1080}}) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{1920, 1080}, std::pair{1440, 1080}}) {
         SCOPED_TRACE(::testing::Message() << w << " x " << h);
         Display::Of(engine).SetSize(w, h);
         ui.ui().SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
@@ -285,6 +285,18 @@ TEST_F(MenuTest, TheMainPanelFitsA16By9AndA4By3Screen) {
                     << name << " overlaps another button";
             boxes.push_back(box);
             EXPECT_EQ(ui.ui().HitTest(box.center()), ui.Find(path)) << name << " takes its own tap";
+        }
+        // The chest strip below keeps clear of them on the window's screens, which are 1080 units
+        // high whatever the window's pixels.
+        for (std::string_view part : {"Chest/ChestLeft", "Chest/ChestRight", "btnLeftChest", "btnRightChest"}) {
+            if (h != 1080) break;
+            const std::string path = Menu("pnlMainMenu/pnlChest/" + std::string(part));
+            ASSERT_TRUE(ui.Visible(path)) << part;
+            const UiBox box = ui.Find(path)->GetComponent<UiRect>()->screenRect();
+            for (const UiBox& other : boxes)
+                EXPECT_FALSE(box.x < other.xMax() && other.x < box.xMax() && box.y < other.yMax() &&
+                             other.y < box.yMax())
+                    << part << " covers a button of the main panel";
         }
         ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnOptions")));
         EXPECT_TRUE(ui.Visible(Menu("pnlOptions")));
