@@ -180,11 +180,12 @@ Json MakeChestStripTemplate() {
                    Json::array({Obj(pos, Json::array({Cover()}),
                                     Json::array({Obj("Model", Json::array({Cover(), Comp("UiImage"), animation}))}))}));
     };
-    // The prize card fills the panel; its click closes it.
+    // The prize card stands on the panel's foot, rising above the strip so that the whole card is on
+    // the screen; its click closes it.
     Json card = Obj(
         Names::kPrizeCard,
         Json::array(
-            {Rect(0.5f, 0.5f, 0, 0, 500, 640), Comp("UiImage"),
+            {Rect(0.5f, 0, 0, 340, 500, 640), Comp("UiImage"),
              Comp("UiButton", Json{{"onClick", Json::array({Call("pnlChestPrize/GunCard", Names::kGunCardClass,
                                                                  "AddExpOnClick")})}}),
              Comp(Names::kGunCardClass, Json{{"ctrl", {{"ref", Names::kChestPrizePanel}}},

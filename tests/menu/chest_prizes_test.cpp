@@ -10,6 +10,8 @@
 #include "platform/http/http.h"
 #include "platform/http/http_backend.h"
 #include "platform/services/analytics.h"
+#include "platform/services/device.h"
+#include "platform/ui/ui.h"
 #include "progression/chest_item.h"
 #include "progression/prize_card.h"
 #include "progression/progression_names.h"
@@ -112,6 +114,29 @@ TEST_F(ChestPrizeTest, TheSilverChestGivesTwoCardsTheSecondAlwaysCoins) {
         EXPECT_EQ(menu->nowGift, 0);
     }
     EXPECT_EQ(analytics.CountOf(N::kOpenSmallChest), 8);
+}
+
+// The prize card and its labels open on the screen, on the window's 16:9 and 4:3 screens (1080
+// units high) as on a small one.
+TEST_F(ChestPrizeTest, ThePrizeCardOpensOnTheScreen) {
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1440, 1080}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        Display::Of(engine).SetSize(w, h);
+        ui.ui().SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+        Open();
+        ASSERT_TRUE(ui.Click(kSilver));
+        ASSERT_TRUE(ui.Visible(kPrizes));
+        for (std::string_view part : {"", "/lblCardName", "/sprCardImage", "/lblRandomXP"}) {
+            const UiBox box = ui.Find(kCard + std::string(part))->GetComponent<UiRect>()->screenRect();
+            EXPECT_GE(box.x, 0) << "card" << part;
+            EXPECT_GE(box.y, 0) << "card" << part;
+            EXPECT_LE(box.xMax(), static_cast<float>(w)) << "card" << part;
+            EXPECT_LE(box.yMax(), static_cast<float>(h)) << "card" << part;
+        }
+        const UiBox next = ui.Find(kNext)->GetComponent<UiRect>()->screenRect();
+        EXPECT_GE(next.y, 0);
+        EXPECT_LE(next.xMax(), static_cast<float>(w));
+    }
 }
 
 TEST_F(ChestPrizeTest, TheGoldChestGivesThreeCardsTheThirdTwelveToTwentyFourCoins) {

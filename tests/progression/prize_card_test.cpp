@@ -41,9 +41,10 @@ protected:
     PrizeCardTest() : http(Http::Of(engine).UseBackend<RecordingHttpBackend>()) {
         Constants::Reset();
         Prefs::SetInt(Names::kCoinsKey, 0);
+        // The gun list lies under the chest strip, as the menu's shop is closed while the chests show.
         Json canvas = Obj("DF2Canvas", Json::array({Comp("UiRect"), Comp("UiCanvas", {{"size", {1920, 1080}}})}),
-                          Json::array({Json{{"template", std::string(Names::kChestStripTemplate)}},
-                                       Obj("ScrollerGuns", Json::array({Comp("UiRect"), Comp("SetGunsModule")}))}));
+                          Json::array({Obj("ScrollerGuns", Json::array({Comp("UiRect"), Comp("SetGunsModule")})),
+                                       Json{{"template", std::string(Names::kChestStripTemplate)}}}));
         Json manager = Obj("Menu", Json::array({Comp("DfManager"), Comp("Shop")}));
         engine.LoadSceneFromData(Json{{"name", "Menu"}, {"objects", Json::array({canvas, manager})}}, 0);
         Frames(2);
