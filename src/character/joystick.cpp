@@ -2,9 +2,11 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
+#include "platform/services/input.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_graphics.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_system.h"
 
 namespace grell {
 
@@ -62,8 +64,34 @@ void JoystickZui::Steer(Vector2 screen) {
     p.y /= height;
     Vector3 stick{2 * p.x + 1, 0, 2 * p.y - 1};
     if (Vec3::Magnitude(stick) > 1) stick = Vec3::Normalized(stick);
+    SetStick(stick);
+}
+
+void JoystickZui::SetStick(Vector3 stick) {
     inputVector = stick;
-    if (UiRect* knob = KnobRect()) knob->SetAnchoredPosition({stick.x * width / 3, stick.z * height / 3});
+    UiRect* back = BackRect();
+    if (UiRect* knob = KnobRect(); knob && back)
+        knob->SetAnchoredPosition({stick.x * back->width() / 3, stick.z * back->height() / 3});
+}
+
+void JoystickZui::Update() {
+    auto held = [](std::string_view key, std::string_view arrow) {
+        return Input::KeyHeld(key) || Input::KeyHeld(arrow);
+    };
+    // Keys typed into a text field (the chat) steer nothing.
+    const UiSystem* ui = engine().Service<UiSystem>();
+    const bool typing = ui && ui->focus();
+    const float x = typing ? 0.0f : (held("d", "right") ? 1.0f : 0.0f) - (held("a", "left") ? 1.0f : 0.0f);
+    const float z = typing ? 0.0f : (held("w", "up") ? 1.0f : 0.0f) - (held("s", "down") ? 1.0f : 0.0f);
+    if (x != 0 || z != 0) {
+        // A finger on the stick keeps it; the keys take it only while it is free or theirs.
+        if (const Vector3 now = inputVector; !keysSteer_ && Vec3::Magnitude(now) > 0) return;
+        keysSteer_ = true;
+        SetStick(Vec3::Normalized(Vector3{x, 0, z}));
+    } else if (keysSteer_) {
+        keysSteer_ = false;
+        Release();
+    }
 }
 
 void JoystickZui::Release() {

@@ -37,13 +37,22 @@ public:
     void Release();
 
     void Start() override;
-    void OnPointerDown(const PointerEvent& event) override { Steer(event.position); }
+    // On a machine with a keyboard, W, A, S, D (or the arrow keys) held steer the stick as a
+    // finger at its edge would while no finger is on it; letting go of them lets go of the stick.
+    void Update() override;
+    void OnPointerDown(const PointerEvent& event) override {
+        keysSteer_ = false;
+        Steer(event.position);
+    }
     void OnDrag(const PointerEvent& event) override { Steer(event.position); }
     void OnPointerUp(const PointerEvent& event) override;
 
 private:
     UiRect* BackRect() const;
     UiRect* KnobRect() const;
+    void SetStick(Vector3 stick);
+
+    bool keysSteer_ = false;
 };
 
 }  // namespace grell

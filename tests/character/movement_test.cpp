@@ -121,6 +121,49 @@ TEST_F(MovementTest, TheJoystickSteersTheMotorFromPressToRelease) {
     EXPECT_EQ(Knob().anchoredPosition(), (Vector2{0, 0}));
 }
 
+// On a keyboard, W A S D and the arrow keys steer the stick as a finger at its edge would; a finger
+// on the stick keeps it, and letting go of the keys lets go of the stick.
+TEST_F(MovementTest, KeysSteerTheStickWhileNoFingerHoldsIt) {
+    Load(Json::array({Player({0, 1, 0})}));
+    struct Case {
+        std::vector<std::string> keys;
+        Vector3 stick;
+    };
+    const Case cases[] = {
+        {{"w"}, {0, 0, 1}},
+        {{"s"}, {0, 0, -1}},
+        {{"a"}, {-1, 0, 0}},
+        {{"right"}, {1, 0, 0}},
+        {{"w", "d"}, {0.70710677f, 0, 0.70710677f}},
+        {{"w", "s"}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.front() + (c.keys.size() > 1 ? " + " + c.keys.back() : ""));
+        for (const std::string& key : c.keys) input.FeedKey(key, true);
+        Frames(2);
+        EXPECT_THAT(JoystickZui::GetJoystickPositions(), Vector3Near(c.stick, 1e-4f));
+        EXPECT_THAT(Motor().inputMoveDirection, Vector3Near(c.stick * Vec3::Magnitude(c.stick), 1e-4f));
+        EXPECT_NEAR(Knob().anchoredPosition().y, c.stick.z * 200 / 3, 1e-3f);
+        for (const std::string& key : c.keys) input.FeedKey(key, false);
+        Frames(2);
+        EXPECT_EQ(JoystickZui::GetJoystickPositions(), Vec3::Zero) << "letting go of the keys lets go";
+        EXPECT_EQ(Knob().anchoredPosition(), (Vector2{0, 0}));
+    }
+
+    // A finger half way left holds the stick against a key pressed meanwhile.
+    input.FeedTouchDown(0, {70, 120});
+    Frames(2);
+    input.FeedKey("w", true);
+    Frames(2);
+    EXPECT_THAT(JoystickZui::GetJoystickPositions(), Vector3Near({-0.5f, 0, 0}, 1e-4f));
+    input.FeedTouchUp(0);
+    Frames(2);
+    EXPECT_THAT(JoystickZui::GetJoystickPositions(), Vector3Near({0, 0, 1}, 1e-4f)) << "then the key has it";
+    input.FeedKey("w", false);
+    Frames(2);
+    EXPECT_EQ(JoystickZui::GetJoystickPositions(), Vec3::Zero);
+}
+
 TEST_F(MovementTest, MotorInputKeepsTheDirectionWithTheLengthSquared) {
     struct Case {
         Vector3 stick, motor;
