@@ -203,6 +203,15 @@ public:
     GameObject* MenuObject(std::string_view field) const;
     template <class T>
     T* MenuWidget(std::string_view field) const;
+    // A field takes what the binding found for it; one it found nothing for keeps what the scene
+    // gave it.
+    void TakeField(std::string_view field, Ref<GameObject>& out) const {
+        if (GameObject* found = MenuObject(field)) out = found;
+    }
+    template <class T>
+    void TakeField(std::string_view field, Ref<T>& out) const {
+        if (T* found = MenuWidget<T>(field)) out = found;
+    }
 
     // --- navigation, messages and options -----------------------------------------------------
     // ShopSceneManager.

@@ -300,53 +300,46 @@ void DfManager::RunBindingStep(int step) {
 }
 
 void DfManager::TakeTypedFields() {
-    // A field the binding finds nothing for keeps what the scene gave it.
-    auto object = [this](std::string_view field, Ref<GameObject>& out) {
-        if (GameObject* found = MenuObject(field)) out = found;
-    };
-    auto widget = [this]<class T>(std::string_view field, Ref<T>& out) {
-        if (T* found = MenuWidget<T>(field)) out = found;
-    };
-    object("pnlGlobalRooms", pnlGlobalRooms);
-    object("pnlLocalRooms", pnlLocalRooms);
-    object("pnlAvatar", pnlAvatar);
-    object("pnlMain", pnlMain);
-    object("pnlMultiplayer", pnlMultiplayer);
-    object("pnlSelectTeam", pnlSelectTeam);
-    object("pnlOptions", pnlOptions);
-    object("pnlShop", pnlShop);
-    object("pnlSurvival", pnlSurvival);
-    object("pnlAds", pnlAds);
-    object("pnlRateUs", pnlRateUs);
-    object("pnlChestPrize", pnlChestPrize);
-    object("pnlChest", pnlChest);
-    object("btnSurvival", btnSurvival);
-    object("pnlAchivements", pnlAchivements);
-    object("pnlLeaderBoard", pnlLeaderBoard);
-    object("coverflowMaps", coverflowMaps);
-    object("coverflowMapsSurvival", coverflowMapsSurvival);
-    object("pnlOpenChestBeforeTimer", pnlOpenChestBeforeTimer);
-    object("pnlBtnMasterNotificationsContainer", pnlBtnMasterNotificationsContainer);
-    object("pnlScrollerGuns", pnlScrollerGuns);
-    object("backgroundFront", backgroundFront);
-    object("pnlParticles", pnlParticles);
-    object("pnlDoublePrice", pnlDoublePrice);
-    object("pnlGlobalNotification", pnlGlobalNotification);
-    widget("lblGNotificationText", lblGNotificationText);
-    widget("cbxAds", cbxAds);
-    widget("btnBuyAdsControl", btnBuyAdsControl);
-    widget("maxEnemiesTexBox", maxEnemiesTexBox);
-    widget("btnMultiplayer", btnMultiplayer);
-    widget("btnAvatar", btnAvatar);
-    widget("btnOptions", btnOptions);
-    widget("btnShop", btnShop);
-    widget("btnLeaderboard", btnLeaderboard);
-    widget("btnYesOpenBeforeTime", btnYesOpenBeforeTime);
-    widget("btnNoOpenBeforeTime", btnNoOpenBeforeTime);
-    widget("txtOpenBeforeTime", txtOpenBeforeTime);
-    widget("splash", splash);
-    widget("imgGameName", imgGameName);
-    widget("prizeCard", prizeCard);
+    TakeField("pnlGlobalRooms", pnlGlobalRooms);
+    TakeField("pnlLocalRooms", pnlLocalRooms);
+    TakeField("pnlAvatar", pnlAvatar);
+    TakeField("pnlMain", pnlMain);
+    TakeField("pnlMultiplayer", pnlMultiplayer);
+    TakeField("pnlSelectTeam", pnlSelectTeam);
+    TakeField("pnlOptions", pnlOptions);
+    TakeField("pnlShop", pnlShop);
+    TakeField("pnlSurvival", pnlSurvival);
+    TakeField("pnlAds", pnlAds);
+    TakeField("pnlRateUs", pnlRateUs);
+    TakeField("pnlChestPrize", pnlChestPrize);
+    TakeField("pnlChest", pnlChest);
+    TakeField("btnSurvival", btnSurvival);
+    TakeField("pnlAchivements", pnlAchivements);
+    TakeField("pnlLeaderBoard", pnlLeaderBoard);
+    TakeField("coverflowMaps", coverflowMaps);
+    TakeField("coverflowMapsSurvival", coverflowMapsSurvival);
+    TakeField("pnlOpenChestBeforeTimer", pnlOpenChestBeforeTimer);
+    TakeField("pnlBtnMasterNotificationsContainer", pnlBtnMasterNotificationsContainer);
+    TakeField("pnlScrollerGuns", pnlScrollerGuns);
+    TakeField("backgroundFront", backgroundFront);
+    TakeField("pnlParticles", pnlParticles);
+    TakeField("pnlDoublePrice", pnlDoublePrice);
+    TakeField("pnlGlobalNotification", pnlGlobalNotification);
+    TakeField("lblGNotificationText", lblGNotificationText);
+    TakeField("cbxAds", cbxAds);
+    TakeField("btnBuyAdsControl", btnBuyAdsControl);
+    TakeField("maxEnemiesTexBox", maxEnemiesTexBox);
+    TakeField("btnMultiplayer", btnMultiplayer);
+    TakeField("btnAvatar", btnAvatar);
+    TakeField("btnOptions", btnOptions);
+    TakeField("btnShop", btnShop);
+    TakeField("btnLeaderboard", btnLeaderboard);
+    TakeField("btnYesOpenBeforeTime", btnYesOpenBeforeTime);
+    TakeField("btnNoOpenBeforeTime", btnNoOpenBeforeTime);
+    TakeField("txtOpenBeforeTime", txtOpenBeforeTime);
+    TakeField("splash", splash);
+    TakeField("imgGameName", imgGameName);
+    TakeField("prizeCard", prizeCard);
     if (GameObject* place = MenuObject("avatarPosition")) avatarPosition = &place->transform();
 }
 

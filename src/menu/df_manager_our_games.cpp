@@ -62,22 +62,15 @@ void DfManager::OurGamesReferences() {
     // are found) and the page's panels and preview widgets.
     for (const MenuEntry& entry : MenuBindingTable())
         if (IsOurGamesBinding(entry)) Bind(entry);
-    // A control the binding finds nothing for keeps what the scene gave it.
-    auto object = [this](std::string_view field, Ref<GameObject>& out) {
-        if (GameObject* found = MenuObject(field)) out = found;
-    };
-    auto widget = [this]<class T>(std::string_view field, Ref<T>& out) {
-        if (T* found = MenuWidget<T>(field)) out = found;
-    };
-    widget("btnOurGames", btnOurGames);
-    widget("btnBackFromOurGames", btnBackFromOurGames);
-    object("pnlOurGames", pnlOurGames);
-    widget("btnGoToLink", btnGoToLink);
-    widget("imgGameIcon", imgGameIcon);
-    widget("lblOurGameTitle", lblOurGameTitle);
-    widget("lblOurGameDescription", lblOurGameDescription);
-    widget("btnBackToOurGames", btnBackToOurGames);
-    object("pnlGamePreview", pnlGamePreview);
+    TakeField("btnOurGames", btnOurGames);
+    TakeField("btnBackFromOurGames", btnBackFromOurGames);
+    TakeField("pnlOurGames", pnlOurGames);
+    TakeField("btnGoToLink", btnGoToLink);
+    TakeField("imgGameIcon", imgGameIcon);
+    TakeField("lblOurGameTitle", lblOurGameTitle);
+    TakeField("lblOurGameDescription", lblOurGameDescription);
+    TakeField("btnBackToOurGames", btnBackToOurGames);
+    TakeField("pnlGamePreview", pnlGamePreview);
 }
 
 Vector2 DfManager::GetRectSize(UiRect* rect) {

@@ -84,21 +84,15 @@ void DfManager::SetTrophiesFromMonsterList() {
 }
 
 void DfManager::TakeTrophyRoomFields() {
-    auto object = [this](std::string_view field, Ref<GameObject>& out) {
-        if (GameObject* found = MenuObject(field)) out = found;
-    };
-    auto widget = [this]<class T>(std::string_view field, Ref<T>& out) {
-        if (T* found = MenuWidget<T>(field)) out = found;
-    };
-    object("btnTrophyRoom", btnTrophyRoom);
-    object("pnlTrophyRoom", pnlTrophyRoom);
-    object("pnlTrophyDetails", pnlTrophyDetails);
-    widget("btnBackTrophyRoom", btnBackTrophyRoom);
-    widget("btnBackFromTrophyInfo", btnBackFromTrophyInfo);
-    widget("txtTrophyRoomInfo", txtTrophyRoomInfo);
-    widget("imgTrophyDetails", imgTrophyDetails);
-    widget("m_nameTrophyDetails", m_nameTrophyDetails);
-    widget("descTrophyDetails", descTrophyDetails);
+    TakeField("btnTrophyRoom", btnTrophyRoom);
+    TakeField("pnlTrophyRoom", pnlTrophyRoom);
+    TakeField("pnlTrophyDetails", pnlTrophyDetails);
+    TakeField("btnBackTrophyRoom", btnBackTrophyRoom);
+    TakeField("btnBackFromTrophyInfo", btnBackFromTrophyInfo);
+    TakeField("txtTrophyRoomInfo", txtTrophyRoomInfo);
+    TakeField("imgTrophyDetails", imgTrophyDetails);
+    TakeField("m_nameTrophyDetails", m_nameTrophyDetails);
+    TakeField("descTrophyDetails", descTrophyDetails);
     if (GameObject* parent = MenuObject("trophyRoomParent")) trophyRoomParent = &parent->transform();
     if (auto it = menuTemplates.find("trophyPrefab"); it != menuTemplates.end()) trophyPrefab = it->second;
 }
