@@ -202,6 +202,16 @@ struct ColliderRecord {
         bool pendingResolved = false;
         bool pendingMet = false;
         btTransform pendingSelf = btTransform::getIdentity(), pendingOther = btTransform::getIdentity();
+        // A pair at rest: told of its enter, met at the last pass as at the one before, with nobody
+        // on either side to hear its stays (a rain volume over the map's still geometry). It is
+        // left out of the pass's list of pairs and of its events while that holds; the pass that
+        // finds it no longer does puts it back on the last pass's list first (`Wake`), so the
+        // events from there on are those of a pair that was never left out.
+        bool still = false;
+        // The other side of a pair at rest is moved by a body of another object, or not, as found
+        // for this world pose stamp of it (a new parent shows there) while the bodies were these.
+        std::uint64_t unheardStamp = ~0ull, unheardMade = 0;
+        std::size_t unheardBodies = 0;
     };
     std::vector<PairAnswer> pairAnswers;
     // The colliders near a trigger are those whose broadphase bounds meet a region around the
@@ -347,10 +357,23 @@ struct Physics::Impl {
                 exitsByKey.push_back(
                     {KeyOf(met->first->order, met->second->order), {met->first->collider, met->second->collider}});
         };
-        for (ColliderRecord::PairAnswer& answer : record->pairAnswers) endPending(*record, answer);
+        // A pair at rest is on no list: its exit comes from its answer.
+        auto endStill = [&](ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+            if (!answer.still) return;
+            answer.still = false;
+            const auto [first, second] = InOrder(self, *answer.other);
+            exitsByKey.push_back({KeyOf(first->order, second->order), {first->collider, second->collider}});
+        };
+        for (ColliderRecord::PairAnswer& answer : record->pairAnswers) {
+            endPending(*record, answer);
+            endStill(*record, answer);
+        }
         for (ColliderRecord* q : ordered)
             for (ColliderRecord::PairAnswer& answer : q->pairAnswers)
-                if (answer.other == record) endPending(*q, answer);
+                if (answer.other == record) {
+                    endPending(*q, answer);
+                    endStill(*q, answer);
+                }
         colliders.erase(order);
         ++version;
         std::erase_if(triggerPairs, [&](const KeyedTriggerPair& p) {
@@ -753,6 +776,7 @@ struct Physics::Impl {
     struct TriggerPair {
         Ref<Collider> a, b;  // a made first
         bool announced = false;
+        bool still = false;  // came to rest at this pass: leaves the list without an exit
         // Their records: a pair leaves the list when either side leaves play, so while it is on it
         // both are there.
         ColliderRecord* recordA = nullptr;
@@ -830,6 +854,22 @@ struct Physics::Impl {
         if (!r.transform->parent()) return true;
         const Rigidbody* body = AttachedBody(r);
         return !body || &body->gameObject() == &r.collider->gameObject();
+    }
+
+    // `NobodyHears` for the stays of the other side of a pair at rest, with what it found about the
+    // bodies kept in the answer.
+    bool StaysUnheard(ColliderRecord& r, ColliderRecord::PairAnswer& answer) {
+        if (r.collider->gameObject().MayHaveHook(kHookTriggerStay)) return false;
+        if (!r.transform->parent()) return true;
+        const std::uint64_t stamp = r.transform->worldPoseStamp();
+        if (answer.unheardStamp == stamp && answer.unheardMade == Rigidbody::made() &&
+            answer.unheardBodies == Rigidbody::count())
+            return true;
+        if (!NobodyHears(r, kHookTriggerStay)) return false;
+        answer.unheardStamp = stamp;
+        answer.unheardMade = Rigidbody::made();
+        answer.unheardBodies = Rigidbody::count();
+        return true;
     }
 
     void SendTriggerTo(TriggerEvent kind, Collider& self, const Ref<Collider>& other, ColliderRecord* known = nullptr) {
@@ -962,7 +1002,7 @@ struct Physics::Impl {
         if (const auto met = EndPendingMet(self, answer))
             revived.push_back(
                 {KeyOf(met->first->order, met->second->order),
-                 TriggerPair{met->first->collider, met->second->collider, true, met->first, met->second}});
+                 TriggerPair{met->first->collider, met->second->collider, true, false, met->first, met->second}});
     }
     // Ends a pending pair; one that met gives its two records, the first of the pass first.
     static std::optional<std::pair<ColliderRecord*, ColliderRecord*>> EndPendingMet(
@@ -975,6 +1015,21 @@ struct Physics::Impl {
         if (self.order < other->order) return std::pair{&self, other};
         return std::pair{other, &self};
     }
+    // The two records of a pair, the one made first first.
+    static std::pair<ColliderRecord*, ColliderRecord*> InOrder(ColliderRecord& self, ColliderRecord& other) {
+        if (self.order < other.order) return {&self, &other};
+        return {&other, &self};
+    }
+    // A pair at rest that no longer is: back on the last pass's list, told of its enter, for the
+    // pass to find again or to see leave.
+    void Wake(ColliderRecord& self, ColliderRecord::PairAnswer& answer) {
+        if (!answer.still) return;
+        answer.still = false;
+        const auto [first, second] = InOrder(self, *answer.other);
+        revived.push_back({KeyOf(first->order, second->order),
+                           TriggerPair{first->collider, second->collider, true, false, first, second}});
+    }
+
     // Before a shape of the collider is rebuilt: the pending pairs it is in find whether they met.
     void ResolvePendingOf(const ColliderRecord& r) {
         for (ColliderRecord* q : ordered)
@@ -1139,6 +1194,7 @@ struct Physics::Impl {
                                            [&](const ColliderRecord::PairAnswer& a) { return a.other == moved; });
                     if (at != self.pairAnswers.end()) {
                         EndPending(self, *at);
+                        Wake(self, *at);
                         self.pairAnswers.erase(at);
                     }
                 }
@@ -1160,19 +1216,27 @@ struct Physics::Impl {
             // The last pass's answers come in nearly the same order: look from where the previous
             // one was found.
             const std::size_t count = self.pairAnswers.size();
+            std::vector<char>& taken = scratchTaken;
+            taken.assign(count, 0);
             for (ColliderRecord* other : scratchCandidates) {
                 ColliderRecord::PairAnswer answer{.other = other};
                 for (std::size_t k = 0, at = answers.size(); k < count; ++k) {
-                    const ColliderRecord::PairAnswer& old = self.pairAnswers[(at + k) % count];
+                    const std::size_t from = (at + k) % count;
+                    const ColliderRecord::PairAnswer& old = self.pairAnswers[from];
                     if (old.other != other) continue;
                     answer = old;
+                    taken[from] = 1;
                     break;
                 }
                 answers.push_back(answer);
             }
-            // A pending pair no longer near ends here.
-            for (ColliderRecord::PairAnswer& old : self.pairAnswers) {
+            // A pending pair or a pair at rest no longer near ends here.
+            for (std::size_t k = 0; k < count; ++k) {
+                ColliderRecord::PairAnswer& old = self.pairAnswers[k];
+                if (taken[k]) continue;
+                Wake(self, old);
                 if (!old.pending) continue;
+                // The same collider twice keeps the one answer taken.
                 const bool kept = std::any_of(answers.begin(), answers.end(), [&](const ColliderRecord::PairAnswer& a) {
                     return a.other == old.other;
                 });
@@ -1249,6 +1313,16 @@ struct Physics::Impl {
         for (const std::uint32_t k : movedByLowX) movedLowX.push_back(movedBounds[k].anyLo.x());
     }
 
+    // Whether the pair of the last pass under `key` was told of its enter: it then leaves the list
+    // without an exit, to rest.
+    bool ComesToRest(const PairKey& key) {
+        const auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), key,
+                                         [](const KeyedTriggerPair& p, const PairKey& k) { return p.first < k; });
+        if (it == triggerPairs.end() || it->first != key || !it->second.announced) return false;
+        it->second.still = true;
+        return true;
+    }
+
     void TriggerPass() {
         ++triggerPasses;
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
@@ -1285,20 +1359,42 @@ struct Physics::Impl {
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             ColliderRecord& self = *ordered[i];
             if (!self.trigger || !self.inWorld) {
-                // One that stopped being a trigger or left the world ends its pending pairs.
-                for (ColliderRecord::PairAnswer& answer : self.pairAnswers) EndPending(self, answer);
+                // One that stopped being a trigger or left the world ends its pending pairs, and its
+                // pairs at rest go back on the list to leave it.
+                for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
+                    EndPending(self, answer);
+                    Wake(self, answer);
+                }
                 continue;
             }
             UpdateCandidates(self);
             const bool selfSilent = Silent(self);
+            // Pairs of a trigger whose side hears no stays may rest (never on the plain way).
+            const bool restful = !queryEveryPass && NobodyHears(self, kHookTriggerStay);
             const ColliderRecord* last = nullptr;
             for (ColliderRecord::PairAnswer& answer : self.pairAnswers) {
                 ColliderRecord* other = answer.other;
-                const bool silent =
-                    selfSilent && Silent(*other) && PrimitiveMeshAnswered(self.shape, other->shape, kOverlapDepth);
-                if (!silent) EndPending(self, answer);
                 const btBroadphaseProxy* proxy = other->object.getBroadphaseHandle();
-                if (!BoundsMeet(proxy, self.boundsMin, self.boundsMax) || !TriggerMeets(self, proxy)) {
+                // Neither side changed since the answer was found.
+                const bool same = answer.tested && answer.selfChanged == self.overlapChanged &&
+                                  answer.otherChanged == other->overlapChanged;
+                const auto silentNow = [&] {
+                    return selfSilent && Silent(*other) &&
+                           PrimitiveMeshAnswered(self.shape, other->shape, kOverlapDepth);
+                };
+                if (answer.still) {
+                    // At rest while nothing of it changed: the same answer, still heard by nobody.
+                    if (same && restful && other != last && BoundsMeet(proxy, self.boundsMin, self.boundsMax) &&
+                        TriggerMeets(self, proxy) && !silentNow() && StaysUnheard(*other, answer)) {
+                        last = other;
+                        continue;
+                    }
+                    Wake(self, answer);
+                }
+                const bool silent = silentNow();
+                if (!silent) EndPending(self, answer);
+                const bool meets = BoundsMeet(proxy, self.boundsMin, self.boundsMax) && TriggerMeets(self, proxy);
+                if (!meets) {
                     // Not a pair at this pass: nothing to find later.
                     answer.pending = false;
                     continue;
@@ -1310,8 +1406,7 @@ struct Physics::Impl {
                     answer.pendingOther = other->object.getWorldTransform();
                     continue;
                 }
-                if (!answer.tested || answer.selfChanged != self.overlapChanged ||
-                    answer.otherChanged != other->overlapChanged) {
+                if (!same) {
                     answer.selfChanged = self.overlapChanged;
                     answer.otherChanged = other->overlapChanged;
                     Retest(self, *other, answer);
@@ -1320,9 +1415,14 @@ struct Physics::Impl {
                 if (!answer.overlaps || other == last) continue;
                 last = other;
                 PairKey key = KeyOf(self.order, other->order);
+                // Met as at the last pass with nobody to hear its stay: it comes to rest.
+                if (same && restful && StaysUnheard(*other, answer) && ComesToRest(key)) {
+                    answer.still = true;
+                    continue;
+                }
                 ColliderRecord* first = self.order < other->order ? &self : other;
                 ColliderRecord* second = first == &self ? other : &self;
-                now.push_back({key, TriggerPair{first->collider, second->collider, false, first, second}});
+                now.push_back({key, TriggerPair{first->collider, second->collider, false, false, first, second}});
             }
         }
         // Pending pairs that met at their last pass count as pairs of the last pass.
@@ -1351,7 +1451,7 @@ struct Physics::Impl {
         auto cur = now.begin();
         while (old != triggerPairs.end() || cur != now.end()) {
             if (cur == now.end() || (old != triggerPairs.end() && old->first < cur->first)) {
-                if (old->second.announced)
+                if (old->second.announced && !old->second.still)
                     events.push_back({TriggerEvent::Exit, old->first, old->second.a, old->second.b, old->second.recordA,
                                       old->second.recordB});
                 ++old;
@@ -1637,6 +1737,7 @@ struct Physics::Impl {
     std::vector<ColliderRecord*> scratchCandidates;
     std::vector<ColliderRecord::PairAnswer> scratchAnswers;
     std::vector<KeyedTriggerPair> revived;  // pending pairs found to have met, for the pass
+    std::vector<char> scratchTaken;
     std::vector<PendingTrigger> scratchEvents;
     // The colliders whose broadphase bounds moved since the last trigger pass, and what renews
     // every trigger's candidates (a collider leaving play, the layer matrix).

@@ -137,8 +137,9 @@ public:
     // Brings every collider in play up to its object's pose (queries do it when something moved).
     void SyncColliders();
     // How the trigger pass finds each trigger's candidates: kept from pass to pass and updated by
-    // the colliders that moved (the default), or asked of the broadphase for every trigger at every
-    // pass (the plain way, which tests and benchmarks hold the first to). Both raise the same events.
+    // the colliders that moved, with quiet pairs left at rest (the default), or asked of the
+    // broadphase for every trigger at every pass with every pair told at every pass (the plain
+    // way, which tests and benchmarks hold the first to). Both raise the same events.
     enum class TriggerCandidates { Kept, Queried };
     void SetTriggerCandidates(TriggerCandidates how);
 

@@ -42,6 +42,16 @@ public:
 
 GRELL_REGISTER(EventLog, Component) {}
 
+// Hears a volume's enters and exits, never its stays.
+class EnterExitLog : public Component {
+    GRELL_COMPONENT(EnterExitLog)
+public:
+    void OnTriggerEnter(Collider& other) override { EventLog::lines().push_back(name() + " enter " + other.name()); }
+    void OnTriggerExit(Collider& other) override { EventLog::lines().push_back(name() + " exit " + other.name()); }
+};
+
+GRELL_REGISTER(EnterExitLog, Component) {}
+
 namespace {
 
 constexpr float kStep = 0.02f;
@@ -827,6 +837,121 @@ TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
         events += lines.size();
     }
     EXPECT_GT(events, 10000u);
+}
+
+// Volumes over still scenery that hear only enters and exits, with walkers among them: every
+// change that can end or begin such a quiet pair (a move, a layer, a new listener, a collider
+// turned off, a parent with a body, a volume off or no longer a trigger, destruction) raises the
+// events, step for step, of the plain pass that tells every pair at every pass.
+TEST(TriggerCrowdTest, QuietPairsOverStillSceneryRaiseTheEventsOfThePlainPass) {
+    struct World {
+        explicit World(Physics::TriggerCandidates how) {
+            Physics::Of(engine).SetTriggerCandidates(how);
+            Physics::Of(engine).IgnoreLayerCollision(0, 9);
+            Scene& scene = engine.scene();
+            const Vector3 zoneAt[] = {{0, 0, 0}, {14, 0, 0}, {-14, 0, 0}};
+            const Vector3 zoneSize[] = {{24, 4, 24}, {6, 4, 6}, {5, 4, 5}};
+            for (int i = 0; i < 3; ++i) {
+                GameObject* zone = scene.CreateObject(fmt::format("Zone{}", i));
+                zone->transform().SetPosition(zoneAt[i]);
+                auto* box = zone->AddComponent<BoxCollider>();
+                box->SetSize(zoneSize[i]);
+                box->SetTrigger(true);
+                zone->AddComponent<EnterExitLog>();
+                zones.push_back(zone);
+            }
+            group = scene.CreateObject("Group");
+            for (int i = 0; i < 40; ++i) {
+                GameObject* piece =
+                    scene.CreateObject(fmt::format("Piece{}", i), i % 4 == 3 ? &group->transform() : nullptr);
+                piece->transform().SetPosition(
+                    {static_cast<float>(i % 8) * 4 - 16, 0, static_cast<float>(i / 8) * 4 - 8});
+                if (i % 5 == 2)
+                    piece->AddComponent<SphereCollider>()->SetRadius(0.8f);
+                else
+                    piece->AddComponent<BoxCollider>()->SetSize({1.5f, 1.5f, 1.5f});
+                pieces.push_back(piece);
+            }
+            for (int i = 0; i < 8; ++i) {
+                GameObject* walker = scene.CreateObject(fmt::format("Walker{}", i));
+                walker->transform().SetPosition({static_cast<float>(i) * 5 - 18, 0, 0});
+                walker->AddComponent<SphereCollider>()->SetRadius(0.5f);
+                walker->AddComponent<EventLog>();
+                walkers.push_back(walker);
+            }
+        }
+        // What happens at a step, alike in both worlds.
+        void Change(int step) {
+            Scene& scene = engine.scene();
+            switch (step) {
+                case 20:
+                    pieces[3]->transform().SetPosition(pieces[3]->transform().position() + Vector3{0.5f, 0, 0});
+                    break;
+                case 30: pieces[4]->transform().SetPosition({0, 30, 0}); break;
+                case 40: pieces[5]->SetLayer(9); break;
+                case 60: pieces[5]->SetLayer(0); break;
+                case 50: pieces[6]->AddComponent<EventLog>(); break;
+                case 70: pieces[7]->GetComponent<Collider>()->SetEnabled(false); break;
+                case 80: pieces[7]->GetComponent<Collider>()->SetEnabled(true); break;
+                case 90: scene.Destroy(pieces[10]); break;
+                case 100: zones[1]->GetComponent<Collider>()->SetTrigger(false); break;
+                case 110: zones[1]->GetComponent<Collider>()->SetTrigger(true); break;
+                case 120: zones[0]->SetActive(false); break;
+                case 130: zones[0]->SetActive(true); break;
+                case 140: group->AddComponent<Rigidbody>()->SetKinematic(true); break;
+                case 145: group->AddComponent<EventLog>(); break;
+                case 150: pieces[9]->transform().SetParent(&group->transform()); break;
+                case 160: pieces[11]->transform().SetParent(nullptr); break;
+                case 170: Physics::Of(engine).IgnoreLayerCollision(0, 0); break;
+                case 180: Physics::Of(engine).IgnoreLayerCollision(0, 0, false); break;
+                case 190: scene.Destroy(zones[2]); break;
+                case 200: pieces[12]->GetComponent<Collider>()->SetTrigger(true); break;
+                default: break;
+            }
+        }
+        Engine engine;
+        std::vector<GameObject*> zones, pieces, walkers;
+        GameObject* group = nullptr;
+    };
+    World rested(Physics::TriggerCandidates::Kept);
+    World plain(Physics::TriggerCandidates::Queried);
+    std::uint32_t seed = 11;
+    auto draw = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    };
+    auto stepped = [](World& world) {
+        EventLog::lines().clear();
+        world.engine.Step(kStep);
+        auto lines = EventLog::lines();
+        EventLog::lines().clear();
+        return lines;
+    };
+    std::vector<std::string> all;
+    for (int step = 0; step < 220; ++step) {
+        SCOPED_TRACE(step);
+        // Half the walkers wander at every step; the scenery keeps still.
+        for (std::size_t i = 0; i < rested.walkers.size(); i += 2) {
+            const Vector3 by{draw() * 1.5f, 0, draw() * 1.5f};
+            for (World* world : {&rested, &plain}) {
+                Transform& t = world->walkers[i]->transform();
+                Vector3 at = t.position() + by;
+                at.x = std::clamp(at.x, -20.0f, 20.0f);
+                at.z = std::clamp(at.z, -12.0f, 12.0f);
+                t.SetPosition(at);
+            }
+        }
+        rested.Change(step);
+        plain.Change(step);
+        const auto lines = stepped(rested);
+        ASSERT_EQ(lines, stepped(plain));
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    // The changes were heard: a sample of what each one raised.
+    for (const char* line :
+         {"Zone0 exit Piece4", "Zone0 exit Piece5", "Zone0 enter Piece5", "Piece6 stay Zone0", "Zone0 exit Piece7",
+          "Zone0 enter Piece7", "Zone0 exit Piece10", "Zone1 exit Piece23", "Group stay Zone0", "Zone0 enter Piece12"})
+        EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line;
 }
 
 class ControllerTest : public PhysicsEventTest {
