@@ -555,6 +555,14 @@ std::string Caption(std::string_view name) {
         {"btnBackOurGames", "Back"},
         {"btnBackToOurGames", "Back"},
         {"btnGoToLink", "Visit Store"},
+        {"btnMasterNotifications", "Notifications"},
+        {"btnCloseNotificationsWindow", "X"},
+        {"btnMasterNotificationLink", "Open"},
+        {"btnPopupNotificationLink", "Open"},
+        // A side-bar entry shows its notification's title in its own text.
+        {"btnPrefabMasterNotification", ""},
+        {"btnYesOpenBeforeTime", "Yes"},
+        {"btnNoOpenBeforeTime", "No"},
     };
     if (auto it = words.find(name); it != words.end()) return std::string(it->second);
     std::string_view rest = name.starts_with("btn") ? name.substr(3) : name;

@@ -3,6 +3,7 @@
 // on a 16:9 and a 4:3 screen.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "platform/http/http.h"
 #include "platform/http/http_backend.h"
 #include "platform/services/device.h"
+#include "platform/ui/ui_graphics.h"
 #include "progression/achievements.h"
 #include "progression/guns_module.h"
 #include "progression/shop.h"
@@ -176,6 +178,29 @@ TEST_F(MenuTest, EveryBindingOfTheTableFindsItsObject) {
     EXPECT_EQ(menu->achivementsPool.size(), 10u);
     EXPECT_EQ(menu->leaderboardPool.size(), 10u);
     EXPECT_EQ(menu->allCoinsFromMain.size(), 2u);
+}
+
+// Every button label a player reads is words, never a button's own name run together (as a
+// label made from "btnMasterNotifications" read "MasterNotifications").
+TEST_F(MenuTest, EveryButtonLabelReadsAsWords) {
+    ASSERT_NE(Enter(), nullptr);
+    int labels = 0;
+    std::vector<UiText*> texts;
+    for (GameObject* root : engine.scene().RootObjects())
+        for (UiText* text : root->GetComponentsInChildren<UiText>(true)) texts.push_back(text);
+    for (UiText* text : texts) {
+        const GameObject& label = text->gameObject();
+        const Transform* button = label.transform().parent();
+        if (label.name() != "Label" || !button || !button->gameObject().name().starts_with("btn")) continue;
+        ++labels;
+        SCOPED_TRACE(PathOf(button->gameObject()));
+        const std::string& words = text->text;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            EXPECT_FALSE(std::islower(static_cast<unsigned char>(words[i - 1])) &&
+                         std::isupper(static_cast<unsigned char>(words[i])))
+                << '"' << words << '"';
+    }
+    EXPECT_GE(labels, 50);
 }
 
 // A child missing from the canvas is logged with its path; the rest binds and the menu starts.
