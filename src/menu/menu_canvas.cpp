@@ -403,7 +403,8 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlMainMenu/pnlDoublePrice/pnlDoublePrice/btnWatch", {0.3f, 0.03f, 0.7f, 0.17f}},
         {"pnlMainMenu/pnlReward/btnClaim", {0.3f, 0.03f, 0.7f, 0.17f}},
         // The message panel along the top, the toast under it.
-        {"pnlGNotification", {0.15f, 0.78f, 0.85f, 0.9f}},
+        // Between the title and the middle column, clear of the side columns.
+        {"pnlGNotification", {0.235f, 0.775f, 0.755f, 0.838f}},
         {"pnlGNotification/lblGNotificationText", {0.02f, 0.05f, 0.88f, 0.95f}},
         {"pnlGNotification/btnClose", {0.9f, 0.1f, 0.99f, 0.9f}},
         {"pnlDisplayAchievements", {0.25f, 0.62f, 0.75f, 0.76f}},

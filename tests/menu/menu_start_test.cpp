@@ -323,6 +323,16 @@ TEST_F(MenuTest, TheMainPanelFitsA16By9AndA4By3Screen) {
                              other.y < box.yMax())
                     << part << " covers a button of the main panel";
         }
+        // The message band (offline, it tells so at start) lies below the title and clear of the
+        // buttons.
+        ASSERT_TRUE(ui.Visible(Menu("pnlGNotification")));
+        const UiBox band = ui.Find(Menu("pnlGNotification"))->GetComponent<UiRect>()->screenRect();
+        const UiBox title = ui.Find(Menu("ImgGameName"))->GetComponent<UiRect>()->screenRect();
+        boxes.push_back(title);
+        for (const UiBox& other : boxes)
+            EXPECT_FALSE(band.x < other.xMax() && other.x < band.xMax() && band.y < other.yMax() &&
+                         other.y < band.yMax())
+                << "the message band covers the title or a button";
         ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnOptions")));
         EXPECT_TRUE(ui.Visible(Menu("pnlOptions")));
     }
