@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -111,23 +112,65 @@ void skriptaReka::Awake() {
     myRenderer = gameObject().GetComponent<Renderer>();
 }
 
-void skriptaReka::IndexWaveInputs() {
-    waveInputs_.clear();
-    inputOf_.assign(verteksi.size() * 2, 0);
-    std::vector<std::pair<float, std::uint32_t>> sorted(verteksi.size());
+struct skriptaReka::RestPose {
+    std::vector<Vector3> vertices;
+    std::vector<float> inputs;           // the distinct x values, then the distinct z values
+    std::vector<std::uint32_t> inputOf;  // per vertex: its x's place, then its z's place
+};
+
+struct skriptaReka::Wave final : Mesh::Shape {
+    std::shared_ptr<const RestPose> pose;
+    float t = 0;
+    float frequency = 0;
+    float scale = 0;
+    bool simplified = false;
+
+    void Make(std::vector<Vector3>& out) const override {
+        const std::vector<Vector3>& rest = pose->vertices;
+        out.assign(rest.begin(), rest.end());
+        if (simplified) {
+            const float dY = WaveHeight(t, frequency, scale, 0, 0, true);
+            for (Vector3& v : out) v.y += dY;
+            return;
+        }
+        if (out.empty()) return;
+        const float phase = t * frequency;
+        std::vector<float> sines(pose->inputs.size());
+        for (std::size_t k = 0; k < sines.size(); ++k) sines[k] = std::sin(phase + pose->inputs[k]);
+        const std::uint32_t* input = pose->inputOf.data();
+        for (Vector3& v : out) {
+            const float alongX = sines[input[0]] * scale;
+            const float alongZ = sines[input[1]] * scale;
+            v.y += alongX + alongZ;
+            input += 2;
+        }
+    }
+};
+
+std::shared_ptr<const skriptaReka::RestPose> skriptaReka::MakeRestPose(const std::vector<Vector3>& vertices) {
+    auto pose = std::make_shared<RestPose>();
+    pose->vertices = vertices;
+    pose->inputOf.assign(vertices.size() * 2, 0);
+    std::vector<std::pair<float, std::uint32_t>> sorted(vertices.size());
     // For x (axis 0), then z (axis 2): equal values share one place.
     for (const int axis : {0, 2}) {
         const std::size_t lane = axis == 0 ? 0 : 1;
-        for (std::size_t i = 0; i < verteksi.size(); ++i)
-            sorted[i] = {verteksi[i][axis], static_cast<std::uint32_t>(i)};
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            sorted[i] = {vertices[i][axis], static_cast<std::uint32_t>(i)};
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < sorted.size(); ++i) {
-            if (i == 0 || !(sorted[i].first == sorted[i - 1].first)) waveInputs_.push_back(sorted[i].first);
-            inputOf_[static_cast<std::size_t>(sorted[i].second) * 2 + lane] =
-                static_cast<std::uint32_t>(waveInputs_.size() - 1);
+            if (i == 0 || !(sorted[i].first == sorted[i - 1].first)) pose->inputs.push_back(sorted[i].first);
+            pose->inputOf[static_cast<std::size_t>(sorted[i].second) * 2 + lane] =
+                static_cast<std::uint32_t>(pose->inputs.size() - 1);
         }
     }
-    sines_.assign(waveInputs_.size(), 0);
+    return pose;
+}
+
+std::shared_ptr<skriptaReka::Wave> skriptaReka::FreeWave() {
+    for (const std::shared_ptr<Wave>& wave : waves_)
+        if (wave.use_count() == 1) return wave;
+    return waves_.emplace_back(std::make_shared<Wave>());
 }
 
 void skriptaReka::Update() {
@@ -135,33 +178,28 @@ void skriptaReka::Update() {
     auto* filter = gameObject().GetComponent<MeshFilter>();
     if (!filter) return;
     Mesh& mesh = filter->mesh();
-    if (verteksi.empty()) verteksi = mesh.vertices;
+    if (verteksi.empty()) verteksi = mesh.vertices();
+    if (!rest_ || rest_->vertices.size() != verteksi.size() ||
+        std::memcmp(rest_->vertices.data(), verteksi.data(), verteksi.size() * sizeof(Vector3)) != 0)
+        rest_ = MakeRestPose(verteksi);
     const float t = Time::time();
-    // Written over the mesh's own vertices, in their room.
-    std::vector<Vector3>& waved = mesh.vertices;
-    waved.assign(verteksi.begin(), verteksi.end());
+    std::shared_ptr<Wave> wave = FreeWave();
+    wave->pose = rest_;
+    wave->t = t;
+    wave->frequency = frekvencijaTalasanja;
+    wave->scale = skala;
+    wave->simplified = uprosceno;
+    // The mesh makes its waved vertices when they are read; the last vertex's wave is kept here.
     if (uprosceno) {
         dY = WaveHeight(t, frekvencijaTalasanja, skala, 0, 0, true);
-        for (Vector3& v : waved) v.y += dY;
-    } else if (!waved.empty()) {
-        if (inputOf_.size() != verteksi.size() * 2) IndexWaveInputs();
+    } else if (!verteksi.empty()) {
         const float phase = t * frekvencijaTalasanja;
-        for (std::size_t k = 0; k < waveInputs_.size(); ++k) sines_[k] = std::sin(phase + waveInputs_[k]);
-        // Kept in locals (a store to a member might be a store to a vertex), written once after.
-        const float scale = skala;
-        const float* sines = sines_.data();
-        const std::uint32_t* input = inputOf_.data();
-        float alongX = 0, alongZ = 0;
-        for (Vector3& v : waved) {
-            alongX = sines[input[0]] * scale;
-            alongZ = sines[input[1]] * scale;
-            v.y += alongX + alongZ;
-            input += 2;
-        }
-        doprinosX = alongX;
-        doprinosY = alongZ;
-        vertex = waved.back();
+        doprinosX = std::sin(phase + verteksi.back().x) * skala;
+        doprinosY = std::sin(phase + verteksi.back().z) * skala;
+        vertex = verteksi.back();
+        vertex.y += doprinosX + doprinosY;
     }
+    mesh.ShapeWhenRead(std::move(wave));
     if (!uprosceno) mesh.RecalculateNormals();
 }
 

@@ -3,6 +3,7 @@
 // always faces the camera (`EggRotaation`) and a river surface whose mesh waves and whose texture
 // flows (`skriptaReka`, on the object's own mesh and its own copy of the material).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,13 +75,18 @@ public:
     void LateUpdate() override;
 
 private:
-    // The wave's inputs, the sines of t * frequency plus a vertex's x and z, are worked out once for
-    // each distinct x and each distinct z of `verteksi` (a grid's columns and rows share them): the
-    // same sines, a few times fewer. Made again when `verteksi` changes its size.
-    void IndexWaveInputs();
-    std::vector<float> waveInputs_;       // the distinct x values, then the distinct z values
-    std::vector<std::uint32_t> inputOf_;  // per vertex: its x's place, then its z's place
-    std::vector<float> sines_;            // per distinct input, this frame's sine
+    // The rest pose the waves start from (a copy of `verteksi`), with the wave's inputs: the sines
+    // of t * frequency plus a vertex's x and z are worked out once for each distinct x and each
+    // distinct z (a grid's columns and rows share them). Made again when `verteksi` changes.
+    struct RestPose;
+    // One frame's wave, handed to the mesh, which makes the waved vertices from it when they are
+    // read (nothing reads them headless).
+    struct Wave;
+    static std::shared_ptr<const RestPose> MakeRestPose(const std::vector<Vector3>& vertices);
+    // A wave the mesh no longer holds, to be filled for this frame (no allocation once steady).
+    std::shared_ptr<Wave> FreeWave();
+    std::shared_ptr<const RestPose> rest_;
+    std::vector<std::shared_ptr<Wave>> waves_;
     bool materialCopied_ = false;
 };
 

@@ -779,16 +779,70 @@ TEST_F(WorldObjectsTest, TheRiverFlowsAndWavesOnItsOwnMeshAndMaterial) {
     // 64 frames: the offset went down by the rate times the time, on this river's own material.
     EXPECT_THAT(renderer->materials[0]->GetTextureOffset("_MainTex"), Vector2Near({-0.05f, 0.1f}, 1e-4f));
     EXPECT_EQ(shared->GetTextureOffset("_MainTex"), (Vector2{0, 0}));
-    EXPECT_EQ(filter->mesh().vertices[1], (Vector3{1, 0, 0}));  // no waves while they are off
+    EXPECT_EQ(filter->mesh().vertices()[1], (Vector3{1, 0, 0}));  // no waves while they are off
 
     flow->talasanje = true;
     engine.Step(dt);
     const float t = Time::time();
-    const Vector3 v = filter->mesh().vertices[3];
+    const Vector3 v = filter->mesh().vertices()[3];
     EXPECT_NEAR(v.y, std::sin(t * 2.5f + 1) * 0.01f * 2, 1e-5f);
     flow->uprosceno = true;
     engine.Step(dt);
-    for (const Vector3& w : filter->mesh().vertices) EXPECT_NEAR(w.y, std::sin(Time::time() * 2.5f) * 0.01f, 1e-5f);
+    for (const Vector3& w : filter->mesh().vertices()) EXPECT_NEAR(w.y, std::sin(Time::time() * 2.5f) * 0.01f, 1e-5f);
+}
+
+// The waves of a frame as the river makes them: its rest pose raised by both sines.
+std::vector<Vector3> WavedAt(const std::vector<Vector3>& rest, float t, float frequency, float scale) {
+    std::vector<Vector3> out = rest;
+    for (Vector3& v : out) v.y += std::sin(t * frequency + v.x) * scale + std::sin(t * frequency + v.z) * scale;
+    return out;
+}
+
+TEST_F(WorldObjectsTest, TheRiversWavesReadLateAreThoseOfTheFrameTheyWereWavedIn) {
+    // An uneven 3 x 3 grid: shared columns and rows, and a raised middle.
+    const std::vector<Vector3> rest = {{0, 0, 0},    {1.5f, 0, 0}, {4, 0, 0},    {0, 0, 2}, {1.5f, 0.25f, 2},
+                                       {4, 0, 2.5f}, {0, 0, 5},    {1.5f, 0, 5}, {4, 0, 5}};
+    const std::vector<int> triangles = {0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5, 3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 8};
+    GameObject* river = engine.scene().CreateObject("River");
+    auto* filter = river->AddComponent<MeshFilter>();
+    filter->vertices = rest;
+    filter->triangles = triangles;
+    auto* flow = river->AddComponent<skriptaReka>();
+    flow->talasanje = true;
+    flow->skala = 0.2f;
+    engine.StepFrames(5, kFrame);
+    const float t5 = Time::time();
+    // Changed after the frame: what it waved stays as it was, read however late.
+    flow->skala = 0.5f;
+    flow->frekvencijaTalasanja = 1.0f;
+    const std::vector<Vector3> expected = WavedAt(rest, t5, 2.5f, 0.2f);
+    EXPECT_EQ(filter->mesh().vertices(), expected);
+    EXPECT_EQ(flow->vertex, expected.back());
+    Mesh eager;
+    eager.SetVertices(expected);
+    eager.triangles = triangles;
+    eager.RecalculateNormals();
+    EXPECT_EQ(filter->mesh().normals(), eager.normals());
+    EXPECT_GT(filter->mesh().normals()[4].x, 0.0f);  // the raised middle leans its neighbours away
+
+    // The next frame waves with the new numbers; read twice, the same.
+    engine.Step(kFrame);
+    const std::vector<Vector3> next = WavedAt(rest, Time::time(), 1.0f, 0.5f);
+    EXPECT_EQ(filter->mesh().vertices(), next);
+    EXPECT_EQ(filter->mesh().vertices(), next);
+
+    // Written by hand, the vertices are those written until the river waves them again.
+    filter->mesh().MutableVertices()[0].y = 7;
+    EXPECT_EQ(filter->mesh().vertices()[0].y, 7);
+    engine.Step(kFrame);
+    EXPECT_EQ(filter->mesh().vertices(), WavedAt(rest, Time::time(), 1.0f, 0.5f));
+
+    // A river gone leaves its last waves on the mesh.
+    engine.Step(kFrame);
+    const std::vector<Vector3> last = WavedAt(rest, Time::time(), 1.0f, 0.5f);
+    engine.scene().DestroyImmediate(flow);
+    engine.StepFrames(3, kFrame);
+    EXPECT_EQ(filter->mesh().vertices(), last);
 }
 
 TEST(SpinAroundTest, TheFirstSetFlagDecides) {

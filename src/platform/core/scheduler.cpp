@@ -278,11 +278,17 @@ void Scheduler::Resume(Phase phase) {
         (phase == Phase::FixedStep && waitingFixedStep_ == 0) || (phase == Phase::EndOfFrame && waitingEndOfFrame_ == 0)
             ? 0
             : routines_.size();
+    // The clock stands still while a pass runs.
+    const int frame = clock_.frameCount();
+    const double now = clock_.timeAsDouble();
+    const double realNow = clock_.unscaledTimeAsDouble();
     for (std::size_t i = 0; i < count; ++i) {
         // What a routine waits for is noted in its entry: most pass this phase by on that alone
-        // (Ready would say no and ask nothing of the game).
+        // (Ready would say no and ask nothing of the game), a wait on the clock not yet over too.
         const WaitNote wait = routines_[i].wait;
-        if (!MayResume(wait.kind, wait.frame, clock_.frameCount(), phase)) continue;
+        if (!MayResume(wait.kind, wait.frame, frame, phase)) continue;
+        if ((wait.kind == kSeconds && !(now >= wait.due)) || (wait.kind == kRealSeconds && !(realNow >= wait.due)))
+            continue;
         RoutineState& state = *routines_[i].state;
         if (state.finished) continue;
         // Waits on the clock or the frame are decided here; only a condition, a routine or an
@@ -292,9 +298,9 @@ void Scheduler::Resume(Phase phase) {
             case kNone:
             case kNextFrame:
             case kFixedStep:
-            case kEndOfFrame: ready = true; break;  // MayResume checked the phase and the frame
-            case kSeconds: ready = clock_.timeAsDouble() >= wait.due; break;
-            case kRealSeconds: ready = clock_.unscaledTimeAsDouble() >= wait.due; break;
+            case kEndOfFrame:
+            case kSeconds:
+            case kRealSeconds: ready = true; break;  // the phase, the frame and the clock are checked
             default:
                 if (!Guarded([&] { return fmt::format("the wait condition of routine '{}'", NameOf(state)); },
                              [&] { ready = Ready(routines_[i], phase); }, "scheduler")) {

@@ -1,5 +1,7 @@
 #include "platform/services/mesh.h"
 
+#include <utility>
+
 #include "platform/physics/collider.h"  // the scene-data form of whole-number lists
 
 namespace grell {
@@ -10,9 +12,37 @@ GRELL_REGISTER(MeshFilter, Component) {
     b.Field("uv", &MeshFilter::uv);
 }
 
+const std::vector<Vector3>& Mesh::vertices() const {
+    if (shape_) {
+        shape_->Make(vertices_);
+        shape_.reset();
+    }
+    return vertices_;
+}
+
+std::vector<Vector3>& Mesh::MutableVertices() {
+    vertices();
+    return vertices_;
+}
+
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
+    shape_.reset();
+    vertices_ = std::move(vertices);
+}
+
+void Mesh::ShapeWhenRead(std::shared_ptr<const Shape> shape) {
+    shape_ = std::move(shape);
+}
+
 void Mesh::RecalculateNormals() {
-    // Copied into the room of the last copy: no allocation once the sizes are steady.
-    normalsVertices_.assign(vertices.begin(), vertices.end());
+    // A shape not made yet is kept as it is; vertices are copied into the room of the last copy (no
+    // allocation once the sizes are steady).
+    if (shape_) {
+        normalsShape_ = shape_;
+    } else {
+        normalsShape_.reset();
+        normalsVertices_.assign(vertices_.begin(), vertices_.end());
+    }
     normalsTriangles_.assign(triangles.begin(), triangles.end());
     normalsDue_ = true;
 }
@@ -20,6 +50,10 @@ void Mesh::RecalculateNormals() {
 const std::vector<Vector3>& Mesh::normals() const {
     if (!normalsDue_) return normals_;
     normalsDue_ = false;
+    if (normalsShape_) {
+        normalsShape_->Make(normalsVertices_);
+        normalsShape_.reset();
+    }
     const std::vector<Vector3>& vertices = normalsVertices_;
     const std::vector<int>& triangles = normalsTriangles_;
     normals_.assign(vertices.size(), Vector3{0, 0, 0});
@@ -44,7 +78,7 @@ const std::vector<Vector3>& Mesh::normals() const {
 Mesh& MeshFilter::mesh() {
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
-        mesh_->vertices = vertices;
+        mesh_->SetVertices(vertices);
         mesh_->triangles = triangles;
         mesh_->uv = uv;
         mesh_->RecalculateNormals();

@@ -16,21 +16,42 @@ namespace grell {
 
 class Mesh {
 public:
-    std::vector<Vector3> vertices;
+    // Vertices that follow from what a shape keeps (a rest pose and a time, say), worked out when
+    // they are read. A shape handed to a mesh is never changed afterwards: it may be made late.
+    class Shape {
+    public:
+        virtual ~Shape() = default;
+        // Writes the vertices over `out` (in its room).
+        virtual void Make(std::vector<Vector3>& out) const = 0;
+    };
+
     std::vector<Vector2> uv;
     std::vector<int> triangles;
+
+    // The vertices as they stand: a shape given since they were last written is made first.
+    const std::vector<Vector3>& vertices() const;
+    // The vertices to write in place; from here on they are what is written, not a shape's.
+    std::vector<Vector3>& MutableVertices();
+    void SetVertices(std::vector<Vector3> vertices);
+    // From now on the vertices are `shape`'s, made when first read: a surface reshaped every frame
+    // whose vertices nobody reads (nothing is drawn headless) does not pay for them.
+    void ShapeWhenRead(std::shared_ptr<const Shape> shape);
 
     // Each vertex's normal from the triangles around it (their planes weighted by area, unit
     // length; a vertex of no triangle points up). Triangles naming missing vertices are skipped.
     // The normals are those of the vertices and triangles as they were at the last
-    // RecalculateNormals, worked out when they are first read after it: a surface waved every
-    // frame whose normals nobody reads (nothing is drawn headless) does not pay for them.
+    // RecalculateNormals, worked out when they are first read after it.
     void RecalculateNormals();
     const std::vector<Vector3>& normals() const;
 
 private:
-    // The vertices and triangles of the last RecalculateNormals while its normals are not made yet.
-    std::vector<Vector3> normalsVertices_;
+    mutable std::vector<Vector3> vertices_;
+    // The shape the vertices are to be made from, until they are.
+    mutable std::shared_ptr<const Shape> shape_;
+    // The vertices (or the shape to make them from) and triangles of the last RecalculateNormals,
+    // while its normals are not made yet.
+    mutable std::shared_ptr<const Shape> normalsShape_;
+    mutable std::vector<Vector3> normalsVertices_;
     std::vector<int> normalsTriangles_;
     mutable bool normalsDue_ = false;
     mutable std::vector<Vector3> normals_;
