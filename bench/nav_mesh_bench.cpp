@@ -3,11 +3,12 @@
 // frame, twice, as chasing bots do), half sent to a new far point every 8 s. What it costs depends on the mesh: the
 // polygons a corridor crosses (corners, boundaries) and the detail triangles of a polygon (height
 // and nearest-point queries). Printed beside it: polygons, detail triangles and the mean corridor
-// of 400 paths between random points, in polygons.
+// of 400 paths between random points, in polygons. Below it, the nearest point of a polygon.
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -135,6 +136,87 @@ void BM_BakedMapTwentyAgents(benchmark::State& state) {
     dtFreeNavMeshQuery(query);
 }
 BENCHMARK(BM_BakedMapTwentyAgents)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The point of a polygon nearest to a position, as the nearest-polygon query measures the
+// polygons near a destination: points over, beside and around the largest map's polygons (half
+// of them over one), each measured on its own polygon. Raw: Detour's closestPointOnPoly; ours:
+// the same answer from the triangles' bounds and the outline's detail edges.
+struct PolygonProbe {
+    dtPolyRef ref;
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    Vector3 at;
+};
+
+std::vector<PolygonProbe> PolygonProbes(const NavMesh& mesh) {
+    std::vector<PolygonProbe> probes;
+    Lcg rng{99};
+    const dtNavMesh& detour = mesh.detour();
+    for (int t = 0; t < detour.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = detour.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, y = 0;
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* q = &tile->verts[poly.verts[v] * 3];
+                minX = std::min(minX, q[0]), maxX = std::max(maxX, q[0]);
+                minZ = std::min(minZ, q[2]), maxZ = std::max(maxZ, q[2]), y = q[1];
+            }
+            for (int i = 0; i < 4; ++i)
+                probes.push_back({detour.getPolyRefBase(tile) | static_cast<dtPolyRef>(p),
+                                  tile,
+                                  &poly,
+                                  {minX - 2 + rng.Next() * (maxX - minX + 4), y + rng.Next() - 0.5f,
+                                   minZ - 2 + rng.Next() * (maxZ - minZ + 4)}});
+        }
+    }
+    return probes;
+}
+
+void BM_ClosestPointOnPolygonRaw(benchmark::State& state) {
+    NavMeshPtr mesh = BakedLargestMap();
+    if (!mesh) {
+        state.SkipWithError("the largest map's baked mesh did not load");
+        return;
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    query->init(&mesh->detour(), 64);
+    const std::vector<PolygonProbe> probes = PolygonProbes(*mesh);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const PolygonProbe& probe = probes[i++ % probes.size()];
+        float closest[3];
+        bool over = false;
+        query->closestPointOnPoly(probe.ref, &probe.at.x, closest, &over);
+        benchmark::DoNotOptimize(closest[1]);
+    }
+    dtFreeNavMeshQuery(query);
+}
+BENCHMARK(BM_ClosestPointOnPolygonRaw);
+
+void BM_ClosestPointOnPolygon(benchmark::State& state) {
+    NavMeshPtr mesh = BakedLargestMap();
+    if (!mesh) {
+        state.SkipWithError("the largest map's baked mesh did not load");
+        return;
+    }
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetNavMesh(mesh);
+    const std::vector<PolygonProbe> probes = PolygonProbes(*mesh);
+    std::size_t i = 0, over = 0;
+    for (auto _ : state) {
+        const PolygonProbe& probe = probes[i++ % probes.size()];
+        float closest[3];
+        bool isOver = false;
+        navigation.ClosestPointOnPolygon(probe.ref, *probe.tile, *probe.poly, &probe.at.x, closest, isOver);
+        over += isOver ? 1 : 0;
+        benchmark::DoNotOptimize(closest[1]);
+    }
+    state.counters["over"] = static_cast<double>(over) / static_cast<double>(std::max<std::size_t>(i, 1));
+}
+BENCHMARK(BM_ClosestPointOnPolygon);
 
 }  // namespace
 }  // namespace grell

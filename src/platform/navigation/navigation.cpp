@@ -33,12 +33,12 @@ constexpr int kMaxStraightPath = 1024;
 // further. Any order gives the same answer, as ties go to the one handed over first.
 class NearestPolygonQuery final : public dtPolyQuery {
 public:
-    NearestPolygonQuery(const dtNavMeshQuery& query, const float* center) : query_(query), center_(center) {}
+    NearestPolygonQuery(Navigation& navigation, const float* center) : navigation_(navigation), center_(center) {}
 
     void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
             if (waitingCount_ == kWaiting) Measure();
-            waiting_[waitingCount_++] = {refs[i], tile, Across(*tile, *polys[i]), handed_++};
+            waiting_[waitingCount_++] = {refs[i], tile, polys[i], Across(*tile, *polys[i]), handed_++};
         }
     }
     // Measures the polygons still waiting; then the answer is there.
@@ -53,7 +53,7 @@ public:
             if (c.across >= nearest_) break;
             float closest[3];
             bool over = false;
-            query_.closestPointOnPoly(c.ref, center_, closest, &over);
+            navigation_.ClosestPointOnPolygon(c.ref, *c.tile, *c.poly, center_, closest, over);
             float diff[3];
             dtVsub(diff, center_, closest);
             float d;
@@ -81,6 +81,7 @@ private:
     struct Candidate {
         dtPolyRef ref;
         const dtMeshTile* tile;
+        const dtPoly* poly;
         float across;
         int handed;
     };
@@ -98,7 +99,7 @@ private:
         return dx * dx + dz * dz;
     }
 
-    const dtNavMeshQuery& query_;
+    Navigation& navigation_;
     const float* center_;
     Candidate waiting_[kWaiting];
     int waitingCount_ = 0;
@@ -344,7 +345,7 @@ std::uint32_t Navigation::NearestPolygon(const Vector3& position, int areaMask, 
         }
         hint = next;
     }
-    NearestPolygonQuery query(*query_, &position.x);
+    NearestPolygonQuery query(*this, &position.x);
     if (dtStatusFailed(query_->queryPolygons(&position.x, &kQueryExtents.x, &filter, &query))) return 0;
     query.Measure();
     const dtPolyRef ref = query.ref();
@@ -362,10 +363,9 @@ bool Passes(const dtPoly& poly, const dtQueryFilter& filter) {
 
 // The box query's measure of a polygon (as NearestPolygonQuery takes it): how far the point is
 // above or below beyond the climb when over it, squared, else the square of its distance.
-float Measured(const dtNavMeshQuery& query, const dtMeshTile& tile, std::uint32_t ref, const float* position,
-               float* closest, bool& over) {
-    over = false;
-    if (dtStatusFailed(query.closestPointOnPoly(ref, position, closest, &over))) return -1;
+float Measured(Navigation& navigation, const dtMeshTile& tile, const dtPoly& poly, std::uint32_t ref,
+               const float* position, float* closest, bool& over) {
+    if (!navigation.ClosestPointOnPolygon(ref, tile, poly, position, closest, over)) return -1;
     float diff[3];
     dtVsub(diff, position, closest);
     if (!over) return dtVlenSqr(diff);
@@ -422,7 +422,7 @@ bool Navigation::StandsOnlyOver(std::uint32_t ref, const Vector3& position, cons
     if (clearance <= kClearOfEdges || !SharersOf(ref, sharers, sharerCount)) return false;
     float closest[3];
     bool over = false;
-    const float measured = Measured(*query_, *tile, ref, &position.x, closest, over);
+    const float measured = Measured(*this, *tile, *poly, ref, &position.x, closest, over);
     if (!over) return false;
     const float rise = dtAbs(position.y - closest[1]);
     const float beyond = rise - tile->header->walkableClimb;
@@ -450,11 +450,107 @@ bool Navigation::StandsOnlyOver(std::uint32_t ref, const Vector3& position, cons
         }
         float otherClosest[3];
         bool otherOver = false;
-        const float d = Measured(*query_, *otherTile, sharer.ref, &position.x, otherClosest, otherOver);
+        const float d = Measured(*this, *otherTile, *other, sharer.ref, &position.x, otherClosest, otherOver);
         if (!otherOver || !(d > measured)) return false;
     }
     if (nearest) *nearest = {closest[0], closest[1], closest[2]};
     return true;
+}
+
+// Detour finds the height over a polygon on the first of its detail triangles that holds the point
+// (a triangle holds the points of its closed outline, as its barycentric test tells), after the
+// point is found inside the polygon's outline; a point over no triangle (degenerate ones) is
+// measured by Detour itself. Only the triangles are passed over here, each one whose bounds leave
+// the point out by more than kOutside: float rounding cannot put so far a point inside it. A point
+// outside the outline goes to the nearest point of the detail edges on it, of equally near edges
+// the first in the order of the triangles and of each one's edges (from its third corner on).
+bool Navigation::ClosestPointOnPolygon(std::uint32_t ref, const dtMeshTile& tile, const dtPoly& poly,
+                                       const float* position, float* closest, bool& over) {
+    constexpr float kOutside = 0.01f;
+    over = false;
+    if (poly.getType() != DT_POLYTYPE_GROUND || !tile.detailMeshes || !dtVisfinite(position))
+        return dtStatusSucceed(query_->closestPointOnPoly(ref, position, closest, &over));
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int count = poly.vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
+    const DetailBounds& bounds = DetailBoundsOfMesh();
+    const dtNavMesh& mesh = mesh_->detour();
+    const unsigned int index = mesh.decodePolyIdPoly(ref);
+    const DetailBounds::Polygon& polygon =
+        bounds.polygons[static_cast<std::size_t>(bounds.tileBase[mesh.decodePolyIdTile(ref)]) + index];
+    if (!dtPointInPolygon(position, verts, count)) {
+        if (polygon.edgeCount == 0) return dtStatusSucceed(query_->closestPointOnPoly(ref, position, closest, &over));
+        const DetailBounds::Edge* edges = bounds.edges.data() + polygon.firstEdge;
+        float nearest = FLT_MAX, along = 0;
+        const DetailBounds::Edge* best = edges;
+        for (int e = 0; e < polygon.edgeCount; ++e) {
+            float t = 0;
+            const float d = dtDistancePtSegSqr2D(position, edges[e].from, edges[e].to, t);
+            if (d < nearest) nearest = d, along = t, best = &edges[e];
+        }
+        dtVlerp(closest, best->from, best->to, along);
+        return true;
+    }
+    const dtPolyDetail& detail = tile.detailMeshes[index];
+    const DetailBounds::Box* boxes = bounds.boxes.data() + polygon.firstBox;
+    const float x = position[0], z = position[2];
+    for (unsigned int j = 0; j < detail.triCount; ++j) {
+        const DetailBounds::Box& box = boxes[j];
+        if (x < box.minX - kOutside || x > box.maxX + kOutside || z < box.minZ - kOutside || z > box.maxZ + kOutside)
+            continue;
+        const unsigned char* t = &tile.detailTris[(detail.triBase + j) * 4];
+        const float* v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = t[k] < count ? &tile.verts[poly.verts[t[k]] * 3]
+                                : &tile.detailVerts[(detail.vertBase + (t[k] - count)) * 3];
+        float h = 0;
+        if (dtClosestHeightPointTriangle(position, v[0], v[1], v[2], h)) {
+            dtVcopy(closest, position);
+            closest[1] = h;
+            over = true;
+            return true;
+        }
+    }
+    return dtStatusSucceed(query_->closestPointOnPoly(ref, position, closest, &over));
+}
+
+const Navigation::DetailBounds& Navigation::DetailBoundsOfMesh() {
+    if (detailBounds_.generation == meshGeneration_) return detailBounds_;
+    detailBounds_ = DetailBounds{};
+    detailBounds_.generation = meshGeneration_;
+    const dtNavMesh& mesh = mesh_->detour();
+    detailBounds_.tileBase.assign(static_cast<std::size_t>(mesh.getMaxTiles()), 0);
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        detailBounds_.tileBase[static_cast<std::size_t>(t)] = static_cast<int>(detailBounds_.polygons.size());
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            DetailBounds::Polygon& polygon = detailBounds_.polygons.emplace_back();
+            polygon.firstBox = static_cast<int>(detailBounds_.boxes.size());
+            polygon.firstEdge = static_cast<int>(detailBounds_.edges.size());
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND || !tile->detailMeshes) continue;
+            const dtPolyDetail& detail = tile->detailMeshes[i];
+            for (unsigned int j = 0; j < detail.triCount; ++j) {
+                const unsigned char* tri = &tile->detailTris[(detail.triBase + j) * 4];
+                const float* v[3];
+                DetailBounds::Box box{FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
+                for (int k = 0; k < 3; ++k) {
+                    v[k] = tri[k] < poly.vertCount
+                               ? &tile->verts[poly.verts[tri[k]] * 3]
+                               : &tile->detailVerts[(detail.vertBase + (tri[k] - poly.vertCount)) * 3];
+                    box.minX = std::min(box.minX, v[k][0]), box.maxX = std::max(box.maxX, v[k][0]);
+                    box.minZ = std::min(box.minZ, v[k][2]), box.maxZ = std::max(box.maxZ, v[k][2]);
+                }
+                detailBounds_.boxes.push_back(box);
+                for (int k = 0, e = 2; k < 3; e = k++)
+                    if (dtGetDetailTriEdgeFlags(tri[3], e) & DT_DETAIL_EDGE_BOUNDARY)
+                        detailBounds_.edges.push_back({v[e], v[k]});
+            }
+            polygon.edgeCount = static_cast<int>(detailBounds_.edges.size()) - polygon.firstEdge;
+        }
+    }
+    return detailBounds_;
 }
 
 bool Navigation::SharersOf(std::uint32_t ref, const Ground::Sharer*& sharers, int& sharerCount) {

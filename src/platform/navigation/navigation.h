@@ -27,6 +27,8 @@ class dtNavMeshQuery;
 class dtQueryFilter;
 class dtCrowd;
 struct dtCrowdAgentParams;
+struct dtMeshTile;
+struct dtPoly;
 
 namespace grell {
 
@@ -166,6 +168,13 @@ public:
     // beyond its nearest edge, up to kHintSteps polygons in all. The answer is the same either way.
     std::uint32_t NearestPolygon(const Vector3& position, int areaMask, Vector3* nearest, std::uint32_t hint = 0);
     static constexpr int kHintSteps = 3;
+    // The point of a polygon nearest to a position, to the bit what dtNavMeshQuery's
+    // closestPointOnPoly gives (false where it fails): over the polygon, the point at the height
+    // of the first of its detail triangles that holds it, the triangles whose bounds leave the
+    // point out passed over unmeasured; outside it, the nearest point of its outline's detail
+    // edges, the first of equally near ones in Detour's order.
+    bool ClosestPointOnPolygon(std::uint32_t ref, const dtMeshTile& tile, const dtPoly& poly, const float* position,
+                               float* closest, bool& over);
     // Answers NearestPolygon gave from its hint.
     std::uint64_t hintedAnswers() const { return hintedAnswers_; }
     std::uint64_t meshGeneration() const { return meshGeneration_; }
@@ -228,6 +237,31 @@ private:
         std::vector<Sharer> sharers;
     };
 
+    // What the nearest point of a polygon is measured on (found once for each mesh), by polygon
+    // place as in Parts: the bounds across the ground of its detail triangles (a point outside a
+    // triangle's bounds, by more than float rounding could blur, is outside the triangle), and the
+    // detail edges on its outline, in the order Detour looks at them.
+    struct DetailBounds {
+        std::uint64_t generation = 0;  // of the mesh
+        std::vector<int> tileBase;
+        struct Polygon {
+            int firstBox = 0;
+            int firstEdge = 0;
+            int edgeCount = 0;
+        };
+        std::vector<Polygon> polygons;
+        struct Box {
+            float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        };
+        std::vector<Box> boxes;
+        struct Edge {
+            const float* from = nullptr;
+            const float* to = nullptr;
+        };
+        std::vector<Edge> edges;
+    };
+    const DetailBounds& DetailBoundsOfMesh();
+
     // The polygons sharing ground with this one (see Ground); false when that cannot be told.
     bool SharersOf(std::uint32_t ref, const Ground::Sharer*& sharers, int& count);
     bool FindSharers(std::uint32_t ref);  // appends them to ground_.sharers
@@ -268,6 +302,7 @@ private:
     std::vector<Rest> rests_;
     std::vector<Parts> parts_;
     Ground ground_;
+    DetailBounds detailBounds_;
     std::uint64_t hintedAnswers_ = 0;
     std::vector<int> resting_;  // the places set aside for this step
     std::uint64_t restingSteps_ = 0;

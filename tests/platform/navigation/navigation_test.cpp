@@ -5,9 +5,11 @@
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -456,6 +458,84 @@ TEST_F(NavigationTest, TheNearestPolygonIsTheWholeBoxAnswerEverywhereOnTheBakedM
     EXPECT_GT(onTheMesh, 60000);
     // The hint answers a good share of the probes by itself (more than one in twenty).
     EXPECT_GT(navigation.hintedAnswers() * 20, static_cast<std::uint64_t>(onTheMesh)) << onTheMesh;
+}
+
+// The point of a polygon nearest to a position is Detour's own, to the bit, on every baked map:
+// for points over the polygon (inside it, on its detail triangles' corners and edges, where two
+// triangles hold the point and the first is Detour's), above and below it, and outside it.
+TEST(NavigationBakedTest, TheNearestPointOfAPolygonIsDetoursOnEveryBakedMap) {
+    int maps = 0;
+    long long over = 0, compared = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(GRELL_CONTENT_DIR) + "/resources/NavMeshes")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        auto loaded = NavMesh::Load(bytes.str());
+        ASSERT_TRUE(loaded) << entry.path();
+        const NavMeshPtr mesh = loaded.value();
+        Engine engine;
+        Navigation& navigation = Navigation::Of(engine);
+        navigation.SetNavMesh(mesh);
+        FreshQuery fresh(*mesh);
+        const dtNavMesh& detour = mesh->detour();
+        testing::SeededRandom random(7);
+        ++maps;
+        for (int t = 0; t < detour.getMaxTiles(); ++t) {
+            const dtMeshTile* tile = detour.getTile(t);
+            if (!tile || !tile->header) continue;
+            for (int p = 0; p < tile->header->polyCount; ++p) {
+                const dtPoly& poly = tile->polys[p];
+                const dtPolyDetail& detail = tile->detailMeshes[p];
+                const dtPolyRef ref = detour.getPolyRefBase(tile) | static_cast<dtPolyRef>(p);
+                std::vector<Vector3> probes;
+                for (unsigned int j = 0; j < detail.triCount; ++j) {
+                    const unsigned char* tri = &tile->detailTris[(detail.triBase + j) * 4];
+                    Vector3 v[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const float* q = tri[k] < poly.vertCount
+                                             ? &tile->verts[poly.verts[tri[k]] * 3]
+                                             : &tile->detailVerts[(detail.vertBase + (tri[k] - poly.vertCount)) * 3];
+                        v[k] = {q[0], q[1], q[2]};
+                    }
+                    for (int k = 0; k < 3; ++k) {
+                        probes.push_back(v[k]);
+                        probes.push_back((v[k] + v[(k + 1) % 3]) * 0.5f);
+                    }
+                    const float a = random.Next(), b = random.Next() * (1 - a);
+                    probes.push_back(v[0] + (v[1] - v[0]) * a + (v[2] - v[0]) * b);
+                }
+                // Points around the polygon's bounds, inside and out.
+                float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, y = 0;
+                for (int v = 0; v < poly.vertCount; ++v) {
+                    const float* q = &tile->verts[poly.verts[v] * 3];
+                    minX = std::min(minX, q[0]), maxX = std::max(maxX, q[0]);
+                    minZ = std::min(minZ, q[2]), maxZ = std::max(maxZ, q[2]), y = q[1];
+                }
+                for (int i = 0; i < 6; ++i)
+                    probes.push_back({minX - 1 + random.Next() * (maxX - minX + 2), y,
+                                      minZ - 1 + random.Next() * (maxZ - minZ + 2)});
+                for (const Vector3& probe : probes) {
+                    for (const float dy : {0.0f, 0.5f, -0.5f, 3.0f}) {
+                        const Vector3 at = probe + Vector3(0, dy, 0);
+                        float expected[3] = {0, 0, 0}, got[3] = {1, 1, 1};
+                        bool expectedOver = false, gotOver = true;
+                        ASSERT_TRUE(
+                            dtStatusSucceed(fresh.query->closestPointOnPoly(ref, &at.x, expected, &expectedOver)));
+                        ASSERT_TRUE(navigation.ClosestPointOnPolygon(ref, *tile, poly, &at.x, got, gotOver));
+                        ASSERT_EQ(gotOver, expectedOver) << entry.path() << " " << at.x << " " << at.y << " " << at.z;
+                        ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
+                            << entry.path() << " " << at.x << " " << at.y << " " << at.z;
+                        over += expectedOver ? 1 : 0;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(maps, 8);
+    // Most probes stand over their polygon, where the triangles are passed over by their bounds.
+    EXPECT_GT(over * 2, compared) << over << " of " << compared;
 }
 
 TEST(NavMeshBuildTest, MalformedInputIsAnError) {
