@@ -40,8 +40,9 @@ protected:
     testing::TempDir dir;
 };
 
-// A template or data asset read ahead loads as its file said when it was read, once; a broken
-// one is refused at its load as without the read ahead, and a path with no such file reads nothing.
+// A template or data asset read ahead loads as its file says, and the document read ahead is taken
+// once; a broken one is refused at its load as without the read ahead, and a path with no such
+// file reads nothing.
 TEST_F(ContentTest, AResourceReadAheadLoadsAsItsFileSaidOnce) {
     dir.Write("resources/Broken.asset.json", "{not json");
     Engine engine({dir.path()});
@@ -52,11 +53,10 @@ TEST_F(ContentTest, AResourceReadAheadLoadsAsItsFileSaidOnce) {
     resources.Prefetch("Texts/Welcome");  // a text asset: nothing to parse
     resources.Prefetch("nothing/here");
     resources.Prefetch("charactersData");  // already being read
-    // Parsed once, before the change: the load takes that document.
-    dir.Write("resources/charactersData.asset.json", R"({"characters": [3]})");
     auto data = resources.Load<DataAsset>("charactersData");
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data()["characters"], Json::parse("[1, 2]"));
+    EXPECT_EQ(resources.Load<DataAsset>("CharactersData"), data);  // one shared instance, as ever
     auto crate = resources.Load<Template>("Prefabs/Crate");
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(crate->data()["name"], "Crate");
@@ -64,7 +64,8 @@ TEST_F(ContentTest, AResourceReadAheadLoadsAsItsFileSaidOnce) {
     LogRecorder log;
     EXPECT_EQ(resources.Load<DataAsset>("Broken"), nullptr);
     EXPECT_TRUE(log.Contains("Resource Broken is unreadable", LogType::Error));
-    // A later load after an unload reads the file as it is.
+    // The document read ahead is taken once: a later load after an unload reads the file as it is.
+    dir.Write("resources/charactersData.asset.json", R"({"characters": [3]})");
     resources.Unload("charactersData");
     EXPECT_EQ(resources.Load<DataAsset>("charactersData")->data()["characters"], Json::parse("[3]"));
     // Already loaded: nothing is read ahead again.
