@@ -124,8 +124,8 @@ void BM_BinTrue(benchmark::State& state) {
 BENCHMARK(BM_BinTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The content asset's text parsed into a document, beside the JSON library's own parse of it.
-std::string ContentText() {
-    std::ifstream in(std::string(GRELL_CONTENT_DIR) + "/resources/dataContainer.asset.json", std::ios::binary);
+std::string ContentText(const char* file = "/resources/dataContainer.asset.json") {
+    std::ifstream in(std::string(GRELL_CONTENT_DIR) + file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 void BM_ParseContentJson(benchmark::State& state) {
@@ -138,6 +138,17 @@ void BM_RawLibraryParseContentJson(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
 }
 BENCHMARK(BM_RawLibraryParseContentJson)->Unit(benchmark::kMillisecond);
+// The menu scene, the longest parse of a cold start (two thirds of its text is layout).
+void BM_ParseMenuSceneJson(benchmark::State& state) {
+    const std::string text = ContentText("/scenes/Menu.scene.json");
+    for (auto _ : state) benchmark::DoNotOptimize(ParseJson(text));
+}
+BENCHMARK(BM_ParseMenuSceneJson)->Unit(benchmark::kMillisecond);
+void BM_RawLibraryParseMenuSceneJson(benchmark::State& state) {
+    const std::string text = ContentText("/scenes/Menu.scene.json");
+    for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
+}
+BENCHMARK(BM_RawLibraryParseMenuSceneJson)->Unit(benchmark::kMillisecond);
 
 // The same work inside one process: fresh resources every time, so both assets are parsed again.
 void BM_LoadContentAndRestoreProgress(benchmark::State& state) {

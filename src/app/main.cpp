@@ -203,24 +203,31 @@ int Play(const PlayOptions& options) {
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     OpenLogFile(dataDir);
+    // The store outlives the engine, which writes to it until it is gone.
+    std::unique_ptr<SqliteSettingsStore> settings;
+    // The menu scene and the content assets are read and parsed on threads of their own while the
+    // store opens and the services are set up.
+    Engine engine({options.contentDir, options.seed});
+    engine.PrefetchScene(0);
+    PrefetchContentAssets(engine.resources());
     auto store = SqliteSettingsStore::Open(dataDir / "settings.db");
     if (!store) {
         Log::Tell(LogType::Error, fmt::format("Cannot open the settings store: {}", store.error()));
         return 1;
     }
+    settings = std::move(store).value();
     Constants::LoadDeployment(dataDir);
     if (!options.master.empty()) {
         const Result<HostPort> master = ParseHostPort(options.master);
         Constants::MASTER_SERVER_HOST = master.value().host;
         Constants::MASTER_SERVER_PORT = master.value().port;
     }
-    Engine engine({options.contentDir, options.seed});
-    // The menu scene is read beside the content asset below.
-    engine.PrefetchScene(0);
-    engine.SetSettings(store.value().get());
+    engine.SetSettings(settings.get());
     // The profile's name, in every mode (the lobby's profile panel stands behind this).
     if (!options.playerName.empty()) (void)Prefs::SetString(MatchNames::kPlayerNameKey, options.playerName);
     InstallPlatformServices(engine);
+    // The menu asks the server for the time as it opens.
+    Http::Of(engine).PrepareForRequests();
     Network::Of(engine).SetBuildTag(std::string(GameVersion()));
     Network::Of(engine).SetMasterServer(Constants::MASTER_SERVER_HOST,
                                         static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT));
@@ -402,8 +409,15 @@ int WriteContent(const std::string& contentDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The version alone is answered as the command line below answers it, before that line's
+    // commands and options are made (they cost more than the rest of this answer).
+    const std::string version = std::string(grell::GameTitle()) + " " + std::string(grell::GameVersion());
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("%s\n", version.c_str());
+        return 0;
+    }
     CLI::App app{"grell: hunt dinosaurs, animals and monsters, alone or against players and bots"};
-    app.set_version_flag("--version", std::string(grell::GameTitle()) + " " + std::string(grell::GameVersion()));
+    app.set_version_flag("--version", version);
     app.option_defaults()->always_capture_default();
     // What standard error shows; the commands that play write every line to the log file anyway.
     // Taken before or after the subcommand.

@@ -15,6 +15,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
+#include "platform/http/http.h"
 #include "platform/net/network.h"
 #include "platform/services/audio.h"
 #include "platform/services/device.h"
@@ -60,10 +61,14 @@ Status WindowGame::Start() {
     store_ = std::move(store).value();
     Constants::LoadDeployment(dataDir);
     engine_ = std::make_unique<Engine>(EngineOptions{options_.contentDir, options_.seed});
-    // The menu scene is read beside the content asset below.
+    // The menu scene and the content assets are read and parsed on threads of their own while the
+    // services are set up.
     engine_->PrefetchScene(0);
+    PrefetchContentAssets(engine_->resources());
     engine_->SetSettings(store_.get());
     InstallPlatformServices(*engine_);
+    // The menu asks the server for the time as it opens.
+    Http::Of(*engine_).PrepareForRequests();
     Network::Of(*engine_).SetBuildTag(std::string(GameVersion()));
     Network::Of(*engine_).SetMasterServer(Constants::MASTER_SERVER_HOST,
                                           static_cast<std::uint16_t>(Constants::MASTER_SERVER_PORT));

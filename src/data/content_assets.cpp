@@ -40,6 +40,11 @@ std::shared_ptr<Characters> LoadCharactersAsset(std::string_view name) {
     return engine ? LoadCharactersAsset(engine->resources(), name) : nullptr;
 }
 
+void PrefetchContentAssets(Resources& resources) {
+    resources.Prefetch(kDataContainerAssetName);
+    resources.Prefetch(Characters::kAssetName);
+}
+
 void RestoreProgressAtStartUp() {
     if (!LoadCharactersAsset()) Log::Error("The character asset \"charactersData\" is missing.");
     std::shared_ptr<DataContainer> content = Helpers::DataCont();

@@ -22,6 +22,10 @@ std::shared_ptr<Characters> LoadCharactersAsset(Resources& resources, std::strin
 // The same on the engine in use; none without an engine.
 std::shared_ptr<Characters> LoadCharactersAsset(std::string_view name = Characters::kAssetName);
 
+// Starts reading both content assets on threads of their own (Resources::Prefetch), so that the
+// game's start finds them parsed; call it right after making the engine.
+void PrefetchContentAssets(Resources& resources);
+
 // The game's start with the menu scene open: loads the character asset (a missing one is logged)
 // and restores the stored map and gun progress into the content asset and the owned-gun list.
 void RestoreProgressAtStartUp();

@@ -11,7 +11,8 @@ namespace grell {
 namespace {
 
 TEST(JsonTest, ParseErrorsAreValuesNotThrows) {
-    for (const char* text : {"{\"a\":", "", "nul", "[1,]", "{'a':1}", "{\"a\":1} trailing", "\"\xff\xfe\""}) {
+    for (const char* text : {"{\"a\":", "", "nul", "[1,]", "{'a':1}", "{\"a\":1} trailing", "\"\xff\xfe\"", "[1 2]",
+                             "1 2", "{\"a\" \"b\"}", "[tr ue]", "[- 1]", " ", "[\"x\" \n\t ]  x", "{\"a\":\"b\\\"}"}) {
         const Result<Json> parsed = ParseJson(text);
         EXPECT_FALSE(parsed.ok()) << text;
         EXPECT_FALSE(parsed.error().empty()) << text;
@@ -37,9 +38,13 @@ TEST(JsonTest, ParsesAsTheLibraryDoes) {
         R"({"dup":{"x":1},"y":2,"dup":[3]})",
         "\"plain\"",
         "42",
+        // Laid out: white space inside strings stays, escaped quotes do not end them.
+        " {\n \"a b\" : [ 1 , \"x \\\" , y\" ,\t{ } ] ,\r\n \"c\":\" \\\\\" , \"d\" : null }\n",
+        "\t[ -1.5 , true , false ]  ",
         wide,
     };
-    for (const char* asset : {"/resources/dataContainer.asset.json", "/resources/charactersData.asset.json"}) {
+    for (const char* asset :
+         {"/resources/dataContainer.asset.json", "/resources/charactersData.asset.json", "/scenes/Menu.scene.json"}) {
         std::ifstream in(std::string(GRELL_CONTENT_DIR) + asset, std::ios::binary);
         texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ASSERT_FALSE(texts.back().empty()) << asset;
@@ -51,13 +56,15 @@ TEST(JsonTest, ParsesAsTheLibraryDoes) {
         EXPECT_EQ(parsed.value(), expected) << text.substr(0, 80);
         EXPECT_EQ(WriteJson(parsed.value()), WriteJson(expected)) << text.substr(0, 80);
     }
-    // A refused parse says what the library says.
-    try {
-        const Json refused = Json::parse("[1,]");
-        (void)refused;
-        FAIL();
-    } catch (const Json::exception& e) {
-        EXPECT_EQ(ParseJson("[1,]").error(), e.what());
+    // A refused parse says what the library says, at the place in the text as given.
+    for (const char* text : {"[1,]", "{\n  \"a\": 1,\n  \"b\": [1 2]\n}", "[\n  1,\n  ]"}) {
+        try {
+            const Json refused = Json::parse(text);
+            (void)refused;
+            ADD_FAILURE() << text;
+        } catch (const Json::exception& e) {
+            EXPECT_EQ(ParseJson(text).error(), e.what());
+        }
     }
 }
 

@@ -298,6 +298,32 @@ TEST_F(LifecycleTest, ASceneLoadAskedForInsideAFrameTakesEffectAtItsEnd) {
     EXPECT_EQ(engine.activeSceneIndex(), 0);
 }
 
+// The switch asked for inside a frame builds from the document read and checked at the request:
+// the file is read once, so a change to it before the frame ends is not seen.
+TEST_F(LifecycleTest, ASceneLoadAskedForInsideAFrameBuildsWhatWasReadAtTheRequest) {
+    testing::TempDir dir;
+    dir.Write("scenes.json", R"(["scenes/Menu.scene.json", "scenes/Arena.scene.json"])");
+    dir.Write("scenes/Menu.scene.json", R"({"name": "Menu", "objects": [
+        {"name": "Loader", "components": [{"class": "Mortal"}]}]})");
+    dir.Write("scenes/Arena.scene.json", R"({"name": "Arena", "objects": [{"name": "AsAsked"}]})");
+    Engine engine({dir.path()});
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    engine.scene().Find("Loader")->GetComponent<Mortal>()->onUpdate = [&dir](Mortal& m) {
+        if (m.loaded) return;
+        m.loaded = true;
+        ASSERT_TRUE(m.engine().LoadSceneNow(1));
+        dir.Write("scenes/Arena.scene.json", R"({"name": "Arena", "objects": [{"name": "Rewritten"}]})");
+    };
+    engine.Step();
+    EXPECT_EQ(engine.activeSceneIndex(), 1);
+    EXPECT_NE(engine.scene().Find("AsAsked"), nullptr);
+    EXPECT_EQ(engine.scene().Find("Rewritten"), nullptr);
+    // A later request reads the file as it is then.
+    engine.LoadScene(1);
+    engine.Step();
+    EXPECT_NE(engine.scene().Find("Rewritten"), nullptr);
+}
+
 // A scene read ahead loads as its file said, once: the next load reads the file again; one that
 // does not parse is refused as without the read ahead.
 TEST_F(LifecycleTest, AScenePrefetchedLoadsAsItsFileSaysOnce) {

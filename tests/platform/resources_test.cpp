@@ -40,6 +40,41 @@ protected:
     testing::TempDir dir;
 };
 
+// A template or data asset read ahead loads as its file says, and the document read ahead is taken
+// once; a broken one is refused at its load as without the read ahead, and a path with no such
+// file reads nothing.
+TEST_F(ContentTest, AResourceReadAheadLoadsAsItsFileSaidOnce) {
+    dir.Write("resources/Broken.asset.json", "{not json");
+    Engine engine({dir.path()});
+    auto& resources = engine.resources();
+    resources.Prefetch("CHARACTERSDATA");
+    resources.Prefetch("Prefabs/Crate");
+    resources.Prefetch("Broken");
+    resources.Prefetch("Texts/Welcome");  // a text asset: nothing to parse
+    resources.Prefetch("nothing/here");
+    resources.Prefetch("charactersData");  // already being read
+    auto data = resources.Load<DataAsset>("charactersData");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data()["characters"], Json::parse("[1, 2]"));
+    EXPECT_EQ(resources.Load<DataAsset>("CharactersData"), data);  // one shared instance, as ever
+    auto crate = resources.Load<Template>("Prefabs/Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->data()["name"], "Crate");
+    EXPECT_EQ(resources.Load<TextAsset>("Texts/Welcome")->text(), "Dobrodošli");
+    LogRecorder log;
+    EXPECT_EQ(resources.Load<DataAsset>("Broken"), nullptr);
+    EXPECT_TRUE(log.Contains("Resource Broken is unreadable", LogType::Error));
+    // The document read ahead is taken once: a later load after an unload reads the file as it is.
+    dir.Write("resources/charactersData.asset.json", R"({"characters": [3]})");
+    resources.Unload("charactersData");
+    EXPECT_EQ(resources.Load<DataAsset>("charactersData")->data()["characters"], Json::parse("[3]"));
+    // Already loaded: nothing is read ahead again.
+    resources.Prefetch("charactersData");
+    dir.Write("resources/charactersData.asset.json", R"({"characters": [4]})");
+    resources.Unload("charactersData");
+    EXPECT_EQ(resources.Load<DataAsset>("charactersData")->data()["characters"], Json::parse("[4]"));
+}
+
 TEST_F(ContentTest, ResourcesAreCaseInsensitiveAndShared) {
     Engine engine({dir.path()});
     auto& resources = engine.resources();

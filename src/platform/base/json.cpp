@@ -1,6 +1,9 @@
 #include "platform/base/json.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -119,7 +122,87 @@ private:
     Json root_;
 };
 
-Result<Json> ParseJson(std::string_view text) {
+namespace {
+
+// What the layout pass below tells apart, by byte.
+enum : std::uint8_t { kPlain, kSpace, kQuote, kStructural };
+constexpr std::array<std::uint8_t, 256> kLayoutClass = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (const char c : {' ', '\n', '\r', '\t'}) table[static_cast<unsigned char>(c)] = kSpace;
+    for (const char c : {'{', '}', '[', ']', ':', ','}) table[static_cast<unsigned char>(c)] = kStructural;
+    table[static_cast<unsigned char>('"')] = kQuote;
+    return table;
+}();
+std::uint8_t LayoutClass(char c) {
+    return kLayoutClass[static_cast<unsigned char>(c)];
+}
+
+// Just past the string opening at `open`: its closing quote is the first one after an even
+// number of backslashes; a string that breaks off ends with the text.
+std::size_t StringEnd(std::string_view text, std::size_t open) {
+    for (std::size_t from = open + 1; from < text.size();) {
+        const void* found = std::memchr(text.data() + from, '"', text.size() - from);
+        if (!found) break;
+        const std::size_t close = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        std::size_t backslashes = 0;
+        while (close - backslashes > open + 1 && text[close - backslashes - 1] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return close + 1;
+        from = close + 1;
+    }
+    return text.size();
+}
+
+// The text without the white space beside its structural characters (`{`, `}`, `[`, `]`, `:`,
+// `,`) and at its ends; strings are copied as they are. White space between two other tokens
+// stays (one space), so a text that does not parse still does not ("1 2" is not "12"). Empty
+// when there is no white space to take out. The library's parser reads white space one character
+// at a time with its position bookkeeping: in the indented content files (two thirds of the menu
+// scene's text) that was a fifth of the parse.
+std::string WithoutLayout(std::string_view text) {
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    // Nothing to do for a text without white space outside its strings (the compact texts of
+    // stored records and network messages).
+    bool spaced = false;
+    for (std::size_t at = 0; at < size && !spaced;) {
+        const std::uint8_t kind = LayoutClass(begin[at]);
+        if (kind == kSpace) spaced = true;
+        if (kind != kQuote) {
+            ++at;
+            continue;
+        }
+        at = StringEnd(text, at);
+    }
+    if (!spaced) return {};
+    std::string out;
+    out.reserve(size);
+    std::uint8_t last = kStructural;  // the start counts as structural
+    while (i < size) {
+        const std::uint8_t kind = LayoutClass(begin[i]);
+        if (kind == kSpace) {
+            std::size_t end = i + 1;
+            while (end < size && LayoutClass(begin[end]) == kSpace) ++end;
+            if (last != kStructural && end < size && LayoutClass(begin[end]) != kStructural) out.push_back(' ');
+            i = end;
+            continue;
+        }
+        std::size_t end = i + 1;
+        if (kind == kQuote) {
+            // A string, escapes included, up to its closing quote (or the end of a text that
+            // breaks off, which the parser then refuses).
+            end = StringEnd(text, i);
+        } else if (kind == kPlain) {
+            while (end < size && LayoutClass(begin[end]) == kPlain) ++end;
+        }
+        out.append(begin + i, end - i);
+        last = kind == kQuote ? static_cast<std::uint8_t>(kPlain) : kind;
+        i = end;
+    }
+    return out;
+}
+
+Result<Json> ParseExactly(std::string_view text) {
     try {
         DocumentBuilder builder;
         Json::sax_parse(text.begin(), text.end(), &builder);
@@ -129,6 +212,18 @@ Result<Json> ParseJson(std::string_view text) {
     } catch (const TooDeep&) {
         return Error{"JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
     }
+}
+
+}  // namespace
+
+Result<Json> ParseJson(std::string_view text) {
+    const std::string compact = WithoutLayout(text);
+    if (compact.empty()) return ParseExactly(text);
+    Result<Json> parsed = ParseExactly(compact);
+    // A text that does not parse is parsed again as given, so that the error names the place in
+    // it.
+    if (!parsed) return ParseExactly(text);
+    return parsed;
 }
 
 std::string WriteJson(const Json& value, int indent) {

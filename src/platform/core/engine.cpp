@@ -289,7 +289,7 @@ void Engine::Step(float dt) {
         } else {
             PendingLoad load = std::move(*pendingLoad_);
             pendingLoad_.reset();
-            SwitchScene(load.index);
+            SwitchScene(load.index, std::move(load.data));
             if (load.operation) {
                 load.operation->progress = 1.0f;
                 load.operation->isDone = true;
@@ -307,7 +307,7 @@ void Engine::LoadScene(int index) {
         // The newer request wins; whoever waits on the older one is released.
         pendingLoad_->operation->isDone = true;
     }
-    pendingLoad_ = PendingLoad{index, nullptr, 0};
+    pendingLoad_ = PendingLoad{index, nullptr, 0, 0, nullptr};
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int index) {
@@ -329,9 +329,11 @@ bool Engine::LoadSceneNow(int index) {
                                data ? std::string("not an object") : data.error()));
         return false;
     }
-    // Asked for by game code while the engine runs it: the switch waits for the end of the frame.
+    // Asked for by game code while the engine runs it: the switch waits for the end of the frame
+    // and builds from the document read here.
     if (scene_->dispatching()) {
         LoadScene(index);
+        pendingLoad_->data = std::make_shared<const Json>(std::move(data).value());
         return true;
     }
     LoadSceneFromData(data.value(), index);
@@ -353,7 +355,11 @@ Result<Json> Engine::ReadScene(int index) {
     return ReadJsonFile(options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]);
 }
 
-void Engine::SwitchScene(int index) {
+void Engine::SwitchScene(int index, std::shared_ptr<const Json> data) {
+    if (data) {
+        LoadSceneFromData(*data, index);
+        return;
+    }
     LoadSceneNow(index);
 }
 

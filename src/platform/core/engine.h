@@ -222,7 +222,8 @@ private:
     }
     void RunPhase(Phase phase);
     void RunFixedSteps();
-    void SwitchScene(int index);
+    // `data` is the scene's document when it was read at the request, else it is read now.
+    void SwitchScene(int index, std::shared_ptr<const Json> data = nullptr);
     bool ReadSceneList();
     // Scene `index`'s document: the one read ahead by PrefetchScene if any, else read now.
     Result<Json> ReadScene(int index);
@@ -241,6 +242,8 @@ private:
         std::shared_ptr<AsyncOperation> operation;
         int framesLeft;
         int frames = 0;
+        // Read and checked by LoadSceneNow inside a frame; the switch builds from it.
+        std::shared_ptr<const Json> data;
     };
     int asyncLoadFrames_ = 3;
     std::optional<PendingLoad> pendingLoad_;

@@ -140,7 +140,9 @@ bool ClassInfo::HasMethod(std::string_view name) const {
 }
 
 Registry& Registry::Instance() {
-    static Registry registry;
+    // Never destroyed: classes stay registered until the process ends, and the exit does not
+    // spend a thousand frees on a table that goes with it.
+    static Registry& registry = *new Registry;
     return registry;
 }
 

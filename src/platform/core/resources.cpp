@@ -32,6 +32,25 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+// A template's or data asset's document, or why not.
+Result<Json> ReadJson(const std::filesystem::path& file) {
+    auto text = ReadFile(file);
+    return text ? ParseJson(*text) : Result<Json>(Error{"cannot be read"});
+}
+
+// Generic (forward-slash) paths ordered as std::filesystem::path orders them, element by element:
+// the separator comes before every other character.
+bool PathBefore(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '/') return true;
+        if (b[i] == '/') return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
 }  // namespace
 
 std::string Resource::name() const {
@@ -52,16 +71,25 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     cache_.clear();
     loadedBySpelling_.clear();
     records_.clear();
+    prefetched_.clear();
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) return;
-    std::vector<std::filesystem::path> files;
+    // Each file by its path relative to the root, in the order of the paths.
+    struct Found {
+        std::filesystem::path file;
+        std::string relative;
+    };
+    std::vector<Found> files;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file()) files.push_back(it->path());
+        if (!it->is_regular_file()) continue;
+        std::filesystem::path file = it->path();
+        std::string relative = file.lexically_relative(root).generic_string();
+        files.push_back(Found{std::move(file), std::move(relative)});
     }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::string relative = std::filesystem::relative(file, root).generic_string();
+    std::sort(files.begin(), files.end(),
+              [](const Found& a, const Found& b) { return PathBefore(a.relative, b.relative); });
+    for (const auto& [file, relative] : files) {
         struct Suffix {
             std::string_view text;
             Kind kind;
@@ -73,8 +101,7 @@ void Resources::SetRoot(const std::filesystem::path& root) {
                                                {".xml", Kind::Text},
                                                {".bytes", Kind::Text}};
         if (relative == "media.json" || EndsWith(relative, "/media.json")) {
-            auto text = ReadFile(file);
-            Result<Json> parsed = text ? ParseJson(*text) : Result<Json>(Error{"cannot be read"});
+            Result<Json> parsed = ReadJson(file);
             if (!parsed || !parsed.value().is_object()) {
                 Log::Error(fmt::format("Resource list {} is unreadable ({})", relative,
                                        parsed ? std::string("not an object") : parsed.error()));
@@ -147,13 +174,27 @@ T MetaValue(const auto& entry, const char* member, T fallback) {
 
 }  // namespace
 
-std::shared_ptr<Resource> Resources::Make(const Entry& entry) const {
+void Resources::Prefetch(std::string_view path) {
+    const std::string key = Key(path);
+    auto [first, last] = index_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        const Entry& entry = it->second;
+        if (entry.kind != Kind::Template && entry.kind != Kind::Data) continue;
+        const std::string fileKey = key + "#file" + std::to_string(static_cast<int>(entry.kind));
+        if (cache_.count(fileKey) || prefetched_.count(entry.file)) return;
+        prefetched_.emplace(entry.file, std::async(std::launch::async, ReadJson, entry.file));
+        return;
+    }
+}
+
+std::shared_ptr<Resource> Resources::Make(const Entry& entry) {
     std::shared_ptr<Resource> made;
     switch (entry.kind) {
         case Kind::Template:
         case Kind::Data: {
-            auto text = ReadFile(entry.file);
-            Result<Json> parsed = text ? ParseJson(*text) : Result<Json>(Error{"cannot be read"});
+            const auto ahead = prefetched_.find(entry.file);
+            Result<Json> parsed = ahead != prefetched_.end() ? ahead->second.get() : ReadJson(entry.file);
+            if (ahead != prefetched_.end()) prefetched_.erase(ahead);
             if (!parsed) {
                 Log::Error(fmt::format("Resource {} is unreadable ({})", entry.spelledPath, parsed.error()));
                 return nullptr;

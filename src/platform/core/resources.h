@@ -12,6 +12,7 @@
 //                         sound "file" (relative to the resource folder), which a front end
 //                         that plays sound reads; headless, only the length counts.
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,6 +108,11 @@ public:
     // Indexes the files under `root` (content/resources). Safe to call again.
     void SetRoot(const std::filesystem::path& root);
     const std::filesystem::path& root() const { return root_; }
+    // Starts reading and parsing the file of the template or data asset at `path` on a thread of
+    // its own, so that its first load soon after finds the document made (the content assets at
+    // start, beside the menu scene's read ahead). The next load of that file takes it, once; a
+    // path with no such file, one already loaded or being read is left alone.
+    void Prefetch(std::string_view path);
 
     template <class T>
     std::shared_ptr<T> Load(std::string_view path) {
@@ -157,13 +163,15 @@ private:
     // was there to make the resource from.
     std::shared_ptr<Resource> Find(const std::type_info& type, std::string_view path, bool& triedToMake);
     std::vector<std::string> PathsUnder(const std::type_info& type, std::string_view folder) const;
-    std::shared_ptr<Resource> Make(const Entry& entry) const;
+    std::shared_ptr<Resource> Make(const Entry& entry);
     static bool KindFits(Kind kind, const std::type_info& type);
 
     std::filesystem::path root_;
     std::multimap<std::string, Entry> index_;                 // key: lower-case path without extension
     std::map<std::string, std::shared_ptr<Resource>> cache_;  // key: lower-case path + kind
     std::map<std::string, std::shared_ptr<void>> records_;
+    // Documents being read ahead by Prefetch, by file.
+    std::map<std::filesystem::path, std::future<Result<Json>>> prefetched_;
     // What a load answered, by the path as spelled and the type asked for, so that a path loaded
     // every frame skips the spelling of its key and the map walks. Emptied whenever the cache
     // changes other than by a load; a load whose making failed is not kept.

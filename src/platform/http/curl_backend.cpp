@@ -1,7 +1,8 @@
 // The libcurl backend: one worker thread drives a multi handle that runs every transfer side by
 // side. The main thread only queues calls and wakes the worker; the worker owns every curl handle.
-// libcurl itself is opened by the worker when it starts, at the first request (`Curl()`), so the
-// main thread never waits for it, and the worker reads each address before its transfer.
+// libcurl itself is opened by the worker when it starts, at the first request or when the game
+// asks the service to get ready (`Prepare`), so the main thread never waits for it, and the worker
+// reads each address before its transfer.
 
 #include <atomic>
 #include <cstring>
@@ -210,7 +211,15 @@ CurlHttpBackend::CurlHttpBackend() = default;
 CurlHttpBackend::~CurlHttpBackend() = default;
 
 std::string CurlHttpBackend::Describe() const {
-    return "HTTP: libcurl, opened by the worker thread at the first request; requests run on it";
+    return "HTTP: libcurl, opened by the worker thread when asked to get ready or at the first request; requests "
+           "run on it";
+}
+
+void CurlHttpBackend::Prepare() {
+    if (!worker_) worker_ = std::make_unique<Worker>();
+    std::lock_guard lock(worker_->mutex);
+    if (worker_->failed.empty() && !worker_->thread.joinable())
+        worker_->thread = std::thread([w = worker_.get()] { w->Run(); });
 }
 
 void CurlHttpBackend::Start(HttpCall call, Complete complete) {

@@ -65,6 +65,11 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
+    // Lets the backend get ready for requests soon to come: libcurl's opens on its worker now
+    // (with its own libraries, some milliseconds), beside the rest of the start, instead of at
+    // the first request, where a quit right after would wait for it.
+    void PrepareForRequests() { backend().Prepare(); }
+
     // Starts a GET of `url`. The request is done at the earliest in the next frame's network phase.
     std::shared_ptr<HttpRequest> Get(std::string_view url, HttpOptions options = {});
 

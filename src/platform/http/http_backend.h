@@ -48,6 +48,8 @@ public:
     // Whether the backend itself refuses an address that is not http:// or https:// (answering
     // HttpFailure::BadAddress); otherwise the service reads it before Start.
     virtual bool ReadsAddresses() const { return false; }
+    // Gets ready for requests soon to come (Http::PrepareForRequests); nothing by default.
+    virtual void Prepare() {}
 };
 
 // The backend of every engine unless one is put in: libcurl, one worker thread running every
@@ -63,6 +65,8 @@ public:
     void Start(HttpCall call, Complete complete) override;
     // On the worker, so that no request waits on the main thread for libcurl to open.
     bool ReadsAddresses() const override { return true; }
+    // Starts the worker, which opens libcurl at once.
+    void Prepare() override;
 
 private:
     struct Worker;
