@@ -302,6 +302,8 @@ const std::map<std::string_view, Place>& Places() {
         {"pnlSurvival/pnlMaxEnemies/btnMinus", {0.0f, 0.0f, 0.25f, 1.0f}},
         {"pnlSurvival/pnlMaxEnemies/tbMaxEnemies", {0.3f, 0.0f, 0.7f, 1.0f}},
         {"pnlSurvival/pnlMaxEnemies/btnPlus", {0.75f, 0.0f, 1.0f, 1.0f}},
+        // The box's caption, above it rather than over its number.
+        {"pnlSurvival/pnlMaxEnemies/lblEnemies", {0.3f, 1.05f, 0.7f, 1.45f}},
         {"pnlSurvival/btnBack", {0.03f, 0.87f, 0.18f, 0.97f}},
         {"pnlSurvival/btnStart", {0.72f, 0.02f, 0.97f, 0.12f}},
         {"pnlSurvival/btnBuyMap", {0.03f, 0.02f, 0.28f, 0.12f}},

@@ -171,6 +171,10 @@ TEST_F(MenuTest, TheEnemyCountStaysWithinTwoAndTenAndTheBoxFollows) {
     Enter();
     ASSERT_TRUE(ui.Click(Menu("pnlMainMenu/btnPlay")));
     EXPECT_EQ(ui.Text(Menu("pnlSurvival/pnlMaxEnemies/tbMaxEnemies")), "7");
+    // The caption stands above the number, not over it.
+    const UiBox box = ui.Find(Menu("pnlSurvival/pnlMaxEnemies/tbMaxEnemies"))->GetComponent<UiRect>()->screenRect();
+    const UiBox caption = ui.Find(Menu("pnlSurvival/pnlMaxEnemies/lblEnemies"))->GetComponent<UiRect>()->screenRect();
+    EXPECT_TRUE(caption.y >= box.yMax() || caption.yMax() <= box.y) << "the caption covers the enemy count";
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(ui.Click(Menu(std::string(kSurvivalPlus))));
     EXPECT_EQ(ui.Text(Menu("pnlSurvival/pnlMaxEnemies/tbMaxEnemies")), "10");
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(ui.Click(Menu(std::string(kSurvivalMinus))));
