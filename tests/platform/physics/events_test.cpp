@@ -56,6 +56,28 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
+// A repeatable draw in [-0.5, 0.5) for moves that two worlds make alike.
+class Jitter {
+public:
+    explicit Jitter(std::uint32_t seed) : seed_(seed) {}
+    float operator()() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return static_cast<float>(seed_ >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    }
+
+private:
+    std::uint32_t seed_;
+};
+
+// The event lines one step of the engine writes.
+std::vector<std::string> StepEvents(Engine& engine) {
+    EventLog::lines().clear();
+    engine.Step(kStep);
+    auto lines = EventLog::lines();
+    EventLog::lines().clear();
+    return lines;
+}
+
 class PhysicsEventTest : public ::testing::Test {
 protected:
     void SetUp() override { EventLog::lines().clear(); }
@@ -798,18 +820,7 @@ TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
     };
     World kept(Physics::TriggerCandidates::Kept);
     World queried(Physics::TriggerCandidates::Queried);
-    std::uint32_t seed = 7;
-    auto draw = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
-    };
-    auto stepped = [](World& world) {
-        EventLog::lines().clear();
-        world.engine.Step(kStep);
-        auto lines = EventLog::lines();
-        EventLog::lines().clear();
-        return lines;
-    };
+    Jitter draw(7u);
     std::size_t events = 0;
     for (int step = 0; step < 240; ++step) {
         SCOPED_TRACE(step);
@@ -832,8 +843,8 @@ TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
         if (step % 23 == 17)
             for (World* world : {&kept, &queried})
                 world->walkers[static_cast<std::size_t>(step - 6) % 90]->SetActive(true);
-        const auto lines = stepped(kept);
-        ASSERT_EQ(lines, stepped(queried));
+        const auto lines = StepEvents(kept.engine);
+        ASSERT_EQ(lines, StepEvents(queried.engine));
         events += lines.size();
     }
     EXPECT_GT(events, 10000u);
@@ -915,18 +926,7 @@ TEST(TriggerCrowdTest, QuietPairsOverStillSceneryRaiseTheEventsOfThePlainPass) {
     };
     World rested(Physics::TriggerCandidates::Kept);
     World plain(Physics::TriggerCandidates::Queried);
-    std::uint32_t seed = 11;
-    auto draw = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
-    };
-    auto stepped = [](World& world) {
-        EventLog::lines().clear();
-        world.engine.Step(kStep);
-        auto lines = EventLog::lines();
-        EventLog::lines().clear();
-        return lines;
-    };
+    Jitter draw(11u);
     std::vector<std::string> all;
     for (int step = 0; step < 220; ++step) {
         SCOPED_TRACE(step);
@@ -943,8 +943,8 @@ TEST(TriggerCrowdTest, QuietPairsOverStillSceneryRaiseTheEventsOfThePlainPass) {
         }
         rested.Change(step);
         plain.Change(step);
-        const auto lines = stepped(rested);
-        ASSERT_EQ(lines, stepped(plain));
+        const auto lines = StepEvents(rested.engine);
+        ASSERT_EQ(lines, StepEvents(plain.engine));
         all.insert(all.end(), lines.begin(), lines.end());
     }
     // The changes were heard: a sample of what each one raised.
