@@ -772,8 +772,8 @@ TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
     EXPECT_LT(charge->transform().position().y, -2);
 }
 
-// A crowd on the move (more moved colliders than a still trigger looks at one by one), fewer
-// movers, and none; walkers leaving play and coming back. The candidates each trigger keeps from
+// A crowd on the move (more moved colliders than a still trigger looks at one by one), some far
+// wider than the rest, fewer movers, and none; walkers leaving play and coming back. The candidates each trigger keeps from
 // pass to pass raise, step for step, the events that asking the broadphase for every trigger at
 // every pass raises.
 TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
@@ -781,17 +781,19 @@ TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
         explicit World(Physics::TriggerCandidates how) {
             Physics::Of(engine).SetTriggerCandidates(how);
             Scene& scene = engine.scene();
-            // Still volumes on a grid, one of them large.
-            for (int i = 0; i < 25; ++i) {
+            // Still volumes on a grid, one of them large, and a field over them all.
+            for (int i = 0; i < 26; ++i) {
                 GameObject* zone = scene.CreateObject(fmt::format("Zone{}", i));
                 zone->transform().SetPosition(
                     {static_cast<float>(i % 5) * 8 - 16, 0, static_cast<float>(i / 5) * 8 - 16});
+                if (i == 25) zone->transform().SetPosition({0, 0, 0});
                 auto* box = zone->AddComponent<BoxCollider>();
-                box->SetSize(i == 12 ? Vector3{9, 3, 9} : Vector3{3, 3, 3});
+                box->SetSize(i == 25 ? Vector3{50, 3, 50} : i == 12 ? Vector3{9, 3, 9} : Vector3{3, 3, 3});
                 box->SetTrigger(true);
                 zone->AddComponent<EventLog>();
             }
-            // Walkers: body volumes (triggers), solid balls, and bodies with a head of their own.
+            // Walkers: body volumes (triggers), solid balls, and bodies with a head of their own; two
+            // of them far wider than the rest.
             for (int i = 0; i < 90; ++i) {
                 GameObject* walker = scene.CreateObject(fmt::format("Walker{}", i));
                 walker->transform().SetPosition(
@@ -800,7 +802,7 @@ TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
                     walker->AddComponent<SphereCollider>()->SetRadius(0.5f);
                 } else {
                     auto* box = walker->AddComponent<BoxCollider>();
-                    box->SetSize({1, 2, 1});
+                    box->SetSize(i == 0 ? Vector3{12, 2, 12} : i == 44 ? Vector3{1, 2, 7} : Vector3{1, 2, 1});
                     box->SetTrigger(true);
                 }
                 if (i % 3 == 2) {
