@@ -2,13 +2,23 @@
 // of the game, 240 s of game time at 60 frames per second. The time is the CPU time of the match's
 // frames (the goal: at most 1 s, 240 times faster than real time); the counters break it down by
 // part of the frame (physics, navigation, animation, game code, network, input) and give the
-// speed-up over real time. Making the engine and opening the scene are not timed.
+// speed-up over real time. Making the engine and opening the scene are not timed. Beside it, the
+// same match as the whole `grell play` process (its start, the menu, the match and its end): the
+// child's CPU time.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +107,70 @@ int MatchRepetitions() {
 }
 
 BENCHMARK(BM_DeathmatchWithTenBots)
+    ->Iterations(1)
+    ->Repetitions(MatchRepetitions())
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The CPU seconds (user and system) of `grell` run with these arguments on a fresh data folder,
+// its output thrown away; none when it could not be run or failed.
+std::optional<double> ProcessCpuSeconds(std::vector<std::string> arguments) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "grell-match-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return std::nullopt;
+    arguments.insert(arguments.begin(), GRELL_EXE);
+    arguments.insert(arguments.end(), {"--data-dir", pattern});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    std::optional<double> cpu;
+    int status = 0;
+    rusage usage{};
+    if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+        };
+        cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    return cpu;
+}
+
+void BM_DeathmatchWithTenBotsAsTheWholeProcess(benchmark::State& state) {
+    std::string map;
+    {
+        Engine engine({GRELL_CONTENT_DIR, 1});
+        MemorySettingsStore store;
+        engine.SetSettings(&store);
+        if (Helpers::CheckDataCont()) map = LargestMap();
+        Helpers::SetDataCont(nullptr);
+    }
+    for (auto _ : state) {
+        const auto cpu =
+            ProcessCpuSeconds({"play", "--map", map, "--mode", "dm", "--enemies", std::to_string(kBots), "--seconds",
+                               std::to_string(static_cast<int>(kMatchSeconds)), "--seed", "1"});
+        if (!cpu) {
+            state.SkipWithError("grell play failed");
+            return;
+        }
+        state.SetIterationTime(*cpu);
+        state.counters["cpu_s"] = *cpu;
+        state.counters["x_real_time"] = kMatchSeconds / *cpu;
+        state.SetLabel(map);
+    }
+}
+BENCHMARK(BM_DeathmatchWithTenBotsAsTheWholeProcess)
     ->Iterations(1)
     ->Repetitions(MatchRepetitions())
     ->ReportAggregatesOnly(true)
