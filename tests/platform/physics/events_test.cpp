@@ -773,9 +773,8 @@ TEST_F(PhysicsEventTest, FixedJointsHoldUntilBrokenOrDestroyed) {
 }
 
 // A crowd on the move (more moved colliders than a still trigger looks at one by one), some far
-// wider than the rest, fewer movers, and none; walkers leaving play and coming back. The candidates each trigger keeps from
-// pass to pass raise, step for step, the events that asking the broadphase for every trigger at
-// every pass raises.
+// wider than the rest, fewer movers, and none; walkers leaving play and coming back. The candidates each trigger keeps
+// from pass to pass raise, step for step, the events that asking the broadphase for every trigger at every pass raises.
 TEST(TriggerCrowdTest, KeptCandidatesRaiseTheEventsOfAQueryAtEveryPass) {
     struct World {
         explicit World(Physics::TriggerCandidates how) {
