@@ -40,6 +40,7 @@ void GameObject::SetTag(std::string tag) {
 
 void GameObject::SetLayer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
+    ++layerChanges_;
 }
 
 bool GameObject::keepAcrossLoads() const {

@@ -33,6 +33,8 @@ public:
     int layer() const { return layer_; }
     // Layers are 0 to 31; other values are clamped.
     void SetLayer(int layer);
+    // Counts every layer written to any object, in every engine.
+    static std::uint64_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -129,6 +131,7 @@ private:
     std::string name_;
     std::string tag_{kDefaultTag};
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool keepAcrossLoads_ = false;

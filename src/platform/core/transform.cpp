@@ -235,6 +235,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Vector3 worldScale = lossyScale();
     DetachFromParent();
     if (parent) parent->AddChild(*this);
+    ++parentChanges_;
     poseStamp_ = ++poseChanges_;
     Touched();
     if (keepWorldPose) {

@@ -113,6 +113,8 @@ public:
     // world poses (physics) compare it to know whether anything moved since they last looked. A
     // write of the value held already is no change.
     static std::uint64_t poseChanges() { return poseChanges_; }
+    // Counts every change of any transform's parent, in every engine.
+    static std::uint64_t parentChanges() { return parentChanges_; }
     // The count at this transform's own last change.
     std::uint64_t poseStamp() const { return poseStamp_; }
     // The latest change of this transform or of an ancestor: it grows whenever the world pose may
@@ -196,6 +198,7 @@ private:
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldScale_{1, 1, 1};
     static inline std::uint64_t poseChanges_ = 0;
+    static inline std::uint64_t parentChanges_ = 0;
     // The list of changed transforms: entry k is at place `changesBase_ + k`; a transform's
     // latest entry is at `listedAt_ - 1` (0: none), its earlier ones are emptied. `changesRead_`
     // is the furthest place a reader has read to; `treeChangedAt_` the place of the latest change

@@ -212,6 +212,8 @@ struct ColliderRecord {
         // for this world pose stamp of it (a new parent shows there) while the bodies were these.
         std::uint64_t unheardStamp = ~0ull, unheardMade = 0;
         std::size_t unheardBodies = 0;
+        // The pass's `restSeal` when the pair at rest was last looked at whole.
+        std::uint64_t restSeal = 0;
     };
     std::vector<PairAnswer> pairAnswers;
     // The colliders near a trigger are those whose broadphase bounds meet a region around the
@@ -1325,6 +1327,13 @@ struct Physics::Impl {
 
     void TriggerPass() {
         ++triggerPasses;
+        // What a pair at rest depends on beyond its two sides: a new seal when any of it changed.
+        const std::array<std::uint64_t, 5> restKeys{GameObject::layerChanges(), Transform::parentChanges(),
+                                                    Rigidbody::made(), Rigidbody::count(), layerMatrixChanges};
+        if (restKeys != restSealKeys) {
+            restSealKeys = restKeys;
+            ++restSeal;
+        }
         // The moved colliders' bounds now and at the last pass, side by side for the still triggers.
         movedBounds.clear();
         for (ColliderRecord* moved : boundsMovedList) {
@@ -1378,6 +1387,15 @@ struct Physics::Impl {
                 // Neither side changed since the answer was found.
                 const bool same = answer.tested && answer.selfChanged == self.overlapChanged &&
                                   answer.otherChanged == other->overlapChanged;
+                // At rest, and nothing it was found at rest for can have changed since it was last
+                // looked at whole: neither side's pose, shape or bounds, no layer, parent or body
+                // anywhere, and no new stay listener on the other side (this side's are looked at
+                // above; without a parent or listener change, a side cannot become one nobody hears).
+                if (answer.still && same && restful && !selfSilent && other != last && !other->boundsMoved &&
+                    answer.restSeal == restSeal && !other->collider->gameObject().MayHaveHook(kHookTriggerStay)) {
+                    last = other;
+                    continue;
+                }
                 const auto silentNow = [&] {
                     return selfSilent && Silent(*other) &&
                            PrimitiveMeshAnswered(self.shape, other->shape, kOverlapDepth);
@@ -1386,6 +1404,7 @@ struct Physics::Impl {
                     // At rest while nothing of it changed: the same answer, still heard by nobody.
                     if (same && restful && other != last && BoundsMeet(proxy, self.boundsMin, self.boundsMax) &&
                         TriggerMeets(self, proxy) && !silentNow() && StaysUnheard(*other, answer)) {
+                        answer.restSeal = restSeal;
                         last = other;
                         continue;
                     }
@@ -1418,6 +1437,7 @@ struct Physics::Impl {
                 // Met as at the last pass with nobody to hear its stay: it comes to rest.
                 if (same && restful && StaysUnheard(*other, answer) && ComesToRest(key)) {
                     answer.still = true;
+                    answer.restSeal = restSeal;
                     continue;
                 }
                 ColliderRecord* first = self.order < other->order ? &self : other;
@@ -1759,6 +1779,11 @@ struct Physics::Impl {
     std::vector<float> movedLowX;
     double movedWidestX = 0;
     std::vector<std::uint32_t> scratchNear;
+    // The seal of the pairs at rest and what it was made for (layers, parents, bodies, the layer
+    // matrix: `TriggerPass`).
+    std::uint64_t restSeal = 1;
+    std::array<std::uint64_t, 5> restSealKeys{};
+    std::uint64_t layerMatrixChanges = 0;
     // Every trigger asks the broadphase for its candidates at every pass (`TriggerCandidates::Queried`).
     bool queryEveryPass = false;
     std::uint64_t candidatesEpoch = 0;
@@ -1804,6 +1829,7 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     set(layer2, layer1);
     // Pairs already found by the broadphase are checked again (with new proxies).
     ++impl_->candidatesEpoch;
+    ++impl_->layerMatrixChanges;
     for (auto& [order, record] : impl_->colliders)
         if (record->inWorld) impl_->world->refreshBroadphaseProxy(&record->object);
     for (auto& [body, record] : impl_->bodies)
