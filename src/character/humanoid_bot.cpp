@@ -103,18 +103,23 @@ Vector3 HumanoidController::BodyPoint(const Transform& character) {
 bool HumanoidController::BotRay(const Vector3& from, const Vector3& to, float length, RaycastHit& out) {
     const Vector3 direction = to - from;
     if (Vec3::SqrMagnitude(direction) < 1e-8f) return false;
+    return FirstOtherHit(from, direction, length, QueryTriggers::Collide, out);
+}
+
+bool HumanoidController::FirstOtherHit(const Vector3& from, const Vector3& direction, float length,
+                                       QueryTriggers triggers, RaycastHit& out) {
     CharConnector* hub = Hub();
     Transform& self = (hub ? hub->transform() : transform()).root();
     Physics& physics = Physics::Of(engine());
-    // The nearest collider first; only when that is the bot's own are the others looked through.
+    // The nearest collider first (the first of all of them, nearest first, ties to the earliest
+    // made); only when that is the bot's own are the others looked through.
     RaycastHit nearest;
-    if (!physics.Raycast(from, direction, nearest, length, kDefaultRaycastLayers, QueryTriggers::Collide)) return false;
+    if (!physics.Raycast(from, direction, nearest, length, kDefaultRaycastLayers, triggers)) return false;
     if (Transform* struck = nearest.transform(); struck && &struck->root() != &self) {
         out = nearest;
         return true;
     }
-    for (const RaycastHit& h :
-         physics.RaycastAll(from, direction, length, kDefaultRaycastLayers, QueryTriggers::Collide)) {
+    for (const RaycastHit& h : physics.RaycastAll(from, direction, length, kDefaultRaycastLayers, triggers)) {
         Transform* struck = h.transform();
         if (!struck || &struck->root() == &self) continue;
         out = h;
@@ -860,16 +865,7 @@ Routine HumanoidController::AIShootOnEnemy() {
         const Vector3 eye = hub->cameraFPS ? hub->cameraFPS->transform().position() : BodyPoint(transform());
         const Vector3 direction = head->position() - eye;
         RaycastHit struck;
-        bool any = false;
-        Transform& self = hub->transform().root();
-        for (const RaycastHit& h : Physics::Of(engine()).RaycastAll(eye, direction, attackToDealDmg)) {
-            Transform* t = h.transform();
-            if (!t || &t->root() == &self) continue;
-            struck = h;
-            any = true;
-            break;
-        }
-        if (!any) {
+        if (!FirstOtherHit(eye, direction, attackToDealDmg, QueryTriggers::Ignore, struck)) {
             co_await EndOfFrame{};
             continue;
         }

@@ -406,6 +406,10 @@ public:
     // The first collider along the ray that is not the bot's own, triggers included (a bot's body
     // is its trigger box); false when nothing is met within `length`.
     bool BotRay(const Vector3& from, const Vector3& to, float length, RaycastHit& out);
+    // The first collider along the ray (`direction` from `from`, up to `length`) that is not the
+    // bot's own: the nearest hit, and only when that is the bot's own the others in turn.
+    bool FirstOtherHit(const Vector3& from, const Vector3& direction, float length, QueryTriggers triggers,
+                       RaycastHit& out);
     // Whether the target is too far above or below the horizontal for a yaw-only aim (10 degrees).
     bool OutOfAimCone(const Transform& target) const;
     // The random draws of the behaviour: an integer in [min, max) and a float in [min, max]; unset,
