@@ -486,20 +486,22 @@ bool HumanoidController::DidIHitEnemy() {
     const float distance = Vec3::Distance(from, to);
     const float length = std::min(policy().hitRayLength, distance + N::kSightRayBeyondTarget);
     Physics& physics = Physics::Of(engine());
-    // The same ray as last time, with no collider come or gone: within the frame nothing but the
-    // bot itself has moved, so the answer stands; from the frame before, it stands for
-    // kSightKeptFrames frames.
+    // The same target, with no collider come or gone: within the frame nothing but the bot itself
+    // has moved, so the same ray's answer stands; a ray cast in one of the kSightKeptFrames frames
+    // before, whose ends have each moved less than kSightKeptMove since, gives its answer again.
     const int frame = engine().clock().frameCount();
     const int colliders = physics.colliderCount();
-    const bool sameRay = sight_.target.Get() == target && SameBits(sight_.from, from) && SameBits(sight_.to, to) &&
-                         SameBits(sight_.length, length) && sight_.colliders == colliders;
-    if (sameRay && (sight_.frame == frame || (sight_.frame == frame - 1 && sight_.kept < N::kSightKeptFrames))) {
-        if (sight_.frame != frame) ++sight_.kept;
-        sight_.frame = frame;
-        if (sight_.wroteHit) hit = sight_.hit;
-        return sight_.seen;
+    if (sight_.target.Get() == target && sight_.colliders == colliders) {
+        const bool sameRay = SameBits(sight_.from, from) && SameBits(sight_.to, to) && SameBits(sight_.length, length);
+        const bool kept = sight_.frame < frame && frame - sight_.frame <= N::kSightKeptFrames &&
+                          Vec3::SqrMagnitude(from - sight_.from) < N::kSightKeptMove * N::kSightKeptMove &&
+                          Vec3::SqrMagnitude(to - sight_.to) < N::kSightKeptMove * N::kSightKeptMove;
+        if ((sameRay && sight_.frame == frame) || kept) {
+            if (sight_.wroteHit) hit = sight_.hit;
+            return sight_.seen;
+        }
     }
-    sight_ = {frame, target, from, to, length, colliders, false, false, {}, 0};
+    sight_ = {frame, target, from, to, length, colliders, false, false, {}};
     // A ray cut short by its reach may end before the target's body: a target none of whose own
     // colliders comes that near is never what it meets first, whatever stands between.
     if (length < distance + N::kSightRayBeyondTarget &&

@@ -464,8 +464,8 @@ public:
         Quaternion yaw{1, 0, 0, 0};
     };
     LookYaw lookYaw_;
-    // The last sight ray (`DidIHitEnemy`): its frame, target, ends and reach, the number of colliders
-    // then, its answer and the hit it wrote; `kept` counts the frames in a row it was answered again.
+    // The last sight ray cast (`DidIHitEnemy`): its frame, target, ends and reach, the number of
+    // colliders then, its answer and the hit it wrote.
     struct SightRay {
         int frame = -1;
         Ref<Transform> target;
@@ -476,7 +476,6 @@ public:
         bool seen = false;
         bool wroteHit = false;
         RaycastHit hit;
-        int kept = 0;
     };
     SightRay sight_;
 
