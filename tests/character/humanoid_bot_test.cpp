@@ -200,17 +200,21 @@ TEST_F(HumanoidBotTest, StateMachineTable) {
     }
 }
 
-// A shooter and its target standing still: the sight ray's answer of the frame before stands for
-// kSightKeptFrames frames; a collider that comes into play is seen at once.
+// A shooter and its target standing still or nearly so: the sight ray's answer stands for the
+// kSightKeptFrames frames after the one it was cast in; a collider that comes into play, or an end
+// of the ray moved by kSightKeptMove or more, has it cast anew at once.
 TEST_F(HumanoidBotTest, AStillPairKeepsItsSightAnswerBriefly) {
     struct Case {
         const char* what;
         bool buildWall;  // a new wall, else one in play moved into the line
+        float foeMoves;  // how far the target steps back along the line as the wall comes
         int keptFrames;
     };
     const Case cases[] = {
-        {"a wall in play moved into the line", false, N::kSightKeptFrames},
-        {"a wall built in the line", true, 0},
+        {"a wall in play moved into the line", false, 0, N::kSightKeptFrames},
+        {"the target stepped back a little", false, N::kSightKeptMove * 0.5f, N::kSightKeptFrames},
+        {"the target stepped back farther", false, N::kSightKeptMove * 1.5f, 0},
+        {"a wall built in the line", true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +230,7 @@ TEST_F(HumanoidBotTest, AStillPairKeepsItsSightAnswerBriefly) {
             wall = Wall({4, 3, 0});
         else
             wall->transform().SetPosition({4, 3, 0});
+        foe.object->transform().SetPosition({8 + c.foeMoves, 0, 0});
         for (int i = 0; i < c.keptFrames; ++i) {
             Step();
             EXPECT_EQ(bot.controller->state, HumanoidState::Shoot) << "the answer of the frame before";
