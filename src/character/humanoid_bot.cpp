@@ -865,9 +865,22 @@ Routine HumanoidController::AIShootOnEnemy() {
             continue;
         }
         const Vector3 eye = hub->cameraFPS ? hub->cameraFPS->transform().position() : BodyPoint(transform());
-        const Vector3 direction = head->position() - eye;
+        const Vector3 aimed = head->position();
+        // An aim that met nothing stays unmet, as a sight ray's answer stands, while neither end
+        // has moved by kSightKeptMove since and no collider came or went.
+        const int frame = engine().clock().frameCount();
+        const int colliders = Physics::Of(engine()).colliderCount();
+        const AimMiss& miss = aimMiss_;
+        if (miss.target.Get() == target && miss.colliders == colliders && miss.frame < frame &&
+            frame - miss.frame <= N::kSightKeptFrames &&
+            Vec3::SqrMagnitude(eye - miss.eye) < N::kSightKeptMove * N::kSightKeptMove &&
+            Vec3::SqrMagnitude(aimed - miss.head) < N::kSightKeptMove * N::kSightKeptMove) {
+            co_await EndOfFrame{};
+            continue;
+        }
         RaycastHit struck;
-        if (!FirstOtherHit(eye, direction, attackToDealDmg, QueryTriggers::Ignore, struck)) {
+        if (!FirstOtherHit(eye, aimed - eye, attackToDealDmg, QueryTriggers::Ignore, struck)) {
+            aimMiss_ = {frame, target, eye, aimed, colliders};
             co_await EndOfFrame{};
             continue;
         }

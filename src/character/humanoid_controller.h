@@ -478,6 +478,16 @@ public:
         RaycastHit hit;
     };
     SightRay sight_;
+    // The last aim ray of a sniper (`AIShootOnEnemy`) that met nothing: its frame, target, eye and
+    // head points and the number of colliders then (kept as a sight ray's answer is).
+    struct AimMiss {
+        int frame = -1;
+        Ref<Transform> target;
+        Vector3 eye{0, 0, 0};
+        Vector3 head{0, 0, 0};
+        int colliders = -1;
+    };
+    AimMiss aimMiss_;
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

@@ -390,6 +390,51 @@ TEST_F(HumanoidBotTest, SniperAimConeTable) {
     }
 }
 
+// A sniper's aim at a target just out of its reach meets nothing and is kept aiming; that answer
+// stands while neither end of the aim moved by kSightKeptMove, so a target stepping a little into
+// reach is shot within kSightKeptFrames + 1 frames, one stepping farther at once, and a wall built
+// in the line ends the aim at once.
+TEST_F(HumanoidBotTest, ASniperAimThatMetNothingIsKeptBriefly) {
+    struct Case {
+        const char* what;
+        float step;  // toward the sniper, from just out of reach
+        bool buildWall;
+        int withinFrames;
+        bool shot;
+    };
+    const Case cases[] = {
+        {"a small step into reach", N::kSightKeptMove * 0.8f, false, N::kSightKeptFrames + 1, true},
+        {"a long step into reach", N::kSightKeptMove * 2, false, 1, true},
+        {"a wall built in the line", 0, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character bot = Make("Sniper", "AnimationController", {0, 0, 0}, GunType::kSniper);
+        GiveIdleAgent(bot);
+        // The head (a sphere of 0.25 at 1.7) is met 0.05 beyond the reach of 15 from the eye.
+        const float outOfReach = 15.3f;
+        Character foe = Make("Foe", "AnimationController", {0, 0, outOfReach}, 3, 2, false);
+        bot.controller->attackToDealDmg = 15;
+        bot.controller->player = &foe.object->transform();
+        bot.controller->inRotation = true;
+        bot.controller->StartRoutine(bot.controller->AIShootOnEnemy());
+        for (int i = 0; i < 30; ++i) engine.Step(kFrame);
+        ASSERT_TRUE(bot.controller->inRotation) << "still aiming at a target out of reach";
+        ASSERT_EQ(foe.health->Health(), 100);
+        GameObject* wall = c.buildWall ? Wall({0, 2, 7}, {6, 6, 0.5f}) : nullptr;
+        foe.object->transform().SetPosition({0, 0, outOfReach - c.step});
+        for (int i = 0; i < c.withinFrames; ++i) engine.Step(kFrame);
+        EXPECT_FALSE(bot.controller->inRotation);
+        EXPECT_EQ(foe.health->Health(), c.shot ? 100 - 20 : 100);
+        for (GameObject* o : {bot.object, foe.object, wall})
+            if (o) engine.scene().Destroy(o);
+        gm->allPlayers.clear();
+        gm->allRedPlayers.clear();
+        gm->allBluePlayers.clear();
+        Step();
+    }
+}
+
 // The sniper routine picks a target it can see: one behind a wall is passed over for one in the
 // open. It runs once however often it is asked for, and stops with the match.
 TEST_F(HumanoidBotTest, SniperPicksAVisibleTargetAndStopsWithTheMatch) {
