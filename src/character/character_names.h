@@ -269,11 +269,12 @@ inline constexpr float kFollowPointMoved = 0.25f;
 inline constexpr float kIdleRetargetPeriod = 2.0f;    // a bot without a target looks again
 inline constexpr float kBodyPointHeight = 1.0f;       // sight and shot rays run between body centres
 inline constexpr float kSightRayBeyondTarget = 2.0f;  // a sight ray ends this far past the target's centre
-// A sight ray between the same two body points as in the frame before, with no collider come or
-// gone since, gives that frame's answer again for this many frames in a row before it is cast
-// anew: only a third collider moving into or out of the line could change it, and the bot reacts to
-// that within two frames.
-inline constexpr int kSightKeptFrames = 1;
+// A sight ray toward the same target, with no collider come or gone since it was cast, gives its
+// answer again for this many frames after the one it was cast in while each of its two body points
+// has moved less than kSightKeptMove: only a collider moving into or out of the line could change
+// it, and the bot reacts to that within kSightKeptFrames + 1 frames (a player cannot tell).
+inline constexpr int kSightKeptFrames = 2;
+inline constexpr float kSightKeptMove = 0.25f;
 // Every collider of a character (its body, head and controller, the gun in its hand) lies within
 // this distance of its position: a character farther than this beyond a ray's reach cannot be hit.
 inline constexpr float kCharacterReach = 5.0f;

@@ -103,18 +103,23 @@ Vector3 HumanoidController::BodyPoint(const Transform& character) {
 bool HumanoidController::BotRay(const Vector3& from, const Vector3& to, float length, RaycastHit& out) {
     const Vector3 direction = to - from;
     if (Vec3::SqrMagnitude(direction) < 1e-8f) return false;
+    return FirstOtherHit(from, direction, length, QueryTriggers::Collide, out);
+}
+
+bool HumanoidController::FirstOtherHit(const Vector3& from, const Vector3& direction, float length,
+                                       QueryTriggers triggers, RaycastHit& out) {
     CharConnector* hub = Hub();
     Transform& self = (hub ? hub->transform() : transform()).root();
     Physics& physics = Physics::Of(engine());
-    // The nearest collider first; only when that is the bot's own are the others looked through.
+    // The nearest collider first (the first of all of them, nearest first, ties to the earliest
+    // made); only when that is the bot's own are the others looked through.
     RaycastHit nearest;
-    if (!physics.Raycast(from, direction, nearest, length, kDefaultRaycastLayers, QueryTriggers::Collide)) return false;
+    if (!physics.Raycast(from, direction, nearest, length, kDefaultRaycastLayers, triggers)) return false;
     if (Transform* struck = nearest.transform(); struck && &struck->root() != &self) {
         out = nearest;
         return true;
     }
-    for (const RaycastHit& h :
-         physics.RaycastAll(from, direction, length, kDefaultRaycastLayers, QueryTriggers::Collide)) {
+    for (const RaycastHit& h : physics.RaycastAll(from, direction, length, kDefaultRaycastLayers, triggers)) {
         Transform* struck = h.transform();
         if (!struck || &struck->root() == &self) continue;
         out = h;
@@ -481,20 +486,22 @@ bool HumanoidController::DidIHitEnemy() {
     const float distance = Vec3::Distance(from, to);
     const float length = std::min(policy().hitRayLength, distance + N::kSightRayBeyondTarget);
     Physics& physics = Physics::Of(engine());
-    // The same ray as last time, with no collider come or gone: within the frame nothing but the
-    // bot itself has moved, so the answer stands; from the frame before, it stands for
-    // kSightKeptFrames frames.
+    // The same target, with no collider come or gone: within the frame nothing but the bot itself
+    // has moved, so the same ray's answer stands; a ray cast in one of the kSightKeptFrames frames
+    // before, whose ends have each moved less than kSightKeptMove since, gives its answer again.
     const int frame = engine().clock().frameCount();
     const int colliders = physics.colliderCount();
-    const bool sameRay = sight_.target.Get() == target && SameBits(sight_.from, from) && SameBits(sight_.to, to) &&
-                         SameBits(sight_.length, length) && sight_.colliders == colliders;
-    if (sameRay && (sight_.frame == frame || (sight_.frame == frame - 1 && sight_.kept < N::kSightKeptFrames))) {
-        if (sight_.frame != frame) ++sight_.kept;
-        sight_.frame = frame;
-        if (sight_.wroteHit) hit = sight_.hit;
-        return sight_.seen;
+    if (sight_.target.Get() == target && sight_.colliders == colliders) {
+        const bool sameRay = SameBits(sight_.from, from) && SameBits(sight_.to, to) && SameBits(sight_.length, length);
+        const bool kept = sight_.frame < frame && frame - sight_.frame <= N::kSightKeptFrames &&
+                          Vec3::SqrMagnitude(from - sight_.from) < N::kSightKeptMove * N::kSightKeptMove &&
+                          Vec3::SqrMagnitude(to - sight_.to) < N::kSightKeptMove * N::kSightKeptMove;
+        if ((sameRay && sight_.frame == frame) || kept) {
+            if (sight_.wroteHit) hit = sight_.hit;
+            return sight_.seen;
+        }
     }
-    sight_ = {frame, target, from, to, length, colliders, false, false, {}, 0};
+    sight_ = {frame, target, from, to, length, colliders, false, false, {}};
     // A ray cut short by its reach may end before the target's body: a target none of whose own
     // colliders comes that near is never what it meets first, whatever stands between.
     if (length < distance + N::kSightRayBeyondTarget &&
@@ -858,18 +865,22 @@ Routine HumanoidController::AIShootOnEnemy() {
             continue;
         }
         const Vector3 eye = hub->cameraFPS ? hub->cameraFPS->transform().position() : BodyPoint(transform());
-        const Vector3 direction = head->position() - eye;
-        RaycastHit struck;
-        bool any = false;
-        Transform& self = hub->transform().root();
-        for (const RaycastHit& h : Physics::Of(engine()).RaycastAll(eye, direction, attackToDealDmg)) {
-            Transform* t = h.transform();
-            if (!t || &t->root() == &self) continue;
-            struck = h;
-            any = true;
-            break;
+        const Vector3 aimed = head->position();
+        // An aim that met nothing stays unmet, as a sight ray's answer stands, while neither end
+        // has moved by kSightKeptMove since and no collider came or went.
+        const int frame = engine().clock().frameCount();
+        const int colliders = Physics::Of(engine()).colliderCount();
+        const AimMiss& miss = aimMiss_;
+        if (miss.target.Get() == target && miss.colliders == colliders && miss.frame < frame &&
+            frame - miss.frame <= N::kSightKeptFrames &&
+            Vec3::SqrMagnitude(eye - miss.eye) < N::kSightKeptMove * N::kSightKeptMove &&
+            Vec3::SqrMagnitude(aimed - miss.head) < N::kSightKeptMove * N::kSightKeptMove) {
+            co_await EndOfFrame{};
+            continue;
         }
-        if (!any) {
+        RaycastHit struck;
+        if (!FirstOtherHit(eye, aimed - eye, attackToDealDmg, QueryTriggers::Ignore, struck)) {
+            aimMiss_ = {frame, target, eye, aimed, colliders};
             co_await EndOfFrame{};
             continue;
         }

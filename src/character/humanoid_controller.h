@@ -406,6 +406,10 @@ public:
     // The first collider along the ray that is not the bot's own, triggers included (a bot's body
     // is its trigger box); false when nothing is met within `length`.
     bool BotRay(const Vector3& from, const Vector3& to, float length, RaycastHit& out);
+    // The first collider along the ray (`direction` from `from`, up to `length`) that is not the
+    // bot's own: the nearest hit, and only when that is the bot's own the others in turn.
+    bool FirstOtherHit(const Vector3& from, const Vector3& direction, float length, QueryTriggers triggers,
+                       RaycastHit& out);
     // Whether the target is too far above or below the horizontal for a yaw-only aim (10 degrees).
     bool OutOfAimCone(const Transform& target) const;
     // The random draws of the behaviour: an integer in [min, max) and a float in [min, max]; unset,
@@ -460,8 +464,8 @@ public:
         Quaternion yaw{1, 0, 0, 0};
     };
     LookYaw lookYaw_;
-    // The last sight ray (`DidIHitEnemy`): its frame, target, ends and reach, the number of colliders
-    // then, its answer and the hit it wrote; `kept` counts the frames in a row it was answered again.
+    // The last sight ray cast (`DidIHitEnemy`): its frame, target, ends and reach, the number of
+    // colliders then, its answer and the hit it wrote.
     struct SightRay {
         int frame = -1;
         Ref<Transform> target;
@@ -472,9 +476,18 @@ public:
         bool seen = false;
         bool wroteHit = false;
         RaycastHit hit;
-        int kept = 0;
     };
     SightRay sight_;
+    // The last aim ray of a sniper (`AIShootOnEnemy`) that met nothing: its frame, target, eye and
+    // head points and the number of colliders then (kept as a sight ray's answer is).
+    struct AimMiss {
+        int frame = -1;
+        Ref<Transform> target;
+        Vector3 eye{0, 0, 0};
+        Vector3 head{0, 0, 0};
+        int colliders = -1;
+    };
+    AimMiss aimMiss_;
 
 protected:
     explicit HumanoidController(const HumanoidPolicy& policy);

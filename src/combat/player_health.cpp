@@ -193,6 +193,14 @@ void PlayerLabel::OnGUI() {
 
 // --- the world nameplate's billboard ---------------------------------------------------------------
 
+namespace {
+
+// Below this share of the line's square length across the ground, the camera counts as straight
+// above or below the plate.
+constexpr float kSteepLook = 1e-6f;
+
+}  // namespace
+
 void LookAtLocalPlayer::Start() {
     if (Constants::IS_SINGLE_PLAYER) gameObject().SetActive(false);
 }
@@ -209,9 +217,23 @@ void LookAtLocalPlayer::Update() {
     if (!target) return;
     if (faced_.Get() == target && target->worldPoseStamp() == facedStamp_ && transform().worldPoseStamp() == ownStamp_)
         return;
-    transform().LookAt(*target);
-    const Vector3 e = transform().localEulerAngles();
-    transform().SetLocalEulerAngles({-e.x, e.y - 180.0f, e.z});
+    Transform& self = transform();
+    // The plate shows its back to the camera (a look at the camera turned half round its own up,
+    // with its tilt mirrored), which is a look along the line from the camera through the plate.
+    // Under a parent that only yaws, as a character does, that look is the plate's rotation
+    // itself; otherwise, and for a camera almost straight above or below, the turn is made as
+    // such.
+    const Transform* parent = self.parent();
+    const Quaternion above = parent ? parent->rotation() : Quat::Identity();
+    const Vector3 away = self.position() - target->position();
+    const float flat = away.x * away.x + away.z * away.z;
+    if (above.x == 0 && above.z == 0 && flat > kSteepLook * Vec3::SqrMagnitude(away)) {
+        self.SetRotation(Quat::LookRotation(away, Vec3::Up));
+    } else {
+        self.LookAt(*target);
+        const Vector3 e = self.localEulerAngles();
+        self.SetLocalEulerAngles({-e.x, e.y - 180.0f, e.z});
+    }
     faced_ = target;
     facedStamp_ = target->worldPoseStamp();
     ownStamp_ = transform().worldPoseStamp();

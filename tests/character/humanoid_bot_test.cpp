@@ -200,17 +200,21 @@ TEST_F(HumanoidBotTest, StateMachineTable) {
     }
 }
 
-// A shooter and its target standing still: the sight ray's answer of the frame before stands for
-// kSightKeptFrames frames; a collider that comes into play is seen at once.
+// A shooter and its target standing still or nearly so: the sight ray's answer stands for the
+// kSightKeptFrames frames after the one it was cast in; a collider that comes into play, or an end
+// of the ray moved by kSightKeptMove or more, has it cast anew at once.
 TEST_F(HumanoidBotTest, AStillPairKeepsItsSightAnswerBriefly) {
     struct Case {
         const char* what;
         bool buildWall;  // a new wall, else one in play moved into the line
+        float foeMoves;  // how far the target steps back along the line as the wall comes
         int keptFrames;
     };
     const Case cases[] = {
-        {"a wall in play moved into the line", false, N::kSightKeptFrames},
-        {"a wall built in the line", true, 0},
+        {"a wall in play moved into the line", false, 0, N::kSightKeptFrames},
+        {"the target stepped back a little", false, N::kSightKeptMove * 0.5f, N::kSightKeptFrames},
+        {"the target stepped back farther", false, N::kSightKeptMove * 1.5f, 0},
+        {"a wall built in the line", true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +230,7 @@ TEST_F(HumanoidBotTest, AStillPairKeepsItsSightAnswerBriefly) {
             wall = Wall({4, 3, 0});
         else
             wall->transform().SetPosition({4, 3, 0});
+        foe.object->transform().SetPosition({8 + c.foeMoves, 0, 0});
         for (int i = 0; i < c.keptFrames; ++i) {
             Step();
             EXPECT_EQ(bot.controller->state, HumanoidState::Shoot) << "the answer of the frame before";
@@ -377,6 +382,51 @@ TEST_F(HumanoidBotTest, SniperAimConeTable) {
         EXPECT_EQ(foe.health->Health(), c.shot ? 100 - 20 : 100);
         EXPECT_EQ(bot.controller->droppedSniperTarget.Get() == &foe.object->transform(), c.dropped);
         for (GameObject* o : {bot.object, foe.object, ledge, wall})
+            if (o) engine.scene().Destroy(o);
+        gm->allPlayers.clear();
+        gm->allRedPlayers.clear();
+        gm->allBluePlayers.clear();
+        Step();
+    }
+}
+
+// A sniper's aim at a target just out of its reach meets nothing and is kept aiming; that answer
+// stands while neither end of the aim moved by kSightKeptMove, so a target stepping a little into
+// reach is shot within kSightKeptFrames + 1 frames, one stepping farther at once, and a wall built
+// in the line ends the aim at once.
+TEST_F(HumanoidBotTest, ASniperAimThatMetNothingIsKeptBriefly) {
+    struct Case {
+        const char* what;
+        float step;  // toward the sniper, from just out of reach
+        bool buildWall;
+        int withinFrames;
+        bool shot;
+    };
+    const Case cases[] = {
+        {"a small step into reach", N::kSightKeptMove * 0.8f, false, N::kSightKeptFrames + 1, true},
+        {"a long step into reach", N::kSightKeptMove * 2, false, 1, true},
+        {"a wall built in the line", 0, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character bot = Make("Sniper", "AnimationController", {0, 0, 0}, GunType::kSniper);
+        GiveIdleAgent(bot);
+        // The head (a sphere of 0.25 at 1.7) is met 0.05 beyond the reach of 15 from the eye.
+        const float outOfReach = 15.3f;
+        Character foe = Make("Foe", "AnimationController", {0, 0, outOfReach}, 3, 2, false);
+        bot.controller->attackToDealDmg = 15;
+        bot.controller->player = &foe.object->transform();
+        bot.controller->inRotation = true;
+        bot.controller->StartRoutine(bot.controller->AIShootOnEnemy());
+        for (int i = 0; i < 30; ++i) engine.Step(kFrame);
+        ASSERT_TRUE(bot.controller->inRotation) << "still aiming at a target out of reach";
+        ASSERT_EQ(foe.health->Health(), 100);
+        GameObject* wall = c.buildWall ? Wall({0, 2, 7}, {6, 6, 0.5f}) : nullptr;
+        foe.object->transform().SetPosition({0, 0, outOfReach - c.step});
+        for (int i = 0; i < c.withinFrames; ++i) engine.Step(kFrame);
+        EXPECT_FALSE(bot.controller->inRotation);
+        EXPECT_EQ(foe.health->Health(), c.shot ? 100 - 20 : 100);
+        for (GameObject* o : {bot.object, foe.object, wall})
             if (o) engine.scene().Destroy(o);
         gm->allPlayers.clear();
         gm->allRedPlayers.clear();
