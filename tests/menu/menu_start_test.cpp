@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "data/content_generator.h"
+#include "platform/core/document_file.h"
 #include "data/map_scenes.h"
 #include "menu/menu_fixture.h"
 #include "menu/menu_names.h"
@@ -49,6 +50,8 @@ TEST(MenuContentTest, CommittedSceneAndRowTemplatesAreWhatTheGeneratorMakes) {
     const std::filesystem::path content = GRELL_CONTENT_DIR;
     EXPECT_TRUE(ReadText(content / "scenes/Menu.scene.json") == SceneText(MakeMenuScene()))
         << "content/scenes/Menu.scene.json is out of date: run grell content";
+    const Status copy = CheckBinaryCopy(content / "scenes" / kMenuSceneFile);
+    EXPECT_TRUE(copy) << (copy ? "" : copy.error()) << ": run grell content";
     EXPECT_TRUE(ReadText(content / "resources" / kOurGamesMediaFile) == AssetText(OurGamesMedia()))
         << kOurGamesMediaFile << " is out of date: run grell content";
     for (const auto& [path, made] : MenuTemplates()) {
