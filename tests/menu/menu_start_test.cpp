@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "data/content_generator.h"
-#include "platform/core/document_file.h"
 #include "data/map_scenes.h"
 #include "menu/menu_fixture.h"
 #include "menu/menu_names.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
+#include "platform/core/document_file.h"
 #include "platform/core/settings.h"
 #include "platform/core/transform.h"
 #include "platform/http/http.h"

@@ -226,7 +226,8 @@ std::uint64_t HashBytes(std::string_view bytes) {
     std::size_t at = 0;
     for (; at + 8 <= bytes.size(); at += 8) {
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        for (int i = 7; i >= 0; --i)
+            word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
         mix(word);
     }
     std::uint64_t last = 1;  // marks where the tail ends

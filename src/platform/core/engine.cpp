@@ -342,10 +342,11 @@ bool Engine::LoadSceneNow(int index) {
 
 void Engine::PrefetchScene(int index, BinaryCopy copy) {
     if (index < 0 || index >= sceneCount() || prefetched_.count(index)) return;
-    prefetched_.emplace(index, std::async(std::launch::async, [copy, file = options_.contentDir /
-                                                                          scenePaths_[static_cast<std::size_t>(index)]] {
-                            return ReadDocumentFile(file, copy);
-                        }));
+    prefetched_.emplace(index,
+                        std::async(std::launch::async,
+                                   [copy, file = options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]] {
+                                       return ReadDocumentFile(file, copy);
+                                   }));
 }
 
 Result<Json> Engine::ReadScene(int index) {

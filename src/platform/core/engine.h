@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "platform/base/random.h"
-#include "platform/core/document_file.h"
 #include "platform/core/clock.h"
+#include "platform/core/document_file.h"
 #include "platform/core/engine_scope.h"
 #include "platform/core/frame_profile.h"
 #include "platform/core/resources.h"
