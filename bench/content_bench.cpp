@@ -19,6 +19,7 @@
 #include "data/gun_definition.h"
 #include "data/helpers.h"
 #include "platform/base/json.h"
+#include "platform/core/document_file.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
 
@@ -31,9 +32,11 @@ namespace fs = std::filesystem;
 // and has unlocked a map.
 class PlayerData {
 public:
-    PlayerData() {
+    // With `progress` false the folder starts empty (the first run makes the store).
+    explicit PlayerData(bool progress = true) {
         std::string pattern = (fs::temp_directory_path() / "grell-content-bench-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
+        if (!progress) return;
         auto store = SqliteSettingsStore::Open(dir_ / "settings.db");
         if (!store) return;
         Engine engine({GRELL_CONTENT_DIR});
@@ -83,8 +86,9 @@ void RunCommand(benchmark::State& state, const std::vector<std::string>& argumen
         if (!Run(arguments)) state.SkipWithError(arguments.front().c_str());
     }
 }
+// A player's data folder with no progress stored (the first run makes its store).
 void BM_PlayFramesZero(benchmark::State& state) {
-    PlayerData data;
+    PlayerData data(false);
     RunCommand(state, {GRELL_EXE, "play", "--frames", "0", "--data-dir", data.dir().string()});
 }
 BENCHMARK(BM_PlayFramesZero)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -149,6 +153,17 @@ void BM_RawLibraryParseMenuSceneJson(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
 }
 BENCHMARK(BM_RawLibraryParseMenuSceneJson)->Unit(benchmark::kMillisecond);
+// The same two documents from the binary copies the start-up reads (the text read and hashed too).
+void BM_ReadMenuSceneBinaryCopy(benchmark::State& state) {
+    const fs::path file = fs::path(GRELL_CONTENT_DIR) / "scenes/Menu.scene.json";
+    for (auto _ : state) benchmark::DoNotOptimize(ReadDocumentFile(file, BinaryCopy::Expected));
+}
+BENCHMARK(BM_ReadMenuSceneBinaryCopy)->Unit(benchmark::kMillisecond);
+void BM_ReadContentBinaryCopy(benchmark::State& state) {
+    const fs::path file = fs::path(GRELL_CONTENT_DIR) / "resources/dataContainer.asset.json";
+    for (auto _ : state) benchmark::DoNotOptimize(ReadDocumentFile(file, BinaryCopy::Expected));
+}
+BENCHMARK(BM_ReadContentBinaryCopy)->Unit(benchmark::kMillisecond);
 
 // The same work inside one process: fresh resources every time, so both assets are parsed again.
 void BM_LoadContentAndRestoreProgress(benchmark::State& state) {

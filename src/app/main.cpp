@@ -198,6 +198,9 @@ void OpenLogFile(const std::filesystem::path& dataDir) {
                                                 file.string(), problem));
 }
 
+// The engine of a command that has ended, its memory left to the process's end (Play).
+grell::Engine* gEngineLeftToExit = nullptr;
+
 int Play(const PlayOptions& options) {
     using namespace grell;
     const std::filesystem::path dataDir =
@@ -207,8 +210,9 @@ int Play(const PlayOptions& options) {
     std::unique_ptr<SqliteSettingsStore> settings;
     // The menu scene and the content assets are read and parsed on threads of their own while the
     // store opens and the services are set up.
-    Engine engine({options.contentDir, options.seed});
-    engine.PrefetchScene(0);
+    auto made = std::make_unique<Engine>(EngineOptions{options.contentDir, options.seed});
+    Engine& engine = *made;
+    engine.PrefetchScene(0, BinaryCopy::Expected);
     PrefetchContentAssets(engine.resources());
     auto store = SqliteSettingsStore::Open(dataDir / "settings.db");
     if (!store) {
@@ -261,6 +265,12 @@ int Play(const PlayOptions& options) {
                                     engine.clock().frameCount(), engine.clock().time(), engine.activeSceneIndex(),
                                     engine.activeSceneName(), engine.scene().objects().size())
                             .c_str());
+    // The process ends with the command: the engine is taken down (its objects' hooks, its
+    // services) and the store closed as ever, but the memory of the scene and of the content loaded
+    // is left to the process's end rather than released piece by piece (milliseconds of a cold
+    // start). Kept reachable, so a leak checker does not count it.
+    engine.Shutdown();
+    gEngineLeftToExit = made.release();
     return 0;
 }
 

@@ -63,7 +63,7 @@ Status WindowGame::Start() {
     engine_ = std::make_unique<Engine>(EngineOptions{options_.contentDir, options_.seed});
     // The menu scene and the content assets are read and parsed on threads of their own while the
     // services are set up.
-    engine_->PrefetchScene(0);
+    engine_->PrefetchScene(0, BinaryCopy::Expected);
     PrefetchContentAssets(engine_->resources());
     engine_->SetSettings(store_.get());
     InstallPlatformServices(*engine_);

@@ -41,7 +41,7 @@ std::shared_ptr<Characters> LoadCharactersAsset(std::string_view name) {
 }
 
 void PrefetchContentAssets(Resources& resources) {
-    resources.Prefetch(kDataContainerAssetName);
+    resources.Prefetch(kDataContainerAssetName, BinaryCopy::Expected);
     resources.Prefetch(Characters::kAssetName);
 }
 

@@ -23,7 +23,8 @@ std::shared_ptr<Characters> LoadCharactersAsset(Resources& resources, std::strin
 std::shared_ptr<Characters> LoadCharactersAsset(std::string_view name = Characters::kAssetName);
 
 // Starts reading both content assets on threads of their own (Resources::Prefetch), so that the
-// game's start finds them parsed; call it right after making the engine.
+// game's start finds them parsed (the content asset from its binary copy, which `grell content`
+// writes beside it); call it right after making the engine.
 void PrefetchContentAssets(Resources& resources);
 
 // The game's start with the menu scene open: loads the character asset (a missing one is logged)

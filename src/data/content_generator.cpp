@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "data/builtin_catalogue.h"
+#include "platform/core/document_file.h"
 
 namespace grell {
 namespace {
@@ -128,6 +129,8 @@ Status WriteContentAssets(const std::filesystem::path& resourcesDir) {
     if (error) return Error{"Cannot make " + resourcesDir.string() + ": " + error.message()};
     if (Status s = WriteContentFile(resourcesDir / kDataContainerAssetFile, AssetText(MakeContentAssetJson())); !s)
         return s;
+    // The start-up reads the content asset from its binary copy (PrefetchContentAssets).
+    if (Status s = WriteBinaryCopy(resourcesDir / kDataContainerAssetFile); !s) return s;
     DataContainer content;
     MakeContentAsset(content);
     if (Status s = content.ExportAchievementsData(resourcesDir / kAchievementsSettingsFile); !s) return s;

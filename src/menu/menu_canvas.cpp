@@ -9,6 +9,7 @@
 #include "data/map_scenes.h"
 #include "menu/menu_names.h"
 #include "platform/base/math.h"
+#include "platform/core/document_file.h"
 #include "progression/progression_names.h"
 #include "progression/shop_content.h"
 
@@ -1154,7 +1155,10 @@ std::span<const std::pair<std::string, Json>> MenuTemplates() {
 }
 
 Status WriteMenuContent(const std::filesystem::path& scenesDir, const std::filesystem::path& resourcesDir) {
-    if (Status s = WriteContentFile(scenesDir / "Menu.scene.json", SceneText(MakeMenuScene())); !s) return s;
+    // The start-up reads the menu scene from its binary copy.
+    const std::filesystem::path scene = scenesDir / kMenuSceneFile;
+    if (Status s = WriteContentFile(scene, SceneText(MakeMenuScene())); !s) return s;
+    if (Status s = WriteBinaryCopy(scene); !s) return s;
     for (const auto& [path, made] : MenuTemplates()) {
         const std::filesystem::path file = resourcesDir / (std::string(path) + ".template.json");
         if (Status s = WriteContentFile(file, AssetText(made)); !s) return s;

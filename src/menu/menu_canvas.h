@@ -114,10 +114,12 @@ inline constexpr std::string_view kOurGamesMediaFile = "OurGames/media.json";
 Json MakeMenuCanvas();
 Json MakeLoadingScreen();
 Json MakeMenuScene();
+// The menu scene's file under content/scenes/; the start-up reads its binary copy beside it.
+inline constexpr std::string_view kMenuSceneFile = "Menu.scene.json";
 // The row templates the menu loads: leaderboard row, achievement row and category button, room
 // row, player label, trophy card and the creatures' models it shows, as (resource path, template).
 std::span<const std::pair<std::string, Json>> MenuTemplates();
-// Writes the menu scene into `scenesDir` and the row templates and the promoted games' pictures
+// Writes the menu scene (and its binary copy) into `scenesDir` and the row templates and the promoted games' pictures
 // into `resourcesDir`.
 Status WriteMenuContent(const std::filesystem::path& scenesDir, const std::filesystem::path& resourcesDir);
 

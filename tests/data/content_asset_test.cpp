@@ -11,6 +11,7 @@
 #include "data/gun_definition.h"
 #include "data/helpers.h"
 #include "platform/base/log.h"
+#include "platform/core/document_file.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/storage/settings_store.h"
@@ -30,6 +31,8 @@ TEST_F(ContentAssetTest, CommittedFilesAreWhatTheGeneratorMakes) {
     // After a change to the catalogue or the choices: grell content
     EXPECT_TRUE(ReadFile(kResources / kDataContainerAssetFile) == AssetText(MakeContentAssetJson()))
         << "content/resources/dataContainer.asset.json is out of date";
+    const Status copy = CheckBinaryCopy(kResources / kDataContainerAssetFile);
+    EXPECT_TRUE(copy) << (copy ? "" : copy.error()) << ": run grell content";
     EXPECT_TRUE(ReadFile(kResources / kCharactersAssetFile) == AssetText(MakeCharactersAssetJson()))
         << "content/resources/charactersData.asset.json is out of date";
 }

@@ -14,6 +14,7 @@
 #include "menu/menu_names.h"
 #include "net/server_control.h"
 #include "platform/base/log.h"
+#include "platform/core/document_file.h"
 #include "platform/core/settings.h"
 #include "platform/core/transform.h"
 #include "platform/http/http.h"
@@ -49,6 +50,8 @@ TEST(MenuContentTest, CommittedSceneAndRowTemplatesAreWhatTheGeneratorMakes) {
     const std::filesystem::path content = GRELL_CONTENT_DIR;
     EXPECT_TRUE(ReadText(content / "scenes/Menu.scene.json") == SceneText(MakeMenuScene()))
         << "content/scenes/Menu.scene.json is out of date: run grell content";
+    const Status copy = CheckBinaryCopy(content / "scenes" / kMenuSceneFile);
+    EXPECT_TRUE(copy) << (copy ? "" : copy.error()) << ": run grell content";
     EXPECT_TRUE(ReadText(content / "resources" / kOurGamesMediaFile) == AssetText(OurGamesMedia()))
         << kOurGamesMediaFile << " is out of date: run grell content";
     for (const auto& [path, made] : MenuTemplates()) {

@@ -68,6 +68,55 @@ TEST(JsonTest, ParsesAsTheLibraryDoes) {
     }
 }
 
+// The binary form reads back as the document its text parses to, types and member order kept, and
+// is refused once its text changes or the form itself is damaged.
+TEST(JsonTest, ABinaryDocumentReadsAsItsTextAndRefusesAnyOther) {
+    std::vector<std::string> texts = {
+        R"({"a":1,"b":{"c":[1,2,{"d":null}],"e":"\u00e9\n"},"a":2,"f":[],"g":{},"h":0.1,"i":1.0,"j":-7})",
+        R"([18446744073709551615,-9223372036854775808,1e-7,3.4028234663852886e38,1e300,"",true,false,null])",
+        "\"plain\"",
+    };
+    for (const char* asset : {"/resources/dataContainer.asset.json", "/scenes/Menu.scene.json"}) {
+        std::ifstream in(std::string(GRELL_CONTENT_DIR) + asset, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(texts.back().empty()) << asset;
+    }
+    for (const std::string& text : texts) {
+        const Json parsed = ParseJson(text).value();
+        const Result<Json> read = ReadBinaryDocument(MakeBinaryDocument(text, parsed), text);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_TRUE(SameDocument(read.value(), parsed)) << text.substr(0, 80);
+        EXPECT_EQ(WriteJson(read.value()), WriteJson(parsed)) << text.substr(0, 80);
+    }
+    EXPECT_FALSE(SameDocument(Json::parse("[1]"), Json::parse("[1.0]")));
+    EXPECT_FALSE(SameDocument(Json::parse(R"({"a":1,"b":2})"), Json::parse(R"({"b":2,"a":1})")));
+
+    const std::string text = R"({"name":"Menu","objects":[{"name":"Root"}]})";
+    const std::string binary = MakeBinaryDocument(text, ParseJson(text).value());
+    std::string flipped = binary;
+    flipped[flipped.size() - 3] ^= 0x20;
+    Json deep = Json::array();
+    for (int i = 0; i <= kMaxJsonDepth; ++i) deep = Json::array({deep});
+    const struct {
+        std::string binary, text, why;
+    } refused[] = {
+        {binary, R"({"name":"Menu","objects":[{"name":"Roots"}]})", "made from another text"},
+        {binary, R"({"name":"Menu","objects":[{"name":"Rook"}]})", "made from another text"},
+        {flipped, text, "damaged"},
+        {binary.substr(0, binary.size() - 1), text, "damaged"},
+        {binary + "x", text, "damaged"},
+        {binary.substr(0, 20), text, "not a binary document"},
+        {"", text, "not a binary document"},
+        {"x" + binary.substr(1), text, "not a binary document"},
+        {MakeBinaryDocument(text, deep), text, "nested deeper than 256 levels"},
+    };
+    for (const auto& [bytes, from, why] : refused) {
+        const Result<Json> read = ReadBinaryDocument(bytes, from);
+        ASSERT_FALSE(read.ok()) << why;
+        EXPECT_EQ(read.error(), why);
+    }
+}
+
 TEST(JsonTest, KeyOrderIsKeptThroughParseAndWrite) {
     const std::string text = R"({"posX":12.5,"posY":1.25,"posZ":-3,"rotX":0,"type":17,"a":{"z":1,"b":2}})";
     const Result<Json> parsed = ParseJson(text);

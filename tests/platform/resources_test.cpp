@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/core/document_file.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "support/temp_dir.h"
@@ -73,6 +74,83 @@ TEST_F(ContentTest, AResourceReadAheadLoadsAsItsFileSaidOnce) {
     dir.Write("resources/charactersData.asset.json", R"({"characters": [4]})");
     resources.Unload("charactersData");
     EXPECT_EQ(resources.Load<DataAsset>("charactersData")->data()["characters"], Json::parse("[4]"));
+}
+
+// A document read ahead with a binary copy expected comes from the copy when the copy was made from
+// the file's text as it is; otherwise (missing, made from an older text, damaged) the text is
+// parsed and the reason is logged. The scene's read ahead and a data asset's behave alike.
+TEST_F(ContentTest, ADocumentReadAheadComesFromItsBinaryCopyOrElseFromItsText) {
+    const std::string sceneText = R"({"name": "Menu", "objects": [{"name": "MenuRoot"}]})";
+    const std::string assetText = R"({"characters": [1, 2]})";
+    const std::filesystem::path scene = dir.path() / "scenes/Menu.scene.json";
+    const std::filesystem::path asset = dir.path() / "resources/charactersData.asset.json";
+    enum class Copy { InStep, Made, Missing, Older, Damaged };
+    const struct {
+        Copy copy;
+        const char* problem;  // what the log says, or nothing
+    } cases[] = {
+        {Copy::InStep, nullptr},
+        {Copy::Made, nullptr},
+        {Copy::Missing, "is missing; "},
+        {Copy::Older, "is unusable (made from another text); "},
+        {Copy::Damaged, "is unusable (damaged); "},
+    };
+    for (const auto& [copy, problem] : cases) {
+        SCOPED_TRACE(static_cast<int>(copy));
+        for (const std::filesystem::path& file : {scene, asset}) {
+            const std::string& text = file == scene ? sceneText : assetText;
+            std::filesystem::remove(BinaryCopyPath(file));
+            if (copy == Copy::InStep) {
+                ASSERT_TRUE(WriteBinaryCopy(file));
+            }
+            // Made from this very text, holding another document: shows the copy is what is read.
+            if (copy == Copy::Made)
+                dir.Write(BinaryCopyPath(file).lexically_relative(dir.path()).string(),
+                          MakeBinaryDocument(text, file == scene ? Json::parse(R"({"name": "Menu", "objects": [
+                              {"name": "FromCopy"}]})")
+                                                                 : Json::parse(R"({"characters": [9]})")));
+            if (copy == Copy::Older) {
+                dir.Write(file.lexically_relative(dir.path()).string(), text + " ");
+                ASSERT_TRUE(WriteBinaryCopy(file));
+                dir.Write(file.lexically_relative(dir.path()).string(), text);
+            }
+            if (copy == Copy::Damaged) {
+                ASSERT_TRUE(WriteBinaryCopy(file));
+                std::string bytes = testing::ReadFile(BinaryCopyPath(file));
+                bytes.back() ^= 0x01;
+                dir.Write(BinaryCopyPath(file).lexically_relative(dir.path()).string(), bytes);
+            }
+            EXPECT_EQ(CheckBinaryCopy(file).ok(), copy == Copy::InStep);
+        }
+        LogRecorder log;
+        Engine engine({dir.path()});
+        engine.PrefetchScene(0, BinaryCopy::Expected);
+        engine.resources().Prefetch("charactersData", BinaryCopy::Expected);
+        ASSERT_TRUE(engine.LoadSceneNow(0));
+        auto data = engine.resources().Load<DataAsset>("charactersData");
+        ASSERT_NE(data, nullptr);
+        const bool fromCopy = copy == Copy::Made;
+        EXPECT_EQ(engine.scene().Find("FromCopy") != nullptr, fromCopy);
+        EXPECT_EQ(engine.scene().Find("MenuRoot") != nullptr, !fromCopy);
+        EXPECT_EQ(data->data()["characters"], Json::parse(fromCopy ? "[9]" : "[1, 2]"));
+        if (problem) {
+            EXPECT_TRUE(log.ContainsTagged("scene", "Binary copy " + BinaryCopyPath(scene).string() + " " + problem +
+                                                        "Menu.scene.json is parsed instead"));
+            EXPECT_TRUE(log.Contains("Binary copy " + BinaryCopyPath(asset).string() + " " + problem +
+                                         "charactersData.asset.json is parsed instead",
+                                     LogType::Error));
+        } else {
+            EXPECT_TRUE(log.Records().empty());
+        }
+    }
+    // Without a copy expected, none is looked for: nothing is logged.
+    std::filesystem::remove(BinaryCopyPath(scene));
+    LogRecorder log;
+    Engine engine({dir.path()});
+    engine.PrefetchScene(0);
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    EXPECT_NE(engine.scene().Find("MenuRoot"), nullptr);
+    EXPECT_TRUE(log.Records().empty());
 }
 
 TEST_F(ContentTest, ResourcesAreCaseInsensitiveAndShared) {

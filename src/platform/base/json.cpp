@@ -214,7 +214,92 @@ Result<Json> ParseExactly(std::string_view text) {
     }
 }
 
+// A 64-bit hash of the bytes, eight at a time (each step a bijection of the state, so a changed
+// word always changes the result). It tells a binary form's text and encoding from others, not
+// from a forger.
+std::uint64_t HashBytes(std::string_view bytes) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+    auto mix = [&hash](std::uint64_t word) {
+        hash ^= word;
+        hash = (hash << 29 | hash >> 35) * 0xBF58476D1CE4E5B9ULL;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        mix(word);
+    }
+    std::uint64_t last = 1;  // marks where the tail ends
+    for (std::size_t i = bytes.size(); i > at; --i) last = last << 8 | static_cast<unsigned char>(bytes[i - 1]);
+    mix(last);
+    hash ^= hash >> 31;
+    return hash;
+}
+
+constexpr std::string_view kBinaryMagic = "grelldoc";
+constexpr std::size_t kBinaryHeader = kBinaryMagic.size() + 4 * 8;
+
+void PutWord(std::string& out, std::uint64_t word) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(word >> (8 * i) & 0xFF));
+}
+std::uint64_t GetWord(std::string_view bytes, std::size_t at) {
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return word;
+}
+
 }  // namespace
+
+std::string MakeBinaryDocument(std::string_view text, const Json& document) {
+    std::string encoded;
+    Json::to_cbor(document, nlohmann::detail::output_adapter<char>(encoded));
+    std::string out(kBinaryMagic);
+    PutWord(out, text.size());
+    PutWord(out, HashBytes(text));
+    PutWord(out, encoded.size());
+    PutWord(out, HashBytes(encoded));
+    out += encoded;
+    return out;
+}
+
+Result<Json> ReadBinaryDocument(std::string_view binary, std::string_view text) {
+    if (binary.size() < kBinaryHeader || binary.substr(0, kBinaryMagic.size()) != kBinaryMagic)
+        return Error{"not a binary document"};
+    const std::size_t at = kBinaryMagic.size();
+    if (GetWord(binary, at) != text.size() || GetWord(binary, at + 8) != HashBytes(text))
+        return Error{"made from another text"};
+    const std::string_view encoded = binary.substr(kBinaryHeader);
+    if (GetWord(binary, at + 16) != encoded.size() || GetWord(binary, at + 24) != HashBytes(encoded))
+        return Error{"damaged"};
+    try {
+        DocumentBuilder builder;
+        if (!Json::sax_parse(encoded.begin(), encoded.end(), &builder, nlohmann::detail::input_format_t::cbor))
+            return Error{"damaged"};
+        return builder.Take();
+    } catch (const Json::exception& e) {
+        return Error{e.what()};
+    } catch (const TooDeep&) {
+        return Error{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+    }
+}
+
+bool SameDocument(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !SameDocument(i.value(), j.value())) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!SameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
 
 Result<Json> ParseJson(std::string_view text) {
     const std::string compact = WithoutLayout(text);

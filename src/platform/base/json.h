@@ -23,6 +23,16 @@ Result<Json> ParseJson(std::string_view text);
 // with replacement characters instead of failing.
 std::string WriteJson(const Json& value, int indent = -1);
 
+// The binary form of a document made from a JSON text: the document in a compact binary encoding
+// (CBOR) after a header that names the text it was made from (its length and a hash) and the
+// encoding's own length and hash. Reading it back gives the document that parsing the text gives,
+// at about half the cost; a form made from another text, or damaged, is refused with the reason.
+std::string MakeBinaryDocument(std::string_view text, const Json& document);
+Result<Json> ReadBinaryDocument(std::string_view binary, std::string_view text);
+// Equal and of the same types throughout (`==` takes 0 and 0u, or 1 and 1.0, as equal), members
+// in the same order.
+bool SameDocument(const Json& a, const Json& b);
+
 // The member `key` of an object: nullptr when `object` is not an object or has no such key; a JSON
 // null member gives a pointer to that null.
 const Json* Find(const Json& object, std::string_view key);

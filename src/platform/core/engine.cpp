@@ -1,8 +1,6 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -41,11 +39,7 @@ Rng* CurrentGenerator() {
 // The document, or why not (missing, or where the text goes wrong; nesting deeper than
 // kMaxJsonDepth is refused as well).
 Result<Json> ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{"missing"};
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseJson(text.str());
+    return ReadDocumentFile(file).document;
 }
 
 }  // namespace
@@ -104,6 +98,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
 }
 
 Engine::~Engine() {
+    Shutdown();
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
     mainThread_->Close();
     {
         // The hooks of the teardown see this engine, whichever is in use.
@@ -340,17 +340,21 @@ bool Engine::LoadSceneNow(int index) {
     return true;
 }
 
-void Engine::PrefetchScene(int index) {
+void Engine::PrefetchScene(int index, BinaryCopy copy) {
     if (index < 0 || index >= sceneCount() || prefetched_.count(index)) return;
-    prefetched_.emplace(index, std::async(std::launch::async, ReadJsonFile,
-                                          options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]));
+    prefetched_.emplace(index,
+                        std::async(std::launch::async,
+                                   [copy, file = options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]] {
+                                       return ReadDocumentFile(file, copy);
+                                   }));
 }
 
 Result<Json> Engine::ReadScene(int index) {
     if (auto it = prefetched_.find(index); it != prefetched_.end()) {
-        Result<Json> data = it->second.get();
+        DocumentRead read = it->second.get();
         prefetched_.erase(it);
-        return data;
+        if (!read.problem.empty()) Log::Error(read.problem, "scene");
+        return std::move(read.document);
     }
     return ReadJsonFile(options_.contentDir / scenePaths_[static_cast<std::size_t>(index)]);
 }

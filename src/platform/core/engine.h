@@ -36,6 +36,7 @@
 
 #include "platform/base/random.h"
 #include "platform/core/clock.h"
+#include "platform/core/document_file.h"
 #include "platform/core/engine_scope.h"
 #include "platform/core/frame_profile.h"
 #include "platform/core/resources.h"
@@ -97,6 +98,11 @@ class Engine {
 public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
+    // Takes the engine down as its destructor does (every object destroyed with its hooks, the
+    // services newest first, the engine no longer in use) and leaves only its memory to release,
+    // which the destructor then does. A process that ends next may leave that to its end (see
+    // `grell play`). Once only; the destructor calls it when nobody did.
+    void Shutdown();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -147,8 +153,9 @@ public:
     bool LoadSceneNow(int index);
     // Starts reading scene `index`'s file (the text and its parse) on a thread of its own, so that
     // its load soon after finds it read: the menu at start, while the content asset is read on
-    // this thread. A scene out of range, or one already being read, is left alone.
-    void PrefetchScene(int index);
+    // this thread. A scene out of range, or one already being read, is left alone. With
+    // BinaryCopy::Expected the document comes from the file's binary copy (document_file.h).
+    void PrefetchScene(int index, BinaryCopy copy = BinaryCopy::None);
     // A scene switch has been asked for and has not happened yet.
     bool sceneLoadPending() const { return pendingLoad_.has_value(); }
     // Builds a scene from data at once, as if it were the scene with this index.
@@ -234,7 +241,7 @@ private:
     Resources resources_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::string> scenePaths_;
-    std::map<int, std::future<Result<Json>>> prefetched_;
+    std::map<int, std::future<DocumentRead>> prefetched_;
     int activeScene_ = -1;
     std::string activeSceneName_;
     struct PendingLoad {
@@ -249,6 +256,7 @@ private:
     std::optional<PendingLoad> pendingLoad_;
     double fixedAccumulator_ = 0;
     bool quitRequested_ = false;
+    bool shutDown_ = false;
     bool profiling_ = false;
     FrameProfile profile_;
     // Services and per-engine state by type slot (engine_detail::TypeSlot), and in the order made.

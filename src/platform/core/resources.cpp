@@ -34,8 +34,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 
 // A template's or data asset's document, or why not.
 Result<Json> ReadJson(const std::filesystem::path& file) {
-    auto text = ReadFile(file);
-    return text ? ParseJson(*text) : Result<Json>(Error{"cannot be read"});
+    return ReadDocumentFile(file, BinaryCopy::None, "cannot be read").document;
 }
 
 // Generic (forward-slash) paths ordered as std::filesystem::path orders them, element by element:
@@ -174,7 +173,7 @@ T MetaValue(const auto& entry, const char* member, T fallback) {
 
 }  // namespace
 
-void Resources::Prefetch(std::string_view path) {
+void Resources::Prefetch(std::string_view path, BinaryCopy copy) {
     const std::string key = Key(path);
     auto [first, last] = index_.equal_range(key);
     for (auto it = first; it != last; ++it) {
@@ -182,7 +181,9 @@ void Resources::Prefetch(std::string_view path) {
         if (entry.kind != Kind::Template && entry.kind != Kind::Data) continue;
         const std::string fileKey = key + "#file" + std::to_string(static_cast<int>(entry.kind));
         if (cache_.count(fileKey) || prefetched_.count(entry.file)) return;
-        prefetched_.emplace(entry.file, std::async(std::launch::async, ReadJson, entry.file));
+        prefetched_.emplace(entry.file, std::async(std::launch::async, [copy, file = entry.file] {
+                                return ReadDocumentFile(file, copy, "cannot be read");
+                            }));
         return;
     }
 }
@@ -193,8 +194,15 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) {
         case Kind::Template:
         case Kind::Data: {
             const auto ahead = prefetched_.find(entry.file);
-            Result<Json> parsed = ahead != prefetched_.end() ? ahead->second.get() : ReadJson(entry.file);
-            if (ahead != prefetched_.end()) prefetched_.erase(ahead);
+            Result<Json> parsed = Error{"not read"};
+            if (ahead != prefetched_.end()) {
+                DocumentRead read = ahead->second.get();
+                prefetched_.erase(ahead);
+                if (!read.problem.empty()) Log::Error(read.problem);
+                parsed = std::move(read.document);
+            } else {
+                parsed = ReadJson(entry.file);
+            }
             if (!parsed) {
                 Log::Error(fmt::format("Resource {} is unreadable ({})", entry.spelledPath, parsed.error()));
                 return nullptr;

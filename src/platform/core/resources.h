@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/core/document_file.h"
 #include "platform/core/field_codec.h"
 
 namespace grell {
@@ -111,8 +112,9 @@ public:
     // Starts reading and parsing the file of the template or data asset at `path` on a thread of
     // its own, so that its first load soon after finds the document made (the content assets at
     // start, beside the menu scene's read ahead). The next load of that file takes it, once; a
-    // path with no such file, one already loaded or being read is left alone.
-    void Prefetch(std::string_view path);
+    // path with no such file, one already loaded or being read is left alone. With
+    // BinaryCopy::Expected the document comes from the file's binary copy (document_file.h).
+    void Prefetch(std::string_view path, BinaryCopy copy = BinaryCopy::None);
 
     template <class T>
     std::shared_ptr<T> Load(std::string_view path) {
@@ -171,7 +173,7 @@ private:
     std::map<std::string, std::shared_ptr<Resource>> cache_;  // key: lower-case path + kind
     std::map<std::string, std::shared_ptr<void>> records_;
     // Documents being read ahead by Prefetch, by file.
-    std::map<std::filesystem::path, std::future<Result<Json>>> prefetched_;
+    std::map<std::filesystem::path, std::future<DocumentRead>> prefetched_;
     // What a load answered, by the path as spelled and the type asked for, so that a path loaded
     // every frame skips the spelling of its key and the map walks. Emptied whenever the cache
     // changes other than by a load; a load whose making failed is not kept.
