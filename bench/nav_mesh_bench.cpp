@@ -3,7 +3,8 @@
 // frame, twice, as chasing bots do), half sent to a new far point every 8 s. What it costs depends on the mesh: the
 // polygons a corridor crosses (corners, boundaries) and the detail triangles of a polygon (height
 // and nearest-point queries). Printed beside it: polygons, detail triangles and the mean corridor
-// of 400 paths between random points, in polygons. Below it, the nearest point of a polygon.
+// of 400 paths between random points, in polygons, and the share of agent steps that coasted
+// (run again with coasting off beside it). Below it, the nearest point of a polygon.
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
@@ -100,9 +101,11 @@ void BM_BakedMapTwentyAgents(benchmark::State& state) {
         corridor += count, ++paths;
     }
 
+    double coasted = 0, agentSteps = 0;
     for (auto _ : state) {
         Engine engine;
         Navigation& navigation = Navigation::Of(engine);
+        navigation.SetLetAgentsCoast(state.range(0) != 0);
         navigation.SetNavMesh(mesh);
         Lcg rng{4242};
         std::vector<NavMeshAgent*> agents;
@@ -129,13 +132,17 @@ void BM_BakedMapTwentyAgents(benchmark::State& state) {
             }
             navigation.Step(1.0f / 60.0f);
         }
+        coasted = static_cast<double>(navigation.coastedSteps());
+        agentSteps = static_cast<double>(navigation.steps() * agents.size());
     }
+    state.counters["coasted_share"] = agentSteps > 0 ? coasted / agentSteps : 0;
     state.counters["polygons"] = mesh->polygonCount();
     state.counters["detail_tris"] = static_cast<double>(tris);
     state.counters["corridor"] = paths ? static_cast<double>(corridor) / static_cast<double>(paths) : 0;
     dtFreeNavMeshQuery(query);
 }
-BENCHMARK(BM_BakedMapTwentyAgents)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 1: agents alone on open ground coast (as in a match); 0: every agent is stepped.
+BENCHMARK(BM_BakedMapTwentyAgents)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The point of a polygon nearest to a position, as the nearest-polygon query measures the
 // polygons near a destination: points over, beside and around the largest map's polygons (half

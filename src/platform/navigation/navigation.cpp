@@ -129,6 +129,8 @@ bool AtRest(const dtCrowdAgent& a) {
 
 // A margin that keeps the test for other agents in range on the safe side of the crowd's own.
 constexpr float kRestSlack = 0.01f;
+// How much further from where its corners could change a coasting agent must stay.
+constexpr float kCoastSlack = 0.1f;
 
 // No other agent within the agent's collision range (across the ground) at less than half their
 // heights apart (up and down), with a margin: the crowd would find it no neighbour.
@@ -143,6 +145,98 @@ bool AloneInCrowd(const dtCrowdAgent* agents, int slots, int index) {
         return false;
     }
     return true;
+}
+
+// No other agent near enough for the crowd to pair the two (within either's collision range, or
+// touching, across the ground, at less than half their heights apart), with a margin.
+bool FarFromAll(const dtCrowdAgent* agents, int slots, int index) {
+    const dtCrowdAgent& a = agents[index];
+    for (int j = 0; j < slots; ++j) {
+        const dtCrowdAgent& b = agents[j];
+        if (!b.active || j == index) continue;
+        if (std::fabs(a.npos[1] - b.npos[1]) >= (a.params.height + b.params.height) / 2.0f + kRestSlack) continue;
+        const float range =
+            std::max({a.params.collisionQueryRange, b.params.collisionQueryRange, a.params.radius + b.params.radius}) +
+            kRestSlack;
+        if (dtVdist2DSqr(a.npos, b.npos) > range * range) continue;
+        return false;
+    }
+    return true;
+}
+
+// Whether the crowd's step would do no more for a walking agent than steer it for the corners it
+// has and move it (see Navigation::kCoastCornerDistance).
+bool CanCoast(const dtCrowdAgent& a, float dt) {
+    if (!a.active || a.state != DT_CROWDAGENT_STATE_WALKING || a.targetState != DT_CROWDAGENT_TARGET_VALID)
+        return false;
+    constexpr unsigned char kUpkeep = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS;
+    if ((a.params.updateFlags & kUpkeep) || !(a.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)) return false;
+    // A step that counts towards its topology upkeep must not bring that upkeep due.
+    if ((a.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) && !(a.topologyOptTime + dt < Navigation::kTopologyDue))
+        return false;
+    if (a.nneis != 0 || a.boundary.getSegmentCount() != 0 || a.ncorners <= 0) return false;
+    if (a.corridor.getPathCount() == 0 || a.corridor.getLastPoly() != a.targetRef) return false;
+    for (int i = 0; i < a.ncorners; ++i)
+        if (a.cornerFlags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) return false;
+    // Its wall segments would not be looked for again.
+    const float reach = a.params.collisionQueryRange * 0.25f * (1 - kRestSlack);
+    if (dtVdist2DSqr(a.npos, a.boundary.getCenter()) >= reach * reach) return false;
+    // Its first corner stays ahead, and the end of its path (where it would slow down) is not near.
+    const float travel = std::max(dtVlen(a.vel), a.params.maxSpeed) * dt;
+    const float clear = std::max(Navigation::kCoastCornerDistance, a.params.radius * 2) + travel;
+    if (dtVdist2DSqr(a.npos, a.cornerVerts) <= clear * clear) return false;
+    if ((a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END) &&
+        dtVdist2DSqr(a.npos, &a.cornerVerts[(a.ncorners - 1) * 3]) <= clear * clear)
+        return false;
+    // The path bends at its first corner (the second is hidden behind it) and the step cannot
+    // carry the agent across the line through the two, where the second would come in sight.
+    if (a.ncorners >= 2) {
+        const float* c0 = a.cornerVerts;
+        const float* c1 = &a.cornerVerts[3];
+        const float ex = c1[0] - c0[0], ez = c1[2] - c0[2];
+        const float edge = std::sqrt(ex * ex + ez * ez);
+        const float side = std::fabs(ex * (a.npos[2] - c0[2]) - ez * (a.npos[0] - c0[0]));
+        if (!(edge > 0.01f) || side <= (travel + kCoastSlack) * edge) return false;
+    }
+    return true;
+}
+
+// The crowd's step for a coasting agent: it steers for its first corner bent away from the second
+// by half its distance from the first (the turn anticipated), at full speed; with no avoidance the
+// new velocity is that one, taken on within the agent's acceleration; it moves by that velocity
+// (nothing pushes it) and then along its corridor over the mesh surface.
+void CoastAlong(dtCrowdAgent& a, float dt, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+    const float* first = a.cornerVerts;
+    const float* second = &a.cornerVerts[std::min(1, a.ncorners - 1) * 3];
+    float toFirst[3];
+    float toSecond[3];
+    dtVsub(toFirst, first, a.npos);
+    dtVsub(toSecond, second, a.npos);
+    toFirst[1] = 0;
+    toSecond[1] = 0;
+    const float firstDistance = dtVlen(toFirst);
+    const float secondDistance = dtVlen(toSecond);
+    if (secondDistance > 0.001f) dtVscale(toSecond, toSecond, 1.0f / secondDistance);
+    float steer[3] = {toFirst[0] - toSecond[0] * firstDistance * 0.5f, 0,
+                      toFirst[2] - toSecond[2] * firstDistance * 0.5f};
+    dtVnormalize(steer);
+    a.desiredSpeed = a.params.maxSpeed;
+    dtVscale(a.dvel, steer, a.desiredSpeed);
+    dtVcopy(a.nvel, a.dvel);
+    float change[3];
+    dtVsub(change, a.nvel, a.vel);
+    const float most = a.params.maxAcceleration * dt;
+    const float size = dtVlen(change);
+    if (size > most) dtVscale(change, change, most / size);
+    dtVadd(a.vel, a.vel, change);
+    if (dtVlen(a.vel) > 0.0001f)
+        dtVmad(a.npos, a.npos, a.vel, dt);
+    else
+        dtVset(a.vel, 0, 0, 0);
+    const float noPush[3] = {0, 0, 0};
+    dtVadd(a.npos, a.npos, noPush);
+    a.corridor.movePosition(a.npos, query, filter);
+    dtVcopy(a.npos, a.corridor.getPos());
 }
 
 void SetUp(dtQueryFilter& filter, int areaMask) {
@@ -183,6 +277,7 @@ void Navigation::SetNavMesh(NavMeshPtr mesh) {
     crowdFilterMasks_.clear();
     remembered_.clear();
     rests_.clear();
+    steered_.clear();
     mesh_ = std::move(mesh);
     ++meshGeneration_;
     sceneIndex_ = engine_.activeSceneIndex();
@@ -224,6 +319,8 @@ int Navigation::AddToCrowd(const Vector3& position, const dtCrowdAgentParams& pa
         index = crowd_->addAgent(&position.x, &params);
     // A new agent has not rested yet, whoever had its place before.
     if (index >= 0 && static_cast<std::size_t>(index) < rests_.size()) rests_[static_cast<std::size_t>(index)] = Rest{};
+    if (index >= 0 && static_cast<std::size_t>(index) < steered_.size())
+        steered_[static_cast<std::size_t>(index)] = Steered{};
     return index;
 }
 
@@ -902,8 +999,11 @@ void Navigation::Step(float dt) {
     if (stepping_) {
         const float stepTime = sinceStep_;
         if (letAgentsRest_) SetRestingAside(stepTime);
+        if (letAgentsCoast_) SetCoastingAside(stepTime);
         crowd_->update(stepTime, nullptr);
+        if (letAgentsCoast_) NoteSteering();
         if (letAgentsRest_) TakeRestingBack();
+        if (letAgentsCoast_) Coast(stepTime);
         ++steps_;
         framesToStep_ = kCrowdStepFrames;
         sinceStep_ = 0;
@@ -971,6 +1071,59 @@ void Navigation::TakeRestingBack() {
         r.settled = AtRest(a) && a.nneis == 0 && std::memcmp(r.position, a.npos, sizeof(r.position)) == 0 &&
                     r.polygon == a.corridor.getFirstPoly();
     }
+}
+
+// An agent coasting through the step is marked off the mesh for the crowd's update, as one at
+// rest, so the crowd keeps it in its grid (the others see it where it stood, with its velocities,
+// as they would in the update) and leaves it alone; it is moved after the update, as the update
+// moves every agent after steering them all. Its path clock runs on.
+void Navigation::SetCoastingAside(float dt) {
+    coasting_.clear();
+    const int slots = crowd_->getAgentCount();
+    dtCrowdAgent* agents = crowd_->getEditableAgent(0);
+    for (int i = 0; i < slots; ++i) {
+        dtCrowdAgent& a = agents[i];
+        if (static_cast<std::size_t>(i) >= steered_.size()) break;
+        const Steered& steered = steered_[static_cast<std::size_t>(i)];
+        // A new end matters only when the corners the agent has reach the end of its path.
+        const bool endMoved =
+            !steered.known || std::memcmp(steered.end, a.corridor.getTarget(), sizeof(steered.end)) != 0;
+        if ((endMoved && (a.ncorners <= 0 || (a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END))) ||
+            !CanCoast(a, dt) || !FarFromAll(agents, slots, i))
+            continue;
+        a.state = DT_CROWDAGENT_STATE_INVALID;
+        coasting_.push_back(i);
+    }
+}
+
+// What each walking agent's corners were found for at this step: the end of its corridor (the
+// crowd looks for them from the agent's point, the end and the corridor's polygons; only a new
+// end set between steps, or a new path, changes the last two).
+void Navigation::NoteSteering() {
+    const int slots = crowd_->getAgentCount();
+    if (steered_.size() != static_cast<std::size_t>(slots)) steered_.assign(static_cast<std::size_t>(slots), Steered{});
+    const dtCrowdAgent* agents = crowd_->getAgent(0);
+    for (int i = 0; i < slots; ++i) {
+        const dtCrowdAgent& a = agents[i];
+        Steered& steered = steered_[static_cast<std::size_t>(i)];
+        if (a.state == DT_CROWDAGENT_STATE_INVALID) continue;  // set aside: what it had stays
+        steered.known =
+            a.active && a.state == DT_CROWDAGENT_STATE_WALKING && a.targetState == DT_CROWDAGENT_TARGET_VALID;
+        if (steered.known) dtVcopy(steered.end, a.corridor.getTarget());
+    }
+}
+
+void Navigation::Coast(float dt) {
+    dtCrowdAgent* agents = crowd_->getEditableAgent(0);
+    for (const int i : coasting_) {
+        dtCrowdAgent& a = agents[i];
+        a.state = DT_CROWDAGENT_STATE_WALKING;
+        a.targetReplanTime += dt;
+        if (a.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) a.topologyOptTime += dt;
+        a.nneis = 0;
+        CoastAlong(a, dt, query_, crowd_->getFilter(a.params.queryFilterType));
+    }
+    coastedSteps_ += coasting_.size();
 }
 
 }  // namespace grell

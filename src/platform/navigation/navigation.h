@@ -101,6 +101,24 @@ public:
     std::uint64_t restingSteps() const { return restingSteps_; }
     // On unless turned off (tests compare the two).
     void SetLetAgentsRest(bool let) { letAgentsRest_ = let; }
+    // An agent walking alone across open ground coasts through steps: at a step with no shortcut
+    // check of its path due (its topology time may count, if that does not bring the search
+    // due), with no wall segment near (none found around a point it stands within a quarter of
+    // its collision range of), no other agent within its collision range or theirs, on a
+    // complete path whose first corner is more than kCoastCornerDistance and the step's travel
+    // away and whose bend there the step cannot carry it across, and whose end has not moved
+    // since its corners were found (or lies beyond them), the crowd's step would only steer it
+    // for the corners it already has, at full speed, with no avoidance and no push, and move it
+    // along its corridor. It sits the crowd's step out (marked off the mesh, as one at rest) and
+    // that is done for it: the same steering, the same velocity change within its acceleration,
+    // the same move along the surface; only the look for its corners from the new point is left
+    // for a later step. coastedSteps() counts such agent steps.
+    static constexpr float kCoastCornerDistance = 1.0f;
+    // The crowd's time of topology upkeep after which an agent's path is searched again.
+    static constexpr float kTopologyDue = 0.5f;
+    std::uint64_t coastedSteps() const { return coastedSteps_; }
+    // On unless turned off (tests compare the two).
+    void SetLetAgentsCoast(bool let) { letAgentsCoast_ = let; }
     // How far from the mesh (across, up and down) a path's ends and an agent's destination are looked for.
     static inline const Vector3 kQueryExtents{2.0f, 4.0f, 2.0f};
 
@@ -274,6 +292,9 @@ private:
     const Parts& PartsOf(int areaMask);
     void SetRestingAside(float dt);
     void TakeRestingBack();
+    void SetCoastingAside(float dt);
+    void NoteSteering();
+    void Coast(float dt);
     bool GrowCrowd();
     void LoadSceneMesh();
     RememberedPath* FindRemembered(std::uint32_t startPolygon, std::uint32_t endPolygon, int areaMask,
@@ -307,6 +328,15 @@ private:
     std::vector<int> resting_;  // the places set aside for this step
     std::uint64_t restingSteps_ = 0;
     bool letAgentsRest_ = true;
+    // The end of each place's corridor when the crowd last found its corners (see NoteSteering).
+    struct Steered {
+        float end[3] = {0, 0, 0};
+        bool known = false;
+    };
+    std::vector<Steered> steered_;
+    std::vector<int> coasting_;  // the places coasting through this step
+    std::uint64_t coastedSteps_ = 0;
+    bool letAgentsCoast_ = true;
     // The scene the mesh belongs to, and the time since its load when last looked at.
     int sceneIndex_ = -2;
     float sinceSceneLoad_ = 0;

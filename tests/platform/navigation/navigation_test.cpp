@@ -933,6 +933,78 @@ TEST(CrowdTest, AgentsAtRestSitTheStepOutAndAllGoesOnAsIfTheyHadNot) {
     for (std::size_t i = 0; i < resting.size(); ++i) ASSERT_EQ(resting[i], stepped[i]) << i / 30 << " " << i % 30;
 }
 
+// A wide plain with two pillars far inside it, so a path across bends around them in open ground.
+NavMeshPtr Plain() {
+    NavMeshInput input;
+    AddFloor(input, 0, 0, 80, 80);
+    input.AddBox({30, 0, 30}, {34, 3, 44});
+    input.AddBox({48, 0, 36}, {52, 3, 50});
+    auto mesh = NavMesh::Build(input);
+    EXPECT_TRUE(mesh) << (mesh ? "" : mesh.error());
+    return mesh ? mesh.value() : nullptr;
+}
+
+struct Walk {
+    std::vector<Vector3> points;  // each agent's point, frame by frame
+    std::uint64_t coasted = 0;
+    std::uint64_t agentSteps = 0;
+};
+
+// Agents set off from `from` to `to` (pairwise) on the plain, with or without coasting.
+Walk WalkThePlain(bool letCoast, const std::vector<Vector3>& from, const std::vector<Vector3>& to, int frames) {
+    Engine engine;
+    Navigation& navigation = Navigation::Of(engine);
+    navigation.SetLetAgentsCoast(letCoast);
+    navigation.SetNavMesh(Plain());
+    std::vector<NavMeshAgent*> agents;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        GameObject* body = engine.scene().CreateObject("Runner");
+        body->transform().SetPosition(from[i]);
+        NavMeshAgent* agent = body->AddComponent<NavMeshAgent>();
+        agent->speed = 8;
+        agent->acceleration = 12;
+        agent->angularSpeed = 360;
+        EXPECT_TRUE(agent->SetDestination(to[i]));
+        agents.push_back(agent);
+    }
+    Walk walk;
+    for (int frame = 0; frame < frames; ++frame) {
+        engine.Step(kFrame);
+        for (const NavMeshAgent* a : agents) walk.points.push_back(a->nextPosition());
+    }
+    for (std::size_t i = 0; i < agents.size(); ++i) EXPECT_LT(Flat(agents[i]->nextPosition(), to[i]), 0.2f) << i;
+    walk.coasted = navigation.coastedSteps();
+    walk.agentSteps = navigation.steps() * agents.size();
+    return walk;
+}
+
+TEST(CrowdTest, AnAgentAloneInOpenGroundCoastsEveryOtherStepAndWalksAsTheCrowdWouldHaveWalkedIt) {
+    // Two runners far apart, each bending around a pillar, then out in the open to the end.
+    const std::vector<Vector3> from = {{12, 0, 37}, {40, 0, 20}};
+    const std::vector<Vector3> to = {{66, 0, 40}, {42, 0, 62}};
+    const Walk coasting = WalkThePlain(true, from, to, 600);
+    const Walk stepped = WalkThePlain(false, from, to, 600);
+    EXPECT_EQ(stepped.coasted, 0u);
+    // Out of the pillars' and the plain's edges' reach a runner coasts one step in two: over some
+    // 200 steps of running each, with a few of them near a pillar, its path's bend or its end.
+    EXPECT_GT(coasting.coasted, 60u);
+    EXPECT_LE(coasting.coasted, coasting.agentSteps / 2);
+    ASSERT_EQ(coasting.points.size(), stepped.points.size());
+    for (std::size_t i = 0; i < coasting.points.size(); ++i) {
+        ASSERT_EQ(coasting.points[i].x, stepped.points[i].x) << i;
+        ASSERT_EQ(coasting.points[i].z, stepped.points[i].z) << i;
+    }
+}
+
+TEST(CrowdTest, AgentsNearOthersOrAWallStepWithTheCrowd) {
+    // Side by side, 2 m apart, within each other's collision range the whole way; and one
+    // running along the plain's edge, its wall always in range.
+    const std::vector<Vector3> pair = {{10, 0, 62}, {10, 0, 64}};
+    const std::vector<Vector3> pairEnds = {{70, 0, 62}, {70, 0, 64}};
+    EXPECT_EQ(WalkThePlain(true, pair, pairEnds, 600).coasted, 0u);
+    EXPECT_EQ(WalkThePlain(true, {{10, 0, 2}}, {{70, 0, 2}}, 600).coasted, 0u);
+}
+
 // Walking agents take turns in the crowd's path upkeep: each looks for a visible shortcut in one
 // step of kShortcutFrames and has its time towards a better run of polygons counted in one step of
 // kTopologyFrames, the others in the steps between.
