@@ -3,10 +3,7 @@
 // with stored progress under 30 ms.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +19,7 @@
 #include "platform/core/document_file.h"
 #include "platform/core/engine.h"
 #include "platform/storage/settings_store.h"
+#include "spawned_command.h"
 
 namespace grell {
 namespace {
@@ -63,23 +61,9 @@ private:
 
 // A command's whole process, started and waited for (goals: `grell play --frames 0` under 30 ms,
 // `grell --version` under 8 ms), beside its floors: an empty `main` linked as `grell` is (the
-// libraries and the classes that register themselves at start) and `/bin/true`. The program is
-// started directly (posix_spawn, no shell between), its output thrown away.
+// libraries and the classes that register themselves at start) and `/bin/true`.
 bool Run(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunSpawned(arguments).has_value();
 }
 void RunCommand(benchmark::State& state, const std::vector<std::string>& arguments) {
     for (auto _ : state) {

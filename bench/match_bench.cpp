@@ -7,13 +7,8 @@
 // child's CPU time.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +25,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
 #include "platform/services/platform_services.h"
+#include "spawned_command.h"
 
 namespace grell {
 namespace {
@@ -106,14 +102,17 @@ int MatchRepetitions() {
     return n > 0 ? n : 5;
 }
 
-BENCHMARK(BM_DeathmatchWithTenBots)
-    ->Iterations(1)
-    ->Repetitions(MatchRepetitions())
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// One match per run, its CPU time the figure, as many runs as asked.
+void MatchRuns(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)
+        ->Repetitions(MatchRepetitions())
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_DeathmatchWithTenBots)->Apply(MatchRuns);
 
 // The CPU seconds (user and system) of `grell` run with these arguments on a fresh data folder,
 // its output thrown away; none when it could not be run or failed.
@@ -123,28 +122,14 @@ std::optional<double> ProcessCpuSeconds(std::vector<std::string> arguments) {
     if (!mkdtemp(pattern.data())) return std::nullopt;
     arguments.insert(arguments.begin(), GRELL_EXE);
     arguments.insert(arguments.end(), {"--data-dir", pattern});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    std::optional<double> cpu;
-    int status = 0;
-    rusage usage{};
-    if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        auto seconds = [](const timeval& t) {
-            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-        };
-        cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    }
+    const std::optional<rusage> usage = RunSpawned(arguments);
     std::error_code ec;
     fs::remove_all(pattern, ec);
-    return cpu;
+    if (!usage) return std::nullopt;
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage->ru_utime) + seconds(usage->ru_stime);
 }
 
 void BM_DeathmatchWithTenBotsAsTheWholeProcess(benchmark::State& state) {
@@ -170,14 +155,7 @@ void BM_DeathmatchWithTenBotsAsTheWholeProcess(benchmark::State& state) {
         state.SetLabel(map);
     }
 }
-BENCHMARK(BM_DeathmatchWithTenBotsAsTheWholeProcess)
-    ->Iterations(1)
-    ->Repetitions(MatchRepetitions())
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeathmatchWithTenBotsAsTheWholeProcess)->Apply(MatchRuns);
 
 }  // namespace
 }  // namespace grell
