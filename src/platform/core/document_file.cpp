@@ -7,17 +7,14 @@
 #include <fmt/format.h>
 
 namespace grell {
-namespace {
 
-std::optional<std::string> ReadBytes(const std::filesystem::path& file) {
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
 }
-
-}  // namespace
 
 std::filesystem::path BinaryCopyPath(const std::filesystem::path& jsonFile) {
     std::filesystem::path copy = jsonFile;
@@ -26,14 +23,14 @@ std::filesystem::path BinaryCopyPath(const std::filesystem::path& jsonFile) {
 
 DocumentRead ReadDocumentFile(const std::filesystem::path& jsonFile, BinaryCopy copy, std::string_view unreadable) {
     DocumentRead read;
-    const std::optional<std::string> text = ReadBytes(jsonFile);
+    const std::optional<std::string> text = ReadFileBytes(jsonFile);
     if (!text) {
         read.document = Error{std::string(unreadable)};
         return read;
     }
     if (copy == BinaryCopy::Expected) {
         const std::filesystem::path copyFile = BinaryCopyPath(jsonFile);
-        if (const std::optional<std::string> binary = ReadBytes(copyFile)) {
+        if (const std::optional<std::string> binary = ReadFileBytes(copyFile)) {
             Result<Json> document = ReadBinaryDocument(*binary, *text);
             if (document) {
                 read.document = std::move(document);
@@ -51,7 +48,7 @@ DocumentRead ReadDocumentFile(const std::filesystem::path& jsonFile, BinaryCopy 
 }
 
 Status WriteBinaryCopy(const std::filesystem::path& jsonFile) {
-    const std::optional<std::string> text = ReadBytes(jsonFile);
+    const std::optional<std::string> text = ReadFileBytes(jsonFile);
     if (!text) return Error{"Cannot read " + jsonFile.string()};
     Result<Json> document = ParseJson(*text);
     if (!document) return Error{fmt::format("{} does not parse: {}", jsonFile.string(), document.error())};
@@ -64,10 +61,10 @@ Status WriteBinaryCopy(const std::filesystem::path& jsonFile) {
 }
 
 Status CheckBinaryCopy(const std::filesystem::path& jsonFile) {
-    const std::optional<std::string> text = ReadBytes(jsonFile);
+    const std::optional<std::string> text = ReadFileBytes(jsonFile);
     if (!text) return Error{"Cannot read " + jsonFile.string()};
     const std::filesystem::path copyFile = BinaryCopyPath(jsonFile);
-    const std::optional<std::string> binary = ReadBytes(copyFile);
+    const std::optional<std::string> binary = ReadFileBytes(copyFile);
     if (!binary) return Error{copyFile.string() + " is missing"};
     Result<Json> fromCopy = ReadBinaryDocument(*binary, *text);
     if (!fromCopy) return Error{fmt::format("{}: {}", copyFile.string(), fromCopy.error())};

@@ -5,6 +5,7 @@
 // the document: a copy that was made from another text, is damaged or is missing is left aside
 // with the reason, and the text is parsed.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct DocumentRead {
     Result<Json> document = Error{"not read"};
     std::string problem;
 };
+
+// A file's bytes, or none when it cannot be opened.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file);
 
 // `X.json` -> `X.cbor`, beside it.
 std::filesystem::path BinaryCopyPath(const std::filesystem::path& jsonFile);

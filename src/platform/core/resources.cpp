@@ -1,8 +1,6 @@
 #include "platform/core/resources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -22,14 +20,6 @@ std::string Lower(std::string_view text) {
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A template's or data asset's document, or why not.
@@ -218,7 +208,7 @@ std::shared_ptr<Resource> Resources::Make(const Entry& entry) {
             break;
         }
         case Kind::Text: {
-            auto text = ReadFile(entry.file);
+            auto text = ReadFileBytes(entry.file);
             if (!text) return nullptr;
             auto asset = std::make_shared<TextAsset>();
             asset->text_ = std::move(*text);
