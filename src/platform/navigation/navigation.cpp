@@ -233,6 +233,8 @@ void CoastAlong(dtCrowdAgent& a, float dt, dtNavMeshQuery* query, const dtQueryF
         dtVmad(a.npos, a.npos, a.vel, dt);
     else
         dtVset(a.vel, 0, 0, 0);
+    // The crowd adds each agent's push from its neighbours, here none; the sum is kept, as it
+    // writes a negative zero as a positive one.
     const float noPush[3] = {0, 0, 0};
     dtVadd(a.npos, a.npos, noPush);
     a.corridor.movePosition(a.npos, query, filter);
